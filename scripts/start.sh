@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds Brindleway, installing what is missing, and starts it. Arguments go to the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default
+if [ -x build/brindleway ]; then
+  exec build/brindleway "$@"
+else
+  echo "The desktop build is not available yet; starting the headless driver instead." >&2
+  exec build/brindleway-headless "$@"
+fi

@@ -1,0 +1,47 @@
+// Start-up wiring, the setup hook, the command dispatcher, the tray and the window events.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace bw::app {
+
+// The shell preferences the native side acts on; both off until the main page sends its own.
+struct Shell {
+  std::shared_ptr<std::atomic<bool>> tray_on_close = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> open_on_league = std::make_shared<std::atomic<bool>>(false);
+};
+
+// The body of the process entry.
+int app_main(int argc, char** argv);
+
+// Steps 1 to 9 of the start: plug-ins, the first three states and the hooks.
+shell::Builder make_builder(std::vector<std::string> args);
+
+// Builds the application context on a thread with an 8 MiB stack and waits for it. The builder is
+// a parameter so that tests can make it fail.
+using ContextBuilder = std::function<Result<shell::AppContext>(std::shared_ptr<const shell::Assets>)>;
+Result<shell::AppContext> build_context_on_thread(const ContextBuilder& builder,
+                                                  std::shared_ptr<const shell::Assets> pages);
+
+// The whole start: returns the process exit code.
+int run(std::vector<std::string> args, std::unique_ptr<shell::Backend> backend,
+        const ContextBuilder& context_builder);
+
+// Hooks handed to the shell.
+Result<void> setup(const shell::AppHandle& app);
+bool dispatch_command(shell::Invocation& call, const shell::AppHandle& app);
+void handle_window_event(const shell::Window& window, shell::WindowEvent& event);
+void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>& args,
+                        const std::string& cwd);
+
+void heartbeat_thread(shell::AppHandle app);
+// Unminimizes, shows and focuses `main`; each failure ignored, nothing without the window.
+void show_main_window(const shell::AppHandle& app);
+
+}  // namespace bw::app

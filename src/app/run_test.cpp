@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "app/app.h"
+#include "config/config.h"
+#include "shell/headless/headless.h"
+
+namespace bw::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Startup, PluginsInOrderAndFirstThreeStates) {
+  auto builder = make_builder({"brindleway"});
+  std::vector<std::string> plugins;
+  for (const auto& p : builder.plugins()) plugins.push_back(p.name());
+  EXPECT_EQ(plugins, (std::vector<std::string>{"single-instance", "updater", "process", "autostart"}));
+  EXPECT_EQ(builder.states().registration_order(),
+            (std::vector<std::string>{"bw::lcu::Lcu", "bw::app::Shell", "bw::live::LiveClient"}));
+  auto shell = builder.states().get<Shell>();
+  EXPECT_FALSE(shell->tray_on_close->load());
+  EXPECT_FALSE(shell->open_on_league->load());
+}
+
+TEST(Startup, ContextBuilderRunsOnABigStack) {
+  size_t stack = 0;
+  auto builder = [&](std::shared_ptr<const shell::Assets> pages) -> Result<shell::AppContext> {
+    pthread_attr_t attr;
+    pthread_getattr_np(pthread_self(), &attr);
+    pthread_attr_getstacksize(&attr, &stack);
+    pthread_attr_destroy(&attr);
+    return config::build_app_context(std::move(pages));
+  };
+  auto ctx = build_context_on_thread(builder, config::embedded_pages());
+  ASSERT_TRUE(ctx.ok());
+  EXPECT_GE(stack, 8u * 1024 * 1024);
+}
+
+TEST(Startup, FailingContextEndsWith101BeforeAnyWindow) {
+  std::vector<shell::Json> lines;
+  auto backend = std::make_unique<shell::headless::HeadlessBackend>(
+      [&](const shell::Json& line) { lines.push_back(line); });
+  auto failing = [](std::shared_ptr<const shell::Assets>) -> Result<shell::AppContext> {
+    throw std::runtime_error("broken constant");
+  };
+  ::testing::internal::CaptureStderr();
+  int code = run({"brindleway"}, std::move(backend), failing);
+  auto err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 101);
+  EXPECT_NE(err.find("application context failed during creation"), std::string::npos) << err;
+  EXPECT_TRUE(lines.empty());
+}
+
+class RunningProgram : public ::testing::Test {
+ protected:
+  void start(std::vector<std::string> args) {
+    root_ = fs::temp_directory_path() / ("bw-run-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    auto backend = std::make_unique<shell::headless::HeadlessBackend>([this](const shell::Json& l) {
+      std::lock_guard lock(mu_);
+      lines_.push_back(l);
+    });
+    backend_ = backend.get();
+    loop_ = std::thread([this, args, backend = std::move(backend)]() mutable {
+      code_ = run(args, std::move(backend), config::build_app_context);
+    });
+    ASSERT_TRUE(backend_->wait_ready(std::chrono::seconds(5)));
+  }
+  void TearDown() override {
+    if (loop_.joinable()) {
+      backend_->request_exit(0);
+      loop_.join();
+    }
+    fs::remove_all(root_);
+  }
+  std::vector<shell::Json> lines() {
+    std::lock_guard lock(mu_);
+    return lines_;
+  }
+  std::string log_text() {
+    std::ifstream in(root_ / "data" / "app.thornmere.brindleway" / "logs" / "brindleway.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path root_;
+  shell::headless::HeadlessBackend* backend_ = nullptr;
+  std::thread loop_;
+  int code_ = -1;
+  std::mutex mu_;
+  std::vector<shell::Json> lines_;
+};
+
+TEST_F(RunningProgram, SetupLogsTheStartAndShowsMain) {
+  start({"brindleway"});
+  EXPECT_NE(log_text().find("INFO  Brindleway 1.6.0 started\n"), std::string::npos) << log_text();
+  auto main = backend_->window_state("main");
+  ASSERT_TRUE(main.has_value());
+  EXPECT_TRUE(main->visible);
+  EXPECT_TRUE(main->focused);
+  for (const char* label : {"overlay", "lanes", "minimap", "hud", "scout"}) {
+    auto w = backend_->window_state(label);
+    ASSERT_TRUE(w.has_value()) << label;
+    EXPECT_FALSE(w->visible) << label;
+  }
+}
+
+TEST_F(RunningProgram, UnknownCommandIsNotFound) {
+  start({"brindleway"});
+  std::promise<std::string> answer;
+  backend_->call("main", "no_such_command", shell::Json::object(),
+                 [&](bool, const std::string& text) { answer.set_value(text); });
+  EXPECT_EQ(answer.get_future().get(), R"("Command no_such_command not found")");
+}
+
+}  // namespace
+}  // namespace bw::app

@@ -1,0 +1,89 @@
+#include "config/config.h"
+
+#include "config/settings.h"
+
+namespace bw::config {
+
+std::vector<shell::WindowConfig> windows() {
+  auto overlay_window = [](std::string label, std::string page, std::string title, double w,
+                           double h) {
+    shell::WindowConfig c;
+    c.label = std::move(label);
+    c.page = std::move(page);
+    c.title = std::move(title);
+    c.width = w;
+    c.height = h;
+    c.resizable = false;
+    c.focus = false;
+    c.always_on_top = true;
+    c.skip_taskbar = true;
+    c.shadow = false;
+    return c;
+  };
+  shell::WindowConfig main;
+  main.label = "main";
+  main.page = "index.html";
+  main.title = "Brindleway";
+  main.width = 1080;
+  main.height = 760;
+  main.min_width = 760;
+  main.min_height = 560;
+  main.backdrop = "micaDark";
+  return {
+      main,
+      overlay_window("overlay", "overlay.html", "Brindleway Overlay", 340, 560),
+      overlay_window("lanes", "lanes.html", "Brindleway Lanes", 220, 600),
+      overlay_window("minimap", "minimap.html", "Brindleway Minimap", 640, 640),
+      overlay_window("hud", "hud.html", "Brindleway HUD", 720, 540),
+      overlay_window("scout", "scout.html", "Brindleway Scouting", 300, 420),
+  };
+}
+
+std::string content_security_policy() {
+  return std::string("default-src 'self'; img-src 'self' data: ") + settings::kCdnOrigin + " " +
+         settings::kAssetMirrorOrigin + "; connect-src 'self' ipc: " + settings::kIpcOrigin + " " +
+         settings::kCdnOrigin + " " + settings::kStatsOrigin +
+         " http://127.0.0.1:8787; style-src 'self' 'unsafe-inline'";
+}
+
+shell::Json plugin_settings() {
+  shell::Json endpoints = shell::Json::array();
+  for (const char* e : settings::kUpdateEndpoints) endpoints.push_back(e);
+  return {{"updater",
+           {{"endpoints", endpoints},
+            {"pubkey", settings::kUpdatePublicKey},
+            {"windows", {{"installMode", "passive"}}}}}};
+}
+
+shell::PackageInfo package_info() {
+  shell::PackageInfo info;
+  info.name = kProductName;
+  info.version = *shell::parse_version(kVersion);
+  info.authors = "";
+  info.description = "Brindleway - League of Legends companion";
+  info.package_name = "brindleway";
+  return info;
+}
+
+Result<shell::AppContext> build_app_context(std::shared_ptr<const shell::Assets> pages) {
+  shell::AppContext ctx;
+  ctx.config.product_name = kProductName;
+  ctx.config.version = kVersion;
+  ctx.config.identifier = settings::kAppIdentifier;
+  ctx.config.windows = windows();
+  ctx.config.csp = content_security_policy();
+  ctx.config.dev_url = "http://localhost:1420/";
+  ctx.config.frontend_dist = "../dist";
+  ctx.config.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                             "icons/icon.ico"};
+  ctx.config.plugins = plugin_settings();
+  ctx.assets = std::move(pages);
+  ctx.default_icon = std::nullopt;
+  auto version = shell::parse_version(kVersion);
+  if (!version) return Err{"the built-in version does not parse: " + version.error()};
+  ctx.package_info = package_info();
+  ctx.permissions = permissions();
+  return ctx;
+}
+
+}  // namespace bw::config

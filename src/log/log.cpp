@@ -1,0 +1,55 @@
+#include "log/log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <system_error>
+
+namespace bw::log {
+
+std::shared_ptr<Logger> Logger::create(const std::optional<std::filesystem::path>& folder) {
+  if (!folder) return std::shared_ptr<Logger>(new Logger(std::nullopt));
+  std::error_code ec;
+  std::filesystem::create_directories(*folder, ec);
+  if (ec || !std::filesystem::is_directory(*folder, ec)) return std::shared_ptr<Logger>(new Logger(std::nullopt));
+  return std::shared_ptr<Logger>(new Logger(*folder / kLogFileName));
+}
+
+std::string format_line(long long seconds, std::string_view level, std::string_view message) {
+  std::string line = std::to_string(seconds < 0 ? 0 : seconds);
+  line += ' ';
+  line += level;
+  if (level.size() < 5) line.append(5 - level.size(), ' ');
+  line += ' ';
+  line += message;
+  line += '\n';
+  return line;
+}
+
+void Logger::write(std::string_view level, std::string_view message) {
+  if (!path_) return;
+  std::lock_guard guard(lock_);
+
+  std::error_code ec;
+  auto size = std::filesystem::file_size(*path_, ec);
+  if (!ec && size > kMaxLogBytes) std::filesystem::remove(*path_, ec);
+
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+  std::string line = format_line(seconds, level, message);
+
+  int fd = ::open(path_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const char* data = line.data();
+  size_t left = line.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n <= 0) break;
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+}  // namespace bw::log

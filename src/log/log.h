@@ -1,0 +1,38 @@
+// The log file "brindleway.log": one line per entry, started over past 2 MiB.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bw::log {
+
+inline constexpr std::uintmax_t kMaxLogBytes = 2'097'152;
+inline constexpr const char* kLogFileName = "brindleway.log";
+
+class Logger {
+ public:
+  // Creates the folder with its missing parents; without a folder, or when it cannot be made,
+  // the logger writes nothing for the whole run.
+  static std::shared_ptr<Logger> create(const std::optional<std::filesystem::path>& folder);
+
+  // Appends one line; every file-system error is ignored.
+  void write(std::string_view level, std::string_view message);
+
+  const std::optional<std::filesystem::path>& path() const { return path_; }
+
+ private:
+  explicit Logger(std::optional<std::filesystem::path> path) : path_(std::move(path)) {}
+
+  std::optional<std::filesystem::path> path_;
+  std::mutex lock_;
+};
+
+// One line of the log, without touching a file: "<seconds> <level padded to 5> <message>\n".
+std::string format_line(long long seconds, std::string_view level, std::string_view message);
+
+}  // namespace bw::log

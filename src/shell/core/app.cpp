@@ -1,0 +1,264 @@
+// The application core: builder, handles, windows, the state registry and command routing.
+#include "shell/core/app.h"
+
+#include <cxxabi.h>
+
+#include <asio/post.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "shell/shell.h"
+
+namespace bw::shell {
+
+// ----- Responder ------------------------------------------------------------------------------
+
+Responder::Responder(Sink sink) : state_(std::make_shared<State>()) {
+  state_->sink = std::move(sink);
+}
+
+void Responder::resolve(const Json& value) const {
+  if (!state_ || state_->answered.exchange(true)) return;
+  if (state_->sink) state_->sink(true, value.dump());
+}
+
+void Responder::reject(const std::string& error) const {
+  if (!state_ || state_->answered.exchange(true)) return;
+  if (state_->sink) state_->sink(false, Json(error).dump());
+}
+
+bool Responder::answered() const { return state_ && state_->answered.load(); }
+
+// ----- StateRegistry --------------------------------------------------------------------------
+
+std::vector<std::string> StateRegistry::registration_order() const {
+  std::lock_guard lock(mu_);
+  return order_;
+}
+
+void StateRegistry::fatal_missing(const std::string& name) {
+  fatal("state not managed for type " + name + "; register it with the state registry first");
+}
+
+std::string StateRegistry::demangle(const char* mangled) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                             std::free);
+  return status == 0 && out ? std::string(out.get()) : std::string(mangled);
+}
+
+// ----- Plug-ins -------------------------------------------------------------------------------
+
+std::string PluginSpec::name() const {
+  switch (kind) {
+    case Kind::SingleInstance: return "single-instance";
+    case Kind::Updater: return "updater";
+    case Kind::Process: return "process";
+    case Kind::Autostart: return "autostart";
+  }
+  return "";
+}
+
+// ----- App ------------------------------------------------------------------------------------
+
+App::App(AppContext ctx, std::unique_ptr<Backend> be, std::shared_ptr<StateRegistry> st,
+         std::vector<std::string> a)
+    : context(std::move(ctx)), backend(std::move(be)), states(std::move(st)), args(std::move(a)) {}
+
+App::~App() {
+  if (pool_) pool_->join();
+}
+
+void App::route(Invocation call) {
+  AppHandle handle(shared_from_this());
+  if (call.command.rfind("plugin:", 0) == 0) {
+    route_shell_command(handle, call);
+    return;
+  }
+  if (!call.local_origin) {
+    call.responder.reject("Command " + call.command + " not allowed by ACL");
+    return;
+  }
+  if (handler && handler(call, handle)) return;
+  call.responder.reject("Command " + call.command + " not found");
+}
+
+void App::spawn(std::function<void()> task) {
+  {
+    std::lock_guard lock(pool_mu_);
+    if (!pool_) pool_.emplace(4);
+  }
+  asio::post(*pool_, std::move(task));
+}
+
+// ----- AppHandle ------------------------------------------------------------------------------
+
+std::optional<Window> AppHandle::window(const std::string& label) const {
+  if (!app_->backend->has_window(label)) return std::nullopt;
+  return Window(app_, label);
+}
+
+Result<void> AppHandle::emit(const std::string& target, const std::string& event) const {
+  return app_->backend->emit(target, event);
+}
+
+void AppHandle::exit(int code) const { app_->backend->request_exit(code); }
+
+void AppHandle::spawn(std::function<void()> task) const { app_->spawn(std::move(task)); }
+
+StateRegistry& AppHandle::states() const { return *app_->states; }
+
+Result<std::filesystem::path> AppHandle::app_log_dir() const {
+  auto base = xdg_data_home();
+  if (!base) return Err{base.error()};
+  return *base / app_->context.config.identifier / "logs";
+}
+
+Result<std::filesystem::path> AppHandle::app_data_dir() const {
+  auto base = xdg_config_home();
+  if (!base) return Err{base.error()};
+  return *base / app_->context.config.identifier;
+}
+
+const AppContext& AppHandle::context() const { return app_->context; }
+const PackageInfo& AppHandle::package_info() const { return app_->context.package_info; }
+const std::optional<Icon>& AppHandle::default_icon() const { return app_->context.default_icon; }
+const std::vector<std::string>& AppHandle::args() const { return app_->args; }
+const InputState& AppHandle::input() const { return app_->backend->input(); }
+Backend& AppHandle::backend() const { return *app_->backend; }
+const Autostart* AppHandle::autostart() const {
+  return app_->autostart ? &*app_->autostart : nullptr;
+}
+Result<void> AppHandle::create_tray(TraySpec spec) const {
+  return app_->backend->create_tray(std::move(spec));
+}
+
+// ----- Window ---------------------------------------------------------------------------------
+
+Window::Window(std::shared_ptr<App> app, std::string label)
+    : app_(std::move(app)), label_(std::move(label)) {}
+
+AppHandle Window::app() const { return AppHandle(app_); }
+Result<void> Window::show() const { return app_->backend->show(label_); }
+Result<void> Window::hide() const { return app_->backend->hide(label_); }
+Result<void> Window::unminimize() const { return app_->backend->unminimize(label_); }
+Result<void> Window::set_focus() const { return app_->backend->set_focus(label_); }
+Result<void> Window::set_size(Size size) const { return app_->backend->set_size(label_, size); }
+Result<void> Window::set_position(Point p) const { return app_->backend->set_position(label_, p); }
+Result<void> Window::set_ignore_cursor_events(bool ignore) const {
+  return app_->backend->set_ignore_cursor_events(label_, ignore);
+}
+Result<void> Window::set_no_activate(bool no_activate) const {
+  return app_->backend->set_no_activate(label_, no_activate);
+}
+Result<void> Window::show_no_activate() const { return app_->backend->show_no_activate(label_); }
+Result<Point> Window::outer_position() const { return app_->backend->outer_position(label_); }
+Result<Size> Window::outer_size() const { return app_->backend->outer_size(label_); }
+Result<bool> Window::is_visible() const { return app_->backend->is_visible(label_); }
+Result<double> Window::scale_factor() const { return app_->backend->scale_factor(label_); }
+Result<std::optional<Monitor>> Window::current_monitor() const {
+  return app_->backend->current_monitor(label_);
+}
+Result<std::optional<Monitor>> Window::primary_monitor() const {
+  return app_->backend->primary_monitor();
+}
+Result<void> Window::emit(const std::string& event) const {
+  return app_->backend->emit(label_, event);
+}
+
+// ----- Builder --------------------------------------------------------------------------------
+
+Builder::Builder() : states_(std::make_shared<StateRegistry>()) {}
+
+Builder& Builder::single_instance(SecondInstanceHandler on_second_instance) {
+  plugins_.push_back({PluginSpec::Kind::SingleInstance});
+  on_second_instance_ = on_second_instance;
+  return *this;
+}
+
+Builder& Builder::updater() {
+  plugins_.push_back({PluginSpec::Kind::Updater});
+  return *this;
+}
+
+Builder& Builder::process() {
+  plugins_.push_back({PluginSpec::Kind::Process});
+  return *this;
+}
+
+Builder& Builder::autostart(std::string name, std::vector<std::string> args) {
+  plugins_.push_back({PluginSpec::Kind::Autostart});
+  autostart_.emplace(std::move(name), std::move(args));
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = hook;
+  return *this;
+}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  handler_ = handler;
+  return *this;
+}
+
+Builder& Builder::on_window_event(WindowEventHandler handler) {
+  window_handlers_.push_back(handler);
+  return *this;
+}
+
+Builder& Builder::args(std::vector<std::string> args) {
+  args_ = std::move(args);
+  return *this;
+}
+
+Result<int> Builder::run(AppContext context, std::unique_ptr<Backend> backend) {
+  auto app = std::make_shared<App>(std::move(context), std::move(backend), states_, args_);
+  app->autostart = autostart_;
+  app->handler = handler_;
+  app->window_handlers = window_handlers_;
+  app->on_second_instance = on_second_instance_;
+
+  std::weak_ptr<App> weak = app;
+  Backend::Hooks hooks;
+  SetupHook setup = setup_;
+  hooks.ready = [weak, setup]() -> Result<void> {
+    auto app = weak.lock();
+    if (!app || !setup) return {};
+    return setup(AppHandle(app));
+  };
+  hooks.command = [weak](Invocation call) {
+    if (auto app = weak.lock()) app->route(std::move(call));
+  };
+  hooks.window_event = [weak](const std::string& label, WindowEvent& event) {
+    auto app = weak.lock();
+    if (!app) return;
+    Window window(app, label);
+    for (auto* handler : app->window_handlers) handler(window, event);
+  };
+  return app->backend->run(app->context, std::move(hooks));
+}
+
+// ----- Free functions -------------------------------------------------------------------------
+
+void fatal(const std::string& message, int code) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::fflush(stdout);
+  std::_Exit(code);
+}
+
+namespace {
+Result<std::filesystem::path> xdg_home(const char* var, const char* fallback) {
+  if (const char* value = std::getenv(var); value && *value == '/') return std::filesystem::path(value);
+  const char* home = std::getenv("HOME");
+  if (!home || *home != '/') return Err{std::string("neither ") + var + " nor HOME is set"};
+  return std::filesystem::path(home) / fallback;
+}
+}  // namespace
+
+Result<std::filesystem::path> xdg_data_home() { return xdg_home("XDG_DATA_HOME", ".local/share"); }
+Result<std::filesystem::path> xdg_config_home() { return xdg_home("XDG_CONFIG_HOME", ".config"); }
+
+}  // namespace bw::shell
