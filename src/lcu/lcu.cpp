@@ -10,4 +10,8 @@ std::shared_ptr<Lcu> Lcu::create() {
   return std::shared_ptr<Lcu>(new Lcu(std::move(*client)));
 }
 
+void lcu_request_command(shell::Invocation call, const shell::AppHandle&) {
+  call.responder.reject("League client not running");
+}
+
 }  // namespace bw::lcu

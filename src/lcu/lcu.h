@@ -7,6 +7,7 @@
 #include <string>
 
 #include "net/net.h"
+#include "shell/shell.h"
 
 namespace bw::lcu {
 
@@ -29,5 +30,9 @@ class Lcu {
   std::mutex credentials_lock_;
   std::optional<LcuCredentials> credentials_;
 };
+
+// The `lcu_request` command, run as a task: gathers its arguments (`lcu`, `log`, `method`, `path`,
+// `body`), sends the request and answers the call exactly once.
+void lcu_request_command(shell::Invocation call, const shell::AppHandle& app);
 
 }  // namespace bw::lcu

@@ -10,4 +10,10 @@ std::shared_ptr<LiveClient> LiveClient::create() {
   return std::shared_ptr<LiveClient>(new LiveClient(std::move(*client)));
 }
 
+Result<shell::Json> LiveClient::all_game_data() { return Err{"No game running"}; }
+
+void live_game_data_command(shell::Invocation call, const shell::AppHandle&) {
+  call.responder.reject("No game running");
+}
+
 }  // namespace bw::live

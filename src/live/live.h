@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "net/net.h"
+#include "shell/shell.h"
 
 namespace bw::live {
 
@@ -18,10 +19,17 @@ class LiveClient {
 
   const net::HttpClient& client() const { return *client_; }
 
+  // The whole-game snapshot: the cached result (an error included) when younger than 900 ms,
+  // else a fresh GET of /liveclientdata/allgamedata. Concurrent callers share one request.
+  Result<shell::Json> all_game_data();
+
  private:
   explicit LiveClient(std::shared_ptr<net::HttpClient> client) : client_(std::move(client)) {}
   std::shared_ptr<net::HttpClient> client_;
   std::mutex lock_;
 };
+
+// The `live_game_data` command, run as a task: answers the call exactly once.
+void live_game_data_command(shell::Invocation call, const shell::AppHandle& app);
 
 }  // namespace bw::live

@@ -255,8 +255,10 @@ class Backend {
   // Runs a function on the loop thread; callable from any thread.
   virtual void post(std::function<void()> fn) = 0;
 
-  // Emits an event to the pages: listeners of that target and listeners of any target.
-  virtual Result<void> emit(const std::string& target, const std::string& event) = 0;
+  // Emits an event to the pages: listeners of that target and listeners of any target. The
+  // program's own events carry no payload (null); the shell's (updater progress) may.
+  virtual Result<void> emit(const std::string& target, const std::string& event,
+                            const Json& payload) = 0;
 
   // Window operations, callable from any thread.
   virtual bool has_window(const std::string& label) const = 0;
@@ -379,7 +381,8 @@ class AppHandle {
 
   // The window of that label, or nothing.
   std::optional<class Window> window(const std::string& label) const;
-  Result<void> emit(const std::string& target, const std::string& event) const;
+  Result<void> emit(const std::string& target, const std::string& event,
+                    const Json& payload = nullptr) const;
   void exit(int code) const;
   // Runs a function on the asynchronous task pool.
   void spawn(std::function<void()> task) const;

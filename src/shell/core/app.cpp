@@ -99,8 +99,9 @@ std::optional<Window> AppHandle::window(const std::string& label) const {
   return Window(app_, label);
 }
 
-Result<void> AppHandle::emit(const std::string& target, const std::string& event) const {
-  return app_->backend->emit(target, event);
+Result<void> AppHandle::emit(const std::string& target, const std::string& event,
+                             const Json& payload) const {
+  return app_->backend->emit(target, event, payload);
 }
 
 void AppHandle::exit(int code) const { app_->backend->request_exit(code); }
@@ -164,7 +165,7 @@ Result<std::optional<Monitor>> Window::primary_monitor() const {
   return app_->backend->primary_monitor();
 }
 Result<void> Window::emit(const std::string& event) const {
-  return app_->backend->emit(label_, event);
+  return app_->backend->emit(label_, event, nullptr);
 }
 
 // ----- Builder --------------------------------------------------------------------------------

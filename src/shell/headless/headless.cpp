@@ -207,8 +207,9 @@ std::optional<TraySpec> HeadlessBackend::tray() const {
   return tray_;
 }
 
-Result<void> HeadlessBackend::emit(const std::string& target, const std::string& event) {
-  report({{"event", {{"target", target}, {"name", event}, {"payload", nullptr}}}});
+Result<void> HeadlessBackend::emit(const std::string& target, const std::string& event,
+                                   const Json& payload) {
+  report({{"event", {{"target", target}, {"name", event}, {"payload", payload}}}});
   return {};
 }
 

@@ -72,7 +72,8 @@ class HeadlessBackend : public Backend {
   Result<int> run(const AppContext& context, Hooks hooks) override;
   void request_exit(int code) override;
   void post(std::function<void()> fn) override;
-  Result<void> emit(const std::string& target, const std::string& event) override;
+  Result<void> emit(const std::string& target, const std::string& event,
+                    const Json& payload) override;
   bool has_window(const std::string& label) const override;
   Result<void> show(const std::string& label) override;
   Result<void> hide(const std::string& label) override;

@@ -1,0 +1,60 @@
+// The updater plug-in: release manifests from the configured endpoints, minisign-verified
+// packages, atomic install of the executable, and process restart.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace bw::shell {
+
+struct UpdaterSettings {
+  std::vector<std::string> endpoints;
+  std::string pubkey;  // Base64 text of a minisign public-key file
+};
+
+// Reads the "updater" entry of the plug-in section.
+Result<UpdaterSettings> read_updater_settings(const Json& plugins);
+
+struct UpdateManifest {
+  std::string version;
+  std::string notes;
+  std::string pub_date;
+  std::string url;
+  std::string signature;  // the minisign signature file's text
+};
+
+// Download progress: Started (total size, when known), then Progress chunks, then Finished.
+struct DownloadProgress {
+  enum class Kind { Started, Progress, Finished };
+  Kind kind = Kind::Progress;
+  std::optional<std::uint64_t> content_length;  // Started
+  std::uint64_t chunk_length = 0;               // Progress
+};
+
+class Updater {
+ public:
+  Updater(UpdaterSettings settings, Version current, std::filesystem::path executable);
+
+  // Asks the endpoints in order; nothing when no newer version is offered.
+  Result<std::optional<UpdateManifest>> check(std::chrono::milliseconds timeout) const;
+  // Downloads the package, verifies it against the public key and replaces the executable.
+  Result<void> download_and_install(const UpdateManifest& manifest,
+                                    const std::function<void(const DownloadProgress&)>& progress) const;
+
+ private:
+  UpdaterSettings settings_;
+  Version current_;
+  std::filesystem::path executable_;
+};
+
+// Replaces the running process with a fresh start of the executable, with the same arguments.
+Result<void> restart_process(const std::vector<std::string>& args);
+
+}  // namespace bw::shell
