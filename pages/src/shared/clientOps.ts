@@ -273,7 +273,8 @@ export function toRuneOption(page: RecommendedPage): RuneOption | null {
   const primaryStyleId = page.primaryPerkStyleId || page.primaryStyleId;
   const subStyleId = page.secondaryPerkStyleId || page.subStyleId;
   if (!primaryStyleId || !subStyleId || perks.length < 6) return null;
-  const perkIds = perks.length >= 9 ? perks.slice(0, 9) : [...perks.slice(0, 6), ...statShardPadding];
+  const perkIds =
+    perks.length >= 9 ? perks.slice(0, 9) : [...perks.slice(0, 6), ...statShardPadding];
   return {
     primaryStyleId,
     subStyleId,
@@ -376,7 +377,10 @@ export function orderSpells(first: number, second: number, currentFirst: number)
   return [first, second];
 }
 
-export async function setSummonerSpells(spellIds: number[], state: ChampSelectState): Promise<void> {
+export async function setSummonerSpells(
+  spellIds: number[],
+  state: ChampSelectState,
+): Promise<void> {
   if (spellIds.length < 2) return;
   const [spell1Id, spell2Id] = orderSpells(spellIds[0], spellIds[1], state.spell1Id);
   await lcuRequest("PATCH", "/lol-champ-select/v1/session/my-selection", { spell1Id, spell2Id });
@@ -438,7 +442,9 @@ function withPick(slot: LobbySlot, option: RuneOption): LobbySlot {
 async function setLobbyPickNow(slotIndex: number, option: RuneOption): Promise<void> {
   const picks = await getLobbyPicks();
   if (!picks || !picks.slots[slotIndex]) throw new Error(pickGoneText);
-  const slots = picks.slots.map((slot, i) => (i === slotIndex ? withPick(slot, option) : { ...slot }));
+  const slots = picks.slots.map((slot, i) =>
+    i === slotIndex ? withPick(slot, option) : { ...slot },
+  );
   let lastError: unknown;
   for (const path of playerSlotPaths) {
     try {

@@ -118,7 +118,7 @@ export interface SlotOptions {
 
 export type SlotMode = "general" | "vs" | "otp";
 
-/** The reply of /api/jungle-path/{championKey}; `steps` are camp keys, "enemy:" for the far side. */
+/** The reply of /api/jungle-path/{championKey}: camp keys in order, "enemy:" on the far side. */
 export interface JunglePath {
   steps: string[];
   games?: number;
@@ -406,9 +406,15 @@ export interface Breakdown {
   habits: Habit[];
 }
 
-export type ScoutResult = { status: "ok"; report: ScoutReport } | { status: "none" } | { status: "error" };
+export type ScoutResult =
+  | { status: "ok"; report: ScoutReport }
+  | { status: "none" }
+  | { status: "error" };
 
-export type MatchFetchResult<T> = { status: "ok"; data: T } | { status: "pending" } | { status: "error" };
+export type MatchFetchResult<T> =
+  | { status: "ok"; data: T }
+  | { status: "pending" }
+  | { status: "error" };
 
 export interface ChampionsWithPatches {
   champions: ChampionStatsRow[];
@@ -576,7 +582,8 @@ export async function fetchChampionsWithPatches(
   position?: string,
   queue = rankedSoloQueue,
 ): Promise<ChampionsWithPatches> {
-  const path = `/api/champions${queryString({ position: upper(position), queue: queueField(queue) })}`;
+  const query = queryString({ position: upper(position), queue: queueField(queue) });
+  const path = `/api/champions${query}`;
   const reply = await getCached<ChampionsReply>(path);
   const patches = reply?.patches ?? (reply?.patch ? [reply.patch] : []);
   return { champions: reply?.champions ?? [], patches };
