@@ -75,6 +75,16 @@ describe("loadStaticData over the real files", () => {
     expect(urls).toEqual([`${cdn}/api/versions.json`, ...files.map((file) => dataUrl(file))]);
   });
 
+  it("files a record whose key is not a number under its id name only", async () => {
+    const champions = JSON.parse(bodies["champion.json"]);
+    champions.data.Odd = { ...champions.data.Ahri, id: "Odd", key: "abc" };
+    serveCdn(undefined, { [dataUrl("champion.json")]: { status: 200, body: champions } });
+    const data = await sd.loadStaticData();
+    expect(data.champions.Odd.key).toBe("abc");
+    expect(data.championsByKey.get(Number("abc"))).toBeUndefined();
+    expect(data.championsByKey.size).toBe(171);
+  });
+
   it.each([
     ["an empty versions list", [], "no game version"],
     ["a versions list that is not a list", { latest: "15.22.1" }, "no game version"],
