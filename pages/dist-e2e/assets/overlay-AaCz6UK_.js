@@ -1,1 +1,0 @@
-import{i as n,R as o,u as r}from"./appHost-BIGhtJwi.js";function t(){return r("div",{class:"placeholder",children:"Brindleway Overlay"})}n("overlay");window.addEventListener("keydown",e=>{e.key==="Tab"&&e.preventDefault()});window.addEventListener("mousedown",e=>e.preventDefault());o(r(t,{}),document.getElementById("root"));
