@@ -32,8 +32,13 @@ function afterTwoFrames(then: () => void): void {
 export function useFitWindow(width: number): [(element: Element | null) => void, boolean] {
   const [ready, setReady] = useState(false);
   const observer = useRef<ResizeObserver | null>(null);
+  // The width at which content was last measured and applied.
+  const fittedWidth = useRef<number | null>(null);
 
+  // Open at the remembered height until the content is measured (content already rendered at
+  // mount is measured first, as refs attach before effects run).
   useEffect(() => {
+    if (fittedWidth.current === width) return;
     const stored = storedFitHeight(currentWindow().label);
     if (stored !== null) void setWindowSize(width, stored);
   }, [width]);
@@ -51,6 +56,7 @@ export function useFitWindow(width: number): [(element: Element | null) => void,
         const height = Math.ceil(element.getBoundingClientRect().height);
         if (!(height > 0) || height === last) return;
         last = height;
+        fittedWidth.current = width;
         storeText(heightKey(label), String(height));
         void setWindowSize(width, height).then(() => afterTwoFrames(() => setReady(true)));
       };
