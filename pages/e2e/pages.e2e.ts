@@ -87,7 +87,11 @@ function cancelsDefaults(page: Page) {
     document.body.dispatchEvent(tab);
     document.body.dispatchEvent(letter);
     document.body.dispatchEvent(press);
-    return { tab: tab.defaultPrevented, letter: letter.defaultPrevented, press: press.defaultPrevented };
+    return {
+      tab: tab.defaultPrevented,
+      letter: letter.defaultPrevented,
+      press: press.defaultPrevented,
+    };
   });
 }
 

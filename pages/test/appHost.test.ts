@@ -86,7 +86,8 @@ describe("error reports", () => {
     const error = new Error("boom");
     error.stack = "Error: boom\n    at scout.tsx:1:1";
     window.dispatchEvent(new ErrorEvent("error", { message: "Uncaught Error: boom", error }));
-    window.dispatchEvent(new ErrorEvent("error", { message: "", error: { toString: () => "odd" } }));
+    const odd = { toString: () => "odd" };
+    window.dispatchEvent(new ErrorEvent("error", { message: "", error: odd }));
     const rejection = (reason: unknown) => {
       const event = new Event("unhandledrejection") as PromiseRejectionEvent;
       Object.defineProperty(event, "reason", { value: reason });

@@ -201,7 +201,8 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
   fake.invocations.push({ command, args });
   if (command.startsWith(WINDOW)) {
     const { label: windowLabel, ...rest } = args;
-    fake.windowCalls.push({ label: String(windowLabel), op: command.slice(WINDOW.length), args: rest });
+    const op = command.slice(WINDOW.length);
+    fake.windowCalls.push({ label: String(windowLabel), op, args: rest });
   }
   try {
     return (await answer(command, args)) as T;
@@ -210,7 +211,10 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
   }
 }
 
-export async function listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten> {
+export async function listen(
+  event: string,
+  handler: (payload: unknown) => void,
+): Promise<Unlisten> {
   let set = listeners.get(event);
   if (!set) listeners.set(event, (set = new Set()));
   set.add(handler);

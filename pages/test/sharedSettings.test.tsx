@@ -43,32 +43,45 @@ function writeFromAnotherWindow(key: string, value: string | null) {
 beforeEach(() => localStorage.clear());
 
 describe("stored values and their defaults", () => {
-  const cases: [string, Record<string, string>, () => unknown, unknown][] = [
-    ["an absent text setting", {}, () => readSetting("buildTab", "general"), "general"],
-    ["any stored text", { buildTab: "nonsense" }, () => readSetting("buildTab", "general"), "nonsense"],
-    ["an absent toggle", {}, () => readOverlayToggle("liveStats"), true],
-    ["a toggle stored false", { "overlay.liveStats": "false" }, () => readOverlayToggle("liveStats"), false],
-    ["a toggle stored as 1", { "overlay.junglePath": "1" }, () => readOverlayToggle("junglePath"), true],
-    ["a toggle stored as the bare word off", { "overlay.skillPrompt": "off" }, () => readOverlayToggle("skillPrompt"), true],
-    ["an absent preview", {}, readOverlayPreview, false],
-    ["a preview that is not JSON", { overlayPreview: "yes please" }, readOverlayPreview, false],
-    ["a preview stored true", { overlayPreview: "true" }, readOverlayPreview, true],
-    ["lanes preview stored as true", { lanesPreview: "true" }, readLanesPreview, false],
-    ["lanes preview stored as on", { lanesPreview: "on" }, readLanesPreview, true],
-    ["an absent layout", {}, readOverlayLayout, defaultOverlayLayout],
-    ["a layout with one field", { overlayLayout: '{"mapSize":30}' }, readOverlayLayout, { ...defaultOverlayLayout, mapSize: 30 }],
-    ["a layout that is not JSON", { overlayLayout: "{mapSize:30" }, readOverlayLayout, defaultOverlayLayout],
-    ["a layout that is a number", { overlayLayout: "42" }, readOverlayLayout, defaultOverlayLayout],
-    ["a layout that is null", { overlayLayout: "null" }, readOverlayLayout, defaultOverlayLayout],
-    ["a layout that is a list", { overlayLayout: "[1,2]" }, readOverlayLayout, defaultOverlayLayout],
-    ["a layout with an unknown field", { overlayLayout: '{"extra":1}' }, readOverlayLayout, { ...defaultOverlayLayout, extra: 1 }],
-    ["an absent alignment", {}, readLaneAlignment, defaultLaneAlignment],
-    ["an alignment that is not JSON", { laneAlignment: "swap" }, readLaneAlignment, defaultLaneAlignment],
-    ["an alignment that is a text", { laneAlignment: '"abc"' }, readLaneAlignment, defaultLaneAlignment],
-    ["an alignment with two fields", { laneAlignment: '{"swap":true,"rowGap":8}' }, readLaneAlignment, { ...defaultLaneAlignment, swap: true, rowGap: 8 }],
+  const tab = () => readSetting("buildTab", "general");
+  const liveStats = () => readOverlayToggle("liveStats");
+  const layout = readOverlayLayout;
+  const lanes = readLaneAlignment;
+  const mapSize30 = { ...defaultOverlayLayout, mapSize: 30 };
+  const withExtra = { ...defaultOverlayLayout, extra: 1 };
+  // [what is stored, key, stored text (null: absent), read, expected]
+  const cases: [string, string, string | null, () => unknown, unknown][] = [
+    ["an absent text setting", "buildTab", null, tab, "general"],
+    ["any stored text", "buildTab", "nonsense", tab, "nonsense"],
+    ["an absent toggle", "overlay.liveStats", null, liveStats, true],
+    ["a toggle stored false", "overlay.liveStats", "false", liveStats, false],
+    ["a toggle stored as 1", "overlay.liveStats", "1", liveStats, true],
+    ["a toggle stored as the bare word off", "overlay.liveStats", "off", liveStats, true],
+    ["an absent preview", "overlayPreview", null, readOverlayPreview, false],
+    ["a preview that is not JSON", "overlayPreview", "yes please", readOverlayPreview, false],
+    ["a preview stored true", "overlayPreview", "true", readOverlayPreview, true],
+    ["lanes preview stored as true", "lanesPreview", "true", readLanesPreview, false],
+    ["lanes preview stored as on", "lanesPreview", "on", readLanesPreview, true],
+    ["an absent layout", "overlayLayout", null, layout, defaultOverlayLayout],
+    ["a layout with one field", "overlayLayout", '{"mapSize":30}', layout, mapSize30],
+    ["a layout that is not JSON", "overlayLayout", "{mapSize:30", layout, defaultOverlayLayout],
+    ["a layout that is a number", "overlayLayout", "42", layout, defaultOverlayLayout],
+    ["a layout that is null", "overlayLayout", "null", layout, defaultOverlayLayout],
+    ["a layout that is a list", "overlayLayout", "[1,2]", layout, defaultOverlayLayout],
+    ["a layout with an unknown field", "overlayLayout", '{"extra":1}', layout, withExtra],
+    ["an absent alignment", "laneAlignment", null, lanes, defaultLaneAlignment],
+    ["an alignment that is not JSON", "laneAlignment", "swap", lanes, defaultLaneAlignment],
+    ["an alignment that is a text", "laneAlignment", '"abc"', lanes, defaultLaneAlignment],
+    [
+      "an alignment with two fields",
+      "laneAlignment",
+      '{"swap":true,"rowGap":8}',
+      lanes,
+      { ...defaultLaneAlignment, swap: true, rowGap: 8 },
+    ],
   ];
-  it.each(cases)("%s", (_name, stored, read, expected) => {
-    for (const [key, value] of Object.entries(stored)) localStorage.setItem(key, value);
+  it.each(cases)("%s", (_name, key, stored, read, expected) => {
+    if (stored !== null) localStorage.setItem(key, stored);
     expect(read()).toEqual(expected);
   });
 
@@ -82,7 +95,10 @@ describe("stored values and their defaults", () => {
   });
 
   it("never let a stored __proto__ field reach a prototype", () => {
-    localStorage.setItem("overlayLayout", '{"__proto__":{"mapSize":99,"polluted":true},"hudBottom":20}');
+    localStorage.setItem(
+      "overlayLayout",
+      '{"__proto__":{"mapSize":99,"polluted":true},"hudBottom":20}',
+    );
     localStorage.setItem("laneAlignment", '{"__proto__":{"swap":true}}');
     const layout = readOverlayLayout();
     const alignment = readLaneAlignment();

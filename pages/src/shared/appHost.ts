@@ -46,11 +46,15 @@ function statsBase(): string {
 }
 
 /** Sends one error report, unless its message was sent already or ten have been sent. */
-export function reportError(window: string, message: string, stack?: string): void {
+export function reportError(windowLabel: string, message: string, stack?: string): void {
   const key = message.slice(0, keyLength);
   if (reportKeys.has(key) || reportKeys.size >= maxReports) return;
   reportKeys.add(key);
-  const report: ErrorReport = { version: appVersion, window, message: message.slice(0, messageLength) };
+  const report: ErrorReport = {
+    version: appVersion,
+    window: windowLabel,
+    message: message.slice(0, messageLength),
+  };
   if (stack) report.stack = stack.slice(0, stackLength);
   try {
     fetch(`${statsBase()}/api/errors`, {

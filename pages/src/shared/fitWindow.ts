@@ -43,8 +43,6 @@ export function useFitWindow(width: number): [(element: Element | null) => void,
     if (stored !== null) void setWindowSize(width, stored);
   }, [width]);
 
-  useEffect(() => () => observer.current?.disconnect(), []);
-
   const attach = useCallback(
     (element: Element | null) => {
       observer.current?.disconnect();

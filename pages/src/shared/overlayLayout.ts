@@ -4,7 +4,12 @@
 import { useState } from "preact/hooks";
 import { announce, loadStored, storeText, useStorageKey } from "./sharedSettings";
 
-export type OverlayFeature = "jungleTimers" | "junglePath" | "inhibTimers" | "liveStats" | "skillPrompt";
+export type OverlayFeature =
+  | "jungleTimers"
+  | "junglePath"
+  | "inhibTimers"
+  | "liveStats"
+  | "skillPrompt";
 
 export const defaultOverlayToggles: Readonly<Record<OverlayFeature, boolean>> = {
   jungleTimers: true,
