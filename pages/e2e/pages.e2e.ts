@@ -33,8 +33,11 @@ afterAll(async () => {
 });
 
 /** Opens a page and collects what it says on its console and what it throws. */
-async function open(file: string) {
+async function open(file: string, storage: Record<string, string> = {}) {
   const page = await browser.context.newPage();
+  await page.addInitScript((items) => {
+    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
+  }, storage);
   const problems: string[] = [];
   page.on("console", (m) => {
     if (m.type() === "error" || m.type() === "warning") problems.push(`${m.type()}: ${m.text()}`);
@@ -106,11 +109,7 @@ describe("page start-up", () => {
   });
 
   it("reports uncaught errors and rejections to the statsUrl address", async () => {
-    await browser.context.addInitScript(
-      (origin) => localStorage.setItem("statsUrl", origin),
-      server.origin,
-    );
-    const { page } = await open("hud.html");
+    const { page } = await open("hud.html", { statsUrl: server.origin });
     await page.evaluate(() => {
       setTimeout(() => {
         throw new Error("boom in the hud");

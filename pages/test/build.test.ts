@@ -90,3 +90,14 @@ describe("the built pages", () => {
     expect(raw).not.toMatch(/javascript:|data:text\/javascript/i);
   });
 });
+
+describe("the host bridge in the build", () => {
+  it("is the real one, never the test fake", () => {
+    const scripts = readdirSync(join(outDir, "assets"))
+      .filter((f) => f.endsWith(".js"))
+      .map((f) => readFileSync(join(outDir, "assets", f), "utf8"))
+      .join("\n");
+    expect(scripts).toContain("__bwHost");
+    expect(scripts).not.toContain("__bwFake");
+  });
+});
