@@ -21,6 +21,9 @@ export type { DownloadEvent, HostWindow, Monitor, Unlisten, Update, UpdateInfo }
 /** Answers one call: returns (or resolves to) the result, or throws (rejects) the error. */
 export type Handler = (args: Record<string, unknown>) => unknown;
 
+/** A handler, or the value to answer every call with. */
+export type Answer = Handler | string | number | boolean | null | object;
+
 /** One scripted `live_game_data` answer. */
 export type LiveAnswer = { value: unknown } | { error: string };
 
@@ -76,11 +79,11 @@ export const fake = {
   windowCalls: [] as WindowCall[],
 
   /** Answers `lcu_request` for one method and path (the path with its query string). */
-  route(method: string, path: string, answer: Handler | unknown): void {
+  route(method: string, path: string, answer: Answer): void {
     lcuRoutes.set(`${method.toUpperCase()} ${path}`, asHandler(answer));
   },
   /** Answers any other command by its name, in place of the fake's default answer. */
-  handle(command: string, answer: Handler | unknown): void {
+  handle(command: string, answer: Answer): void {
     commands.set(command, asHandler(answer));
   },
   /** The answers of the next `live_game_data` calls; the last one repeats. */

@@ -10,7 +10,7 @@ const heightKey = (label: string) => `fitHeight:${label}`;
 /** The remembered height of a window: a finite number above 0, else null. */
 export function storedFitHeight(label: string): number | null {
   const text = loadStored(heightKey(label));
-  if (text === null || text.trim() === "") return null;
+  if (text === null) return null;
   const height = Number(text);
   return Number.isFinite(height) && height > 0 ? height : null;
 }
