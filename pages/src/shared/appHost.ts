@@ -2,7 +2,8 @@
 // statistics web API, the shell preferences, start with Windows and the updater.
 
 import { autostart, checkUpdate, invoke, relaunch, type Update } from "./host";
-import { appVersion, statsOrigin } from "./settings.generated";
+import { appVersion } from "./settings.generated";
+import { statsBaseUrl } from "./statsApi";
 
 /** The body of one error report. */
 export interface ErrorReport {
@@ -34,17 +35,6 @@ const midGamePhases = new Set(["ChampSelect", "GameStart", "InProgress", "Reconn
 // First 200 characters of every message reported during this page load.
 const reportKeys = new Set<string>();
 
-/** The statistics web API's base address: web storage's `statsUrl` when set, else built in. */
-function statsBase(): string {
-  try {
-    const stored = localStorage.getItem("statsUrl");
-    if (stored) return stored;
-  } catch {
-    // Storage unavailable: the built-in address.
-  }
-  return statsOrigin;
-}
-
 /** Sends one error report, unless its message was sent already or ten have been sent. */
 export function reportError(windowLabel: string, message: string, stack?: string): void {
   const key = message.slice(0, keyLength);
@@ -57,7 +47,7 @@ export function reportError(windowLabel: string, message: string, stack?: string
   };
   if (stack) report.stack = stack.slice(0, stackLength);
   try {
-    fetch(`${statsBase()}/api/errors`, {
+    fetch(`${statsBaseUrl()}/api/errors`, {
       method: "POST",
       headers: { "Content-Type": "text/plain" },
       body: JSON.stringify(report),
