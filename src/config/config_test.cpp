@@ -66,6 +66,18 @@ TEST(Context, AssemblesEveryPiece) {
   EXPECT_EQ(ctx->config.plugins.size(), 1u);
   EXPECT_NE(ctx->assets, nullptr);
   EXPECT_NE(ctx->permissions, nullptr);
+  EXPECT_TRUE(ctx->default_icon.has_value());
+}
+
+TEST(Icon, DefaultIconIs32By32Rgba) {
+  auto icon = default_icon();
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_EQ(icon->width, 32u);
+  EXPECT_EQ(icon->height, 32u);
+  ASSERT_EQ(icon->rgba.size(), 32u * 32u * 4u);
+  auto alpha = [&](int x, int y) { return icon->rgba[(y * 32 + x) * 4 + 3]; };
+  EXPECT_EQ(alpha(0, 0), 0) << "the rounded corner is transparent";
+  EXPECT_EQ(alpha(16, 16), 255) << "the square is opaque";
 }
 
 TEST(Policy, FourDirectivesInOrder) {
