@@ -84,7 +84,8 @@ TEST(Policy, FourDirectivesInOrder) {
   auto csp = content_security_policy();
   EXPECT_EQ(csp.rfind("default-src 'self'; img-src 'self' data: ", 0), 0u) << csp;
   EXPECT_NE(csp.find("; connect-src 'self' ipc: "), std::string::npos);
-  EXPECT_NE(csp.find(" http://127.0.0.1:8787; style-src 'self' 'unsafe-inline'"), std::string::npos);
+  EXPECT_NE(csp.find(" http://127.0.0.1:8787; style-src 'self' 'unsafe-inline'"),
+            std::string::npos);
   EXPECT_EQ(csp.find("script-src"), std::string::npos);
 }
 

@@ -11,7 +11,7 @@
 namespace bw::config {
 
 struct EmbeddedFile {
-  std::string_view key;                // "/index.html", "/assets/main-XXXXXXXX.js"
+  std::string_view key;                  // "/index.html", "/assets/main-XXXXXXXX.js"
   std::span<const std::uint8_t> brotli;  // the file's bytes, Brotli-compressed
 };
 

@@ -16,6 +16,7 @@ struct CommandSet {
 
 // The shell's standard default sets of the families that the windows hold.
 const std::vector<CommandSet>& default_sets() {
+  // clang-format off
   static const std::vector<CommandSet> sets = {
       {"app",
        {"version", "name", "identifier", "bundle_type", "shell_version", "register_listener",
@@ -47,6 +48,7 @@ const std::vector<CommandSet>& default_sets() {
       {"autostart", {"enable", "disable", "is_enabled"}},
       {"updater", {"check", "download", "install", "download_and_install"}},
   };
+  // clang-format on
   return sets;
 }
 
@@ -55,9 +57,9 @@ const std::vector<CommandSet>& default_sets() {
 std::vector<CommandSet> application_grant() {
   std::vector<CommandSet> grant = default_sets();  // the core group, start at login, updater
   grant.push_back({"process", {"restart"}});       // not exit
-  grant.push_back({"window",
-                   {"close", "minimize", "set_size", "start_dragging", "toggle_maximize",
-                    "is_maximized"}});
+  grant.push_back(
+      {"window",
+       {"close", "minimize", "set_size", "start_dragging", "toggle_maximize", "is_maximized"}});
   return grant;
 }
 

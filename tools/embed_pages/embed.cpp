@@ -86,8 +86,8 @@ bool has_attribute(std::string_view tag, std::string_view name) {
 bool opens(std::string_view lowered, size_t pos, std::string_view name) {
   if (lowered.compare(pos, name.size(), name) != 0) return false;
   size_t next = pos + name.size();
-  return next < lowered.size() && (is_space(lowered[next]) || lowered[next] == '>' ||
-                                   lowered[next] == '/');
+  return next < lowered.size() &&
+         (is_space(lowered[next]) || lowered[next] == '>' || lowered[next] == '/');
 }
 
 // ---- Generated source -----------------------------------------------------------------------
@@ -193,9 +193,9 @@ std::vector<InlineHash> inline_hashes(std::string_view html) {
     bool has_src = script && has_attribute(std::string_view(lowered).substr(pos, end - pos), "src");
     if (!has_src) {
       auto text = html.substr(content, close - content);
-      hashes.push_back({!script, sha256_source(std::span(
-                                     reinterpret_cast<const std::uint8_t*>(text.data()),
-                                     text.size()))});
+      hashes.push_back(
+          {!script, sha256_source(std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size()))});
     }
     pos = close;
   }

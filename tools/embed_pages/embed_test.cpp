@@ -8,8 +8,9 @@ namespace {
 TEST(Sha256Source, PolicyFormOfTheDigest) {
   EXPECT_EQ(sha256_source({}), "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
   std::string_view text = "alert(1)";
-  EXPECT_EQ(sha256_source(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())),
-            "'sha256-bhHHL3z2vDgxUt0W3dWQOrprscmda2Y5pLsLg4GF+pI='");
+  EXPECT_EQ(
+      sha256_source(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())),
+      "'sha256-bhHHL3z2vDgxUt0W3dWQOrprscmda2Y5pLsLg4GF+pI='");
 }
 
 TEST(InlineHashes, ScriptsAndStylesWithoutFiles) {

@@ -54,12 +54,14 @@ Result<std::string> icon(const fs::path& png) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s pages <dist folder> <output.cpp>\n"
-                         "       %s icon <image.png> <output.cpp>\n", argv[0], argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s pages <dist folder> <output.cpp>\n"
+                 "       %s icon <image.png> <output.cpp>\n",
+                 argv[0], argv[0]);
     return 2;
   }
   std::string mode = argv[1];
-  Result<std::string> source = mode == "pages" ? pages(argv[2])
+  Result<std::string> source = mode == "pages"  ? pages(argv[2])
                                : mode == "icon" ? icon(argv[2])
                                                 : Result<std::string>(Err{"unknown mode " + mode});
   if (source) {

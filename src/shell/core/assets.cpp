@@ -57,8 +57,10 @@ std::string sniff(std::span<const std::uint8_t> bytes) {
   if (starts_with(bytes, "RIFF") && starts_with(bytes, "WEBP", 8)) return "image/webp";
   if (starts_with(bytes, "wOF2")) return "font/woff2";
   if (starts_with(bytes, "wOFF")) return "font/woff";
-  auto head = ascii_lower(std::string(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64)));
-  auto text = std::string_view(head).substr(std::min(head.find_first_not_of(" \t\r\n"), head.size()));
+  auto head =
+      ascii_lower(std::string(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64)));
+  auto text =
+      std::string_view(head).substr(std::min(head.find_first_not_of(" \t\r\n"), head.size()));
   if (text.starts_with("<!doctype html") || text.starts_with("<html")) return "text/html";
   if (text.starts_with("<svg") || text.starts_with("<?xml")) return "image/svg+xml";
   return "application/octet-stream";
@@ -106,12 +108,24 @@ AssetResponse respond(const AppContext& context, const std::string& key, Bytes b
 
 std::string content_type(std::string_view key, std::span<const std::uint8_t> bytes) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kByExtension{{
-      {"html", "text/html"},        {"htm", "text/html"},       {"js", "text/javascript"},
-      {"mjs", "text/javascript"},   {"css", "text/css"},        {"json", "application/json"},
-      {"map", "application/json"},  {"svg", "image/svg+xml"},   {"png", "image/png"},
-      {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},     {"gif", "image/gif"},
-      {"webp", "image/webp"},       {"ico", "image/x-icon"},    {"woff2", "font/woff2"},
-      {"woff", "font/woff"},        {"ttf", "font/ttf"},        {"txt", "text/plain"},
+      {"html", "text/html"},
+      {"htm", "text/html"},
+      {"js", "text/javascript"},
+      {"mjs", "text/javascript"},
+      {"css", "text/css"},
+      {"json", "application/json"},
+      {"map", "application/json"},
+      {"svg", "image/svg+xml"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},
+      {"webp", "image/webp"},
+      {"ico", "image/x-icon"},
+      {"woff2", "font/woff2"},
+      {"woff", "font/woff"},
+      {"ttf", "font/ttf"},
+      {"txt", "text/plain"},
   }};
   auto ext = extension(key);
   for (const auto& [e, type] : kByExtension) {
@@ -153,7 +167,8 @@ Result<AssetResponse> serve_asset(const AppContext& context, std::string_view re
   if (decoded.empty()) decoded = "index.html";
   const std::string key = decoded.front() == '/' ? decoded : "/" + decoded;
   if (context.assets) {
-    for (const auto& candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
+    for (const auto& candidate :
+         {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
       if (auto bytes = context.assets->get(candidate)) return respond(context, candidate, *bytes);
     }
   }

@@ -67,7 +67,7 @@ TEST(ServeAsset, FallbacksInOrder) {
               help = compress("<!doctype html>help"), help_dir = compress("<!doctype html>hdir"),
               manual = compress("<!doctype html>manual"), broken = {1, 2, 3};
   const config::EmbeddedFile files[] = {
-      {"/index.html", index},       {"/guide.html", guide},  {"/help.html", help},
+      {"/index.html", index},         {"/guide.html", guide},         {"/help.html", help},
       {"/help/index.html", help_dir}, {"/manual/index.html", manual}, {"/faq.html", broken},
   };
   AppContext ctx;
@@ -76,9 +76,8 @@ TEST(ServeAsset, FallbacksInOrder) {
     const char* request;
     const char* body;
   } cases[] = {
-      {"/guide", "guide"},   {"/help", "help"}, {"/help/", "help"},
-      {"/manual", "manual"}, {"/faq", "index"}, {"/faq.html", "index"},
-      {"/nothing", "index"},
+      {"/guide", "guide"}, {"/help", "help"},      {"/help/", "help"},    {"/manual", "manual"},
+      {"/faq", "index"},   {"/faq.html", "index"}, {"/nothing", "index"},
   };
   for (const auto& c : cases) {
     auto response = serve_asset(ctx, c.request);
@@ -162,7 +161,8 @@ TEST(ExtendPolicy, AddsHashesToTheirDirectives) {
     std::vector<CspHash> hashes;
     const char* want;
   } cases[] = {
-      {"default-src 'self'; style-src 'self' 'unsafe-inline'", {},
+      {"default-src 'self'; style-src 'self' 'unsafe-inline'",
+       {},
        "default-src 'self'; style-src 'self' 'unsafe-inline'"},
       {"default-src 'self'; style-src 'self' 'unsafe-inline'", scripts,
        "default-src 'self'; style-src 'self' 'unsafe-inline'; script-src 'self' 'sha256-a' "
