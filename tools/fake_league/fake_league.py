@@ -325,7 +325,20 @@ class FakeLeagueClient:
 
 # ----- Live game ---------------------------------------------------------------------------------
 
-class FakeLiveGame:
+class ServedFake:
+    """A fake behind one Server: its recorded requests and its stop."""
+
+    server: Server
+
+    @property
+    def requests(self):
+        return self.server.requests
+
+    def stop(self):
+        self.server.stop()
+
+
+class FakeLiveGame(ServedFake):
     """The Live Client Data API on 127.0.0.1:2999 (HTTPS), answering the current snapshot."""
 
     def __init__(self, snapshot=None, port=2999, folder=None):
@@ -342,17 +355,10 @@ class FakeLiveGame:
             return self.status, self.snapshot, "application/json"
         return not_found(path)
 
-    @property
-    def requests(self):
-        return self.server.requests
-
-    def stop(self):
-        self.server.stop()
-
 
 # ----- Statistics service and CDN ----------------------------------------------------------------
 
-class FakeStats:
+class FakeStats(ServedFake):
     """The statistics web API on http://127.0.0.1:8787: fixture records by path, errors recorded."""
 
     def __init__(self, records=None, port=8787):
@@ -368,15 +374,8 @@ class FakeStats:
             return 200, self.records[path], "application/json"
         return 404, {"error": "not found"}, "application/json"
 
-    @property
-    def requests(self):
-        return self.server.requests
 
-    def stop(self):
-        self.server.stop()
-
-
-class FakeCdn:
+class FakeCdn(ServedFake):
     """The publisher's static-data CDN: the versions list, the real data files, placeholder images."""
 
     def __init__(self, port=8788, root=DDRAGON):
@@ -401,13 +400,6 @@ class FakeCdn:
                 with open(file, "rb") as f:
                     return 200, f.read(), "application/json"
         return 404, {"error": "not found"}, "application/json"
-
-    @property
-    def requests(self):
-        return self.server.requests
-
-    def stop(self):
-        self.server.stop()
 
 
 # ----- Scenarios ---------------------------------------------------------------------------------
