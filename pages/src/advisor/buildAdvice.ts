@@ -1,7 +1,7 @@
 // The build advice: every completed item ranked for the user's role against the enemy team.
 import type { ChampionData, ItemData, StaticData } from "../shared/staticData";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf, findActivePlayer } from "../shared/liveGame";
+import { championIdOf, enemiesOf, findActivePlayer, laneOpponent } from "../shared/liveGame";
 import { hasTag, isAntiHealItem, isBoots, isCompletedItem, isTier1Boots, mapKeyFor, riftMapKey } from "./items";
 import { laneBoard, type LaneBoard } from "./laneBoard";
 import { championById, itemById, itemIdsAscending } from "./lookup";
@@ -130,7 +130,7 @@ export function buildAdvice(
   const champion = championById(data, championIdOf(user));
   if (!champion) return null;
   const role = roleClass(champion);
-  const enemies = live.allPlayers.filter((p) => p.team !== user.team);
+  const enemies = enemiesOf(live, user);
   const focused = focusId ? enemies.find((p) => championIdOf(p) === focusId) : undefined;
   const threats = assessThreats(enemies, data, focused ? championIdOf(focused) : undefined);
   const ctx: ScoringContext = {
@@ -144,8 +144,7 @@ export function buildAdvice(
   };
   const items = rankItems(ctx).slice(0, n);
   const heldIds = user.items.map((entry) => String(entry.itemID));
-  const opponent =
-    focused ?? (user.position ? enemies.find((p) => p.position === user.position) : undefined);
+  const opponent = focused ?? laneOpponent(live, user);
   return {
     champion,
     role,

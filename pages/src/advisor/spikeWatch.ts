@@ -3,7 +3,7 @@
 import type { StaticData } from "../shared/staticData";
 import type { Benchmarks } from "../shared/statsApi";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf } from "../shared/liveGame";
+import { championIdOf, dragonKillTeam, liveEvents, playerIdentity } from "../shared/liveGame";
 import { mapKeyFor } from "./items";
 import { championById, itemName } from "./lookup";
 import { completedItems } from "./slotOptions";
@@ -48,10 +48,8 @@ export interface LiveStatRow {
 
 export type RatioTone = "ahead" | "behind" | "even";
 
-/** A player's identity across snapshots. */
-export function playerKey(player: LivePlayer): string {
-  return player.riotId ?? player.summonerName ?? "";
-}
+/** A player's identity across snapshots: the Riot ID, else the summoner name. */
+export const playerKey = playerIdentity;
 
 /** The enemies' completed items and levels at this poll. */
 export function enemySnapshot(
@@ -124,22 +122,13 @@ export function mergeSpikes(
     .slice(0, alertLimit);
 }
 
-/** The team of the player who made a kill, by Riot ID, summoner name or game name. */
-export function killerTeam(killer: string | null | undefined, players: readonly LivePlayer[]): string | null {
-  if (!killer) return null;
-  const player = players.find(
-    (p) => p.riotId === killer || p.summonerName === killer || p.riotId?.split("#")[0] === killer,
-  );
-  return player?.team ?? null;
-}
-
 /** Elemental drakes taken by each side; null off Summoner's Rift. */
 export function liveObjectives(live: LiveGameData, team: string): LiveObjectives | null {
   if (live.gameData.mapNumber !== 11) return null;
   const drakes = { ally: 0, enemy: 0 };
-  for (const event of live.events?.Events ?? []) {
+  for (const event of liveEvents(live)) {
     if (event.EventName !== "DragonKill" || event.DragonType === "Elder") continue;
-    const killer = killerTeam(event.KillerName, live.allPlayers);
+    const killer = dragonKillTeam(live, event);
     if (killer === null) continue;
     drakes[killer === team ? "ally" : "enemy"] += 1;
   }
