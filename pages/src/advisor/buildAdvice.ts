@@ -2,11 +2,24 @@
 import type { ChampionData, ItemData, StaticData } from "../shared/staticData";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
 import { championIdOf, enemiesOf, findActivePlayer, laneOpponent } from "../shared/liveGame";
-import { hasTag, isAntiHealItem, isBoots, isCompletedItem, isTier1Boots, mapKeyFor, riftMapKey } from "./items";
+import {
+  hasTag,
+  isAntiHealItem,
+  isBoots,
+  isCompletedItem,
+  isTier1Boots,
+  mapKeyFor,
+  riftMapKey,
+} from "./items";
 import { laneBoard, type LaneBoard } from "./laneBoard";
 import { championById, itemById, itemIdsAscending } from "./lookup";
 import { roundScore } from "./numbers";
-import { purchasePlan, recipeComponents, type ItemSuggestion, type PurchasePlan } from "./purchasePlan";
+import {
+  purchasePlan,
+  recipeComponents,
+  type ItemSuggestion,
+  type PurchasePlan,
+} from "./purchasePlan";
 import {
   assessThreats,
   blendItemStats,
@@ -47,14 +60,21 @@ interface Holdings {
 
 function holdingsOf(player: LivePlayer, data: StaticData): Holdings {
   const heldIds = [...new Set(player.items.map((entry) => String(entry.itemID)))];
-  const holdings: Holdings = { heldIds, antiHeal: false, upgradedBoots: false, parts: [], names: new Set() };
+  const holdings: Holdings = {
+    heldIds,
+    antiHeal: false,
+    upgradedBoots: false,
+    parts: [],
+    names: new Set(),
+  };
   for (const id of heldIds) {
     const item = itemById(data, id);
     if (!item) continue;
     holdings.names.add(item.name);
     if (isAntiHealItem(item)) holdings.antiHeal = true;
     if (isBoots(item) && item.gold.total > basicBootsGold) holdings.upgradedBoots = true;
-    const isPart = (item.into ?? []).length > 0 && !isBoots(item) && !hasTag(item, "Consumable", "Trinket");
+    const isPart =
+      (item.into ?? []).length > 0 && !isBoots(item) && !hasTag(item, "Consumable", "Trinket");
     if (isPart) holdings.parts.push({ id, name: item.name });
   }
   return holdings;
@@ -62,7 +82,14 @@ function holdingsOf(player: LivePlayer, data: StaticData): Holdings {
 
 function suggestion(id: string, item: ItemData, score: ItemScore, gold: number): ItemSuggestion {
   const cost = item.gold.total;
-  return { id, name: item.name, cost, score: roundScore(score.score), reasons: score.reasons, affordable: gold >= cost };
+  return {
+    id,
+    name: item.name,
+    cost,
+    score: roundScore(score.score),
+    reasons: score.reasons,
+    affordable: gold >= cost,
+  };
 }
 
 interface ScoringContext {
@@ -70,6 +97,7 @@ interface ScoringContext {
   role: RoleClass;
   threats: Threats;
   mapKey: string;
+  ids: string[];
   holdings: Holdings;
   blend?: StatsBlend | null;
   gold: number;
@@ -80,7 +108,7 @@ function rankItems(ctx: ScoringContext): ItemSuggestion[] {
   const names = new Set(holdings.names);
   const held = new Set(holdings.heldIds);
   const suggestions: ItemSuggestion[] = [];
-  for (const id of itemIdsAscending(data)) {
+  for (const id of ctx.ids) {
     const item = data.items[id];
     if (held.has(id) || names.has(item.name) || isBoots(item)) continue;
     if (!isCompletedItem(id, item, ctx.mapKey, data.items)) continue;
@@ -106,7 +134,7 @@ function rankItems(ctx: ScoringContext): ItemSuggestion[] {
 function chooseBoots(ctx: ScoringContext): ItemSuggestion | null {
   if (ctx.holdings.upgradedBoots || ctx.mapKey !== riftMapKey) return null;
   let choice: ItemSuggestion | null = null;
-  for (const id of itemIdsAscending(ctx.data)) {
+  for (const id of ctx.ids) {
     const item = ctx.data.items[id];
     if (!isTier1Boots(id, item, ctx.mapKey)) continue;
     const score = scoreBoots(item, ctx.role, ctx.threats);
@@ -138,6 +166,7 @@ export function buildAdvice(
     role,
     threats,
     mapKey: mapKeyFor(live.gameData.mapNumber),
+    ids: itemIdsAscending(data),
     holdings: holdingsOf(user, data),
     blend,
     gold: live.activePlayer.currentGold,
@@ -153,7 +182,7 @@ export function buildAdvice(
     items,
     next: items.length > 0 ? purchasePlan(items[0], heldIds, ctx.gold, data) : null,
     enemies: enemies.flatMap((p) => championById(data, championIdOf(p)) ?? []),
-    laneOpponent: opponent ? championById(data, championIdOf(opponent)) ?? null : null,
+    laneOpponent: opponent ? (championById(data, championIdOf(opponent)) ?? null) : null,
     lanes: laneBoard(live, data, user.team),
   };
 }

@@ -33,33 +33,39 @@ export function isDefensiveItem(item: ItemData): boolean {
 
 // An item without a description is tested as if its text were empty.
 function descriptionOf(item: ItemData): string {
-  return (item.description ?? "").toLowerCase();
+  return item.description ?? "";
 }
 
 export function isAntiHealItem(item: ItemData): boolean {
-  return descriptionOf(item).includes("grievous wounds");
+  return /grievous wounds/i.test(descriptionOf(item));
 }
 
 export function isShieldBreakItem(item: ItemData): boolean {
-  return descriptionOf(item).includes("shield reaver");
+  return /shield reaver/i.test(descriptionOf(item));
 }
 
 export function isHealShieldPowerItem(item: ItemData): boolean {
-  return descriptionOf(item).includes("heal and shield power");
+  return /heal and shield power/i.test(descriptionOf(item));
 }
 
-const penetrationPhrases = [
-  "armor penetration",
-  "magic penetration",
-  "reduces the target's armor",
-  "current health as",
-  "based on their bonus health",
-];
-const maxHealthDamage = /max health (magic |physical )?damage/;
+const penetrationPhrases = new RegExp(
+  [
+    "armor penetration",
+    "magic penetration",
+    "reduces the target's armor",
+    "max health (magic |physical )?damage",
+    "current health as",
+    "based on their bonus health",
+  ].join("|"),
+  "i",
+);
 
+/** Tested on the text with its markup tags blanked and white space runs made one blank. */
 export function isPenetrationItem(item: ItemData): boolean {
-  const text = descriptionOf(item).replace(/<[^>]*>/g, " ").replace(/\s+/g, " ");
-  return penetrationPhrases.some((phrase) => text.includes(phrase)) || maxHealthDamage.test(text);
+  const text = descriptionOf(item)
+    .replace(/<[^>]*>/g, " ")
+    .replace(/\s+/g, " ");
+  return penetrationPhrases.test(text);
 }
 
 /** Sum of `gold.total` of the player's known items that pass the filter; stacks count once. */
@@ -103,8 +109,8 @@ export function isCompletedItem(
     !item.requiredAlly &&
     item.maps?.[mapKey] === true &&
     !hasTag(item, "Consumable", "Trinket") &&
-    buildsIntoNothingBuyable(item, table) &&
-    item.gold.total >= completedItemGold
+    item.gold.total >= completedItemGold &&
+    buildsIntoNothingBuyable(item, table)
   );
 }
 

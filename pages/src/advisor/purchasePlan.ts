@@ -99,7 +99,10 @@ function unheldParts(node: RecipeNode, into: RecipeNode[] = []): RecipeNode[] {
 
 // The first node with the best value by `better`.
 function pick(nodes: RecipeNode[], better: (a: RecipeNode, b: RecipeNode) => boolean) {
-  return nodes.reduce<RecipeNode | undefined>((best, n) => (!best || better(n, best) ? n : best), undefined);
+  return nodes.reduce<RecipeNode | undefined>(
+    (best, n) => (!best || better(n, best) ? n : best),
+    undefined,
+  );
 }
 
 /** What to buy now with `gold` toward the target: finish it, buy one part, or save. */
@@ -127,5 +130,12 @@ export function purchasePlan(
     cheapest && cheapest.remaining < remaining
       ? { id: cheapest.id, name: itemName(data, cheapest.id), cost: cheapest.remaining }
       : { id: target.id, name: target.name, cost: remaining };
-  return { target, action: "save", buy: null, remaining, short: Math.ceil(saveFor.cost - gold), saveFor };
+  return {
+    target,
+    action: "save",
+    buy: null,
+    remaining,
+    short: Math.ceil(saveFor.cost - gold),
+    saveFor,
+  };
 }

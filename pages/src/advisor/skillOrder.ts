@@ -66,7 +66,8 @@ export function starterPlan(
   const played = (starters ?? []).find((set) => set.games >= starterMinGames);
   if (played) {
     const items = namedItems(played.items, data);
-    if (items.length > 0) return { items, source: "games", games: played.games, winRate: played.winRate };
+    if (items.length > 0)
+      return { items, source: "games", games: played.games, winRate: played.winRate };
   }
   const items = namedItems(standardStarters(position, role), data);
   return items.length > 0 ? { items, source: "standard" } : null;
@@ -85,7 +86,11 @@ function isBasic(letter: unknown): letter is BasicLetter {
 }
 
 /** The ability to put the next point in, or null when no point is unspent. */
-export function nextSkill(level: number, ranks: SkillRanks, skills: SkillStats): SkillLetter | null {
+export function nextSkill(
+  level: number,
+  ranks: SkillRanks,
+  skills: SkillStats,
+): SkillLetter | null {
   const basics = ranks.Q + ranks.W + ranks.E;
   if (basics + ranks.R >= level) return null;
   const ultimateCap = ultimateLevels.filter((l) => l <= level).length;

@@ -53,7 +53,11 @@ function isCompletedNonBoots(id: string, data: StaticData, mapKey: string): bool
 }
 
 /** The player's completed non-boots items, in inventory order, duplicates kept. */
-export function completedItems(player: LivePlayer, data: StaticData, mapKey = riftMapKey): string[] {
+export function completedItems(
+  player: LivePlayer,
+  data: StaticData,
+  mapKey = riftMapKey,
+): string[] {
   return player.items
     .map((entry) => String(entry.itemID))
     .filter((id) => isCompletedNonBoots(id, data, mapKey));
@@ -82,7 +86,12 @@ export function optionRows(input: {
     return { rows: slot.options, baseline: slot.winRate, source: "slot", games: slot.games };
   }
   if (detail && detail.games >= minBuildGames) {
-    return { rows: detailRows(detail), baseline: detail.winRate, source: "final", games: detail.games };
+    return {
+      rows: detailRows(detail),
+      baseline: detail.winRate,
+      source: "final",
+      games: detail.games,
+    };
   }
   return { rows: [], baseline: 0.5, source: "none", games: 0 };
 }
@@ -110,7 +119,9 @@ export function toSlotOption(
 ): SlotOption {
   const id = String(row.itemId);
   const item = itemById(data, id);
-  const { bonus, reasons } = item ? situationalBonus(item, role, threats) : { bonus: 0, reasons: [] };
+  const { bonus, reasons } = item
+    ? situationalBonus(item, role, threats)
+    : { bonus: 0, reasons: [] };
   return {
     id,
     name: item?.name ?? id,
@@ -136,7 +147,11 @@ export function rankSlotOptions(
   return rows
     .filter((row) => {
       const id = String(row.itemId);
-      return row.games >= minOptionGames && !ownedCompleted.has(id) && isCompletedNonBoots(id, data, mapKey);
+      return (
+        row.games >= minOptionGames &&
+        !ownedCompleted.has(id) &&
+        isCompletedNonBoots(id, data, mapKey)
+      );
     })
     .map((row) => toSlotOption(row, baseline, data, role, threats))
     .sort((a, b) => b.score - a.score)
@@ -150,7 +165,11 @@ export function investedGold(id: string, owned: readonly string[], data: StaticD
 }
 
 /** The nearest completed items that the player's unfinished components build into. */
-export function upgradeTargets(owned: readonly string[], data: StaticData, mapKey = riftMapKey): string[] {
+export function upgradeTargets(
+  owned: readonly string[],
+  data: StaticData,
+  mapKey = riftMapKey,
+): string[] {
   const visited = new Set<string>();
   const found: string[] = [];
   const walk = (into: readonly string[]) => {
@@ -169,6 +188,12 @@ export function upgradeTargets(owned: readonly string[], data: StaticData, mapKe
     walk(item.into ?? []);
   }
   return found;
+}
+
+// An option for an item without statistics.
+function unrankedOption(id: string, data: StaticData): SlotOption {
+  const name = itemById(data, id)?.name ?? id;
+  return { id, name, games: 0, winRate: 0, pickRate: 0, score: 0, reasons: [] };
 }
 
 /** Puts an item the player has started (700 gold or more of its parts held) first. */
@@ -196,9 +221,7 @@ export function inProgressItem(
   const row = rowOf(started.id);
   const base =
     options.find((option) => option.id === started.id) ??
-    (row
-      ? toSlotOption(row, baseline, data, role, threats)
-      : { id: started.id, name: itemById(data, started.id)?.name ?? started.id, games: 0, winRate: 0, pickRate: 0, score: 0, reasons: [] });
+    (row ? toSlotOption(row, baseline, data, role, threats) : unrankedOption(started.id, data));
   const promoted: SlotOption = { ...base, inProgress: true };
   const rest = options.filter((option) => option.id !== started.id);
   return [promoted, ...rest].slice(0, Math.max(1, options.length));

@@ -61,7 +61,10 @@ export function enemySnapshot(
   const players: EnemySnapshot["players"] = new Map();
   for (const player of live.allPlayers) {
     if (player.team === active.team) continue;
-    players.set(playerKey(player), { items: completedItems(player, data, mapKey), level: player.level });
+    players.set(playerKey(player), {
+      items: completedItems(player, data, mapKey),
+      level: player.level,
+    });
   }
   return { players };
 }
@@ -102,7 +105,12 @@ export function detectSpikes(
     const reached = alertLevels.filter((l) => l > before.level && l <= now.level);
     const level = reached.at(-1);
     if (level !== undefined) {
-      alerts.push({ key: `${key}|level|${level}`, ...base, kind: "level", text: levelText(champion, level) });
+      alerts.push({
+        key: `${key}|level|${level}`,
+        ...base,
+        kind: "level",
+        text: levelText(champion, level),
+      });
     }
   }
   return alerts;
@@ -149,7 +157,8 @@ export function liveStatRows(
   };
   const deaths = row("deaths", "Deaths/min", scores.deaths, bench.deaths);
   // Fewer deaths is better: the ratio is inverted, and no death at all counts as far ahead.
-  deaths.ratio = deaths.value > 0 ? (deaths.average > 0 ? deaths.average / deaths.value : 1) : noDeathsRatio;
+  deaths.ratio =
+    deaths.value > 0 ? (deaths.average > 0 ? deaths.average / deaths.value : 1) : noDeathsRatio;
   const rows = [
     row("cs", "CS/min", scores.creepScore, bench.cs),
     row("vision", "Vision/min", scores.wardScore ?? 0, bench.vision),

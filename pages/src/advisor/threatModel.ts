@@ -51,20 +51,26 @@ export const focusWeight = 3;
 export const blendMinItemGames = 8;
 export const blendMinItemShare = 0.15;
 
-export const healerChampions: ReadonlySet<string> = new Set([
-  "Aatrox", "Briar", "DrMundo", "Fiddlesticks", "Illaoi", "Maokai", "Milio", "Nami", "Nasus",
-  "Olaf", "Senna", "Seraphine", "Sona", "Soraka", "Swain", "Sylas", "Vladimir", "Volibear",
-  "Warwick", "Yuumi", "Zac", "Gwen", "Kayn", "Trundle",
-]);
-export const shielderChampions: ReadonlySet<string> = new Set([
-  "Janna", "Karma", "Lulu", "Lux", "Orianna", "Rakan", "Renata", "Seraphine", "Sett", "Shen",
-  "Sion", "Taric", "Yasuo", "Yone", "Milio", "Mordekaiser", "Riven", "Ivern", "Rell", "Skarner",
-]);
-export const hardCcChampions: ReadonlySet<string> = new Set([
-  "Alistar", "Amumu", "Annie", "Ashe", "Braum", "Leona", "Lissandra", "Malphite", "Maokai",
-  "Morgana", "Nautilus", "Neeko", "Ornn", "Rammus", "Rell", "Sejuani", "Sion", "Thresh", "Veigar",
-  "Zac", "Zyra", "Taric", "Skarner", "Vi", "Warwick", "Galio", "Poppy", "Blitzcrank",
-]);
+export const healerChampions: ReadonlySet<string> = new Set(
+  (
+    "Aatrox Briar DrMundo Fiddlesticks Illaoi Maokai Milio Nami Nasus Olaf Senna " +
+    "Seraphine Sona Soraka Swain Sylas Vladimir Volibear Warwick Yuumi Zac Gwen Kayn " +
+    "Trundle"
+  ).split(" "),
+);
+export const shielderChampions: ReadonlySet<string> = new Set(
+  (
+    "Janna Karma Lulu Lux Orianna Rakan Renata Seraphine Sett Shen Sion Taric Yasuo Yone " +
+    "Milio Mordekaiser Riven Ivern Rell Skarner"
+  ).split(" "),
+);
+export const hardCcChampions: ReadonlySet<string> = new Set(
+  (
+    "Alistar Amumu Annie Ashe Braum Leona Lissandra Malphite Maokai Morgana Nautilus " +
+    "Neeko Ornn Rammus Rell Sejuani Sion Thresh Veigar Zac Zyra Taric Skarner Vi Warwick " +
+    "Galio Poppy Blitzcrank"
+  ).split(" "),
+);
 
 export const bootsStatByRole: Record<RoleClass, string> = {
   mage: "MagicPenetration",
@@ -120,13 +126,22 @@ export function itemFitScore(item: ItemData, role: RoleClass): number {
       return 3 + tagSum(item, { MagicPenetration: 1.5, haste: 1, Mana: 0.5 });
     case "marksman":
       if (has("SpellDamage") || !has("Damage", "CriticalStrike", "AttackSpeed")) return 0;
-      return tagSum(item, { CriticalStrike: 2.5, AttackSpeed: 2, Damage: 2, OnHit: 1, LifeSteal: 0.5 });
+      return tagSum(item, {
+        CriticalStrike: 2.5,
+        AttackSpeed: 2,
+        Damage: 2,
+        OnHit: 1,
+        LifeSteal: 0.5,
+      });
     case "assassin":
       if (has("SpellDamage") || !has("Damage") || has("CriticalStrike")) return 0;
       return 2.5 + tagSum(item, { ArmorPenetration: 2.5, haste: 1 });
     case "fighter":
       if (has("SpellDamage", "CriticalStrike") || !has("Damage", "Health")) return 0;
-      return tagSum(item, { Damage: 2, Health: 2, haste: 1.5 }) + (has("LifeSteal", "SpellVamp") ? 0.5 : 0);
+      return (
+        tagSum(item, { Damage: 2, Health: 2, haste: 1.5 }) +
+        (has("LifeSteal", "SpellVamp") ? 0.5 : 0)
+      );
     case "tank":
       if (!has("Health", "Armor", "SpellBlock") || has("CriticalStrike")) return 0;
       return (
@@ -137,7 +152,9 @@ export function itemFitScore(item: ItemData, role: RoleClass): number {
       const healShield = isHealShieldPowerItem(item);
       if (has("Damage", "CriticalStrike", "AttackSpeed")) return 0;
       if (!healShield && !has("ManaRegen", "SpellDamage")) return 0;
-      return (healShield ? 3 : 0) + tagSum(item, { ManaRegen: 1.5, haste: 1.5, SpellDamage: 1, Aura: 1 });
+      return (
+        (healShield ? 3 : 0) + tagSum(item, { ManaRegen: 1.5, haste: 1.5, SpellDamage: 1, Aura: 1 })
+      );
     }
   }
 }
@@ -151,10 +168,42 @@ function damageKind(physicalFraction: number): DamageKind {
 function physicalFraction(enemy: LivePlayer, champion: ChampionData, data: StaticData): number {
   const { attack, magic } = champion.info;
   const kit = attack / Math.max(1, attack + magic);
-  const physical = itemGold(enemy, data, (i) => hasTag(i, "Damage", "CriticalStrike", "AttackSpeed"));
+  const physical = itemGold(enemy, data, (i) =>
+    hasTag(i, "Damage", "CriticalStrike", "AttackSpeed"),
+  );
   const magical = itemGold(enemy, data, (i) => hasTag(i, "SpellDamage"));
   const total = physical + magical;
   return total >= 1500 ? 0.5 * kit + 0.5 * (physical / total) : kit;
+}
+
+// Files the enemy under the lists of the threat model it belongs to.
+function addToLists(
+  threats: Threats,
+  enemy: LivePlayer,
+  id: string,
+  champion: ChampionData,
+  f: number,
+  data: StaticData,
+): void {
+  const name = champion.name;
+  const holdsSustain = enemy.items.some((entry) => {
+    const item = itemById(data, entry.itemID);
+    return item !== undefined && hasTag(item, "LifeSteal", "SpellVamp");
+  });
+  if (healerChampions.has(id) || holdsSustain) threats.healers.push(name);
+  if (shielderChampions.has(id)) threats.shielders.push(name);
+  if (champion.tags[0] === "Tank" || itemGold(enemy, data, isDefensiveItem) >= 2500) {
+    threats.tanks.push(name);
+  }
+  if (hardCcChampions.has(id)) threats.ccChampions.push(name);
+  const { kills, deaths, assists } = enemy.scores;
+  if (kills - deaths >= 3 && kills >= 4) {
+    threats.fed.push({
+      champion: name,
+      kda: `${kills}/${deaths}/${assists}`,
+      damage: damageKind(f),
+    });
+  }
 }
 
 /** What the enemy team threatens; the focused enemy weighs triple in the damage split. */
@@ -175,7 +224,7 @@ export function assessThreats(enemies: LivePlayer[], data: StaticData, focusId?:
     const champion = championById(data, id);
     if (!champion) continue;
     const f = physicalFraction(enemy, champion, data);
-    const { kills, deaths, assists } = enemy.scores;
+    const { kills, deaths } = enemy.scores;
     let weight = Math.max(0.5, 1 + (kills - deaths) / 6) + itemGold(enemy, data) / 10000;
     if (focusId !== undefined && id === focusId) {
       weight *= focusWeight;
@@ -183,20 +232,7 @@ export function assessThreats(enemies: LivePlayer[], data: StaticData, focusId?:
     }
     physicalWeight += weight * f;
     magicWeight += weight * (1 - f);
-
-    const holdsSustain = enemy.items.some((entry) => {
-      const item = itemById(data, entry.itemID);
-      return item !== undefined && hasTag(item, "LifeSteal", "SpellVamp");
-    });
-    if (healerChampions.has(id) || holdsSustain) threats.healers.push(champion.name);
-    if (shielderChampions.has(id)) threats.shielders.push(champion.name);
-    if (champion.tags[0] === "Tank" || itemGold(enemy, data, isDefensiveItem) >= 2500) {
-      threats.tanks.push(champion.name);
-    }
-    if (hardCcChampions.has(id)) threats.ccChampions.push(champion.name);
-    if (kills - deaths >= 3 && kills >= 4) {
-      threats.fed.push({ champion: champion.name, kda: `${kills}/${deaths}/${assists}`, damage: damageKind(f) });
-    }
+    addToLists(threats, enemy, id, champion, f, data);
   }
   const sum = physicalWeight + magicWeight;
   if (sum > 0) {
@@ -221,7 +257,8 @@ export function defenceNeed(
   if (need <= 1 || (squishy && share <= 0.7 && fed.length === 0)) return null;
   const label = stat === "Armor" ? "Armor" : "Magic resist";
   let reason: string;
-  if (threats.focus && threats.focus.damage === kind) reason = `${label} vs ${threats.focus.champion}`;
+  if (threats.focus && threats.focus.damage === kind)
+    reason = `${label} vs ${threats.focus.champion}`;
   else if (fed.length > 0) reason = `${label} vs fed ${fed.map((e) => e.champion).join(", ")}`;
   else reason = `Enemy team ${percentText(share)} ${kind}`;
   return { need, reason };
@@ -264,11 +301,11 @@ export function situationalBonus(
     }
   }
   const breaksShields = role === "assassin" || role === "fighter" || role === "marksman";
-  if (isShieldBreakItem(item) && threats.shielders.length > 0 && breaksShields) {
+  if (breaksShields && threats.shielders.length > 0 && isShieldBreakItem(item)) {
     result.score += Math.min(6, 2 * threats.shielders.length);
     result.reasons.push(`Shield break vs ${threats.shielders.join(", ")}`);
   }
-  if (isPenetrationItem(item) && threats.tanks.length >= 2) {
+  if (threats.tanks.length >= 2 && isPenetrationItem(item)) {
     result.score += 1.5 * threats.tanks.length;
     result.reasons.push(`Penetration vs tanks: ${threats.tanks.join(", ")}`);
   }

@@ -29,15 +29,40 @@ const champions: Record<string, ChampionData> = {
 const items: Record<string, ItemData> = {
   "1001": item({ name: "Boots", tags: ["Boots"], gold: gold(300), into: ["3047", "3158"] }),
   "1028": item({ name: "Ruby", tags: ["Health"], gold: gold(400), into: ["3001"] }),
-  "3001": item({ name: "Plate", tags: ["Health", "Armor", "AbilityHaste"], gold: gold(2500), from: ["1028"] }),
+  "3001": item({
+    name: "Plate",
+    tags: ["Health", "Armor", "AbilityHaste"],
+    gold: gold(2500),
+    from: ["1028"],
+  }),
   "3002": item({ name: "Plate", tags: ["Health", "Armor", "AbilityHaste"], gold: gold(2500) }),
   "3003": item({ name: "Bracer", tags: ["Health"], gold: gold(2000) }),
-  "3004": item({ name: "Cursed mail", tags: ["Health"], gold: gold(2600), description: antiHealText }),
-  "3005": item({ name: "Cursed shield", tags: ["Health", "Armor"], gold: gold(2700), description: antiHealText }),
-  "3006": item({ name: "Rift only", tags: ["Health", "Armor"], gold: gold(2000), maps: { "11": true, "12": false } }),
+  "3004": item({
+    name: "Cursed mail",
+    tags: ["Health"],
+    gold: gold(2600),
+    description: antiHealText,
+  }),
+  "3005": item({
+    name: "Cursed shield",
+    tags: ["Health", "Armor"],
+    gold: gold(2700),
+    description: antiHealText,
+  }),
+  "3006": item({
+    name: "Rift only",
+    tags: ["Health", "Armor"],
+    gold: gold(2000),
+    maps: { "11": true, "12": false },
+  }),
   "3008": item({ name: "Bulwark", tags: ["Health", "Armor"], gold: gold(2000) }),
   "3047": item({ name: "Steel boots", tags: ["Boots", "Armor"], gold: gold(1100), from: ["1001"] }),
-  "3158": item({ name: "Quick boots", tags: ["Boots", "AbilityHaste"], gold: gold(900), from: ["1001"] }),
+  "3158": item({
+    name: "Quick boots",
+    tags: ["Boots", "AbilityHaste"],
+    gold: gold(900),
+    from: ["1001"],
+  }),
   "3900": item({ name: "Sword", tags: ["Damage"], gold: gold(3000) }),
 };
 
@@ -47,7 +72,12 @@ function snapshot(
   fields: { gold?: number; mapNumber?: number } = {},
 ): LiveGameData {
   return {
-    activePlayer: { riotId: user.riotId, summonerName: user.summonerName, currentGold: fields.gold ?? 0, level: 11 },
+    activePlayer: {
+      riotId: user.riotId,
+      summonerName: user.summonerName,
+      currentGold: fields.gold ?? 0,
+      level: 11,
+    },
     allPlayers: [user, ...enemies],
     gameData: { gameTime: 900, mapNumber: fields.mapNumber ?? 11 },
   };
@@ -69,13 +99,25 @@ function adviceFor(live: LiveGameData, blend?: StatsBlend, focus?: string, table
 }
 
 describe("buildAdvice scoring", () => {
-  const blend: StatsBlend = { championGames: 200, championWinRate: 0.5, items: new Map([["3001", { games: 40, winRate: 0.54 }]]) };
+  const blend: StatsBlend = {
+    championGames: 200,
+    championWinRate: 0.5,
+    items: new Map([["3001", { games: 40, winRate: 0.54 }]]),
+  };
 
   it("adds the threat bonus, the statistics and the builds-from bonus in that order", () => {
     const plain = adviceFor(snapshot(tankUser(), adTeam()));
-    expect(plain.items[0]).toMatchObject({ id: "3001", score: 7.5, reasons: ["Enemy team 75% AD"] });
+    expect(plain.items[0]).toMatchObject({
+      id: "3001",
+      score: 7.5,
+      reasons: ["Enemy team 75% AD"],
+    });
     const blended = adviceFor(snapshot(tankUser(), adTeam()), blend);
-    expect(blended.items[0]).toMatchObject({ id: "3001", score: 9.7, reasons: ["Enemy team 75% AD", "54% WR in 40 games"] });
+    expect(blended.items[0]).toMatchObject({
+      id: "3001",
+      score: 9.7,
+      reasons: ["Enemy team 75% AD", "54% WR in 40 games"],
+    });
     const holding = adviceFor(snapshot(tankUser([1028]), adTeam(), { gold: 2600 }), blend);
     expect(holding.items[0]).toEqual({
       id: "3001",
@@ -85,7 +127,11 @@ describe("buildAdvice scoring", () => {
       reasons: ["Enemy team 75% AD", "54% WR in 40 games", "Builds from your Ruby"],
       affordable: true,
     });
-    expect(holding.next).toMatchObject({ action: "complete", buy: { id: "3001", cost: 2100 }, remaining: 2100 });
+    expect(holding.next).toMatchObject({
+      action: "complete",
+      buy: { id: "3001", cost: 2100 },
+      remaining: 2100,
+    });
   });
 
   it("lists one item per name, the lowest id, and sorts stably by score", () => {
@@ -124,19 +170,36 @@ describe("buildAdvice scoring", () => {
     const even = adviceFor(snapshot(tankUser(), [livePlayer("Caster"), livePlayer("Hitter")]));
     expect(even.boots).toMatchObject({ id: "3158", score: 2, reasons: ["Best boots for tank"] });
     const steel = { ...items, "3047": item({ ...items["3047"], tags: ["Boots", "AbilityHaste"] }) };
-    expect(adviceFor(snapshot(tankUser(), [livePlayer("Caster")]), undefined, undefined, steel).boots?.id).toBe("3047");
+    expect(
+      adviceFor(snapshot(tankUser(), [livePlayer("Caster")]), undefined, undefined, steel).boots
+        ?.id,
+    ).toBe("3047");
   });
 
   it("suggests an item scoring 0.04 as 0 and drops one scoring exactly 0", () => {
     const fighter = { ...champions, Wall: champion(["Fighter"], 5, 5, "Wall") };
-    const table = { "3004": items["3004"], "3007": item({ name: "Cursed belt", tags: ["Health"], description: antiHealText }) };
-    const blend: StatsBlend = { championGames: 100000, championWinRate: 0.5, items: new Map([["3004", { games: 8, winRate: 0.5016 }]]) };
-    const advice = buildAdvice(snapshot(tankUser(), [livePlayer("Caster")]), staticDataOf(table, fighter), 4, blend);
+    const table = {
+      "3004": items["3004"],
+      "3007": item({ name: "Cursed belt", tags: ["Health"], description: antiHealText }),
+    };
+    const blend: StatsBlend = {
+      championGames: 100000,
+      championWinRate: 0.5,
+      items: new Map([["3004", { games: 8, winRate: 0.5016 }]]),
+    };
+    const advice = buildAdvice(
+      snapshot(tankUser(), [livePlayer("Caster")]),
+      staticDataOf(table, fighter),
+      4,
+      blend,
+    );
     expect(advice?.items).toEqual([expect.objectContaining({ id: "3004", score: 0 })]);
   });
 
   it("gives empty items and no plan when nothing fits", () => {
-    const advice = adviceFor(snapshot(tankUser(), adTeam()), undefined, undefined, { "3900": items["3900"] });
+    const advice = adviceFor(snapshot(tankUser(), adTeam()), undefined, undefined, {
+      "3900": items["3900"],
+    });
     expect(advice.items).toEqual([]);
     expect(advice.next).toBeNull();
   });
@@ -152,14 +215,27 @@ describe("buildAdvice players", () => {
   it("gives no advice without the user or the user's champion", () => {
     const data = staticDataOf(items, champions);
     const live = snapshot(tankUser(), adTeam());
-    expect(buildAdvice({ ...live, activePlayer: { ...live.activePlayer, riotId: "Someone#else" } }, data)).toBeNull();
-    expect(buildAdvice(snapshot(livePlayer("Unknown", [], [0, 0, 0], { team: "ORDER" }), adTeam()), data)).toBeNull();
+    expect(
+      buildAdvice(
+        { ...live, activePlayer: { ...live.activePlayer, riotId: "Someone#else" } },
+        data,
+      ),
+    ).toBeNull();
+    expect(
+      buildAdvice(
+        snapshot(livePlayer("Unknown", [], [0, 0, 0], { team: "ORDER" }), adTeam()),
+        data,
+      ),
+    ).toBeNull();
   });
 
   it("takes the lane opponent from the focus, else the position", () => {
     const live = snapshot(tankUser(), adTeam());
     expect(adviceFor(live).laneOpponent?.id).toBe("Hitter");
-    expect(adviceFor(live, undefined, "Caster")).toMatchObject({ laneOpponent: { id: "Caster" }, threats: { focus: { champion: "Caster" } } });
+    expect(adviceFor(live, undefined, "Caster")).toMatchObject({
+      laneOpponent: { id: "Caster" },
+      threats: { focus: { champion: "Caster" } },
+    });
     const unknownFocus = adviceFor(live, undefined, "Zed");
     expect(unknownFocus.threats.focus).toBeUndefined();
     expect(unknownFocus.laneOpponent?.id).toBe("Hitter");
@@ -169,8 +245,19 @@ describe("buildAdvice players", () => {
   it("advises the mid laner of the fixture game against the enemy team", () => {
     const data = fixtureData();
     const advice = buildAdvice(midGame(), data);
-    expect(advice).toMatchObject({ champion: { id: "Ahri" }, role: "mage", laneOpponent: { id: "Zed" }, boots: null });
-    expect(advice?.enemies.map((c) => c.name)).toEqual(["Dr. Mundo", "Warwick", "Zed", "Caitlyn", "Lulu"]);
+    expect(advice).toMatchObject({
+      champion: { id: "Ahri" },
+      role: "mage",
+      laneOpponent: { id: "Zed" },
+      boots: null,
+    });
+    expect(advice?.enemies.map((c) => c.name)).toEqual([
+      "Dr. Mundo",
+      "Warwick",
+      "Zed",
+      "Caitlyn",
+      "Lulu",
+    ]);
     expect(advice?.threats).toMatchObject({
       healers: ["Dr. Mundo", "Warwick"],
       shielders: ["Lulu"],
@@ -184,7 +271,9 @@ describe("buildAdvice players", () => {
     });
     for (const suggestion of advice?.items ?? []) {
       expect(suggestion.id).not.toBe("6655");
-      expect(isCompletedItem(suggestion.id, data.items[suggestion.id], "11", data.items)).toBe(true);
+      expect(isCompletedItem(suggestion.id, data.items[suggestion.id], "11", data.items)).toBe(
+        true,
+      );
     }
     expect(advice?.next?.target).toBe(advice?.items[0]);
     expect(advice?.lanes.lanes).toHaveLength(5);
@@ -193,8 +282,18 @@ describe("buildAdvice players", () => {
   it("advises the red side's jungler and players known by summoner name alike", () => {
     const data = fixtureData();
     const jungler = buildAdvice(redSideJungler(), data);
-    expect(jungler).toMatchObject({ champion: { id: "Warwick" }, role: "fighter", laneOpponent: { id: "LeeSin" } });
-    expect(jungler?.enemies.map((c) => c.id)).toEqual(["Garen", "LeeSin", "Ahri", "Jinx", "Thresh"]);
+    expect(jungler).toMatchObject({
+      champion: { id: "Warwick" },
+      role: "fighter",
+      laneOpponent: { id: "LeeSin" },
+    });
+    expect(jungler?.enemies.map((c) => c.id)).toEqual([
+      "Garen",
+      "LeeSin",
+      "Ahri",
+      "Jinx",
+      "Thresh",
+    ]);
     expect(jungler?.lanes.myTeam).toBe("CHAOS");
     // Only the lane board's Riot IDs differ when players are known by summoner name.
     const { lanes: _byName, ...byName } = buildAdvice(withoutRiotIds(midGame()), data) ?? {};
@@ -205,7 +304,10 @@ describe("buildAdvice players", () => {
   it("suggests boots against the fed enemy once the user's boots are basic, none on ARAM", () => {
     const data = fixtureData();
     const basic = withItems(midGame(), "Fox Fire#EUW", [6655, 1001]);
-    expect(buildAdvice(basic, data)?.boots).toMatchObject({ id: "3047", reasons: ["Armor vs fed Warwick"] });
+    expect(buildAdvice(basic, data)?.boots).toMatchObject({
+      id: "3047",
+      reasons: ["Armor vs fed Warwick"],
+    });
     const aram = buildAdvice(aramGame(), data);
     expect(aram).toMatchObject({ champion: { id: "Lux" }, boots: null, laneOpponent: null });
     expect(aram?.lanes.lanes).toEqual([]);

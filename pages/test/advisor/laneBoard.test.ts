@@ -15,16 +15,40 @@ const data = fixtureData();
 
 describe("laneBoard", () => {
   it("pairs each lane of the user's team in position order, differences from its side", () => {
-    const live = withItems(withItems(midGame(), "Steel Warden#EUW", [3047, 3053]), "Mad Doctor#NA1", [1011, 3047, 1031]);
+    const live = withItems(
+      withItems(midGame(), "Steel Warden#EUW", [3047, 3053]),
+      "Mad Doctor#NA1",
+      [1011, 3047, 1031],
+    );
     playerOf(live, "Steel Warden#EUW").scores.creepScore = 87;
     playerOf(live, "Mad Doctor#NA1").scores.creepScore = 95;
     const board = laneBoard(live, data, "ORDER");
     expect(board.myTeam).toBe("ORDER");
-    expect(board.lanes.map((l) => l.position)).toEqual(["TOP", "JUNGLE", "MIDDLE", "BOTTOM", "UTILITY"]);
+    expect(board.lanes.map((l) => l.position)).toEqual([
+      "TOP",
+      "JUNGLE",
+      "MIDDLE",
+      "BOTTOM",
+      "UTILITY",
+    ]);
     expect(board.lanes[0]).toEqual({
       position: "TOP",
-      ally: { championId: "Garen", name: "Garen", riotId: "Steel Warden#EUW", cs: 87, gold: 4400, level: 13 },
-      enemy: { championId: "DrMundo", name: "Dr. Mundo", riotId: "Mad Doctor#NA1", cs: 95, gold: 2900, level: 13 },
+      ally: {
+        championId: "Garen",
+        name: "Garen",
+        riotId: "Steel Warden#EUW",
+        cs: 87,
+        gold: 4400,
+        level: 13,
+      },
+      enemy: {
+        championId: "DrMundo",
+        name: "Dr. Mundo",
+        riotId: "Mad Doctor#NA1",
+        cs: 95,
+        gold: 2900,
+        level: 13,
+      },
       goldDiff: 1500,
       csDiff: -8,
     });
@@ -48,14 +72,23 @@ describe("laneBoard", () => {
   it("leaves out a lane whose enemy has no position and keeps the others in order", () => {
     const live = midGame();
     playerOf(live, "Shadow Step#NA1").position = "";
-    expect(laneBoard(live, data, "ORDER").lanes.map((l) => l.position)).toEqual(["TOP", "JUNGLE", "BOTTOM", "UTILITY"]);
+    expect(laneBoard(live, data, "ORDER").lanes.map((l) => l.position)).toEqual([
+      "TOP",
+      "JUNGLE",
+      "BOTTOM",
+      "UTILITY",
+    ]);
   });
 
   it("keeps the lane of a champion the static data does not know, under its live name", () => {
     const unknown = { ...data, champions: { ...data.champions } };
     delete unknown.champions.DrMundo;
     const board = laneBoard(midGame(), unknown, "ORDER");
-    expect(board.lanes[0].enemy).toMatchObject({ championId: "DrMundo", name: "Dr. Mundo", gold: 7000 });
+    expect(board.lanes[0].enemy).toMatchObject({
+      championId: "DrMundo",
+      name: "Dr. Mundo",
+      gold: 7000,
+    });
     expect(board.teamGold.enemy).toBe(laneBoard(midGame(), data, "ORDER").teamGold.enemy);
   });
 

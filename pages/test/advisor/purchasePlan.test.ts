@@ -27,21 +27,98 @@ const data = staticDataOf({
 
 function target(id: string): ItemSuggestion {
   const record = data.items[id];
-  return { id, name: record.name, cost: record.gold.total, score: 5, reasons: [], affordable: false };
+  return {
+    id,
+    name: record.name,
+    cost: record.gold.total,
+    score: 5,
+    reasons: [],
+    affordable: false,
+  };
 }
 
 describe("purchasePlan toward T (A 1300 + B 1100 + 600)", () => {
   it.each([
-    ["A held, 1700 gold", ["11"], 1700, "complete", { id: "10", name: "Target", cost: 1700 }, undefined, 1700, 0],
-    ["A held, 1200 gold", ["11"], 1200, "component", { id: "12", name: "Part B", cost: 1100 }, undefined, 1700, 0],
-    ["A held, 500 gold", ["11"], 500, "save", null, { id: "12", name: "Part B", cost: 1100 }, 1700, 600],
-    ["A and B held, 500 gold", ["11", "12"], 500, "save", null, { id: "10", name: "Target", cost: 600 }, 600, 100],
-    ["nothing held, 1400 gold", [], 1400, "component", { id: "11", name: "Part A", cost: 1300 }, undefined, 3000, 0],
-    ["nothing held, 1099.6 gold", [], 1099.6, "save", null, { id: "12", name: "Part B", cost: 1100 }, 3000, 1],
-    ["T itself held", ["10"], 0, "complete", { id: "10", name: "Target", cost: 0 }, undefined, 0, 0],
+    [
+      "A held, 1700 gold",
+      ["11"],
+      1700,
+      "complete",
+      { id: "10", name: "Target", cost: 1700 },
+      undefined,
+      1700,
+      0,
+    ],
+    [
+      "A held, 1200 gold",
+      ["11"],
+      1200,
+      "component",
+      { id: "12", name: "Part B", cost: 1100 },
+      undefined,
+      1700,
+      0,
+    ],
+    [
+      "A held, 500 gold",
+      ["11"],
+      500,
+      "save",
+      null,
+      { id: "12", name: "Part B", cost: 1100 },
+      1700,
+      600,
+    ],
+    [
+      "A and B held, 500 gold",
+      ["11", "12"],
+      500,
+      "save",
+      null,
+      { id: "10", name: "Target", cost: 600 },
+      600,
+      100,
+    ],
+    [
+      "nothing held, 1400 gold",
+      [],
+      1400,
+      "component",
+      { id: "11", name: "Part A", cost: 1300 },
+      undefined,
+      3000,
+      0,
+    ],
+    [
+      "nothing held, 1099.6 gold",
+      [],
+      1099.6,
+      "save",
+      null,
+      { id: "12", name: "Part B", cost: 1100 },
+      3000,
+      1,
+    ],
+    [
+      "T itself held",
+      ["10"],
+      0,
+      "complete",
+      { id: "10", name: "Target", cost: 0 },
+      undefined,
+      0,
+      0,
+    ],
   ])("%s", (_, held, money, action, buy, saveFor, remaining, short) => {
     const plan = purchasePlan(target("10"), held, money, data);
-    expect(plan).toEqual({ target: target("10"), action, buy, remaining, short, ...(saveFor ? { saveFor } : {}) });
+    expect(plan).toEqual({
+      target: target("10"),
+      action,
+      buy,
+      remaining,
+      short,
+      ...(saveFor ? { saveFor } : {}),
+    });
   });
 
   it("buys the first of equally dear parts in tree order", () => {
@@ -66,7 +143,11 @@ describe("recipeTree", () => {
   it("takes off what is held under a partly held part", () => {
     const tree = recipeTree("20", countItems(["21", "21"]), data);
     // First E held; C holds the second E; the last E is still to buy.
-    expect(tree.children[1]).toMatchObject({ id: "22", remaining: 600, children: [{ id: "21", owned: true }] });
+    expect(tree.children[1]).toMatchObject({
+      id: "22",
+      remaining: 600,
+      children: [{ id: "21", owned: true }],
+    });
     expect(tree.remaining).toBe(1200);
   });
 
@@ -87,13 +168,22 @@ describe("recipeTree", () => {
         },
       ],
     });
-    expect(purchasePlan(target("30"), ["31"], 100, data)).toMatchObject({ action: "save", remaining: 1600 });
+    expect(purchasePlan(target("30"), ["31"], 100, data)).toMatchObject({
+      action: "save",
+      remaining: 1600,
+    });
     expect(recipeComponents("30", data)).toEqual(new Set(["31", "30"]));
   });
 
   it("counts an unknown part as nothing and names it by its id", () => {
     const tree = recipeTree("40", new Map(), data);
-    expect(tree.children[0]).toEqual({ id: "99", total: 0, remaining: 0, owned: false, children: [] });
+    expect(tree.children[0]).toEqual({
+      id: "99",
+      total: 0,
+      remaining: 0,
+      owned: false,
+      children: [],
+    });
     expect(purchasePlan(target("40"), [], 10, data).buy).toEqual({ id: "99", name: "99", cost: 0 });
   });
 

@@ -20,7 +20,9 @@ import { aramGame, midGame, redSideJungler, staticDataOf } from "../fixtures/adv
 
 const gameData = resolve(__dirname, "../../../../shared/fixtures/ddragon/15.22.1");
 const present = existsSync(resolve(gameData, "item.json"));
-const title = present ? "the real item set" : `the real item set (skipped: no game data at ${gameData})`;
+const title = present
+  ? "the real item set"
+  : `the real item set (skipped: no game data at ${gameData})`;
 
 function readData<T>(file: string): Record<string, T> {
   return JSON.parse(readFileSync(resolve(gameData, file), "utf8")).data;
@@ -64,7 +66,14 @@ describe.skipIf(!present)(title, () => {
     const completed = ids.filter((id) => isCompletedItem(id, items[id], "11", items));
     expect(completed.length).toBeGreaterThan(50);
     for (const id of completed) {
-      const target = { id, name: items[id].name, cost: items[id].gold.total, score: 1, reasons: [], affordable: false };
+      const target = {
+        id,
+        name: items[id].name,
+        cost: items[id].gold.total,
+        score: 1,
+        reasons: [],
+        affordable: false,
+      };
       const fromNothing = purchasePlan(target, [], 0, data);
       expect(fromNothing.remaining).toBe(items[id].gold.total);
       for (const part of recipeComponents(id, data)) {
@@ -81,7 +90,14 @@ describe.skipIf(!present)(title, () => {
       const advice = buildAdvice(live, data);
       expect(advice?.items.length).toBe(4);
       for (const suggestion of advice?.items ?? []) {
-        expect(isCompletedItem(suggestion.id, items[suggestion.id], live.gameData.mapNumber === 12 ? "12" : "11", items)).toBe(true);
+        expect(
+          isCompletedItem(
+            suggestion.id,
+            items[suggestion.id],
+            live.gameData.mapNumber === 12 ? "12" : "11",
+            items,
+          ),
+        ).toBe(true);
       }
     }
   });

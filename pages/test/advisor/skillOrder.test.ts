@@ -8,7 +8,14 @@ import {
   starterPlan,
   type RoleClass,
 } from "../../src/advisor/buildAdvisor";
-import { championDetail, fixtureData, gameStart, livePlayer, playerOf, userRiotId } from "../fixtures/advisorFixtures";
+import {
+  championDetail,
+  fixtureData,
+  gameStart,
+  livePlayer,
+  playerOf,
+  userRiotId,
+} from "../fixtures/advisorFixtures";
 
 describe("starterPlan", () => {
   const data = fixtureData();
@@ -23,7 +30,9 @@ describe("starterPlan", () => {
     ["on the ARAM map", [3363], 0, "12", false],
   ])("is offered %s: %s", (_, itemIds, time, mapKey, offered) => {
     const player = livePlayer("Ahri", itemIds);
-    expect(starterPlan(player, time, mapKey, "MIDDLE", "mage", starters, data) !== null).toBe(offered);
+    expect(starterPlan(player, time, mapKey, "MIDDLE", "mage", starters, data) !== null).toBe(
+      offered,
+    );
   });
 
   it("offers the first starting set of at least 20 games, named and counted per copy", () => {
@@ -49,7 +58,9 @@ describe("starterPlan", () => {
       ],
       source: "standard",
     });
-    expect(starterPlan(user(), 15, "11", "MIDDLE", "mage", undefined, data)?.source).toBe("standard");
+    expect(starterPlan(user(), 15, "11", "MIDDLE", "mage", undefined, data)?.source).toBe(
+      "standard",
+    );
   });
 
   it("gives no plan when the static data knows none of the standard items", () => {
@@ -72,7 +83,12 @@ describe("starterPlan", () => {
 });
 
 describe("skills", () => {
-  const record = (start: string, maxOrder: string[]): SkillStats => ({ start, maxOrder, winRate: 0.52, games: 800 });
+  const record = (start: string, maxOrder: string[]): SkillStats => ({
+    start,
+    maxOrder,
+    winRate: 0.52,
+    games: 800,
+  });
   const qew = record("QEW", ["Q", "E", "W"]);
   const ranks = (Q: number, W: number, E: number, R: number) => ({ Q, W, E, R });
 
@@ -93,7 +109,13 @@ describe("skills", () => {
     ["level 3, Q and E at 1", 3, ranks(1, 0, 1, 0), qew, "W"],
     ["level 6, five basic points", 6, ranks(3, 1, 1, 0), record("WEQ", ["W"]), "R"],
     ["level 11, one ultimate point", 11, ranks(5, 1, 3, 1), qew, "R"],
-    ["level 2, the opening's Q at its cap", 2, ranks(1, 0, 0, 0), record("QQE", ["Q", "E", "W"]), "E"],
+    [
+      "level 2, the opening's Q at its cap",
+      2,
+      ranks(1, 0, 0, 0),
+      record("QQE", ["Q", "E", "W"]),
+      "E",
+    ],
     ["level 7, maxing Q then E", 7, ranks(3, 1, 1, 1), qew, "Q"],
     ["level 8, Q capped at 4", 8, ranks(4, 1, 1, 1), qew, "E"],
     ["level 5, an opening of other letters", 5, ranks(1, 1, 1, 0), record("QWE", ["R", "X"]), "Q"],

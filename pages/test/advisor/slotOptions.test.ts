@@ -28,7 +28,15 @@ import {
   userRiotId,
 } from "../fixtures/advisorFixtures";
 
-const neutral: Threats = { adShare: 0.5, apShare: 0.5, healers: [], shielders: [], tanks: [], ccChampions: [], fed: [] };
+const neutral: Threats = {
+  adShare: 0.5,
+  apShare: 0.5,
+  healers: [],
+  shielders: [],
+  tanks: [],
+  ccChampions: [],
+  fed: [],
+};
 const gold = (total: number) => ({ total, purchasable: true });
 
 describe("completed items and the build slot", () => {
@@ -69,7 +77,11 @@ describe("optionRows", () => {
   });
 
   it("gives detail rows the share of the detail's games as pick rate", () => {
-    const d = { ...championDetail(), games: 1000, items: [{ itemId: 3089, games: 250, wins: 140, winRate: 0.56 }] };
+    const d = {
+      ...championDetail(),
+      games: 1000,
+      items: [{ itemId: 3089, games: 250, wins: 140, winRate: 0.56 }],
+    };
     expect(detailRows(d)).toEqual([{ itemId: 3089, games: 250, wins: 140, pickRate: 0.25 }]);
     expect(detailRows({ ...d, games: 0 })[0].pickRate).toBe(0);
   });
@@ -91,7 +103,15 @@ describe("rankSlotOptions", () => {
   it("keeps known, completed, unowned non-boots rows of 3 games or more, best four first", () => {
     const data = fixtureData();
     const { options, winRate } = slotOptions();
-    const ranked = rankSlotOptions(options, winRate, data, new Set(["6655"]), "mage", neutral, "11");
+    const ranked = rankSlotOptions(
+      options,
+      winRate,
+      data,
+      new Set(["6655"]),
+      "mage",
+      neutral,
+      "11",
+    );
     // 6655 is owned, 3020 boots, 1026 a component, 9999 unknown, 6616 has 2 games.
     expect(ranked.map((o) => o.id)).toEqual(["3089", "3165", "4645", "3157"]);
     expect(ranked[0]).toEqual({
@@ -103,7 +123,9 @@ describe("rankSlotOptions", () => {
       score: optionScore(150, 84, 0.36, 0.52, 0),
       reasons: [],
     });
-    expect(rankSlotOptions(options, winRate, data, new Set(), "mage", neutral, "11", 2)).toHaveLength(2);
+    expect(
+      rankSlotOptions(options, winRate, data, new Set(), "mage", neutral, "11", 2),
+    ).toHaveLength(2);
   });
 
   it("adds the situational bonus with its reasons and keeps row order on ties", () => {
@@ -145,7 +167,12 @@ const items: Record<string, ItemData> = {
   "3300": item({ name: "Deep", gold: gold(3200), from: ["1201"] }),
 };
 const data = staticDataOf(items);
-const row = (itemId: number, games = 40, wins = 20): OptionRow => ({ itemId, games, wins, pickRate: 0.2 });
+const row = (itemId: number, games = 40, wins = 20): OptionRow => ({
+  itemId,
+  games,
+  wins,
+  pickRate: 0.2,
+});
 const abcdRows = [row(3200, 90, 50), row(3201, 80, 44), row(3202, 70, 38), row(3203, 60, 32)];
 const abcd = rankSlotOptions(abcdRows, 0.5, data, new Set(), "fighter", neutral);
 
@@ -161,7 +188,10 @@ describe("investedGold and upgradeTargets", () => {
   });
 
   it("walks unfinished components to the nearest completed items, each once", () => {
-    expect(upgradeTargets(["1200", "1100", "1001", "3202", "4040"], data)).toEqual(["3300", "3100"]);
+    expect(upgradeTargets(["1200", "1100", "1001", "3202", "4040"], data)).toEqual([
+      "3300",
+      "3100",
+    ]);
     expect(upgradeTargets(["1201"], data)).toEqual(["3300"]);
   });
 });
@@ -185,14 +215,29 @@ describe("inProgressItem", () => {
 
   it("gives a started item without a row zero statistics", () => {
     const result = promote(["1102"], abcdRows);
-    expect(result[0]).toEqual({ id: "3102", name: "X", games: 0, winRate: 0, pickRate: 0, score: 0, reasons: [], inProgress: true });
+    expect(result[0]).toEqual({
+      id: "3102",
+      name: "X",
+      games: 0,
+      winRate: 0,
+      pickRate: 0,
+      score: 0,
+      reasons: [],
+      inProgress: true,
+    });
     expect(promote(["1102"], [], [])).toEqual([result[0]]);
   });
 
   it("promotes a row with too few games to be ranked, scored from its row", () => {
     const rows = [...abcdRows, row(3102, 2, 2)];
-    expect(rankSlotOptions(rows, 0.5, data, new Set(), "fighter", neutral).map((o) => o.id)).not.toContain("3102");
-    expect(promote(["1102"], rows)[0]).toMatchObject({ id: "3102", games: 2, score: optionScore(2, 2, 0.2, 0.5, 0) });
+    expect(
+      rankSlotOptions(rows, 0.5, data, new Set(), "fighter", neutral).map((o) => o.id),
+    ).not.toContain("3102");
+    expect(promote(["1102"], rows)[0]).toMatchObject({
+      id: "3102",
+      games: 2,
+      score: optionScore(2, 2, 0.2, 0.5, 0),
+    });
   });
 
   it("moves an option already listed to the front and keeps the list's length", () => {
@@ -206,8 +251,17 @@ describe("inProgressItem", () => {
     // B builds from the 700-gold part too, and is the top option.
     const topB = [abcd[1], abcd[0]];
     expect(promote(["1100"], [...abcdRows, row(3100)], topB)).toEqual(topB);
-    const topX = rankSlotOptions([row(3100, 90, 60), ...abcdRows], 0.5, data, new Set(), "fighter", neutral);
-    expect(promote(["1100"], [row(3100, 90, 60), ...abcdRows], topX)[0]).not.toHaveProperty("inProgress");
+    const topX = rankSlotOptions(
+      [row(3100, 90, 60), ...abcdRows],
+      0.5,
+      data,
+      new Set(),
+      "fighter",
+      neutral,
+    );
+    expect(promote(["1100"], [row(3100, 90, 60), ...abcdRows], topX)[0]).not.toHaveProperty(
+      "inProgress",
+    );
   });
 
   it.each([
@@ -221,9 +275,17 @@ describe("inProgressItem", () => {
 describe("threatTags", () => {
   it.each([
     ["shares of 0.5", neutral, []],
-    ["an AD share of exactly 0.6", { ...neutral, adShare: 0.6, apShare: 0.4 }, [["Armor", "armor"]]],
+    [
+      "an AD share of exactly 0.6",
+      { ...neutral, adShare: 0.6, apShare: 0.4 },
+      [["Armor", "armor"]],
+    ],
     ["an AP share of 0.7", { ...neutral, adShare: 0.3, apShare: 0.7 }, [["Magic Resist", "mr"]]],
-    ["one healer and one tank", { ...neutral, healers: ["A"], tanks: ["B"] }, [["Anti-heal", "heal"]]],
+    [
+      "one healer and one tank",
+      { ...neutral, healers: ["A"], tanks: ["B"] },
+      [["Anti-heal", "heal"]],
+    ],
     [
       "two of everything and two fed",
       {
@@ -261,10 +323,29 @@ describe("slot options in the fixture game", () => {
     const owned = new Set(completed);
     const ranked = rankSlotOptions(rows.rows, rows.baseline, fixture, owned, "mage", neutral);
     const heldIds = user.items.map((entry) => String(entry.itemID));
-    const options = inProgressItem(ranked, rows.rows, rows.baseline, heldIds, fixture, owned, "mage", neutral);
-    expect(ranked.map((o) => o.name)).toEqual(["Rabadon's Deathcap", "Morellonomicon", "Shadowflame", "Zhonya's Hourglass"]);
+    const options = inProgressItem(
+      ranked,
+      rows.rows,
+      rows.baseline,
+      heldIds,
+      fixture,
+      owned,
+      "mage",
+      neutral,
+    );
+    expect(ranked.map((o) => o.name)).toEqual([
+      "Rabadon's Deathcap",
+      "Morellonomicon",
+      "Shadowflame",
+      "Zhonya's Hourglass",
+    ]);
     // Void Staff (60 games in the rows) wins the tie of 850 invested gold over Morellonomicon.
-    expect(options.map((o) => o.name)).toEqual(["Void Staff", "Rabadon's Deathcap", "Morellonomicon", "Shadowflame"]);
+    expect(options.map((o) => o.name)).toEqual([
+      "Void Staff",
+      "Rabadon's Deathcap",
+      "Morellonomicon",
+      "Shadowflame",
+    ]);
     expect(options[0]).toMatchObject({ inProgress: true, games: 60 });
   });
 });

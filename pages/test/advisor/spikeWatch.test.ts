@@ -48,7 +48,10 @@ function later(change: (live: LiveGameData) => void, seconds = 1, base = midGame
 describe("detectSpikes", () => {
   it("raises nothing on the first poll, though the enemies own items", () => {
     expect(spikes(null, midGame())).toEqual([]);
-    expect(enemySnapshot(midGame(), user(midGame()), data).players.get(zed)).toEqual({ items: ["3142"], level: 12 });
+    expect(enemySnapshot(midGame(), user(midGame()), data).players.get(zed)).toEqual({
+      items: ["3142"],
+      level: 12,
+    });
   });
 
   it("raises one alert per finished item, in inventory order, at the poll's game time", () => {
@@ -64,7 +67,11 @@ describe("detectSpikes", () => {
         itemId: "3036",
         text: "Zed finished Lord Dominik's Regards",
       },
-      expect.objectContaining({ key: `${zed}|item|6676`, text: "Zed finished The Collector", at: 1211.5 }),
+      expect.objectContaining({
+        key: `${zed}|item|6676`,
+        text: "Zed finished The Collector",
+        at: 1211.5,
+      }),
     ]);
   });
 
@@ -72,7 +79,12 @@ describe("detectSpikes", () => {
     ["a second copy of an owned item", [6672, 6672, 3047]],
     ["boots, a potion, a trinket and components", [6672, 3047, 3006, 2003, 3364, 1038, 3123]],
   ])("raises nothing for %s", (_, itemIds) => {
-    expect(spikes(midGame(), later((live) => withItems(live, warwick, itemIds)))).toEqual([]);
+    expect(
+      spikes(
+        midGame(),
+        later((live) => withItems(live, warwick, itemIds)),
+      ),
+    ).toEqual([]);
   });
 
   it("names a champion the static data does not know by its live name", () => {
@@ -80,8 +92,16 @@ describe("detectSpikes", () => {
     const unknownWarwick = { ...data, champions: { ...data.champions } };
     delete unknownWarwick.champions.Warwick;
     const snapshot = (live: LiveGameData) => enemySnapshot(live, user(live), unknownWarwick);
-    const alerts = detectSpikes(snapshot(midGame()), snapshot(after), after, user(after), unknownWarwick);
-    expect(alerts).toMatchObject([{ champion: "Warwick", championId: "Warwick", laneOpponent: false }]);
+    const alerts = detectSpikes(
+      snapshot(midGame()),
+      snapshot(after),
+      after,
+      user(after),
+      unknownWarwick,
+    );
+    expect(alerts).toMatchObject([
+      { champion: "Warwick", championId: "Warwick", laneOpponent: false },
+    ]);
   });
 
   it.each([
@@ -95,7 +115,11 @@ describe("detectSpikes", () => {
     const after = later((live) => void (playerOf(live, who).level = to));
     const alerts = spikes(before, after);
     expect(alerts.map((a) => a.text)).toEqual(text ? [text] : []);
-    if (text) expect(alerts[0]).toMatchObject({ kind: "level", key: `${who}|level|${to >= 16 ? 16 : to >= 11 ? 11 : 6}` });
+    if (text)
+      expect(alerts[0]).toMatchObject({
+        kind: "level",
+        key: `${who}|level|${to >= 16 ? 16 : to >= 11 ? 11 : 6}`,
+      });
     if (text) expect(alerts[0]).not.toHaveProperty("itemId");
   });
 
@@ -109,21 +133,41 @@ describe("detectSpikes", () => {
   });
 
   it("raises nothing for an enemy missing from either snapshot", () => {
-    const without = later((live) => void (live.allPlayers = live.allPlayers.filter((p) => p.riotId !== zed)), 0);
+    const without = later(
+      (live) => void (live.allPlayers = live.allPlayers.filter((p) => p.riotId !== zed)),
+      0,
+    );
     const after = later((live) => withItems(live, zed, [3142, 3036]));
     expect(spikes(without, after)).toEqual([]);
   });
 
   it("follows players known by summoner name alone, and the red side's view", () => {
     const after = withoutRiotIds(later((live) => withItems(live, zed, [3142, 3036])));
-    expect(spikes(withoutRiotIds(midGame()), after).map((a) => a.key)).toEqual(["Shadow Step|item|3036"]);
-    const blueBuys = later((live) => withItems(live, "Quiet Monk#EUW", [6692, 3158, 3071]), 1, redSideJungler);
-    expect(spikes(redSideJungler(), blueBuys)).toMatchObject([{ champion: "Lee Sin", text: "Lee Sin finished Black Cleaver", laneOpponent: true }]);
+    expect(spikes(withoutRiotIds(midGame()), after).map((a) => a.key)).toEqual([
+      "Shadow Step|item|3036",
+    ]);
+    const blueBuys = later(
+      (live) => withItems(live, "Quiet Monk#EUW", [6692, 3158, 3071]),
+      1,
+      redSideJungler,
+    );
+    expect(spikes(redSideJungler(), blueBuys)).toMatchObject([
+      { champion: "Lee Sin", text: "Lee Sin finished Black Cleaver", laneOpponent: true },
+    ]);
   });
 });
 
 function alert(key: string, at: number, laneOpponent = false): SpikeAlert {
-  return { key, championId: "Zed", champion: "Zed", kind: "item", itemId: key, text: key, at, laneOpponent };
+  return {
+    key,
+    championId: "Zed",
+    champion: "Zed",
+    kind: "item",
+    itemId: key,
+    text: key,
+    at,
+    laneOpponent,
+  };
 }
 
 describe("mergeSpikes", () => {
@@ -147,7 +191,11 @@ describe("mergeSpikes", () => {
 
   it("lets three lane-opponent alerts keep every other alert out", () => {
     const lane = [alert("l1", 600, true), alert("l2", 601, true), alert("l3", 602, true)];
-    expect(mergeSpikes(lane, [alert("other", 603)], 603).map((a) => a.key)).toEqual(["l3", "l2", "l1"]);
+    expect(mergeSpikes(lane, [alert("other", 603)], 603).map((a) => a.key)).toEqual([
+      "l3",
+      "l2",
+      "l1",
+    ]);
   });
 
   it("raises an item sold and bought again only once its kept alert is gone", () => {
@@ -155,7 +203,11 @@ describe("mergeSpikes", () => {
     const first = mergeSpikes([], spikes(midGame(), bought), 1211.5);
     const sold = later((live) => withItems(live, zed, [3142]), 10);
     const again = later((live) => withItems(live, zed, [3142, 3036]), 20);
-    const kept = mergeSpikes(mergeSpikes(first, spikes(bought, sold), 1220.5), spikes(sold, again), 1230.5);
+    const kept = mergeSpikes(
+      mergeSpikes(first, spikes(bought, sold), 1220.5),
+      spikes(sold, again),
+      1230.5,
+    );
     expect(kept).toEqual(first);
     const muchLater = later((live) => withItems(live, zed, [3142, 3036]), 60);
     const fresh = mergeSpikes(mergeSpikes(kept, [], 1270.5), spikes(sold, muchLater), 1270.5);
@@ -168,16 +220,27 @@ describe("liveObjectives", () => {
     expect(liveObjectives(midGame(), "ORDER")).toEqual({ drakes: { ally: 2, enemy: 1 } });
     expect(liveObjectives(redSideJungler(), "CHAOS")).toEqual({ drakes: { ally: 1, enemy: 2 } });
     // Without Riot IDs the full Riot ID "Blood Hunter#NA1" names nobody.
-    expect(liveObjectives(withoutRiotIds(midGame()), "ORDER")).toEqual({ drakes: { ally: 2, enemy: 0 } });
+    expect(liveObjectives(withoutRiotIds(midGame()), "ORDER")).toEqual({
+      drakes: { ally: 2, enemy: 0 },
+    });
   });
 
   it("counts nobody for the Elder dragon, nothing without events, and nothing off map 11", () => {
     const elder = midGame();
-    elder.events?.Events?.push({ EventName: "DragonKill", EventTime: 1500, DragonType: "Elder", KillerName: "Quiet Monk" });
+    elder.events?.Events?.push({
+      EventName: "DragonKill",
+      EventTime: 1500,
+      DragonType: "Elder",
+      KillerName: "Quiet Monk",
+    });
     expect(liveObjectives(elder, "ORDER")).toEqual({ drakes: { ally: 2, enemy: 1 } });
-    expect(liveObjectives({ ...midGame(), events: undefined }, "ORDER")).toEqual({ drakes: { ally: 0, enemy: 0 } });
+    expect(liveObjectives({ ...midGame(), events: undefined }, "ORDER")).toEqual({
+      drakes: { ally: 0, enemy: 0 },
+    });
     expect(liveObjectives(aramGame(), "ORDER")).toBeNull();
-    expect(liveObjectives({ ...midGame(), gameData: { gameTime: 900, mapNumber: 30 } }, "ORDER")).toBeNull();
+    expect(
+      liveObjectives({ ...midGame(), gameData: { gameTime: 900, mapNumber: 30 } }, "ORDER"),
+    ).toBeNull();
   });
 });
 
@@ -200,7 +263,11 @@ describe("liveStatRows", () => {
   });
 
   it("drops the CS row when the benchmark's creep score is under 2", () => {
-    expect(liveStatRows(scores, 600, { ...benchmarks(), cs: 1.9 }).map((r) => r.key)).toEqual(["vision", "takedowns", "deaths"]);
+    expect(liveStatRows(scores, 600, { ...benchmarks(), cs: 1.9 }).map((r) => r.key)).toEqual([
+      "vision",
+      "takedowns",
+      "deaths",
+    ]);
     expect(liveStatRows(scores, 600, { ...benchmarks(), cs: 2 })).toHaveLength(4);
   });
 

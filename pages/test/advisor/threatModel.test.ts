@@ -20,7 +20,16 @@ import {
 import { champion, item, livePlayer, staticDataOf } from "../fixtures/advisorFixtures";
 
 function threatsOf(fields: Partial<Threats> = {}): Threats {
-  return { adShare: 0.5, apShare: 0.5, healers: [], shielders: [], tanks: [], ccChampions: [], fed: [], ...fields };
+  return {
+    adShare: 0.5,
+    apShare: 0.5,
+    healers: [],
+    shielders: [],
+    tanks: [],
+    ccChampions: [],
+    fed: [],
+    ...fields,
+  };
 }
 
 describe("roleClass", () => {
@@ -62,7 +71,10 @@ describe("item text tests", () => {
     const bare = item({ tags: ["SpellDamage"] });
     delete (bare as Partial<ItemData>).description;
     expect(isPenetrationItem(bare)).toBe(false);
-    expect(scoreItem(bare, "mage", threatsOf())).toEqual({ score: 3, reasons: ["Core stats for mage"] });
+    expect(scoreItem(bare, "mage", threatsOf())).toEqual({
+      score: 3,
+      reasons: ["Core stats for mage"],
+    });
   });
 });
 
@@ -114,15 +126,27 @@ const threatItems: Record<string, ItemData> = {
   "1": item({ name: "Wand", tags: ["SpellDamage"], gold: { total: 1000, purchasable: true } }),
   "2": item({ name: "Sword", tags: ["Damage"], gold: { total: 400, purchasable: true } }),
   "3": item({ name: "Big wand", tags: ["SpellDamage"], gold: { total: 1200, purchasable: true } }),
-  "4": item({ name: "Vampiric blade", tags: ["Damage", "LifeSteal"], gold: { total: 900, purchasable: true } }),
+  "4": item({
+    name: "Vampiric blade",
+    tags: ["Damage", "LifeSteal"],
+    gold: { total: 900, purchasable: true },
+  }),
   "5": item({ name: "Plate", tags: ["Armor", "Health"], gold: { total: 2500, purchasable: true } }),
-  "6": item({ name: "Spiked plate", tags: ["Armor", "Damage"], gold: { total: 3000, purchasable: true } }),
+  "6": item({
+    name: "Spiked plate",
+    tags: ["Armor", "Damage"],
+    gold: { total: 3000, purchasable: true },
+  }),
   "7": item({ name: "Light plate", tags: ["Armor"], gold: { total: 2499, purchasable: true } }),
 };
 
 function threatsAgainst(enemies: Enemy[], focus?: string): Threats {
   const champions = Object.fromEntries(enemies.map((e) => [e.champion.id, e.champion]));
-  return assessThreats(enemies.map((e) => e.player), staticDataOf(threatItems, champions), focus);
+  return assessThreats(
+    enemies.map((e) => e.player),
+    staticDataOf(threatItems, champions),
+    focus,
+  );
 }
 
 describe("assessThreats", () => {
@@ -193,11 +217,26 @@ describe("assessThreats", () => {
 describe("defenceNeed", () => {
   const fedAd = { champion: "Zed", kda: "6/1/2", damage: "AD" as const };
   it.each([
-    ["a fighter at 60% AD", threatsOf({ adShare: 0.6, apShare: 0.4 }), false, { need: 1.2, reason: "Enemy team 60% AD" }],
+    [
+      "a fighter at 60% AD",
+      threatsOf({ adShare: 0.6, apShare: 0.4 }),
+      false,
+      { need: 1.2, reason: "Enemy team 60% AD" },
+    ],
     ["a mage at 60% AD", threatsOf({ adShare: 0.6, apShare: 0.4 }), true, null],
     ["a tank at 58% AD", threatsOf({ adShare: 0.58, apShare: 0.42 }), false, null],
-    ["a mage at 75% AD", threatsOf({ adShare: 0.75, apShare: 0.25 }), true, { need: 3, reason: "Enemy team 75% AD" }],
-    ["a mage against a fed AD enemy", threatsOf({ fed: [fedAd] }), true, { need: 2, reason: "Armor vs fed Zed" }],
+    [
+      "a mage at 75% AD",
+      threatsOf({ adShare: 0.75, apShare: 0.25 }),
+      true,
+      { need: 3, reason: "Enemy team 75% AD" },
+    ],
+    [
+      "a mage against a fed AD enemy",
+      threatsOf({ fed: [fedAd] }),
+      true,
+      { need: 2, reason: "Armor vs fed Zed" },
+    ],
     [
       "a focused AD enemy",
       threatsOf({ fed: [fedAd], focus: { champion: "Talon", damage: "AD" } }),
@@ -206,41 +245,97 @@ describe("defenceNeed", () => {
     ],
     [
       "a focused AP enemy",
-      threatsOf({ fed: [fedAd, { ...fedAd, champion: "Qiyana" }], focus: { champion: "Lux", damage: "AP" } }),
+      threatsOf({
+        fed: [fedAd, { ...fedAd, champion: "Qiyana" }],
+        focus: { champion: "Lux", damage: "AP" },
+      }),
       false,
       { need: 4, reason: "Armor vs fed Zed, Qiyana" },
     ],
   ])("armor for %s", (_, threats, squishy, expected) => {
     const result = defenceNeed("Armor", threats, squishy);
     if (expected === null) expect(result).toBeNull();
-    else expect(result).toEqual({ need: expect.closeTo(expected.need, 10), reason: expected.reason });
+    else
+      expect(result).toEqual({ need: expect.closeTo(expected.need, 10), reason: expected.reason });
   });
 
   it("labels magic resist and reads the AP share", () => {
-    const threats = threatsOf({ adShare: 0.3, apShare: 0.7, focus: { champion: "Lux", damage: "AP" } });
-    expect(defenceNeed("SpellBlock", threats, false)).toEqual({ need: expect.closeTo(2.4, 10), reason: "Magic resist vs Lux" });
+    const threats = threatsOf({
+      adShare: 0.3,
+      apShare: 0.7,
+      focus: { champion: "Lux", damage: "AP" },
+    });
+    expect(defenceNeed("SpellBlock", threats, false)).toEqual({
+      need: expect.closeTo(2.4, 10),
+      reason: "Magic resist vs Lux",
+    });
     expect(defenceNeed("Armor", threats, false)).toBeNull();
   });
 });
 
 describe("situationalBonus and scoreItem", () => {
-  const antiHeal = item({ tags: ["Damage"], description: "Attacks apply <keyword>Grievous Wounds</keyword>" });
+  const antiHeal = item({
+    tags: ["Damage"],
+    description: "Attacks apply <keyword>Grievous Wounds</keyword>",
+  });
   const shieldBreak = item({ tags: ["Damage"], description: "<passive>Shield Reaver</passive>" });
   const pen = item({ tags: ["Damage"], description: "30% Armor Penetration" });
   const tenacity = item({ tags: ["Health", "Tenacity"] });
 
   it.each([
     ["anti-heal, no healer", antiHeal, "fighter", threatsOf(), -2, []],
-    ["anti-heal, three healers", antiHeal, "fighter", threatsOf({ healers: ["A", "B", "C"] }), 7, ["Anti-heal vs A, B, C"]],
-    ["anti-heal, one healer", antiHeal, "mage", threatsOf({ healers: ["A"] }), 2.5, ["Anti-heal vs A"]],
+    [
+      "anti-heal, three healers",
+      antiHeal,
+      "fighter",
+      threatsOf({ healers: ["A", "B", "C"] }),
+      7,
+      ["Anti-heal vs A, B, C"],
+    ],
+    [
+      "anti-heal, one healer",
+      antiHeal,
+      "mage",
+      threatsOf({ healers: ["A"] }),
+      2.5,
+      ["Anti-heal vs A"],
+    ],
     ["shield break for a mage", shieldBreak, "mage", threatsOf({ shielders: ["A", "B"] }), 0, []],
     ["shield break for a tank", shieldBreak, "tank", threatsOf({ shielders: ["A", "B"] }), 0, []],
-    ["shield break for a marksman", shieldBreak, "marksman", threatsOf({ shielders: ["A", "B"] }), 4, ["Shield break vs A, B"]],
-    ["shield break capped", shieldBreak, "assassin", threatsOf({ shielders: ["A", "B", "C", "D"] }), 6, ["Shield break vs A, B, C, D"]],
+    [
+      "shield break for a marksman",
+      shieldBreak,
+      "marksman",
+      threatsOf({ shielders: ["A", "B"] }),
+      4,
+      ["Shield break vs A, B"],
+    ],
+    [
+      "shield break capped",
+      shieldBreak,
+      "assassin",
+      threatsOf({ shielders: ["A", "B", "C", "D"] }),
+      6,
+      ["Shield break vs A, B, C, D"],
+    ],
     ["penetration, one tank", pen, "fighter", threatsOf({ tanks: ["A"] }), 0, []],
-    ["penetration, two tanks", pen, "fighter", threatsOf({ tanks: ["A", "B"] }), 3, ["Penetration vs tanks: A, B"]],
+    [
+      "penetration, two tanks",
+      pen,
+      "fighter",
+      threatsOf({ tanks: ["A", "B"] }),
+      3,
+      ["Penetration vs tanks: A, B"],
+    ],
     ["tenacity, one cc", tenacity, "tank", threatsOf({ ccChampions: ["A"] }), 0, []],
-    ["tenacity, two cc", tenacity, "tank", threatsOf({ ccChampions: ["A", "B"] }), 3, ["Tenacity vs heavy CC (A, B)"]],
+    [
+      "tenacity, two cc",
+      tenacity,
+      "tank",
+      threatsOf({ ccChampions: ["A", "B"] }),
+      3,
+      ["Tenacity vs heavy CC (A, B)"],
+    ],
   ] as const)("%s", (_, subject, role, threats, bonus, reasons) => {
     expect(situationalBonus(subject, role, threats)).toEqual({ bonus, reasons: [...reasons] });
   });
@@ -270,10 +365,19 @@ describe("situationalBonus and scoreItem", () => {
   it("scores the fit plus the bonus, with core stats when nothing else applies", () => {
     const plate = item({ tags: ["Health", "Armor", "AbilityHaste"] });
     const threats = threatsOf({ adShare: 0.75, apShare: 0.25 });
-    expect(scoreItem(plate, "tank", threats)).toEqual({ score: 7.5, reasons: ["Enemy team 75% AD"] });
-    expect(scoreItem(plate, "tank", threatsOf())).toEqual({ score: 4.5, reasons: ["Core stats for tank"] });
+    expect(scoreItem(plate, "tank", threats)).toEqual({
+      score: 7.5,
+      reasons: ["Enemy team 75% AD"],
+    });
+    expect(scoreItem(plate, "tank", threatsOf())).toEqual({
+      score: 4.5,
+      reasons: ["Core stats for tank"],
+    });
     expect(scoreItem(plate, "marksman", threats)).toBeNull();
-    expect(scoreItem(antiHeal, "assassin", threatsOf())).toEqual({ score: 0.5, reasons: ["Core stats for assassin"] });
+    expect(scoreItem(antiHeal, "assassin", threatsOf())).toEqual({
+      score: 0.5,
+      reasons: ["Core stats for assassin"],
+    });
   });
 });
 
@@ -282,7 +386,13 @@ describe("scoreBoots", () => {
     ["marksman", ["Boots", "AttackSpeed"], threatsOf(), 2, ["Best boots for marksman"]],
     ["tank", ["Boots", "CooldownReduction"], threatsOf(), 2, ["Best boots for tank"]],
     ["mage", ["Boots", "AttackSpeed"], threatsOf(), 0, ["Best boots for mage"]],
-    ["mage", ["Boots", "Armor"], threatsOf({ adShare: 0.6, apShare: 0.4 }), 1.2, ["Enemy team 60% AD"]],
+    [
+      "mage",
+      ["Boots", "Armor"],
+      threatsOf({ adShare: 0.6, apShare: 0.4 }),
+      1.2,
+      ["Enemy team 60% AD"],
+    ],
     [
       "fighter",
       ["Boots", "SpellBlock", "Tenacity"],
@@ -331,12 +441,27 @@ describe("isCompletedItem and isTier1Boots", () => {
 
   it.each([
     ["upgraded boots", "3047", item({ tags: ["Boots"], from: ["1001", "1029"] }), true],
-    ["upgraded boots out of the store", "3047", item({ tags: ["Boots"], from: ["1001"], inStore: false }), true],
+    [
+      "upgraded boots out of the store",
+      "3047",
+      item({ tags: ["Boots"], from: ["1001"], inStore: false }),
+      true,
+    ],
     ["the basic boots", "1001", item({ tags: ["Boots"] }), false],
     ["an arena copy", "223047", item({ tags: ["Boots"], from: ["1001"] }), false],
     ["not tagged boots", "3047", item({ from: ["1001"] }), false],
-    ["champion only", "3047", item({ tags: ["Boots"], from: ["1001"], requiredChampion: "Cassiopeia" }), false],
-    ["off the map", "3047", item({ tags: ["Boots"], from: ["1001"], maps: { "11": true, "12": false } }), false],
+    [
+      "champion only",
+      "3047",
+      item({ tags: ["Boots"], from: ["1001"], requiredChampion: "Cassiopeia" }),
+      false,
+    ],
+    [
+      "off the map",
+      "3047",
+      item({ tags: ["Boots"], from: ["1001"], maps: { "11": true, "12": false } }),
+      false,
+    ],
   ])("isTier1Boots of %s", (_, id, subject, expected) => {
     expect(isTier1Boots(id, subject, "12")).toBe(expected);
   });
@@ -371,9 +496,27 @@ describe("blendItemStats", () => {
     ["no record", core, "1", blend, core],
     ["a record of 7 games", core, "7", blend, core],
     ["an unscored item at share 0.1", null, "10", blend, null],
-    ["an unscored item at share 0.2", null, "40", blend, { score: 2.7, reasons: ["56% WR in 40 games"] }],
-    ["a win rate 0.2 above, capped", core, "70", blend, { score: 7.2, reasons: ["70% WR in 40 games"] }],
-    ["a win rate 0.2 below, capped", core, "80", blend, { score: 1.2, reasons: ["30% WR in 40 games"] }],
+    [
+      "an unscored item at share 0.2",
+      null,
+      "40",
+      blend,
+      { score: 2.7, reasons: ["56% WR in 40 games"] },
+    ],
+    [
+      "a win rate 0.2 above, capped",
+      core,
+      "70",
+      blend,
+      { score: 7.2, reasons: ["70% WR in 40 games"] },
+    ],
+    [
+      "a win rate 0.2 below, capped",
+      core,
+      "80",
+      blend,
+      { score: 1.2, reasons: ["30% WR in 40 games"] },
+    ],
     [
       "a situational score keeps its reasons",
       { score: 5, reasons: ["Anti-heal vs Soraka"] },
@@ -384,6 +527,10 @@ describe("blendItemStats", () => {
   ])("%s", (_, score, id, withBlend, expected) => {
     const result = blendItemStats(score, id, withBlend);
     if (expected === null) expect(result).toBeNull();
-    else expect(result).toEqual({ score: expect.closeTo(expected.score, 10), reasons: expected.reasons });
+    else
+      expect(result).toEqual({
+        score: expect.closeTo(expected.score, 10),
+        reasons: expected.reasons,
+      });
   });
 });
