@@ -5,6 +5,8 @@ import {
   assessThreats,
   blendItemStats,
   defenceNeed,
+  hardCcChampions,
+  healerChampions,
   isCompletedItem,
   isPenetrationItem,
   isTier1Boots,
@@ -13,6 +15,7 @@ import {
   roleClass,
   scoreBoots,
   scoreItem,
+  shielderChampions,
   situationalBonus,
   type StatsBlend,
   type Threats,
@@ -150,6 +153,14 @@ function threatsAgainst(enemies: Enemy[], focus?: string): Threats {
 }
 
 describe("assessThreats", () => {
+  it("knows 24 healers, 20 shielders and 28 hard crowd-control champions by id name", () => {
+    expect([healerChampions.size, shielderChampions.size, hardCcChampions.size]).toEqual([
+      24, 20, 28,
+    ]);
+    expect([...healerChampions, ...shielderChampions, ...hardCcChampions]).not.toContain("");
+    expect(healerChampions.has("DrMundo")).toBe(true);
+  });
+
   it("stays even and empty without an enemy of a known champion", () => {
     const unknown = livePlayer("Nobody", [5], [9, 0, 0]);
     const threats = assessThreats([unknown], staticDataOf(threatItems, {}), "Nobody");
