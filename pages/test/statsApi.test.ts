@@ -40,30 +40,102 @@ function deferred<T>() {
 
 describe("request paths", () => {
   const cases: [string, (a: StatsApi) => Promise<unknown>, string | null][] = [
-    ["detail, ranked queue left out", (a) => a.fetchChampionDetail(266, "middle", { queue: 420 }), "/api/champions/266?position=MIDDLE"],
-    ["detail with queue and opponent", (a) => a.fetchChampionDetail(266, "top", { queue: 440, vs: 64 }), "/api/champions/266?position=TOP&queue=440&vs=64"],
+    [
+      "detail, ranked queue left out",
+      (a) => a.fetchChampionDetail(266, "middle", { queue: 420 }),
+      "/api/champions/266?position=MIDDLE",
+    ],
+    [
+      "detail with queue and opponent",
+      (a) => a.fetchChampionDetail(266, "top", { queue: 440, vs: 64 }),
+      "/api/champions/266?position=TOP&queue=440&vs=64",
+    ],
     ["detail without anything", (a) => a.fetchChampionDetail(266), "/api/champions/266"],
-    ["slot, general mode drops vs", (a) => a.fetchSlotOptions(266, { slot: 3, mode: "general", position: "jungle", queue: 420, vs: 64 }), "/api/champions/266/slot?slot=3&mode=general&position=JUNGLE"],
-    ["slot, vs mode", (a) => a.fetchSlotOptions(266, { slot: 3, mode: "vs", position: "jungle", queue: 480, vs: 64 }), "/api/champions/266/slot?slot=3&mode=vs&position=JUNGLE&queue=480&vs=64"],
-    ["champions for ARAM", (a) => a.fetchChampionsWithPatches(undefined, 450), "/api/champions?queue=450"],
+    [
+      "slot, general mode drops vs",
+      (a) => a.fetchSlotOptions(266, {
+        slot: 3,
+        mode: "general",
+        position: "jungle",
+        queue: 420,
+        vs: 64,
+      }),
+      "/api/champions/266/slot?slot=3&mode=general&position=JUNGLE",
+    ],
+    [
+      "slot, vs mode",
+      (a) => a.fetchSlotOptions(266, {
+        slot: 3,
+        mode: "vs",
+        position: "jungle",
+        queue: 480,
+        vs: 64,
+      }),
+      "/api/champions/266/slot?slot=3&mode=vs&position=JUNGLE&queue=480&vs=64",
+    ],
+    [
+      "champions for ARAM",
+      (a) => a.fetchChampionsWithPatches(undefined, 450),
+      "/api/champions?queue=450",
+    ],
     ["champions, ranked", (a) => a.fetchChampionsWithPatches(undefined, 420), "/api/champions"],
-    ["champions by position", (a) => a.fetchChampions("top", 480), "/api/champions?position=TOP&queue=480"],
+    [
+      "champions by position",
+      (a) => a.fetchChampions("top", 480),
+      "/api/champions?position=TOP&queue=480",
+    ],
     ["pool", (a) => a.fetchPool(266, "bottom"), "/api/pool/266?position=BOTTOM"],
     ["jungle path", (a) => a.fetchJunglePath(64), "/api/jungle-path/64"],
     ["patch notes", (a) => a.fetchPatchNotes(), "/api/patch"],
     ["health", (a) => a.fetchHealth(), "/api/health"],
-    ["premades join Riot IDs", (a) => a.fetchPremades(["Ann#EUW", "Bo b#1"]), "/api/premades?riotIds=Ann%23EUW%2CBo%20b%231"],
-    ["scout without position sends 420", (a) => a.fetchScoutReport("Ann#EUW", "", 420), "/api/scout?riotId=Ann%23EUW&queue=420"],
-    ["scout with position", (a) => a.fetchScoutReport("Ann#EUW", "JUNGLE", 440), "/api/scout?riotId=Ann%23EUW&position=JUNGLE&queue=440"],
+    [
+      "premades join Riot IDs",
+      (a) => a.fetchPremades(["Ann#EUW", "Bo b#1"]),
+      "/api/premades?riotIds=Ann%23EUW%2CBo%20b%231",
+    ],
+    [
+      "scout without position sends 420",
+      (a) => a.fetchScoutReport("Ann#EUW", "", 420),
+      "/api/scout?riotId=Ann%23EUW&queue=420",
+    ],
+    [
+      "scout with position",
+      (a) => a.fetchScoutReport("Ann#EUW", "JUNGLE", 440),
+      "/api/scout?riotId=Ann%23EUW&position=JUNGLE&queue=440",
+    ],
     ["combos", (a) => a.fetchCombos(103), "/api/combos/103"],
     ["insights", (a) => a.fetchInsights("Ann#EUW"), "/api/insights?riotId=Ann%23EUW"],
     ["mastery", (a) => a.fetchMastery("Ann&x=1#EUW"), "/api/mastery?riotId=Ann%26x%3D1%23EUW"],
-    ["match id is one segment", (a) => a.fetchMatch("EUW1_1/../health?x"), "/api/match/EUW1_1%2F..%2Fhealth%3Fx"],
-    ["breakdown with review", (a) => a.fetchBreakdown("EUW1_7", "Ann#EUW", true), "/api/breakdown?matchId=EUW1_7&riotId=Ann%23EUW&review=1"],
-    ["breakdown without review", (a) => a.fetchBreakdown("EUW1_7", "Ann#EUW", false), "/api/breakdown?matchId=EUW1_7&riotId=Ann%23EUW"],
-    ["ARAM benchmarks drop the position", (a) => a.fetchBenchmarks(99, "BOTTOM", 450), "/api/benchmarks/99?queue=450"],
-    ["Quickplay benchmarks use Swiftplay", (a) => a.fetchBenchmarks(99, "BOTTOM", 490), "/api/benchmarks/99?queue=480&position=BOTTOM"],
-    ["a champion key that is not an integer sends nothing", (a) => a.fetchChampionDetail(Number("Ahri")), null],
+    [
+      "match id is one segment",
+      (a) => a.fetchMatch("EUW1_1/../health?x"),
+      "/api/match/EUW1_1%2F..%2Fhealth%3Fx",
+    ],
+    [
+      "breakdown with review",
+      (a) => a.fetchBreakdown("EUW1_7", "Ann#EUW", true),
+      "/api/breakdown?matchId=EUW1_7&riotId=Ann%23EUW&review=1",
+    ],
+    [
+      "breakdown without review",
+      (a) => a.fetchBreakdown("EUW1_7", "Ann#EUW", false),
+      "/api/breakdown?matchId=EUW1_7&riotId=Ann%23EUW",
+    ],
+    [
+      "ARAM benchmarks drop the position",
+      (a) => a.fetchBenchmarks(99, "BOTTOM", 450),
+      "/api/benchmarks/99?queue=450",
+    ],
+    [
+      "Quickplay benchmarks use Swiftplay",
+      (a) => a.fetchBenchmarks(99, "BOTTOM", 490),
+      "/api/benchmarks/99?queue=480&position=BOTTOM",
+    ],
+    [
+      "a champion key that is not an integer sends nothing",
+      (a) => a.fetchChampionDetail(Number("Ahri")),
+      null,
+    ],
     ["nor for benchmarks", (a) => a.fetchBenchmarks(1.5, "TOP", 420), null],
   ];
   it.each(cases)("%s", async (_name, call, path) => {
@@ -96,7 +168,7 @@ describe("queryString", () => {
 describe("the five-minute cache", () => {
   const path = "/api/champions/266?position=MIDDLE";
 
-  it("shares a pending request and reuses its reply until five minutes after its start", async () => {
+  it("shares a pending request and reuses its reply for five minutes from its start", async () => {
     const now = vi.spyOn(Date, "now").mockReturnValue(1_000_000);
     const gate = deferred<Response>();
     const server = serve({ [path]: () => gate.promise });
@@ -202,7 +274,10 @@ describe("fetchChampionDetailWithFallback", () => {
 describe("replies", () => {
   it("take a single patch when the list is absent", async () => {
     serve({
-      "/api/champions?queue=450": { status: 200, body: { champions: [{ championId: 1 }], patch: "15.2" } },
+      "/api/champions?queue=450": {
+        status: 200,
+        body: { champions: [{ championId: 1 }], patch: "15.2" },
+      },
       "/api/champions": { status: 200, body: {} },
     });
     expect(await api.fetchChampionsWithPatches(undefined, 450)).toEqual({
@@ -213,7 +288,8 @@ describe("replies", () => {
   });
 
   it("give premade groups, absent without groups, null on failure", async () => {
-    serve({ "/api/premades?riotIds=A%231": { status: 200, body: { groups: [{ riotIds: ["A#1"] }] } } });
+    const groups = [{ riotIds: ["A#1"] }];
+    serve({ "/api/premades?riotIds=A%231": { status: 200, body: { groups } } });
     expect(await api.fetchPremades(["A#1"])).toEqual([{ riotIds: ["A#1"] }]);
     serve({ "/api/premades?riotIds=A%231": { status: 200, body: {} } });
     expect(await api.fetchPremades(["A#1"])).toBeUndefined();
@@ -256,7 +332,10 @@ describe("fetchBenchmarks", () => {
   const path = "/api/benchmarks/99?queue=450";
 
   it("keeps a reply and a refused request for the page's life", async () => {
-    const server = serve({ [path]: { status: 200, body: { cs: 5 } }, "/api/benchmarks/99?queue=420&position=TOP": { status: 404 } });
+    const server = serve({
+      [path]: { status: 200, body: { cs: 5 } },
+      "/api/benchmarks/99?queue=420&position=TOP": { status: 404 },
+    });
     expect(await api.fetchBenchmarks(99, "BOTTOM", 450)).toEqual({ cs: 5 });
     expect(await api.fetchBenchmarks(99, "TOP", 450)).toEqual({ cs: 5 });
     expect(await api.fetchBenchmarks(99, "TOP", 420)).toBeNull();
@@ -267,7 +346,8 @@ describe("fetchBenchmarks", () => {
   it("asks again after a request that threw", async () => {
     let fail = true;
     const server = serve({
-      [path]: async () => (fail ? Promise.reject(new TypeError("offline")) : new Response('{"cs":6}')),
+      [path]: async () =>
+        fail ? Promise.reject(new TypeError("offline")) : new Response('{"cs":6}'),
     });
     expect(await api.fetchBenchmarks(99, "", 450)).toBeNull();
     fail = false;
@@ -314,7 +394,7 @@ describe("queue helpers and labels", () => {
 
   it("map queues, scout queues", () => {
     expect(api.statsQueue(490)).toBe(480);
-    expect([api.queueForMap(12), api.queueForMap(11), api.queueForMap(30)]).toEqual([450, 420, 420]);
+    expect([12, 11, 30].map(api.queueForMap)).toEqual([450, 420, 420]);
     expect([0, 1700, 440, 490, null].map(api.normalizeQueue)).toEqual([420, 420, 440, 490, 420]);
   });
 

@@ -121,7 +121,8 @@ export const playerSlotPaths: readonly string[] = [
 ];
 
 const fullSlotsText =
-  "All rune page slots hold your own pages. Select one to overwrite, or delete one, then import again.";
+  "All rune page slots hold your own pages. " +
+  "Select one to overwrite, or delete one, then import again.";
 const pickGoneText = "That pick isn't in the lobby any more.";
 const queueCacheMs = 20_000;
 
@@ -150,7 +151,7 @@ function idSegment(value: unknown, what: string): string {
 function serialQueue() {
   let tail: Promise<unknown> = Promise.resolve();
   return <T>(task: () => Promise<T>): Promise<T> => {
-    const run = tail.then(task, task);
+    const run = tail.then(() => task());
     tail = run.catch(() => undefined);
     return run;
   };
@@ -335,7 +336,8 @@ async function slotsFull(): Promise<boolean> {
 
 async function importRunePageNow(option: RuneOption, championName: string): Promise<void> {
   const pages = await lcuRequest<RunePage[]>("GET", pagesPath);
-  const chosen = pageToReplace(Array.isArray(pages) ? pages : []);
+  if (!Array.isArray(pages)) throw new Error("the rune pages reply holds no list");
+  const chosen = pageToReplace(pages);
   const full = await slotsFull();
   if (!chosen && full) throw new Error(fullSlotsText);
   const replaced = chosen && (full || ownPagePattern.test(chosen.name ?? "")) ? chosen : undefined;

@@ -70,7 +70,7 @@ export const riftQueues: ReadonlySet<number> = new Set([400, 420, 430, 440, 480,
 const historyPage = 20;
 const rankedQueueTypes = ["RANKED_SOLO_5x5", "RANKED_FLEX_SR"];
 
-interface HistoryStats {
+export interface MatchHistoryStats {
   win: boolean;
   kills: number;
   deaths: number;
@@ -84,24 +84,24 @@ interface HistoryStats {
   [item: string]: unknown;
 }
 
-interface HistoryParticipant {
+export interface MatchHistoryParticipant {
   championId: number;
   timeline?: { lane?: string; role?: string };
-  stats: HistoryStats;
+  stats: MatchHistoryStats;
 }
 
-interface HistoryGame {
+export interface MatchHistoryGame {
   gameId: number;
   platformId?: string;
   queueId: number;
   gameCreation: number;
   gameDuration: number;
-  participants?: HistoryParticipant[];
+  participants?: MatchHistoryParticipant[];
 }
 
-interface HistoryReply {
+export interface MatchHistoryReply {
   platformId?: string;
-  games?: { games?: HistoryGame[] };
+  games?: { games?: MatchHistoryGame[] };
 }
 
 export function normalizePosition(lane = "", role = ""): string {
@@ -122,7 +122,7 @@ export function normalizePosition(lane = "", role = ""): string {
   }
 }
 
-function itemsOf(stats: HistoryStats): number[] {
+function itemsOf(stats: MatchHistoryStats): number[] {
   const items: number[] = [];
   for (let slot = 0; slot < 6; slot++) {
     const item = stats[`item${slot}`];
@@ -132,7 +132,7 @@ function itemsOf(stats: HistoryStats): number[] {
 }
 
 /** The record of the player's own participant (the first one); null without participants. */
-export function toGameRecord(game: HistoryGame, platformId?: string): GameRecord | null {
+export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameRecord | null {
   const me = game.participants?.[0];
   if (!me) return null;
   const platform = game.platformId || platformId;
@@ -161,7 +161,7 @@ export function toGameRecord(game: HistoryGame, platformId?: string): GameRecord
   };
 }
 
-export function toGameRecords(reply: HistoryReply | null): GameRecord[] {
+export function toGameRecords(reply: MatchHistoryReply | null): GameRecord[] {
   const games = reply?.games?.games ?? [];
   return games
     .map((game) => toGameRecord(game, reply?.platformId))
@@ -190,7 +190,7 @@ export async function getCurrentRanks(): Promise<RankedQueue[]> {
 /** The player's own recent games, newest first; the puuid path is the fallback. */
 export async function getMyHistory(puuid: string, count = 20): Promise<GameRecord[]> {
   const query = `?begIndex=0&endIndex=${count}`;
-  let reply: HistoryReply;
+  let reply: MatchHistoryReply;
   try {
     reply = await get(`/lol-match-history/v1/products/lol/current-summoner/matches${query}`);
   } catch {
@@ -235,10 +235,10 @@ export async function getRanksByPuuid(puuid: string): Promise<RankedQueue[]> {
 /** Someone's games in pages of 20 requested together; only the first page must succeed. */
 export async function getHistoryByPuuid(puuid: string, count = 30): Promise<GameRecord[]> {
   const path = `/lol-match-history/v1/products/lol/${seg(puuid)}/matches`;
-  const pages: Promise<HistoryReply | null>[] = [];
+  const pages: Promise<MatchHistoryReply | null>[] = [];
   for (let start = 0; start < count; start += historyPage) {
     const end = Math.min(count, start + historyPage);
-    const page = get<HistoryReply>(`${path}?begIndex=${start}&endIndex=${end}`);
+    const page = get<MatchHistoryReply>(`${path}?begIndex=${start}&endIndex=${end}`);
     pages.push(start === 0 ? page : page.catch(() => null));
   }
   const replies = await Promise.all(pages);

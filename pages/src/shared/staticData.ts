@@ -107,9 +107,12 @@ function dataUrl(version: string, file: string): string {
   return `${cdnBaseUrl}/cdn/${encodeURIComponent(version)}/data/en_US/${file}`;
 }
 
+/** Files records under their numeric key; a key that is not a number is left out. */
 function byNumericKey<T extends { key: string }>(records: Iterable<T>): Map<number, T> {
   const map = new Map<number, T>();
-  for (const record of records) map.set(Number(record.key), record);
+  for (const record of records) {
+    if (/^\d+$/.test(record.key)) map.set(Number(record.key), record);
+  }
   return map;
 }
 

@@ -411,7 +411,7 @@ export type ScoutResult =
   | { status: "none" }
   | { status: "error" };
 
-export type MatchFetchResult<T> =
+export type MatchFetchResult<T = unknown> =
   | { status: "ok"; data: T }
   | { status: "pending" }
   | { status: "error" };

@@ -21,6 +21,7 @@ export function fetchRoutes(routes: Record<string, FetchAnswer>) {
 /** A fetch that answers only when its signal aborts, rejecting as fetch does. */
 export function hangingFetch(_url: string, init?: RequestInit): Promise<Response> {
   return new Promise((_resolve, reject) => {
-    init?.signal?.addEventListener("abort", () => reject(new DOMException("aborted", "AbortError")));
+    const abort = () => reject(new DOMException("aborted", "AbortError"));
+    init?.signal?.addEventListener("abort", abort);
   });
 }

@@ -24,7 +24,7 @@ export function lcuRoutes(routes: Record<string, RouteAnswer>) {
     if (!(key in routes)) throw `no route for ${key}`;
     const answer = routes[key];
     if (answer instanceof Reject) throw answer.text;
-    const value = typeof answer === "function" ? answer(body) : answer;
+    const value = typeof answer === "function" ? await answer(body) : answer;
     return value === undefined ? null : structuredClone(value);
   }
   return {
