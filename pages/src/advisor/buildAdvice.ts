@@ -110,8 +110,8 @@ function rankItems(ctx: ScoringContext): ItemSuggestion[] {
   const suggestions: ItemSuggestion[] = [];
   for (const id of ctx.ids) {
     const item = data.items[id];
-    if (held.has(id) || names.has(item.name) || isBoots(item)) continue;
     if (!isCompletedItem(id, item, ctx.mapKey, data.items)) continue;
+    if (held.has(id) || names.has(item.name) || isBoots(item)) continue;
     if (holdings.antiHeal && isAntiHealItem(item)) continue;
     const score = blendItemStats(scoreItem(item, ctx.role, ctx.threats), id, ctx.blend);
     if (!score) continue;
