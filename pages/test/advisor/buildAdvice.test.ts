@@ -21,7 +21,6 @@ const antiHealText = "Attacks inflict <status>Grievous Wounds</status>";
 // A tank user against three pure AD enemies and one pure AP enemy: 75% AD, nobody fed.
 const champions: Record<string, ChampionData> = {
   Wall: champion(["Tank"], 5, 5, "Wall"),
-  Bruiser: champion(["Fighter"], 6, 4, "Bruiser"),
   Hitter: champion(["Fighter"], 10, 0, "Hitter"),
   Caster: champion(["Mage"], 0, 10, "Caster"),
 };
