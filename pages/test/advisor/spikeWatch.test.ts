@@ -284,6 +284,13 @@ describe("liveStatRows", () => {
     ]);
   });
 
+  it("rates deaths against a zero or missing average as even", () => {
+    const { deaths: _deaths, ...noDeaths } = benchmarks();
+    for (const bench of [{ ...benchmarks(), deaths: 0 }, noDeaths]) {
+      expect(liveStatRows(scores, 600, bench as ReturnType<typeof benchmarks>)[3].ratio).toBe(1);
+    }
+  });
+
   it.each([
     [1.1, "ahead"],
     [1.0999, "even"],
