@@ -147,9 +147,9 @@ describe("rankSlotOptions", () => {
 
 // Components toward X700 (700 gold), X699 (699), X (875); A to D are plain completed items.
 const items: Record<string, ItemData> = {
-  "1100": item({ name: "Part 700", gold: gold(700), into: ["3100"] }),
-  "1101": item({ name: "Part 699", gold: gold(699), into: ["3101"] }),
-  "1102": item({ name: "Part 875", gold: gold(875), into: ["3102"] }),
+  "1100": item({ name: "Component of 700", gold: gold(700), into: ["3100"] }),
+  "1101": item({ name: "Component of 699", gold: gold(699), into: ["3101"] }),
+  "1102": item({ name: "Component of 875", gold: gold(875), into: ["3102"] }),
   "1103": item({ name: "Part Y", gold: gold(800), into: ["3103"] }),
   "1104": item({ name: "Part Z", gold: gold(800), into: ["3104"] }),
   "1200": item({ name: "Small part", gold: gold(300), into: ["1201", "3100"] }),
