@@ -74,4 +74,6 @@ Result<void> start_drag(const shell::AppHandle& app, const shell::InputState& in
   return {};
 }
 
+bool drag_in_progress() { return drag_running; }
+
 }  // namespace bw::overlay

@@ -20,5 +20,7 @@ void drag_overlay_thread(const shell::AppHandle& app, const shell::InputState& i
 // `clock` must outlive the thread.
 Result<void> start_drag(const shell::AppHandle& app, const shell::InputState& input,
                         Clock& clock);
+// Whether a drag thread is running.
+bool drag_in_progress();
 
 }  // namespace bw::overlay
