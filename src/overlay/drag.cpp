@@ -59,8 +59,7 @@ void drag_overlay_thread(const shell::AppHandle& app, const shell::InputState& i
                                          narrow(m.size.width), narrow(m.size.height));
 }
 
-Result<void> start_drag(const shell::AppHandle& app, const shell::InputState& input,
-                        Clock& clock) {
+Result<void> start_drag(const shell::AppHandle& app, const shell::InputState& input, Clock& clock) {
   if (drag_running.exchange(true)) return {};
   try {
     std::thread([app, &input, &clock] {

@@ -20,9 +20,9 @@ using testing::op;
 using testing::TestApp;
 
 fs::path temp_folder() {
-  auto folder = fs::temp_directory_path() /
-                ("bw-drag-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  auto folder =
+      fs::temp_directory_path() / ("bw-drag-" + std::to_string(::getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::remove_all(folder);
   return folder;
 }
@@ -66,8 +66,8 @@ class Drag : public ::testing::Test {
 
 TEST_F(Drag, FollowsThePointerAndSavesWhereItEnded) {
   // The pointer grabs the panel 40 px right of and 10 px below its corner.
-  play({1564, 216}, {Point{1604, 226}, Point{1604, 226}, std::nullopt, Point{1560, 216},
-                     Point{1540, 210}});
+  play({1564, 216},
+       {Point{1604, 226}, Point{1604, 226}, std::nullopt, Point{1560, 216}, Point{1540, 210}});
   EXPECT_EQ(app.take(), (std::vector<Json>{
                             op("overlay", "set_position", {{"x", 1520}, {"y", 206}}),
                             op("overlay", "set_position", {{"x", 1500}, {"y", 200}}),

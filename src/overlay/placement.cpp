@@ -23,7 +23,8 @@ shell::Size placement_size(PanelPlacement placement, const shell::Monitor& monit
                            shell::Size outer) {
   const std::int64_t mh = monitor.size.height;
   switch (placement) {
-    case PanelPlacement::TopCenter: return {outer.width, monitor.size.height};
+    case PanelPlacement::TopCenter:
+      return {outer.width, monitor.size.height};
     case PanelPlacement::BottomCorner: {
       auto side = static_cast<std::uint32_t>(mh * 55 / 100);
       return {side, side};
@@ -31,7 +32,8 @@ shell::Size placement_size(PanelPlacement placement, const shell::Monitor& monit
     case PanelPlacement::BottomCenter:
       return {static_cast<std::uint32_t>(mh * 70 / 100), static_cast<std::uint32_t>(mh / 2)};
     case PanelPlacement::RightUpper:
-    case PanelPlacement::LeftUpper: break;
+    case PanelPlacement::LeftUpper:
+      break;
   }
   return outer;
 }
@@ -42,11 +44,16 @@ shell::Point placement_position(PanelPlacement placement, const shell::Monitor& 
   const std::int64_t mw = monitor.size.width, mh = monitor.size.height;
   const std::int64_t w = size.width, h = size.height;
   switch (placement) {
-    case PanelPlacement::RightUpper: return point(mx + mw - w - 16, my + mh / 5);
-    case PanelPlacement::LeftUpper: return point(mx + 16, my + mh * 12 / 100);
-    case PanelPlacement::TopCenter: return point(mx + (mw - w) / 2, my);
-    case PanelPlacement::BottomCorner: return point(minimap_left ? mx : mx + mw - w, my + mh - h);
-    case PanelPlacement::BottomCenter: return point(mx + (mw - w) / 2, my + mh - h);
+    case PanelPlacement::RightUpper:
+      return point(mx + mw - w - 16, my + mh / 5);
+    case PanelPlacement::LeftUpper:
+      return point(mx + 16, my + mh * 12 / 100);
+    case PanelPlacement::TopCenter:
+      return point(mx + (mw - w) / 2, my);
+    case PanelPlacement::BottomCorner:
+      return point(minimap_left ? mx : mx + mw - w, my + mh - h);
+    case PanelPlacement::BottomCenter:
+      return point(mx + (mw - w) / 2, my + mh - h);
   }
   return point(mx, my);
 }

@@ -15,7 +15,8 @@ std::optional<std::int64_t> integer(const Json* value) {
   if (!value) return std::nullopt;
   if (value->is_number_unsigned()) {
     auto n = value->get<std::uint64_t>();
-    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return std::nullopt;
     return static_cast<std::int64_t>(n);
   }
   if (value->is_number_integer()) return value->get<std::int64_t>();

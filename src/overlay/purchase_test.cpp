@@ -36,15 +36,18 @@ TEST(CountItems, WhatCounts) {
       {"plain items", {item(1055, 0), item(3006, 1)}, {{1055, 1}, {3006, 1}}},
       {"same id added", {item(1055, 0), item(1055, 1, 2)}, {{1055, 3}}},
       {"consumable left out", {item(2003, 0, 3, true), item(1055, 1)}, {{1055, 1}}},
-      {"consumable only when true", {item(2003, 0, 1, "yes"), item(2004, 1, 1, nullptr)},
+      {"consumable only when true",
+       {item(2003, 0, 1, "yes"), item(2004, 1, 1, nullptr)},
        {{2003, 1}, {2004, 1}}},
       {"trinket slot left out", {item(3340, 6), item(1055, 0)}, {{1055, 1}}},
       {"slot 6 must be an integer", {item(3340, 6.0), item(3341, "6")}, {{3340, 1}, {3341, 1}}},
-      {"counts below 1 count 1", {item(1, 0, 0), item(2, 1, -4), item(3, 2, nullptr)},
+      {"counts below 1 count 1",
+       {item(1, 0, 0), item(2, 1, -4), item(3, 2, nullptr)},
        {{1, 1}, {2, 1}, {3, 1}}},
       {"missing count counts 1", {{{"itemID", 7}, {"slot", 0}}}, {{7, 1}}},
       {"count must be an integer", {item(8, 0, 2.0)}, {{8, 1}}},
-      {"id must be an integer", {item("1055", 0), item(1055.5, 1), item(Json(), 2), item(-5, 3)},
+      {"id must be an integer",
+       {item("1055", 0), item(1055.5, 1), item(Json(), 2), item(-5, 3)},
        {{-5, 1}}},
       {"id beyond 64 bits", {item(Json::parse("9223372036854775808"), 0)}, {}},
       {"empty", Json::array(), {}},
@@ -122,10 +125,10 @@ TEST(PurchaseWatcher, BaselineAndPauses) {
   Json boots = {item(1001, 0)};
   Json boots_sword = {item(1001, 0), item(1036, 1)};
 
-  EXPECT_FALSE(check(game, snapshot(boots)));        // the first reading only sets the baseline
-  EXPECT_TRUE(check(game, snapshot(boots_sword)));   // bought a sword
-  EXPECT_FALSE(check(game, snapshot(boots)));        // sold it
-  EXPECT_TRUE(check(game, snapshot(boots_sword)));   // bought again
+  EXPECT_FALSE(check(game, snapshot(boots)));         // the first reading only sets the baseline
+  EXPECT_TRUE(check(game, snapshot(boots_sword)));    // bought a sword
+  EXPECT_FALSE(check(game, snapshot(boots)));         // sold it
+  EXPECT_TRUE(check(game, snapshot(boots_sword)));    // bought again
   EXPECT_FALSE(check(game, Err{"No game running"}));  // a failed read keeps the baseline
   EXPECT_FALSE(check(game, snapshot(boots_sword, "Not Me#1")));  // so does a missing player
   Json three = {item(1001, 0), item(1036, 1), item(1037, 2)};

@@ -4,9 +4,12 @@ namespace bw::overlay {
 
 bool overlay_visible(const OverlayConfig& config, bool tab) {
   switch (config.items_mode) {
-    case ItemsMode::Tab: return tab;
-    case ItemsMode::Always: return true;
-    case ItemsMode::Off: return false;
+    case ItemsMode::Tab:
+      return tab;
+    case ItemsMode::Always:
+      return true;
+    case ItemsMode::Off:
+      return false;
   }
   return false;
 }
@@ -61,8 +64,8 @@ bool tab_peek_active(const shell::InputState& input) {
   return false;
 }
 
-TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rules_on,
-                        bool tab_held, Clock::TimePoint now) {
+TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rules_on, bool tab_held,
+                        Clock::TimePoint now) {
   if (rules_on && tab_held) {
     state.tab_hold = 0;
     state.tab = true;
@@ -74,8 +77,8 @@ TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rule
   TickActions actions;
   for (std::size_t row = 0; row < kPanelCount; ++row) {
     const OverlayPanel& panel = OVERLAY_PANELS[row];
-    bool wanted = preview_visible(panel.label, config) ||
-                  (rules_on && panel.visible(config, state.tab));
+    bool wanted =
+        preview_visible(panel.label, config) || (rules_on && panel.visible(config, state.tab));
     if (wanted == state.shown[row] || now - state.last_change[row] < kMinChangeInterval) continue;
     actions.changes[row] = wanted;
     state.shown[row] = wanted;

@@ -73,8 +73,8 @@ struct TickActions {
 };
 // One tick's decisions over the copied settings. Records each change as made at `now`; the loop
 // refines that time once the window call has returned.
-TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rules_on,
-                        bool tab_held, Clock::TimePoint now);
+TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rules_on, bool tab_held,
+                        Clock::TimePoint now);
 
 // One whole tick: sleep, chord, copy of the settings, Tab test, decisions and window calls.
 void visibility_tick(LoopState& state, Overlays& overlays, const shell::AppHandle& app,

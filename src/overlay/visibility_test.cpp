@@ -81,18 +81,21 @@ TEST(VisibilityTick, GameRulesPerRow) {
   } cases[] = {
       {"always shows without Tab", [](OverlayConfig& c) { c.items_mode = ItemsMode::Always; },
        "...", kOverlay, "+.."},
-      {"off never shows", [](OverlayConfig& c) { c.items_mode = ItemsMode::Off; }, "TTT",
-       kOverlay, "..."},
+      {"off never shows", [](OverlayConfig& c) { c.items_mode = ItemsMode::Off; }, "TTT", kOverlay,
+       "..."},
       {"lanes follow Tab", [](OverlayConfig& c) { c.lanes = true; }, "TT....", kLanes, "+..-.."},
-      {"scout early shows without Tab",
-       [](OverlayConfig& c) { c.scout = c.early = true; }, "...", kScout, "+.."},
+      {"scout early shows without Tab", [](OverlayConfig& c) { c.scout = c.early = true; }, "...",
+       kScout, "+.."},
       {"scout late follows Tab", [](OverlayConfig& c) { c.scout = true; }, ".T....", kScout,
        ".+..-."},
       {"minimap", [](OverlayConfig& c) { c.minimap = true; }, "..", kMinimap, "+."},
       {"hud", [](OverlayConfig& c) { c.hud = true; }, "..", kHud, "+."},
       {"no game: Tab does nothing",
-       [](OverlayConfig& c) { c = OverlayConfig{}; c.lanes = c.minimap = true; }, "TTT", kLanes,
-       "..."},
+       [](OverlayConfig& c) {
+         c = OverlayConfig{};
+         c.lanes = c.minimap = true;
+       },
+       "TTT", kLanes, "..."},
   };
   for (const auto& c : cases) {
     OverlayConfig config = in_game();
@@ -134,10 +137,10 @@ TEST(Chord, FlipsOncePerPress) {
     std::vector<std::string_view> ticks;
     std::string flips;
   } cases[] = {
-      {{"CSs", "CSs", "CSs"}, "+.."},          // holding flips once
-      {{"CSs", "CS", "CSs"}, "+.+"},           // S released and pressed again
-      {{"s", "Ss", "CSs"}, "..+"},             // S first, Ctrl last
-      {{"CSs", "Ss", "CSs"}, "+.+"},           // Ctrl released for a tick
+      {{"CSs", "CSs", "CSs"}, "+.."},           // holding flips once
+      {{"CSs", "CS", "CSs"}, "+.+"},            // S released and pressed again
+      {{"s", "Ss", "CSs"}, "..+"},              // S first, Ctrl last
+      {{"CSs", "Ss", "CSs"}, "+.+"},            // Ctrl released for a tick
       {{"CS", "C", "Cs", "CSs", ""}, "...+."},  // the chord needs all three
   };
   for (const auto& c : cases) {

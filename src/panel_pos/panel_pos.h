@@ -54,7 +54,7 @@ class PanelPos {
   PanelPos(std::optional<std::filesystem::path> path, std::optional<SavedPos> saved)
       : path_(std::move(path)), saved_(std::move(saved)) {}
   std::optional<std::filesystem::path> path_;
-  std::mutex io_mu_;  // serialises save and reset, file work included
+  std::mutex io_mu_;       // serialises save and reset, file work included
   mutable std::mutex mu_;  // guards saved_ only; never held across file work
   std::optional<SavedPos> saved_;
 };

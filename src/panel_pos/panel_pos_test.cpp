@@ -30,9 +30,9 @@ class Folder : public ::testing::Test {
   }
   std::shared_ptr<PanelPos> load() { return PanelPos::load(root_ / "app"); }
 
-  fs::path root_ = fs::temp_directory_path() /
-                   ("bw-panel-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path root_ =
+      fs::temp_directory_path() / ("bw-panel-" + std::to_string(::getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST(ParseSavedPos, Forms) {
@@ -87,12 +87,27 @@ TEST(Restore, ScalesAndClamps) {
       {"same screen", {3, 1500, 200, 1920, 1080}, 1920, 1080, 340, 560, Offset{1500, 200}},
       {"scaled", {3, 2000, 300, 2560, 1440}, 1920, 1080, 340, 560, Offset{1500, 225}},
       {"truncated", {3, 1001, 333, 2560, 1440}, 1920, 1080, 340, 560, Offset{750, 249}},
-      {"beyond the right edge", {3, 1900, 1000, 1920, 1080}, 1920, 1080, 340, 560,
+      {"beyond the right edge",
+       {3, 1900, 1000, 1920, 1080},
+       1920,
+       1080,
+       340,
+       560,
        Offset{1580, 520}},
       {"left of the monitor", {3, -300, -1, 1920, 1080}, 1920, 1080, 340, 560, Offset{0, 0}},
-      {"panel wider than the monitor", {3, 500, 500, 1920, 1080}, 300, 1080, 340, 560,
+      {"panel wider than the monitor",
+       {3, 500, 500, 1920, 1080},
+       300,
+       1080,
+       340,
+       560,
        Offset{0, 500}},
-      {"products beyond 32 bits", {3, 2000000000, 1, 1, 1}, 2000000000, 1080, 340, 560,
+      {"products beyond 32 bits",
+       {3, 2000000000, 1, 1, 1},
+       2000000000,
+       1080,
+       340,
+       560,
        Offset{2000000000 - 340, 520}},
       {"layout 2", {2, 1, 1, 1920, 1080}, 1920, 1080, 340, 560, std::nullopt},
       {"layout 4", {4, 1, 1, 1920, 1080}, 1920, 1080, 340, 560, std::nullopt},
