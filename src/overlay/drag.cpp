@@ -1,11 +1,10 @@
 #include "overlay/drag.h"
 
-#include <algorithm>
 #include <atomic>
-#include <limits>
 #include <system_error>
 #include <thread>
 
+#include "overlay/placement.h"
 #include "panel_pos/panel_pos.h"
 
 namespace bw::overlay {
@@ -15,13 +14,8 @@ namespace {
 // Set while a drag thread runs: a second press during a drag starts no second thread.
 std::atomic<bool> drag_running{false};
 
-std::int32_t narrow(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 shell::Point offset(shell::Point p, std::int64_t dx, std::int64_t dy) {
-  return {narrow(p.x + dx), narrow(p.y + dy)};
+  return {saturate_i32(p.x + dx), saturate_i32(p.y + dy)};
 }
 
 }  // namespace
@@ -54,9 +48,9 @@ void drag_overlay_thread(const shell::AppHandle& app, const shell::InputState& i
   auto monitor = window->primary_monitor();
   if (!monitor || !monitor->has_value()) return;
   const shell::Monitor& m = **monitor;
-  app.state<panel_pos::PanelPos>()->save(narrow(std::int64_t{last.x} - m.position.x),
-                                         narrow(std::int64_t{last.y} - m.position.y),
-                                         narrow(m.size.width), narrow(m.size.height));
+  app.state<panel_pos::PanelPos>()->save(saturate_i32(std::int64_t{last.x} - m.position.x),
+                                         saturate_i32(std::int64_t{last.y} - m.position.y),
+                                         saturate_i32(m.size.width), saturate_i32(m.size.height));
 }
 
 Result<void> start_drag(const shell::AppHandle& app, const shell::InputState& input, Clock& clock) {

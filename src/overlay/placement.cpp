@@ -7,15 +7,14 @@
 
 namespace bw::overlay {
 
-namespace {
-
-// Signed 32-bit at the end, saturating instead of wrapping.
-std::int32_t narrow(std::int64_t value) {
+std::int32_t saturate_i32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-shell::Point point(std::int64_t x, std::int64_t y) { return {narrow(x), narrow(y)}; }
+namespace {
+
+shell::Point point(std::int64_t x, std::int64_t y) { return {saturate_i32(x), saturate_i32(y)}; }
 
 }  // namespace
 
@@ -73,7 +72,8 @@ void place_overlay(const shell::AppHandle& app, const shell::Window& window,
 
   if (label == "overlay") {
     auto offset = app.state<panel_pos::PanelPos>()->restore(
-        narrow(m.size.width), narrow(m.size.height), narrow(outer->width), narrow(outer->height));
+        saturate_i32(m.size.width), saturate_i32(m.size.height), saturate_i32(outer->width),
+        saturate_i32(outer->height));
     if (offset) {
       (void)window.set_position(offset_position(m, *offset));
       return;

@@ -17,6 +17,9 @@ enum class PanelPlacement : std::uint8_t {
   BottomCenter = 4,  // `hud`: 70% of the height wide, half of it tall, centred at the bottom
 };
 
+// A 64-bit coordinate narrowed to 32 bits, saturating instead of wrapping.
+std::int32_t saturate_i32(std::int64_t value);
+
 // The size a placement gives a window whose outer size is `outer`; `outer` itself when the
 // placement keeps the size. The arithmetic runs in 64 bits.
 shell::Size placement_size(PanelPlacement placement, const shell::Monitor& monitor,
