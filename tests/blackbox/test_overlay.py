@@ -45,8 +45,7 @@ class Overlay(unittest.TestCase):
 
     def test_tab_over_the_game_shows_the_panel_without_focus(self):
         self.push()
-        self.driver.send({"input": {"keys": ["Tab"], "foreground": "Notepad"}})
-        self.driver.send({"input": {"foreground": GAME}})
+        self.driver.send({"input": {"keys": ["Tab"], "foreground": GAME}})
         self.driver.wait_for(is_op("overlay", "show_no_activate"))
         self.driver.wait_for(lambda l: l.get("event") == {"target": "overlay",
                                                           "name": "overlay-shown",
