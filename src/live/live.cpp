@@ -1,5 +1,7 @@
 #include "live/live.h"
 
+#include <future>
+
 #include "json/json.h"
 
 namespace bw::live {
@@ -32,20 +34,47 @@ Result<shell::Json> LiveClient::fetch() const {
   return parsed;
 }
 
+void LiveClient::all_game_data_async(Done done) {
+  {
+    std::unique_lock lock(lock_);
+    if (cache_ && options_.now() - cache_->fetched_at < kCacheFor) {
+      auto cached = cache_->result;
+      lock.unlock();
+      done(cached);
+      return;
+    }
+    if (fetching_) {
+      waiting_.push_back(std::move(done));
+      return;
+    }
+    fetching_ = true;
+  }
+  const auto result = fetch();
+  std::vector<Done> waiting;
+  {
+    std::lock_guard lock(lock_);
+    cache_ = LiveCache{options_.now(), result};
+    fetching_ = false;
+    waiting.swap(waiting_);
+  }
+  done(result);
+  for (const auto& waiter : waiting) waiter(result);
+}
+
 Result<shell::Json> LiveClient::all_game_data() {
-  std::lock_guard lock(lock_);
-  if (cache_ && options_.now() - cache_->fetched_at < kCacheFor) return cache_->result;
-  auto result = fetch();
-  cache_ = LiveCache{options_.now(), result};
-  return result;
+  std::promise<Result<shell::Json>> answer;
+  auto future = answer.get_future();
+  all_game_data_async([&answer](const Result<shell::Json>& result) { answer.set_value(result); });
+  return future.get();
 }
 
 void live_game_data_command(shell::Invocation call, const shell::AppHandle& app) {
   auto live = json::state_arg<LiveClient>(app, "live", call.command);
   if (!live) return call.responder.reject(live.error());
-  auto snapshot = (*live)->all_game_data();
-  if (snapshot) return call.responder.resolve(*snapshot);
-  call.responder.reject(snapshot.error());
+  (*live)->all_game_data_async([responder = call.responder](const Result<shell::Json>& snapshot) {
+    if (snapshot) return responder.resolve(*snapshot);
+    responder.reject(snapshot.error());
+  });
 }
 
 }  // namespace bw::live

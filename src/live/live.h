@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/net.h"
 #include "shell/shell.h"
@@ -39,10 +40,15 @@ class LiveClient {
 
   const net::HttpClient& client() const { return *client_; }
 
+  using Done = std::function<void(const Result<shell::Json>&)>;
+
   // The whole-game snapshot: the cached result (an error included) when younger than 900 ms,
-  // else a fresh GET of /liveclientdata/allgamedata. The lock is held across the fetch, so
-  // concurrent callers share one request and its answer.
+  // else a fresh GET of /liveclientdata/allgamedata. Callers that arrive while a fetch is in
+  // flight wait for it and share its answer, so at most one request is out at a time.
   Result<shell::Json> all_game_data();
+  // The same without holding a thread while waiting: `done` runs at once with a cached result,
+  // or on the thread that completes the fetch (this one, when it starts the fetch itself).
+  void all_game_data_async(Done done);
 
  private:
   LiveClient(std::shared_ptr<net::HttpClient> client, LiveOptions options)
@@ -51,8 +57,10 @@ class LiveClient {
 
   std::shared_ptr<net::HttpClient> client_;
   LiveOptions options_;
-  std::mutex lock_;
+  std::mutex lock_;  // guards the three below; never held during the fetch itself
   std::optional<LiveCache> cache_;
+  bool fetching_ = false;
+  std::vector<Done> waiting_;
 };
 
 // The `live_game_data` command, run as a task: answers the call exactly once.

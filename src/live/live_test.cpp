@@ -136,8 +136,13 @@ TEST(LiveClient, HungGameAnswersNoGameRunningAndReleasesTheLock) {
 }
 
 bool dispatch(shell::Invocation& call, const shell::AppHandle& app) {
-  if (call.command != "live_game_data") return false;
-  app.spawn([call, app] { live_game_data_command(call, app); });
+  if (call.command == "live_game_data") {
+    app.spawn([call, app] { live_game_data_command(call, app); });
+  } else if (call.command == "pool_task") {
+    app.spawn([call] { call.responder.resolve("ran"); });
+  } else {
+    return false;
+  }
   return true;
 }
 
@@ -155,6 +160,25 @@ TEST(LiveGameDataCommand, AnswersTheSnapshotOrTheErrorText) {
   clock.advance(kCacheFor);
   EXPECT_EQ(app.call("live_game_data", {{"ignored", 1}}),
             (shell::testing::Answer{false, R"("No game running")"}));
+}
+
+TEST(LiveGameDataCommand, WaitingCallersDoNotHoldTheTaskPool) {
+  FakeClock clock;
+  TestServer server([](const auto&) { return Reply{.body = "[]", .hold = true}; });
+  shell::Builder builder;
+  builder.manage(client_for(server.url(), clock));
+  builder.invoke_handler(dispatch);
+  shell::testing::HeadlessApp app(std::move(builder));
+
+  std::vector<std::future<shell::testing::Answer>> polls;
+  for (int window = 0; window < 8; ++window) polls.push_back(app.call_async("live_game_data"));
+  ASSERT_TRUE(server.wait_for_requests(1));
+  auto other = app.call_async("pool_task");
+  const bool other_ran = other.wait_for(5s) == std::future_status::ready;
+  server.release();
+  EXPECT_TRUE(other_ran) << "the task pool was held by callers waiting for the game";
+  for (auto& poll : polls) EXPECT_EQ(poll.get(), (shell::testing::Answer{true, "[]"}));
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST(LiveGameDataCommand, UnregisteredStateIsNamed) {
