@@ -239,6 +239,9 @@ TEST_F(LcuRequest, SendsAuthenticatedRequestAndAnswersTheJson) {
   EXPECT_EQ(seen[0].target, "/lol-summoner/v1/current-summoner");
   EXPECT_EQ(seen[0].header("authorization"), "Basic cmlvdDpodW50ZXIy");  // riot:hunter2
   EXPECT_EQ(log_text(), "");
+
+  request("GET", "/lol-chat/v1/friends?name=Zo\xC3\xA9");
+  EXPECT_EQ(server_.requests().at(1).target, "/lol-chat/v1/friends?name=Zo%C3%A9");
 }
 
 TEST_F(LcuRequest, CarriesTheBodyOnlyWhenGiven) {
