@@ -17,6 +17,19 @@ std::string describe(const Json& value) {
   }
 }
 
+Result<Json> parse_text(std::string_view text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // Drop the library's "[json.exception.parse_error.101] " prefix.
+    std::string_view what = e.what();
+    if (auto end = what.find("] "); what.starts_with("[") && end != std::string_view::npos) {
+      what.remove_prefix(end + 2);
+    }
+    return Err{std::string(what)};
+  }
+}
+
 std::string invalid_type(const Json& value, std::string_view expected) {
   return "invalid type: " + describe(value) + ", expected " + std::string(expected);
 }
