@@ -39,7 +39,8 @@ shell::Builder make_builder(std::vector<std::string> args);
 
 // Builds the application context on a thread with an 8 MiB stack and waits for it. The builder is
 // a parameter so that tests can make it fail.
-using ContextBuilder = std::function<Result<shell::AppContext>(std::shared_ptr<const shell::Assets>)>;
+using ContextBuilder =
+    std::function<Result<shell::AppContext>(std::shared_ptr<const shell::Assets>)>;
 Result<shell::AppContext> build_context_on_thread(const ContextBuilder& builder,
                                                   std::shared_ptr<const shell::Assets> pages);
 

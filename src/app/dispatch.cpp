@@ -13,37 +13,6 @@ namespace bw::app {
 
 namespace {
 
-enum class Command {
-  LogPath,
-  WriteLog,
-  LcuRequest,
-  DragOverlay,
-  LiveGameData,
-  SetShellPrefs,
-  SetOverlayState,
-  ResetOverlayPosition,
-};
-
-// The eight names have eight different lengths: the length picks the one candidate, and a single
-// comparison of the bytes decides.
-std::optional<Command> match_command(std::string_view name) {
-  std::string_view candidate;
-  Command command;
-  switch (name.size()) {
-    case 8: candidate = "log_path", command = Command::LogPath; break;
-    case 9: candidate = "write_log", command = Command::WriteLog; break;
-    case 11: candidate = "lcu_request", command = Command::LcuRequest; break;
-    case 12: candidate = "drag_overlay", command = Command::DragOverlay; break;
-    case 14: candidate = "live_game_data", command = Command::LiveGameData; break;
-    case 15: candidate = "set_shell_prefs", command = Command::SetShellPrefs; break;
-    case 17: candidate = "set_overlay_state", command = Command::SetOverlayState; break;
-    case 22: candidate = "reset_overlay_position", command = Command::ResetOverlayPosition; break;
-    default: return std::nullopt;
-  }
-  if (name != candidate) return std::nullopt;
-  return command;
-}
-
 // Answers the call with a failed argument's text; true when it did.
 template <typename T>
 bool rejected(const Result<T>& argument, const shell::Invocation& call) {
@@ -116,26 +85,52 @@ void start_task(TaskBody body, shell::Invocation& call, const shell::AppHandle& 
   app.spawn([body, call = std::move(call), app]() mutable { body(std::move(call), app); });
 }
 
+void lcu_request(shell::Invocation& call, const shell::AppHandle& app) {
+  start_task(lcu::lcu_request_command, call, app);
+}
+
+void live_game_data(shell::Invocation& call, const shell::AppHandle& app) {
+  start_task(live::live_game_data_command, call, app);
+}
+
+using Handler = void (*)(shell::Invocation&, const shell::AppHandle&);
+
+struct Entry {
+  std::string_view name;
+  Handler handler;
+};
+
+// The eight names have eight different lengths (8, 9, 11, 12, 14, 15, 17 and 22).
+constexpr Entry kCommands[] = {
+    {"log_path", log_path},
+    {"write_log", write_log},
+    {"lcu_request", lcu_request},
+    {"drag_overlay", drag_overlay},
+    {"live_game_data", live_game_data},
+    {"set_shell_prefs", set_shell_prefs_command},
+    {"set_overlay_state", set_overlay_state},
+    {"reset_overlay_position", reset_overlay_position},
+};
+
+// The length picks the one candidate, and a single comparison of the bytes decides.
+Handler find_handler(std::string_view name) {
+  for (const auto& entry : kCommands) {
+    if (entry.name.size() == name.size()) return entry.name == name ? entry.handler : nullptr;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool dispatch_command(shell::Invocation& call, const shell::AppHandle& app) {
-  auto command = match_command(call.command);
-  if (!command) return false;
+  Handler handler = find_handler(call.command);
+  if (!handler) return false;
   // Only the app's own pages may reach the native side.
   if (!call.local_origin) {
     call.responder.reject("Command " + call.command + " not allowed by ACL");
     return true;
   }
-  switch (*command) {
-    case Command::LogPath: log_path(call, app); break;
-    case Command::WriteLog: write_log(call, app); break;
-    case Command::LcuRequest: start_task(lcu::lcu_request_command, call, app); break;
-    case Command::DragOverlay: drag_overlay(call, app); break;
-    case Command::LiveGameData: start_task(live::live_game_data_command, call, app); break;
-    case Command::SetShellPrefs: set_shell_prefs_command(call, app); break;
-    case Command::SetOverlayState: set_overlay_state(call, app); break;
-    case Command::ResetOverlayPosition: reset_overlay_position(call, app); break;
-  }
+  handler(call, app);
   return true;
 }
 

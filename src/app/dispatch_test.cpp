@@ -41,7 +41,8 @@ TEST_F(RunningProgram, ArgumentErrorsAndAnswersOfTheSynchronousCommands) {
        message + "command write_log missing required key message"},
       {"write_log", Json{{"level", 5}, {"message", "x"}}, false,
        level + "invalid type: integer `5`, expected a string"},
-      {"write_log", Json{{"level", 5}}, false, level + "invalid type: integer `5`, expected a string"},
+      {"write_log", Json{{"level", 5}}, false,
+       level + "invalid type: integer `5`, expected a string"},
       {"write_log", Json{{"level", "INFO"}, {"message", nullptr}}, false,
        message + "invalid type: null, expected a string"},
       {"write_log", Json{{"level", "INFO"}, {"message", 1.5}}, false,
@@ -132,9 +133,16 @@ TEST_F(RunningProgram, ArgumentErrorsAndAnswersOfTheSynchronousCommands) {
 TEST_F(RunningProgram, OverlayConfigIsReadByTheOverlayReaderAndStoredWhole) {
   start();
   const Json values[] = {
-      Json{{"inGame", true}, {"itemsMode", "always"}, {"lanes", true}, {"scout", false},
-           {"early", false}, {"lanesPreview", false}, {"minimap", true}, {"minimapLeft", false},
-           {"hud", true}, {"overlayPreview", false}},
+      Json{{"inGame", true},
+           {"itemsMode", "always"},
+           {"lanes", true},
+           {"scout", false},
+           {"early", false},
+           {"lanesPreview", false},
+           {"minimap", true},
+           {"minimapLeft", false},
+           {"hud", true},
+           {"overlayPreview", false}},
       Json::array({false, "off", false, false, false, false, false, false, false, false}),
       Json{{"inGame", true}},
       Json(5),
@@ -147,7 +155,8 @@ TEST_F(RunningProgram, OverlayConfigIsReadByTheOverlayReaderAndStoredWhole) {
       EXPECT_EQ(answer.value, nullptr);
     } else {
       EXPECT_FALSE(answer.ok) << value.dump();
-      EXPECT_EQ(answer.value, "invalid args `config` for command `set_overlay_state`: " + read.error());
+      EXPECT_EQ(answer.value,
+                "invalid args `config` for command `set_overlay_state`: " + read.error());
     }
   }
 }
@@ -155,9 +164,9 @@ TEST_F(RunningProgram, OverlayConfigIsReadByTheOverlayReaderAndStoredWhole) {
 TEST_F(RunningProgram, LogPathNamesTheLogFile) {
   start();
   auto expected = root_ / "data" / "app.thornmere.brindleway" / "logs" / "brindleway.log";
-  for (auto payload : {std::variant<Json, Bytes>(Json::object()),
-                       std::variant<Json, Bytes>(Json{{"level", 1}}),
-                       std::variant<Json, Bytes>(Bytes{7})}) {
+  for (auto payload :
+       {std::variant<Json, Bytes>(Json::object()), std::variant<Json, Bytes>(Json{{"level", 1}}),
+        std::variant<Json, Bytes>(Bytes{7})}) {
     auto answer = call("log_path", payload);
     EXPECT_TRUE(answer.ok);
     EXPECT_EQ(answer.value, expected.string());
@@ -180,8 +189,9 @@ TEST_F(RunningProgram, NetworkCommandsAreAnsweredOffTheLoopThread) {
   auto loop_thread = loop_.get_id();
   for (const char* command : {"lcu_request", "live_game_data", "log_path"}) {
     std::promise<std::thread::id> answered_on;
-    backend_->call("main", command, Json{{"method", "GET"}, {"path", "/x"}},
-                   [&](bool, const std::string&) { answered_on.set_value(std::this_thread::get_id()); });
+    backend_->call(
+        "main", command, Json{{"method", "GET"}, {"path", "/x"}},
+        [&](bool, const std::string&) { answered_on.set_value(std::this_thread::get_id()); });
     auto future = answered_on.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready) << command;
     EXPECT_EQ(future.get() == loop_thread, std::string(command) == "log_path") << command;
@@ -206,10 +216,9 @@ class BareApp : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("bw-bare-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
-    app_ = std::make_shared<shell::App>(shell::AppContext{},
-                                        std::make_unique<shell::headless::HeadlessBackend>(),
-                                        std::make_shared<shell::StateRegistry>(),
-                                        std::vector<std::string>{});
+    app_ = std::make_shared<shell::App>(
+        shell::AppContext{}, std::make_unique<shell::headless::HeadlessBackend>(),
+        std::make_shared<shell::StateRegistry>(), std::vector<std::string>{});
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -258,18 +267,18 @@ TEST_F(BareApp, OnlyTheAppsOwnOriginIsServed) {
   app_->states->manage(shell);
   auto logger = log::Logger::create(folder_);
   app_->states->manage(logger);
-  const char* commands[] = {"log_path",       "write_log",       "lcu_request",
-                            "drag_overlay",   "live_game_data",  "set_shell_prefs",
-                            "set_overlay_state", "reset_overlay_position"};
+  const char* commands[] = {
+      "log_path",       "write_log",       "lcu_request",       "drag_overlay",
+      "live_game_data", "set_shell_prefs", "set_overlay_state", "reset_overlay_position"};
   for (const char* command : commands) {
     bool handled = false;
-    auto answer = dispatch(command,
-                           Json{{"level", "INFO"}, {"message", "foreign"}, {"prefs", {true, true}}},
-                           false, &handled);
+    auto answer =
+        dispatch(command, Json{{"level", "INFO"}, {"message", "foreign"}, {"prefs", {true, true}}},
+                 false, &handled);
     EXPECT_TRUE(handled) << command;
     ASSERT_TRUE(answer.has_value()) << command << " must be refused at once";
-    EXPECT_EQ(*answer, std::make_pair(false, Json(std::string("Command ") + command +
-                                                  " not allowed by ACL")));
+    EXPECT_EQ(*answer, std::make_pair(
+                           false, Json(std::string("Command ") + command + " not allowed by ACL")));
   }
   EXPECT_FALSE(shell->tray_on_close->load());
   EXPECT_FALSE(shell->open_on_league->load());

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "app/app.h"
-#include "config/config.h"
 #include "app/test_program.h"
+#include "config/config.h"
 #include "shell/headless/headless.h"
 
 namespace bw::app {

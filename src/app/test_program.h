@@ -41,9 +41,8 @@ struct Reports {
   template <typename Pred>
   bool wait_for(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     std::unique_lock lock(mu);
-    return cv.wait_for(lock, timeout, [&] {
-      return std::any_of(lines.begin(), lines.end(), pred);
-    });
+    return cv.wait_for(lock, timeout,
+                       [&] { return std::any_of(lines.begin(), lines.end(), pred); });
   }
   std::vector<Json> snapshot() {
     std::lock_guard lock(mu);
@@ -120,7 +119,9 @@ class RunningProgram : public ::testing::Test {
   }
 
   // Waits until the loop has handled everything posted before.
-  void settle() { backend_->run_sync([] {}); }
+  void settle() {
+    backend_->run_sync([] {});
+  }
 
   bool main_visible() { return backend_->window_state("main").value().visible; }
 

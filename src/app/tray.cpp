@@ -31,8 +31,8 @@ void on_tray_menu_event(const shell::AppHandle& app, const std::string& item_id)
 }
 
 void on_tray_icon_event(const shell::AppHandle& app, const shell::TrayIconEvent& event) {
-  if (event.kind == shell::TrayIconEvent::Kind::Click &&
-      event.button == shell::MouseButton::Left && event.state == shell::ButtonState::Up) {
+  if (event.kind == shell::TrayIconEvent::Kind::Click && event.button == shell::MouseButton::Left &&
+      event.state == shell::ButtonState::Up) {
     show_main_window(app);
   }
 }

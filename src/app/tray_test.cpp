@@ -66,9 +66,9 @@ TEST_F(RunningProgram, ClosingMainWithCloseToTrayOffEndsWithCodeZero) {
 TEST_F(RunningProgram, ClosingMainAfterPrefsTurnedCloseToTrayOffEndsTheProgram) {
   start();
   ASSERT_TRUE(call("set_shell_prefs", Json{{"prefs", {true, false}}}).ok);
-  ASSERT_TRUE(call("set_shell_prefs",
-                   Json{{"prefs", {{"trayOnClose", false}, {"openOnLeague", true}}}})
-                  .ok);
+  ASSERT_TRUE(
+      call("set_shell_prefs", Json{{"prefs", {{"trayOnClose", false}, {"openOnLeague", true}}}})
+          .ok);
   backend_->request_close("main");
   EXPECT_EQ(wait_exit(), 0);
 }
@@ -101,7 +101,8 @@ TEST_F(RunningProgram, ASecondLaunchBringsMainForwardAndEnds) {
   EXPECT_EQ(run({"brindleway", "--hidden"}, std::make_unique<shell::headless::HeadlessBackend>(),
                 config::build_app_context),
             0);
-  EXPECT_TRUE(reports_->wait_for([](const Json& l) { return testing::is_window_op(l, "main", "focus"); }));
+  EXPECT_TRUE(
+      reports_->wait_for([](const Json& l) { return testing::is_window_op(l, "main", "focus"); }));
   auto main = backend_->window_state("main").value();
   EXPECT_TRUE(main.visible && main.focused && !main.minimized);
 }
@@ -165,7 +166,8 @@ class Watcher : public ::testing::Test {
     if (client_running_at_start) processes_->running = {{"LeagueClientUx.exe", std::nullopt}};
     ClientWatchOptions options{[p = processes_] { return p->list(); },
                                std::chrono::milliseconds(2)};
-    spawn_detached([app = app_, flag = flag_, options] { client_watch_thread(app, flag, options); });
+    spawn_detached(
+        [app = app_, flag = flag_, options] { client_watch_thread(app, flag, options); });
   }
   bool main_visible() { return backend_->window_state("main").value().visible; }
   void hide_main() { ASSERT_TRUE(backend_->hide("main").ok()); }

@@ -1,5 +1,6 @@
 #include "shell/core/single_instance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -11,7 +12,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -144,7 +144,8 @@ int hold_lock(const fs::path& folder) {
 
 TEST_F(SingleInstance, APrimaryThatNeverListensIsAnError) {
   int lock = hold_lock(root_);
-  auto result = claim(root_, {{"brindleway"}, "/"}, [](Launch) {}, 150ms);
+  auto result = claim(
+      root_, {{"brindleway"}, "/"}, [](Launch) {}, 150ms);
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error().find("does not answer"), std::string::npos) << result.error();
   ::close(lock);
