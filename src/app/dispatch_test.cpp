@@ -127,7 +127,10 @@ TEST_F(RunningProgram, ArgumentErrorsAndAnswersOfTheSynchronousCommands) {
     EXPECT_EQ(answer.ok, c.ok) << describe(c);
     EXPECT_EQ(answer.value, c.answer) << describe(c);
   }
-  EXPECT_NE(log_text().find(" INFO  from the table\n"), std::string::npos) << log_text();
+  // Only the start line and the one accepted call reached the log.
+  auto log = log_text();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_NE(log.find(" INFO  from the table\n"), std::string::npos) << log;
 }
 
 TEST_F(RunningProgram, OverlayConfigIsReadByTheOverlayReaderAndStoredWhole) {
