@@ -1,5 +1,4 @@
 // The command dispatcher: the program's eight commands, routed by name.
-#include <optional>
 #include <string_view>
 
 #include "app/app.h"
