@@ -194,7 +194,8 @@ TEST_F(SingleInstance, LaunchesOfAnotherUserAreRefused) {
     std::strcpy(address.sun_path, (root_ / "instance.sock").c_str());
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
     const char message[] = R"({"args":["evil"],"cwd":"/"})";
-    (void)!::write(fd, message, sizeof message - 1);
+    // The primary may already have hung up: a write must not raise SIGPIPE.
+    (void)!::send(fd, message, sizeof message - 1, MSG_NOSIGNAL);
     ::shutdown(fd, SHUT_WR);
     char answer[8];
     ::_exit(::read(fd, answer, sizeof answer) <= 0 ? 0 : 4);  // closed or reset, no answer
