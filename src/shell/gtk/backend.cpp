@@ -195,6 +195,8 @@ void GtkBackend::create_window(const WindowConfig& config, WebKitWebView* relate
   win->view = create_view(*raw, related);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(win->view));
   gtk_widget_show(GTK_WIDGET(win->view));
+  // Realized now, so that the window exists (hidden) with its title from the start.
+  gtk_widget_realize(widget);
   {
     std::lock_guard lock(mu_);
     labels_.insert(config.label);

@@ -33,7 +33,9 @@ window.addEventListener("DOMContentLoaded", async () => {
     .catch(() => undefined);
   await fetch("ipc://localhost/raw", { method: "POST", body: "not json" });
   const answer = await post("report", { inline: window.inlineRan === true, external: true,
-                                        label: "not-the-real-label" });
+                                        label: "not-the-real-label",
+                                        stored: Object.keys(localStorage).sort() });
+  localStorage.setItem("from " + location.pathname, "yes");
   await post("answer_seen", { answer });
   location.href = "http://127.0.0.1:9/elsewhere";
   setTimeout(() => post("still_here", { href: location.href }), 500);
