@@ -1,5 +1,6 @@
 #include "config/config.h"
 
+#include "config/embedded_pages.h"
 #include "config/settings.h"
 
 namespace bw::config {
@@ -65,6 +66,15 @@ shell::PackageInfo package_info() {
   return info;
 }
 
+std::optional<shell::Icon> default_icon() {
+  const EmbeddedImage& image = generated_default_icon();
+  if (image.width == 0 || image.height == 0 ||
+      image.rgba.size() != size_t{image.width} * image.height * 4) {
+    return std::nullopt;
+  }
+  return shell::Icon{image.width, image.height, {image.rgba.begin(), image.rgba.end()}};
+}
+
 Result<shell::AppContext> build_app_context(std::shared_ptr<const shell::Assets> pages) {
   shell::AppContext ctx;
   ctx.config.product_name = kProductName;
@@ -78,7 +88,7 @@ Result<shell::AppContext> build_app_context(std::shared_ptr<const shell::Assets>
                              "icons/icon.ico"};
   ctx.config.plugins = plugin_settings();
   ctx.assets = std::move(pages);
-  ctx.default_icon = std::nullopt;
+  ctx.default_icon = default_icon();
   auto version = shell::parse_version(kVersion);
   if (!version) return Err{"the built-in version does not parse: " + version.error()};
   ctx.package_info = package_info();

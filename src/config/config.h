@@ -2,6 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "shell/shell.h"
 
@@ -23,6 +26,26 @@ shell::PackageInfo package_info();
 
 // The embedded pages compiled into this executable.
 std::shared_ptr<const shell::Assets> embedded_pages();
+
+// The window icon compiled in from icons/32x32.png; nothing when the image is unusable.
+std::optional<shell::Icon> default_icon();
+
+// One grant record of a shell command: the window labels it holds for (exact patterns, sorted by
+// byte value), from the app's own origin only and without a scope.
+struct GrantRecord {
+  std::vector<std::string> windows;
+};
+
+// A shell command that the pages may call: family key and command name as the pages send them
+// ("plugin:<family>|<command>").
+struct CommandGrant {
+  std::string family;
+  std::string command;
+  std::vector<GrantRecord> records;  // one per time the command was granted
+};
+
+// The resolved grants, ordered by family and command name.
+std::vector<CommandGrant> grant_table();
 
 // The grants of the shell's own commands to the six windows.
 std::shared_ptr<const shell::Permissions> permissions();

@@ -66,13 +66,26 @@ TEST(Context, AssemblesEveryPiece) {
   EXPECT_EQ(ctx->config.plugins.size(), 1u);
   EXPECT_NE(ctx->assets, nullptr);
   EXPECT_NE(ctx->permissions, nullptr);
+  EXPECT_TRUE(ctx->default_icon.has_value());
+}
+
+TEST(Icon, DefaultIconIs32By32Rgba) {
+  auto icon = default_icon();
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_EQ(icon->width, 32u);
+  EXPECT_EQ(icon->height, 32u);
+  ASSERT_EQ(icon->rgba.size(), 32u * 32u * 4u);
+  auto alpha = [&](int x, int y) { return icon->rgba[(y * 32 + x) * 4 + 3]; };
+  EXPECT_EQ(alpha(0, 0), 0) << "the rounded corner is transparent";
+  EXPECT_EQ(alpha(16, 16), 255) << "the square is opaque";
 }
 
 TEST(Policy, FourDirectivesInOrder) {
   auto csp = content_security_policy();
   EXPECT_EQ(csp.rfind("default-src 'self'; img-src 'self' data: ", 0), 0u) << csp;
   EXPECT_NE(csp.find("; connect-src 'self' ipc: "), std::string::npos);
-  EXPECT_NE(csp.find(" http://127.0.0.1:8787; style-src 'self' 'unsafe-inline'"), std::string::npos);
+  EXPECT_NE(csp.find(" http://127.0.0.1:8787; style-src 'self' 'unsafe-inline'"),
+            std::string::npos);
   EXPECT_EQ(csp.find("script-src"), std::string::npos);
 }
 

@@ -14,6 +14,7 @@ import unittest
 
 DESKTOP = os.environ.get("BW_DESKTOP", "")
 PROBE = os.environ.get("BW_CSP_PROBE", "")
+INPUT_PROBE = os.environ.get("BW_INPUT_PROBE", "")
 ARTIFACTS = os.environ.get("BW_ARTIFACTS", "")
 
 TITLES = {
@@ -90,6 +91,22 @@ def screenshot(name):
     return path
 
 
+def colours_in(path, info):
+    """How many colours the screenshot has inside a window's rectangle."""
+    box = (f"{info['Width']}x{info['Height']}"
+           f"+{info['Absolute upper-left X']}+{info['Absolute upper-left Y']}")
+    out = subprocess.run(["convert", path, "-crop", box, "-format", "%k", "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return int(out.strip())
+
+
+def page_drawn(info):
+    """A screenshot once main's page has drawn something over the plain root background (the
+    window is transparent, so an empty page shows one colour only)."""
+    path = screenshot("desktop-main.png")
+    return colours_in(path, info) > 1 and path
+
+
 @unittest.skipUnless(DESKTOP and os.path.exists(DESKTOP),
                      "build/brindleway was not built (the GTK backend needs its -dev packages)")
 class DesktopProgram(unittest.TestCase):
@@ -116,8 +133,36 @@ class DesktopProgram(unittest.TestCase):
             info = window_info(found[title])
             self.assertEqual(info.get("Map State"), "IsUnMapped", label)
             self.assertEqual((int(info["Width"]), int(info["Height"])), SIZES[label], label)
-        path = screenshot("desktop-main.png")
-        self.assertGreater(os.path.getsize(path), 0)
+        # The page came from the embedded table, under the policy, and drew its text.
+        wait_for(lambda: page_drawn(main), "main's page to draw")
+
+    @unittest.skipUnless(INPUT_PROBE and os.path.exists(INPUT_PROBE), "no input probe")
+    def test_input_state_from_x11(self):
+        found = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,
+                         "the six windows")
+        main = found["Brindleway"]
+        wait_for(lambda: window_info(main).get("Map State") == "IsViewable", "main to be mapped")
+        xdo("windowactivate", "--sync", main)
+        xdo("mousemove", "--sync", "123", "456")
+        xdo("keydown", "Tab")
+        xdo("keydown", "Control_R")
+        xdo("mousedown", "1")
+        try:
+            held = self.read_input()
+        finally:
+            xdo("mouseup", "1")
+            xdo("keyup", "Control_R")
+            xdo("keyup", "Tab")
+        released = self.read_input()
+        self.assertEqual(held["keys"], {"Tab": True, "Control": True, "Shift": False, "S": False,
+                                        "LeftButton": True})
+        self.assertEqual(held["cursor"], [123, 456])
+        self.assertEqual(held["foreground"], "Brindleway")
+        self.assertFalse(any(released["keys"].values()), released)
+
+    def read_input(self):
+        out = subprocess.run([INPUT_PROBE], capture_output=True, text=True, check=True).stdout
+        return json.loads(out)
 
     def test_a_close_request_closes_main(self):
         found = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,

@@ -99,9 +99,10 @@ void GtkBackend::create_web_context() {
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kIpcScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                               std::string(kIpcScheme).c_str());
-  // Hardware acceleration is left at its default: changing it on related views crashes the
-  // shared web process.
-  web_settings_ = webkit_settings_new();
+  // Software rendering, fixed when the settings are built: changing the policy later, on related
+  // views, crashes the shared web process.
+  web_settings_ = WEBKIT_SETTINGS(g_object_new(WEBKIT_TYPE_SETTINGS, "hardware-acceleration-policy",
+                                               WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr));
   webkit_settings_set_enable_developer_extras(web_settings_, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(web_settings_, FALSE);
 }
@@ -161,9 +162,7 @@ void GtkBackend::serve_page(WebKitURISchemeRequest* request) {
     finish(request, {404, "text/plain", "not found", {}});
     return;
   }
-  char* decoded = g_uri_unescape_string(path->c_str(), nullptr);
-  auto asset = decoded ? serve_(*context_, decoded) : Result<AssetResponse>(Err{"bad path"});
-  g_free(decoded);
+  auto asset = serve_(*context_, *path);
   if (!asset) {
     finish(request, {404, "text/plain", "not found", {}});
     return;
