@@ -229,7 +229,8 @@ Json progress_json(const DownloadProgress& progress) {
     }
     case DownloadProgress::Kind::Progress:
       return {{"event", "Progress"}, {"data", {{"chunkLength", progress.chunk_length}}}};
-    case DownloadProgress::Kind::Finished: return {{"event", "Finished"}};
+    case DownloadProgress::Kind::Finished:
+      return {{"event", "Finished"}};
   }
   return nullptr;
 }

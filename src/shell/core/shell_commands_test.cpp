@@ -37,8 +37,8 @@ class ShellCommands : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", config_dir_.c_str(), 1);
 
     Monitor monitor{"test-0", {0, 0}, {3840, 2160}, 2.0};
-    auto backend = std::make_unique<headless::HeadlessBackend>(headless::HeadlessBackend::Output{},
-                                                               monitor);
+    auto backend =
+        std::make_unique<headless::HeadlessBackend>(headless::HeadlessBackend::Output{}, monitor);
     backend_ = backend.get();
     AppContext context;
     context.config.identifier = "test.app";
@@ -204,9 +204,10 @@ TEST_F(ShellCommands, UpdaterAnswersItsFailuresAsErrors) {
 }
 
 TEST_F(ShellCommands, GrantedCommandsWithoutAnImplementationSaySo) {
-  for (const char* command : {"plugin:menu|new", "plugin:window|set_position", "plugin:app|version"}) {
-    EXPECT_EQ(call(command), error(std::string("Command ") + command +
-                                   " is not supported on this platform"));
+  for (const char* command :
+       {"plugin:menu|new", "plugin:window|set_position", "plugin:app|version"}) {
+    EXPECT_EQ(call(command),
+              error(std::string("Command ") + command + " is not supported on this platform"));
   }
   EXPECT_EQ(call("plugin:nofamily"), error("Command plugin:nofamily not found"));
 }

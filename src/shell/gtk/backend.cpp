@@ -216,7 +216,8 @@ gboolean GtkBackend::on_draw(GtkWidget*, cairo_t* cr, gpointer) {
 gboolean GtkBackend::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* win = static_cast<Win*>(data);
   WindowEvent event{WindowEvent::Kind::CloseRequested};
-  if (win->backend->hooks_.window_event) win->backend->hooks_.window_event(win->config.label, event);
+  if (win->backend->hooks_.window_event)
+    win->backend->hooks_.window_event(win->config.label, event);
   return event.prevent_close;  // TRUE keeps the window
 }
 
@@ -251,7 +252,8 @@ gboolean GtkBackend::on_state(GtkWidget*, GdkEventWindowState* event, gpointer d
 gboolean GtkBackend::on_focus(GtkWidget*, GdkEventFocus* event, gpointer data) {
   auto* win = static_cast<Win*>(data);
   WindowEvent focus{event->in ? WindowEvent::Kind::Focused : WindowEvent::Kind::Unfocused};
-  if (win->backend->hooks_.window_event) win->backend->hooks_.window_event(win->config.label, focus);
+  if (win->backend->hooks_.window_event)
+    win->backend->hooks_.window_event(win->config.label, focus);
   return FALSE;
 }
 

@@ -132,7 +132,7 @@ class GtkBackend : public Backend {
   std::map<std::string, std::unique_ptr<Win>> windows_;  // loop thread only
   std::optional<std::string> start_error_;
 
-  mutable std::mutex mu_;  // guards the two fields below
+  mutable std::mutex mu_;         // guards the two fields below
   std::set<std::string> labels_;  // the windows that exist, for checks from any thread
   std::optional<int> exit_code_;
 };

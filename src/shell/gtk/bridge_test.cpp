@@ -48,7 +48,8 @@ TEST(Bridge, OnlyTheAppOriginMayCall) {
   };
   for (const auto& c : cases) {
     auto refusal = refuse_ipc(c.method, c.origin);
-    ASSERT_EQ(refusal.has_value(), c.status.has_value()) << c.method << " " << (c.origin ? c.origin : "-");
+    ASSERT_EQ(refusal.has_value(), c.status.has_value())
+        << c.method << " " << (c.origin ? c.origin : "-");
     if (refusal) {
       EXPECT_EQ(refusal->status, *c.status);
     }

@@ -17,10 +17,14 @@ void on_item_activate(GtkMenuItem* item, gpointer data) {
 
 std::optional<MouseButton> button_of(guint button) {
   switch (button) {
-    case 1: return MouseButton::Left;
-    case 2: return MouseButton::Middle;
-    case 3: return MouseButton::Right;
-    default: return std::nullopt;
+    case 1:
+      return MouseButton::Left;
+    case 2:
+      return MouseButton::Middle;
+    case 3:
+      return MouseButton::Right;
+    default:
+      return std::nullopt;
   }
 }
 

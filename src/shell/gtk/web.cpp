@@ -83,11 +83,10 @@ void GtkBackend::create_web_context() {
   // One persistent data manager: localStorage is kept on disk and shared by the six views.
   auto data_dir = web_data_dir(*context_);
   WebKitWebsiteDataManager* manager =
-      data_dir.empty()
-          ? webkit_website_data_manager_new_ephemeral()
-          : webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                            "base-cache-directory", (data_dir / "cache").c_str(),
-                                            nullptr);
+      data_dir.empty() ? webkit_website_data_manager_new_ephemeral()
+                       : webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                         "base-cache-directory",
+                                                         (data_dir / "cache").c_str(), nullptr);
   web_context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_register_uri_scheme(web_context_, std::string(kAppScheme).c_str(),
@@ -109,11 +108,11 @@ void GtkBackend::create_web_context() {
 
 WebKitWebView* GtkBackend::create_view(Win& win, WebKitWebView* related) {
   // Related views share the first view's web process and its context.
-  GObject* object =
-      related ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
-                                      web_settings_, nullptr))
-              : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                      "settings", web_settings_, nullptr));
+  GObject* object = related
+                        ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                "settings", web_settings_, nullptr))
+                        : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                                "settings", web_settings_, nullptr));
   auto* view = WEBKIT_WEB_VIEW(object);
   GdkRGBA clear{0, 0, 0, 0};
   webkit_web_view_set_background_color(view, &clear);
@@ -136,7 +135,8 @@ gboolean GtkBackend::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (uri && is_app_url(uri)) return FALSE;  // the default: go on
   }
@@ -144,8 +144,8 @@ gboolean GtkBackend::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   return TRUE;
 }
 
-void GtkBackend::on_web_process_terminated(WebKitWebView* view,
-                                           WebKitWebProcessTerminationReason, gpointer data) {
+void GtkBackend::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                           gpointer data) {
   static_cast<Win*>(data)->page_ready = false;
   webkit_web_view_reload(view);
 }

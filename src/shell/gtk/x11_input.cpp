@@ -1,7 +1,7 @@
 #include "shell/gtk/x11_input.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -64,11 +64,16 @@ bool X11Input::key_down(Key key) const {
   char keys[32] = {};
   XQueryKeymap(display_, keys);
   switch (key) {
-    case Key::Tab: return keycode_down(keys, tab_);
-    case Key::S: return keycode_down(keys, s_);
-    case Key::Control: return keycode_down(keys, control_l_) || keycode_down(keys, control_r_);
-    case Key::Shift: return keycode_down(keys, shift_l_) || keycode_down(keys, shift_r_);
-    case Key::LeftButton: break;
+    case Key::Tab:
+      return keycode_down(keys, tab_);
+    case Key::S:
+      return keycode_down(keys, s_);
+    case Key::Control:
+      return keycode_down(keys, control_l_) || keycode_down(keys, control_r_);
+    case Key::Shift:
+      return keycode_down(keys, shift_l_) || keycode_down(keys, shift_r_);
+    case Key::LeftButton:
+      break;
   }
   return false;
 }
