@@ -92,6 +92,15 @@ int main() {
   context.config.windows = {window, control};
   bw::shell::Backend::Hooks hooks;
   hooks.command = [&probe](bw::shell::Invocation call) { probe.on_command(std::move(call)); };
+  // A tray with no StatusNotifier host and no XEmbed tray: the program must run on without one.
+  hooks.ready = [&backend]() -> bw::Result<void> {
+    bw::shell::TraySpec tray;
+    tray.id = "probe";
+    tray.tooltip = "Brindleway Probe";
+    tray.image = bw::shell::Icon{2, 2, Bytes(16, 0xff)};
+    tray.menu = {{"quit", "Quit", true, std::nullopt}};
+    return backend.create_tray(std::move(tray));
+  };
   // A page that never reports must not hang the test run.
   g_timeout_add_seconds(30, give_up, &probe);
   auto code = backend.run(context, std::move(hooks));
