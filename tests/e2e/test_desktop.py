@@ -6,15 +6,18 @@ screenshots; CTest sets them.
 
 import json
 import os
+import queue
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
 DESKTOP = os.environ.get("BW_DESKTOP", "")
 PROBE = os.environ.get("BW_CSP_PROBE", "")
 INPUT_PROBE = os.environ.get("BW_INPUT_PROBE", "")
+WINDOW_PROBE = os.environ.get("BW_WINDOW_PROBE", "")
 ARTIFACTS = os.environ.get("BW_ARTIFACTS", "")
 
 TITLES = {
@@ -216,6 +219,108 @@ class PagePolicyAndBridge(unittest.TestCase):
         for label in ("main", "control"):
             self.assertEqual(second[label]["report"]["stored"],
                              ["from /control.html", "from /index.html"], label)
+
+
+def active_title():
+    return " ".join(xdo("getactivewindow", "getwindowname"))
+
+
+@unittest.skipUnless(WINDOW_PROBE and os.path.exists(WINDOW_PROBE), "the window probe was not built")
+class WindowOperations(unittest.TestCase):
+    """Window operations asked from another thread than the loop, seen from X: placement, showing
+    without activation, click-through and a prevented close."""
+
+    def setUp(self):
+        self.root, env = user_folders()
+        self.process = subprocess.Popen([WINDOW_PROBE], env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                        text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self.read_lines, daemon=True).start()
+        loaded = set()
+        self.expect(lambda line: loaded.add(line.get("loaded")) or {"main", "overlay"} <= loaded,
+                    "both pages to load")
+
+    def tearDown(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stdin.close()
+        self.process.stdout.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def read_lines(self):
+        for line in self.process.stdout:
+            self.lines.put(json.loads(line))
+
+    def expect(self, matches, what, limit=30.0):
+        """The next output line that matches; other lines are dropped."""
+        deadline = time.monotonic() + limit
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                raise AssertionError(f"gave up waiting for {what}") from None
+            if matches(line):
+                return line
+
+    def op(self, op, **args):
+        self.process.stdin.write(json.dumps({"op": op, **args}) + "\n")
+        self.process.stdin.flush()
+        line = self.expect(lambda l: l.get("done") == op, f"the answer to {op}")
+        self.assertTrue(line["ok"], line)
+        return line.get("value")
+
+    def click_at(self, x, y):
+        # One connection, so the server takes the move before the click (a --sync move to where
+        # the pointer already is would wait for a motion that never comes).
+        xdo("mousemove", str(x), str(y), "click", "1")
+        return self.expect(lambda l: "pressed" in l, f"a press at {x},{y}")["pressed"]
+
+    def test_overlay_shows_without_focus_and_lets_clicks_through(self):
+        ids = wait_for(lambda: xdo("search", "--name", "^Probe Main$"), "main's window")
+        self.op("set_position", label="main", x=0, y=0)
+        self.op("show", label="main")
+        wait_for(lambda: window_info(ids[0]).get("Map State") == "IsViewable", "main mapped")
+        xdo("windowactivate", "--sync", ids[0])
+        wait_for(lambda: active_title() == "Probe Main", "main to be active")
+
+        self.op("set_size", label="overlay", w=240, h=180)
+        self.op("set_position", label="overlay", x=100, y=120)
+        self.op("show_no_activate", label="overlay")
+        overlay = wait_for(lambda: xdo("search", "--onlyvisible", "--name", "^Probe Overlay$"),
+                           "the overlay to be shown")[0]
+        info = window_info(overlay)
+        self.assertEqual((info["Absolute upper-left X"], info["Absolute upper-left Y"]),
+                         ("100", "120"))
+        self.assertEqual(self.op("outer_size", label="overlay"), [240, 180])
+        self.assertEqual(active_title(), "Probe Main")  # shown without taking the focus
+
+        self.assertEqual(self.click_at(200, 200), "overlay")
+        self.op("set_ignore_cursor_events", label="overlay", value=True)
+        self.assertEqual(self.click_at(200, 200), "main")
+        # The window manager frames the window anew on every map: the shape must hold.
+        self.op("hide", label="overlay")
+        self.assertFalse(self.op("is_visible", label="overlay"))
+        self.op("show_no_activate", label="overlay")
+        wait_for(lambda: xdo("search", "--onlyvisible", "--name", "^Probe Overlay$"), "re-shown")
+        self.assertEqual(self.click_at(200, 200), "main")
+        self.op("set_ignore_cursor_events", label="overlay", value=False)
+        self.assertEqual(self.click_at(200, 200), "overlay")
+        self.assertEqual(active_title(), "Probe Main")
+
+    def test_a_prevented_close_keeps_the_window(self):
+        ids = wait_for(lambda: xdo("search", "--name", "^Probe Main$"), "main's window")
+        self.op("show", label="main")
+        wait_for(lambda: window_info(ids[0]).get("Map State") == "IsViewable", "main mapped")
+        xdo("windowactivate", "--sync", ids[0])
+        xdo("key", "alt+F4")
+        self.expect(lambda l: l.get("close_requested") == "main", "the close request")
+        self.assertTrue(self.op("is_visible", label="main"))
+        self.assertEqual(window_info(ids[0]).get("Map State"), "IsViewable")
+        self.process.stdin.write(json.dumps({"op": "quit"}) + "\n")
+        self.process.stdin.flush()
+        self.assertEqual(self.expect(lambda l: "exit" in l, "the exit"), {"exit": 0})
 
 
 if __name__ == "__main__":

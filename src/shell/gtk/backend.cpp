@@ -3,7 +3,7 @@
 
 #include <gdk/gdkx.h>
 
-#include <cmath>
+#include <algorithm>
 
 namespace bw::shell::gtk {
 
@@ -53,8 +53,9 @@ Result<int> GtkBackend::run(const AppContext& context, Hooks hooks) {
     gtk_widget_destroy(GTK_WIDGET(win->window));
   }
   windows_.clear();
-  if (start_error_) return Err{*start_error_};
   std::lock_guard lock(mu_);
+  labels_.clear();
+  if (start_error_) return Err{*start_error_};
   return exit_code_.value_or(0);
 }
 
@@ -162,13 +163,7 @@ void GtkBackend::create_window(const WindowConfig& config, WebKitWebView* relate
   gtk_window_set_decorated(window, config.decorations);
   gtk_window_set_default_size(window, static_cast<int>(config.width),
                               static_cast<int>(config.height));
-  gtk_window_set_resizable(window, config.resizable);
-  if (config.min_width || config.min_height) {
-    GdkGeometry geometry{};
-    geometry.min_width = static_cast<int>(config.min_width.value_or(0));
-    geometry.min_height = static_cast<int>(config.min_height.value_or(0));
-    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-  }
+  set_size_hints(*win, static_cast<int>(config.width), static_cast<int>(config.height));
   gtk_window_set_keep_above(window, config.always_on_top);
   gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
   gtk_window_set_skip_pager_hint(window, config.skip_taskbar);
@@ -194,6 +189,8 @@ void GtkBackend::create_window(const WindowConfig& config, WebKitWebView* relate
 
   win->view = create_view(*raw, related);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(win->view));
+  // The view's own natural size (200 x 200) would otherwise be the least size of the window.
+  gtk_widget_set_size_request(GTK_WIDGET(win->view), 1, 1);
   gtk_widget_show(GTK_WIDGET(win->view));
   // Realized now, so that the window exists (hidden) with its title from the start.
   gtk_widget_realize(widget);
@@ -202,6 +199,22 @@ void GtkBackend::create_window(const WindowConfig& config, WebKitWebView* relate
     labels_.insert(config.label);
   }
   windows_[config.label] = std::move(win);
+}
+
+// A window that the user may not resize is pinned to its size by equal least and greatest sizes
+// (GTK's own non-resizable windows cannot be made smaller than their first size).
+void GtkBackend::set_size_hints(Win& win, int width, int height) {
+  GdkGeometry geometry{};
+  if (!win.config.resizable) {
+    geometry.min_width = geometry.max_width = width;
+    geometry.min_height = geometry.max_height = height;
+    gtk_window_set_geometry_hints(win.window, nullptr, &geometry,
+                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  } else if (win.config.min_width || win.config.min_height) {
+    geometry.min_width = static_cast<int>(win.config.min_width.value_or(0));
+    geometry.min_height = static_cast<int>(win.config.min_height.value_or(0));
+    gtk_window_set_geometry_hints(win.window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
 }
 
 gboolean GtkBackend::on_draw(GtkWidget*, cairo_t* cr, gpointer) {
@@ -335,7 +348,9 @@ Result<void> GtkBackend::start_dragging(const std::string& label) {
 Result<void> GtkBackend::set_size(const std::string& label, Size size) {
   return act(label, [this, size](Win& w) {
     int scale = scale_of(w);
-    gtk_window_resize(w.window, logical(size.width, scale), logical(size.height, scale));
+    int width = logical(size.width, scale), height = logical(size.height, scale);
+    set_size_hints(w, width, height);
+    gtk_window_resize(w.window, width, height);
   });
 }
 

@@ -100,6 +100,7 @@ class GtkBackend : public Backend {
   static gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer win);
   static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer);
   static void apply_input_shape(Win& win);
+  static void set_size_hints(Win& win, int width, int height);
   int scale_of(const Win& win) const;
   Monitor monitor_info(GdkMonitor* monitor) const;
 
