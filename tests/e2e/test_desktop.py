@@ -237,9 +237,15 @@ class WindowOperations(unittest.TestCase):
                                         text=True)
         self.lines = queue.Queue()
         threading.Thread(target=self.read_lines, daemon=True).start()
-        loaded = set()
-        self.expect(lambda line: loaded.add(line.get("loaded")) or {"main", "overlay"} <= loaded,
-                    "both pages to load")
+        loaded, self.early_events = set(), set()
+
+        def page_started(line):
+            if line.get("event", {}).get("name") == "early":
+                self.early_events.add(line["window"])
+            loaded.add(line.get("loaded"))
+            return {"main", "overlay"} <= loaded and {"main", "overlay"} <= self.early_events
+
+        self.expect(page_started, "both pages to load and get the early event")
 
     def tearDown(self):
         if self.process.poll() is None:
@@ -308,6 +314,17 @@ class WindowOperations(unittest.TestCase):
         self.op("set_ignore_cursor_events", label="overlay", value=False)
         self.assertEqual(self.click_at(200, 200), "overlay")
         self.assertEqual(active_title(), "Probe Main")
+
+    def test_events_wait_for_the_page_and_a_crashed_web_process_reloads(self):
+        # The event emitted before the pages loaded reached both (setUp waited for that).
+        self.assertEqual(self.early_events, {"main", "overlay"})
+        web_processes = subprocess.run(["pgrep", "-P", str(self.process.pid), "WebKitWebProces"],
+                                       capture_output=True, text=True).stdout.split()
+        self.assertEqual(len(web_processes), 1, "the views share one web process")
+        os.kill(int(web_processes[0]), 9)
+        reloaded = set()
+        self.expect(lambda l: reloaded.add(l.get("loaded")) or {"main", "overlay"} <= reloaded,
+                    "both pages to load again")
 
     def test_a_prevented_close_keeps_the_window(self):
         ids = wait_for(lambda: xdo("search", "--name", "^Probe Main$"), "main's window")

@@ -7,6 +7,8 @@
 // "quit", "label":..., "x","y" | "w","h" | "value"}.
 // Out, one JSON object a line: {"ready":true}, {"done":op,"ok":bool,"value"|"error":...},
 // {"loaded":label} when a page is ready, {"pressed":label} for a mouse press in a page,
+// {"event":{"name","payload"},"window":label} for an event a page received (the probe emits
+// "early" before the pages load),
 // {"close_requested":label} (closes of `main` are prevented), {"exit":code}.
 #include <cstring>
 #include <iostream>
@@ -25,10 +27,11 @@ const char* kPage = R"(<!doctype html><html><head><meta charset="utf-8">
 <body></body></html>)";
 const char* kStyle = "html, body { margin: 0; width: 100%; height: 100%; background: #3060c0; }";
 const char* kScript = R"(
-function post(command) {
+function post(command, args) {
   fetch("ipc://localhost/" + command, { method: "POST", headers: { "Content-Type": "application/json" },
-                                        body: "{}" });
+                                        body: JSON.stringify(args || {}) });
 }
+window.__bwHost = { dispatch(name, payload) { post("event", { name, payload }); } };
 document.addEventListener("mousedown", () => post("pressed"));
 post("loaded");
 )";
@@ -124,10 +127,14 @@ int main() {
       backend.request_exit(0);
     });
     print({{"ready", true}});
-    return {};
+    // Sent before any page has loaded: it must wait for each page instead of being lost.
+    return backend.emit("main", "early", {{"n", 1}});
   };
   hooks.command = [](bw::shell::Invocation call) {
     if (call.command == "pressed" || call.command == "loaded") print({{call.command, call.window}});
+    if (call.command == "event") {
+      print({{"event", std::get<Json>(call.payload)}, {"window", call.window}});
+    }
     call.responder.resolve(nullptr);
   };
   hooks.window_event = [](const std::string& label, bw::shell::WindowEvent& event) {
