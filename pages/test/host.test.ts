@@ -13,7 +13,8 @@ function fakeHost(answers: Record<string, [number, string]>): Call[] {
   vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
     calls.push({ url, method: init.method ?? "GET", body: JSON.parse(String(init.body)) });
     const command = decodeURIComponent(url.replace("ipc://localhost/", ""));
-    const [status, text] = answers[command] ?? [400, JSON.stringify(`Command ${command} not found`)];
+    const unknown: [number, string] = [400, JSON.stringify(`Command ${command} not found`)];
+    const [status, text] = answers[command] ?? unknown;
     return new Response(status === 204 ? null : text, { status });
   });
   return calls;
