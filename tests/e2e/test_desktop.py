@@ -76,6 +76,12 @@ def windows_by_title(pid):
     return found
 
 
+def web_processes(pid):
+    """The web content processes that the program started."""
+    return subprocess.run(["pgrep", "-P", str(pid), "WebKitWebProces"], capture_output=True,
+                          text=True).stdout.split()
+
+
 def user_folders():
     root = tempfile.mkdtemp(prefix="bw-e2e-")
     env = dict(os.environ)
@@ -138,6 +144,8 @@ class DesktopProgram(unittest.TestCase):
             self.assertEqual((int(info["Width"]), int(info["Height"])), SIZES[label], label)
         # The page came from the embedded table, under the policy, and drew its text.
         wait_for(lambda: page_drawn(main), "main's page to draw")
+        # The six views are related: one web process serves them all.
+        self.assertEqual(len(web_processes(self.process.pid)), 1)
 
     @unittest.skipUnless(INPUT_PROBE and os.path.exists(INPUT_PROBE), "no input probe")
     def test_input_state_from_x11(self):
@@ -318,10 +326,9 @@ class WindowOperations(unittest.TestCase):
     def test_events_wait_for_the_page_and_a_crashed_web_process_reloads(self):
         # The event emitted before the pages loaded reached both (setUp waited for that).
         self.assertEqual(self.early_events, {"main", "overlay"})
-        web_processes = subprocess.run(["pgrep", "-P", str(self.process.pid), "WebKitWebProces"],
-                                       capture_output=True, text=True).stdout.split()
-        self.assertEqual(len(web_processes), 1, "the views share one web process")
-        os.kill(int(web_processes[0]), 9)
+        shared = web_processes(self.process.pid)
+        self.assertEqual(len(shared), 1, "the views share one web process")
+        os.kill(int(shared[0]), 9)
         reloaded = set()
         self.expect(lambda l: reloaded.add(l.get("loaded")) or {"main", "overlay"} <= reloaded,
                     "both pages to load again")
