@@ -1,7 +1,297 @@
-// The shell's own commands that pages call directly ("plugin:<family>|<command>").
+// The shell's own commands that pages call directly ("plugin:<family>|<command>"): the calling
+// window, event subscription, start at login, the updater and process restart.
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "json/json.h"
 #include "shell/core/app.h"
+#include "shell/core/updater.h"
 
 namespace bw::shell {
+
+namespace {
+
+using Handler = void (*)(const AppHandle& app, Invocation& call);
+
+// A check without a time-out of its own gives up after this long.
+constexpr std::chrono::milliseconds kDefaultCheckTimeout{30000};
+constexpr const char* kProgressEvent = "updater://progress";
+
+// ----- answers ---------------------------------------------------------------------------------
+
+void answer(const Invocation& call, const Result<void>& result) {
+  if (result) {
+    call.responder.resolve(nullptr);
+  } else {
+    call.responder.reject(result.error());
+  }
+}
+
+template <typename T, typename ToJson>
+void answer(const Invocation& call, const Result<T>& result, ToJson to_json) {
+  if (result) {
+    call.responder.resolve(to_json(*result));
+  } else {
+    call.responder.reject(result.error());
+  }
+}
+
+Json size_json(const Size& size) { return {{"width", size.width}, {"height", size.height}}; }
+
+Json monitor_json(const std::optional<Monitor>& monitor) {
+  if (!monitor) return nullptr;
+  return {{"name", monitor->name},
+          {"position", {{"x", monitor->position.x}, {"y", monitor->position.y}}},
+          {"size", size_json(monitor->size)},
+          {"scaleFactor", monitor->scale_factor}};
+}
+
+// ----- window ----------------------------------------------------------------------------------
+
+Result<double> read_dimension(const Json& value, const char* field) {
+  if (!value.is_object() || !value.contains(field)) {
+    return Err{"missing field `" + std::string(field) + "`"};
+  }
+  const Json& number = value[field];
+  if (!number.is_number() || number.get<double>() < 0 || !std::isfinite(number.get<double>())) {
+    return Err{json::invalid_type(number, "a non-negative number")};
+  }
+  return number.get<double>();
+}
+
+// {type: "Logical"|"Physical", width, height} as physical pixels.
+Result<Size> read_size(const Json& value, double scale) {
+  if (!value.is_object()) return Err{json::invalid_type(value, "a size")};
+  auto type = value.contains("type") ? json::read_string(value["type"])
+                                     : Result<std::string>(Err{"missing field `type`"});
+  if (!type) return Err{type.error()};
+  if (*type != "Logical" && *type != "Physical") {
+    return Err{"unknown variant `" + *type + "`, expected `Logical` or `Physical`"};
+  }
+  auto width = read_dimension(value, "width");
+  if (!width) return Err{width.error()};
+  auto height = read_dimension(value, "height");
+  if (!height) return Err{height.error()};
+  double factor = *type == "Logical" ? scale : 1.0;
+  return Size{static_cast<std::uint32_t>(std::lround(*width * factor)),
+              static_cast<std::uint32_t>(std::lround(*height * factor))};
+}
+
+void window_set_size(const AppHandle& app, Invocation& call) {
+  auto scale = app.backend().scale_factor(call.window);
+  if (!scale) return call.responder.reject(scale.error());
+  auto size = json::page_arg<Size>(call, "value",
+                                   [&](const Json& value) { return read_size(value, *scale); });
+  if (!size) return call.responder.reject(size.error());
+  answer(call, app.backend().set_size(call.window, *size));
+}
+
+void window_minimize(const AppHandle& app, Invocation& call) {
+  answer(call, app.backend().minimize(call.window));
+}
+
+void window_toggle_maximize(const AppHandle& app, Invocation& call) {
+  answer(call, app.backend().toggle_maximize(call.window));
+}
+
+void window_is_maximized(const AppHandle& app, Invocation& call) {
+  answer(call, app.backend().is_maximized(call.window), [](bool v) { return Json(v); });
+}
+
+void window_close(const AppHandle& app, Invocation& call) {
+  answer(call, app.backend().close(call.window));
+}
+
+void window_start_dragging(const AppHandle& app, Invocation& call) {
+  answer(call, app.backend().start_dragging(call.window));
+}
+
+void window_scale_factor(const AppHandle& app, Invocation& call) {
+  answer(call, app.backend().scale_factor(call.window), [](double v) { return Json(v); });
+}
+
+void window_inner_size(const AppHandle& app, Invocation& call) {
+  answer(call, app.backend().inner_size(call.window), size_json);
+}
+
+void window_outer_size(const AppHandle& app, Invocation& call) {
+  answer(call, app.backend().outer_size(call.window), size_json);
+}
+
+void window_current_monitor(const AppHandle& app, Invocation& call) {
+  answer(call, app.backend().current_monitor(call.window), monitor_json);
+}
+
+void window_primary_monitor(const AppHandle& app, Invocation& call) {
+  answer(call, app.backend().primary_monitor(), monitor_json);
+}
+
+// ----- event -----------------------------------------------------------------------------------
+
+// Every window receives every event, so subscribing only checks the name; the page keeps its
+// own handlers.
+void event_subscription(const AppHandle&, Invocation& call) {
+  auto event = json::string_arg(call, "event");
+  if (!event) return call.responder.reject(event.error());
+  call.responder.resolve(nullptr);
+}
+
+// ----- autostart -------------------------------------------------------------------------------
+
+const Autostart* autostart_of(const AppHandle& app, const Invocation& call) {
+  const Autostart* autostart = app.autostart();
+  if (!autostart) call.responder.reject("the start-at-login plug-in is not installed");
+  return autostart;
+}
+
+void autostart_is_enabled(const AppHandle& app, Invocation& call) {
+  if (const Autostart* autostart = autostart_of(app, call)) {
+    answer(call, autostart->is_enabled(), [](bool v) { return Json(v); });
+  }
+}
+
+void autostart_enable(const AppHandle& app, Invocation& call) {
+  if (const Autostart* autostart = autostart_of(app, call)) answer(call, autostart->enable());
+}
+
+void autostart_disable(const AppHandle& app, Invocation& call) {
+  if (const Autostart* autostart = autostart_of(app, call)) answer(call, autostart->disable());
+}
+
+// ----- updater ---------------------------------------------------------------------------------
+
+// The updates that checks offered, kept for the download that names one by its version.
+struct OfferedUpdates {
+  std::mutex mu;
+  std::map<std::string, UpdateManifest> by_version;
+};
+
+std::shared_ptr<OfferedUpdates> offered_updates(const AppHandle& app) {
+  if (auto offers = app.try_state<OfferedUpdates>()) return offers;
+  app.states().manage(std::make_shared<OfferedUpdates>());
+  return app.state<OfferedUpdates>();
+}
+
+Result<Updater> make_updater(const AppHandle& app) {
+  auto settings = read_updater_settings(app.context().config.plugins);
+  if (!settings) return Err{settings.error()};
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return Err{"cannot find the running executable: " + ec.message()};
+  return Updater(std::move(*settings), app.package_info().version, std::move(exe));
+}
+
+Result<std::chrono::milliseconds> read_timeout(const Invocation& call) {
+  auto value = json::optional_json_arg(call, "timeout");
+  if (!value) return Err{value.error()};
+  if (!*value) return kDefaultCheckTimeout;
+  const Json& ms = **value;
+  if (!ms.is_number() || ms.get<double>() < 0 || !std::isfinite(ms.get<double>())) {
+    return Err{json::invalid_args("timeout", call.command,
+                                  json::invalid_type(ms, "a non-negative number of milliseconds"))};
+  }
+  return std::chrono::milliseconds(std::llround(ms.get<double>()));
+}
+
+Json offer_json(const AppHandle& app, const UpdateManifest& manifest) {
+  return {{"version", manifest.version},
+          {"currentVersion", app.package_info().version.to_string()},
+          {"notes", manifest.notes},
+          {"date", manifest.pub_date.empty() ? Json(nullptr) : Json(manifest.pub_date)}};
+}
+
+void updater_check(const AppHandle& app, Invocation& call) {
+  auto timeout = read_timeout(call);
+  if (!timeout) return call.responder.reject(timeout.error());
+  app.spawn([app, call, timeout = *timeout] {
+    auto updater = make_updater(app);
+    if (!updater) return call.responder.reject(updater.error());
+    auto found = updater->check(timeout);
+    if (!found) return call.responder.reject(found.error());
+    if (!*found) return call.responder.resolve(nullptr);
+    auto offers = offered_updates(app);
+    {
+      std::lock_guard lock(offers->mu);
+      offers->by_version[(*found)->version] = **found;
+    }
+    call.responder.resolve(offer_json(app, **found));
+  });
+}
+
+Json progress_json(const DownloadProgress& progress) {
+  switch (progress.kind) {
+    case DownloadProgress::Kind::Started: {
+      Json data = Json::object();
+      if (progress.content_length) data["contentLength"] = *progress.content_length;
+      return {{"event", "Started"}, {"data", data}};
+    }
+    case DownloadProgress::Kind::Progress:
+      return {{"event", "Progress"}, {"data", {{"chunkLength", progress.chunk_length}}}};
+    case DownloadProgress::Kind::Finished:
+      return {{"event", "Finished"}};
+  }
+  return nullptr;
+}
+
+void updater_download_and_install(const AppHandle& app, Invocation& call) {
+  auto version = json::string_arg(call, "version");
+  if (!version) return call.responder.reject(version.error());
+  std::optional<UpdateManifest> manifest;
+  {
+    auto offers = offered_updates(app);
+    std::lock_guard lock(offers->mu);
+    auto it = offers->by_version.find(*version);
+    if (it != offers->by_version.end()) manifest = it->second;
+  }
+  if (!manifest) {
+    return call.responder.reject("no update to version " + *version + " was offered by a check");
+  }
+  app.spawn([app, call, manifest = std::move(*manifest)] {
+    auto updater = make_updater(app);
+    if (!updater) return call.responder.reject(updater.error());
+    auto installed = updater->download_and_install(manifest, [&](const DownloadProgress& p) {
+      (void)app.emit(call.window, kProgressEvent, progress_json(p));
+    });
+    answer(call, installed);
+  });
+}
+
+// ----- process ---------------------------------------------------------------------------------
+
+void process_restart(const AppHandle& app, Invocation& call) {
+  app.spawn([app, call] { answer(call, restart_process(app.args())); });
+}
+
+// ----- the table -------------------------------------------------------------------------------
+
+const std::map<std::string, Handler, std::less<>>& handlers() {
+  static const std::map<std::string, Handler, std::less<>> table = {
+      {"window|set_size", window_set_size},
+      {"window|minimize", window_minimize},
+      {"window|toggle_maximize", window_toggle_maximize},
+      {"window|is_maximized", window_is_maximized},
+      {"window|close", window_close},
+      {"window|start_dragging", window_start_dragging},
+      {"window|scale_factor", window_scale_factor},
+      {"window|inner_size", window_inner_size},
+      {"window|outer_size", window_outer_size},
+      {"window|current_monitor", window_current_monitor},
+      {"window|primary_monitor", window_primary_monitor},
+      {"event|listen", event_subscription},
+      {"event|unlisten", event_subscription},
+      {"autostart|is_enabled", autostart_is_enabled},
+      {"autostart|enable", autostart_enable},
+      {"autostart|disable", autostart_disable},
+      {"updater|check", updater_check},
+      {"updater|download_and_install", updater_download_and_install},
+      {"process|restart", process_restart},
+  };
+  return table;
+}
+
+}  // namespace
 
 void route_shell_command(const AppHandle& app, Invocation& call) {
   std::string_view name(call.command);
@@ -18,7 +308,12 @@ void route_shell_command(const AppHandle& app, Invocation& call) {
     call.responder.reject("Command " + std::string(command) + " not allowed by ACL");
     return;
   }
-  call.responder.reject("Command " + call.command + " is not supported on this platform");
+  auto it = handlers().find(name);
+  if (it == handlers().end()) {
+    call.responder.reject("Command " + call.command + " is not supported on this platform");
+    return;
+  }
+  it->second(app, call);
 }
 
 }  // namespace bw::shell

@@ -1,0 +1,114 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { checkUpdate, currentWindow, invoke, listen } from "../src/shared/host";
+
+interface Call {
+  url: string;
+  method: string;
+  body: unknown;
+}
+
+// Answers the command channel from a table: command -> [status, body text].
+function fakeHost(answers: Record<string, [number, string]>): Call[] {
+  const calls: Call[] = [];
+  vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
+    calls.push({ url, method: init.method ?? "GET", body: JSON.parse(String(init.body)) });
+    const command = decodeURIComponent(url.replace("ipc://localhost/", ""));
+    const unknown: [number, string] = [400, JSON.stringify(`Command ${command} not found`)];
+    const [status, text] = answers[command] ?? unknown;
+    return new Response(status === 204 ? null : text, { status });
+  });
+  return calls;
+}
+
+afterEach(() => vi.unstubAllGlobals());
+
+describe("invoke", () => {
+  it("posts JSON arguments to the encoded command and reads the answer", async () => {
+    const calls = fakeHost({
+      "plugin:window|is_maximized": [200, "true"],
+      log_path: [200, ""],
+      write_log: [400, JSON.stringify("invalid args `message` for command `write_log`")],
+    });
+    expect(await invoke("plugin:window|is_maximized")).toBe(true);
+    expect(calls[0]).toEqual({
+      url: "ipc://localhost/plugin%3Awindow%7Cis_maximized",
+      method: "POST",
+      body: {},
+    });
+    expect(await invoke("log_path")).toBeNull();
+    await expect(invoke("write_log", { level: "INFO" })).rejects.toBe(
+      "invalid args `message` for command `write_log`",
+    );
+    expect(calls[2].body).toEqual({ level: "INFO" });
+  });
+
+  it("turns a channel failure into an error text", async () => {
+    vi.stubGlobal("fetch", async () => {
+      throw new TypeError("Load failed");
+    });
+    await expect(invoke("log_path")).rejects.toBe(
+      "the host did not answer log_path: TypeError: Load failed",
+    );
+  });
+});
+
+describe("events", () => {
+  it("reach every handler of the name until the last one stops listening", async () => {
+    const calls = fakeHost({
+      "plugin:event|listen": [200, "null"],
+      "plugin:event|unlisten": [200, "null"],
+    });
+    const seen: unknown[] = [];
+    const stopA = await listen("purchase", (p) => seen.push(["a", p]));
+    const stopB = await listen("purchase", (p) => seen.push(["b", p]));
+    window.__bwHost!.dispatch("purchase", null);
+    window.__bwHost!.dispatch("heartbeat", null);
+    stopA();
+    window.__bwHost!.dispatch("purchase", 1);
+    stopB();
+    window.__bwHost!.dispatch("purchase", 2);
+    await Promise.resolve();
+    expect(seen).toEqual([["a", null], ["b", null], ["b", 1]]);
+    expect(calls.map((c) => [decodeURIComponent(c.url), c.body])).toEqual([
+      ["ipc://localhost/plugin:event|listen", { event: "purchase" }],
+      ["ipc://localhost/plugin:event|listen", { event: "purchase" }],
+      ["ipc://localhost/plugin:event|unlisten", { event: "purchase" }],
+    ]);
+  });
+});
+
+describe("the current window and the updater", () => {
+  it("sends logical sizes", async () => {
+    const calls = fakeHost({ "plugin:window|set_size": [200, "null"] });
+    await currentWindow().setSize(340, 212.5);
+    expect(calls[0].body).toMatchObject({ value: { type: "Logical", width: 340, height: 212.5 } });
+  });
+
+  it("offers an update and forwards the download's progress while it runs", async () => {
+    const info = { version: "1.7.0", currentVersion: "1.6.0", notes: "n", date: null };
+    fakeHost({
+      "plugin:updater|check": [200, JSON.stringify(info)],
+      "plugin:event|listen": [200, "null"],
+      "plugin:event|unlisten": [200, "null"],
+      "plugin:updater|download_and_install": [200, "null"],
+    });
+    const update = await checkUpdate(5000);
+    expect(update).toMatchObject(info);
+    const events: unknown[] = [];
+    const original = globalThis.fetch;
+    vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
+      if (decodeURIComponent(url).endsWith("download_and_install")) {
+        window.__bwHost!.dispatch("updater://progress", { event: "Finished" });
+      }
+      return original(url, init);
+    });
+    await update!.downloadAndInstall((e) => events.push(e));
+    window.__bwHost!.dispatch("updater://progress", { event: "Finished" });
+    expect(events).toEqual([{ event: "Finished" }]);
+  });
+
+  it("answers null when no update is offered", async () => {
+    fakeHost({ "plugin:updater|check": [200, "null"] });
+    expect(await checkUpdate()).toBeNull();
+  });
+});

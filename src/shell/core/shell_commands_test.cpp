@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "shell/headless/headless.h"
+#include "shell/shell.h"
+
+namespace bw::shell {
+namespace {
+
+class AllowAll : public Permissions {
+ public:
+  bool allows(std::string_view, std::string_view, std::string_view, bool) const override {
+    return true;
+  }
+};
+
+struct Answer {
+  bool ok;
+  Json value;  // the result, or the error text as a string
+  bool operator==(const Answer&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Answer& a) {
+  return out << (a.ok ? "ok " : "error ") << a.value.dump();
+}
+
+// Two windows on a headless backend whose monitor has a scale factor of 2; every shell command
+// is granted.
+class ShellCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    config_dir_ = std::filesystem::temp_directory_path() /
+                  ("bw-shell-commands-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(config_dir_);
+    setenv("XDG_CONFIG_HOME", config_dir_.c_str(), 1);
+
+    Monitor monitor{"test-0", {0, 0}, {3840, 2160}, 2.0};
+    auto backend =
+        std::make_unique<headless::HeadlessBackend>(headless::HeadlessBackend::Output{}, monitor);
+    backend_ = backend.get();
+    AppContext context;
+    context.config.identifier = "test.app";
+    context.permissions = std::make_shared<AllowAll>();
+    for (const char* label : {"main", "overlay"}) {
+      WindowConfig window;
+      window.label = label;
+      window.width = 400;
+      window.height = 300;
+      context.config.windows.push_back(window);
+    }
+    Builder builder;
+    builder.autostart("Test Entry", {"--hidden"});
+    loop_ = std::thread([builder = std::move(builder), backend = std::move(backend),
+                         context = std::move(context)]() mutable {
+      (void)builder.run(std::move(context), std::move(backend));
+    });
+    ASSERT_TRUE(backend_->wait_ready(std::chrono::seconds(5)));
+  }
+
+  void TearDown() override {
+    backend_->request_exit(0);
+    loop_.join();
+    std::filesystem::remove_all(config_dir_);
+  }
+
+  Answer call(const std::string& command, std::variant<Json, Bytes> args = Json::object(),
+              const std::string& window = "main") {
+    std::promise<Answer> answer;
+    backend_->call(window, command, std::move(args), [&](bool ok, const std::string& text) {
+      answer.set_value({ok, Json::parse(text)});
+    });
+    return answer.get_future().get();
+  }
+
+  headless::WindowState window(const std::string& label) {
+    auto state = backend_->window_state(label);
+    EXPECT_TRUE(state.has_value()) << label;
+    return state.value_or(headless::WindowState{});
+  }
+
+  headless::HeadlessBackend* backend_ = nullptr;
+  std::thread loop_;
+  std::filesystem::path config_dir_;
+};
+
+Answer ok(Json value = nullptr) { return {true, std::move(value)}; }
+Answer error(const std::string& text) { return {false, text}; }
+
+TEST_F(ShellCommands, SetSizeTakesLogicalOrPhysicalPixels) {
+  struct Case {
+    Json value;
+    Size expected;
+  };
+  const Case cases[] = {
+      {{{"type", "Logical"}, {"width", 100.5}, {"height", 50}}, {201, 100}},
+      {{{"type", "Physical"}, {"width", 333}, {"height", 222}}, {333, 222}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call("plugin:window|set_size", Json{{"value", c.value}}), ok()) << c.value;
+    EXPECT_EQ(window("main").size, c.expected) << c.value;
+  }
+  // The calling window is the one that changes.
+  EXPECT_EQ(call("plugin:window|set_size",
+                 Json{{"value", {{"type", "Physical"}, {"width", 10}, {"height", 20}}}}, "overlay"),
+            ok());
+  EXPECT_EQ(window("overlay").size, (Size{10, 20}));
+  EXPECT_EQ(window("main").size, (Size{333, 222}));
+}
+
+TEST_F(ShellCommands, SetSizeRejectsBadArgumentsWithoutResizing) {
+  const std::string prefix = "invalid args `value` for command `plugin:window|set_size`: ";
+  struct Case {
+    std::variant<Json, Bytes> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {Json::object(), prefix + "command plugin:window|set_size missing required key value"},
+      {Json{{"value", 5}}, prefix + "invalid type: integer `5`, expected a size"},
+      {Json{{"value", {{"type", "Inches"}, {"width", 1}, {"height", 1}}}},
+       prefix + "unknown variant `Inches`, expected `Logical` or `Physical`"},
+      {Json{{"value", {{"width", 1}, {"height", 1}}}}, prefix + "missing field `type`"},
+      {Json{{"value", {{"type", "Logical"}, {"height", 1}}}}, prefix + "missing field `width`"},
+      {Json{{"value", {{"type", "Logical"}, {"width", -1}, {"height", 1}}}},
+       prefix + "invalid type: integer `-1`, expected a non-negative number"},
+      {Json{{"value", {{"type", "Logical"}, {"width", 1}, {"height", "2"}}}},
+       prefix + "invalid type: string \"2\", expected a non-negative number"},
+      {Bytes{1, 2, 3}, prefix + "command plugin:window|set_size expected a value for key value but "
+                                "the IPC call used a bytes payload"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call("plugin:window|set_size", c.args), error(c.error));
+  }
+  EXPECT_EQ(window("main").size, (Size{800, 600}));
+}
+
+TEST_F(ShellCommands, WindowStateCommandsActOnTheCaller) {
+  EXPECT_EQ(call("plugin:window|is_maximized"), ok(false));
+  EXPECT_EQ(call("plugin:window|toggle_maximize"), ok());
+  EXPECT_EQ(call("plugin:window|is_maximized"), ok(true));
+  EXPECT_EQ(call("plugin:window|is_maximized", Json::object(), "overlay"), ok(false));
+  EXPECT_EQ(call("plugin:window|toggle_maximize"), ok());
+  EXPECT_EQ(call("plugin:window|is_maximized"), ok(false));
+
+  EXPECT_EQ(call("plugin:window|minimize", Json::object(), "overlay"), ok());
+  EXPECT_TRUE(window("overlay").minimized);
+  EXPECT_FALSE(window("main").minimized);
+  EXPECT_EQ(call("plugin:window|start_dragging"), ok());
+
+  // A page's claim to be another window changes nothing.
+  EXPECT_EQ(call("plugin:window|close", Json{{"label", "main"}}, "overlay"), ok());
+  backend_->run_sync([] {});  // the close is carried out on the loop
+  EXPECT_FALSE(backend_->window_state("overlay").has_value());
+  EXPECT_TRUE(backend_->window_state("main").has_value());
+  EXPECT_EQ(call("plugin:window|minimize", Json::object(), "overlay"),
+            error("window not found: overlay"));
+}
+
+TEST_F(ShellCommands, SizesAndMonitorsArePhysical) {
+  Json monitor = {{"name", "test-0"},
+                  {"position", {{"x", 0}, {"y", 0}}},
+                  {"size", {{"width", 3840}, {"height", 2160}}},
+                  {"scaleFactor", 2.0}};
+  EXPECT_EQ(call("plugin:window|scale_factor"), ok(2.0));
+  EXPECT_EQ(call("plugin:window|inner_size"), ok({{"width", 800}, {"height", 600}}));
+  EXPECT_EQ(call("plugin:window|outer_size"), ok({{"width", 800}, {"height", 600}}));
+  EXPECT_EQ(call("plugin:window|current_monitor"), ok(monitor));
+  EXPECT_EQ(call("plugin:window|primary_monitor"), ok(monitor));
+}
+
+TEST_F(ShellCommands, EventSubscriptionNeedsAnEventName) {
+  EXPECT_EQ(call("plugin:event|listen", Json{{"event", "heartbeat"}}), ok());
+  EXPECT_EQ(call("plugin:event|unlisten", Json{{"event", "heartbeat"}}), ok());
+  EXPECT_EQ(call("plugin:event|listen"),
+            error("invalid args `event` for command `plugin:event|listen`: command "
+                  "plugin:event|listen missing required key event"));
+  EXPECT_EQ(call("plugin:event|listen", Json{{"event", 3}}),
+            error("invalid args `event` for command `plugin:event|listen`: invalid type: "
+                  "integer `3`, expected a string"));
+}
+
+TEST_F(ShellCommands, AutostartEntryCanBeTurnedOnAndOff) {
+  EXPECT_EQ(call("plugin:autostart|is_enabled"), ok(false));
+  EXPECT_EQ(call("plugin:autostart|enable"), ok());
+  EXPECT_TRUE(std::filesystem::exists(config_dir_ / "autostart" / "Test Entry.desktop"));
+  EXPECT_EQ(call("plugin:autostart|is_enabled"), ok(true));
+  EXPECT_EQ(call("plugin:autostart|disable"), ok());
+  EXPECT_EQ(call("plugin:autostart|is_enabled"), ok(false));
+}
+
+TEST_F(ShellCommands, UpdaterAnswersItsFailuresAsErrors) {
+  // No endpoints are configured here, so the check fails with the updater's own error.
+  auto check = call("plugin:updater|check", Json{{"timeout", 100}});
+  EXPECT_FALSE(check.ok);
+  EXPECT_TRUE(check.value.is_string());
+  EXPECT_EQ(check.value.get<std::string>().find("not supported"), std::string::npos);
+
+  EXPECT_EQ(call("plugin:updater|check", Json{{"timeout", "soon"}}),
+            error("invalid args `timeout` for command `plugin:updater|check`: invalid type: "
+                  "string \"soon\", expected a non-negative number of milliseconds"));
+  EXPECT_EQ(call("plugin:updater|download_and_install", Json{{"version", "9.9.9"}}),
+            error("no update to version 9.9.9 was offered by a check"));
+}
+
+TEST_F(ShellCommands, GrantedCommandsWithoutAnImplementationSaySo) {
+  for (const char* command :
+       {"plugin:menu|new", "plugin:window|set_position", "plugin:app|version"}) {
+    EXPECT_EQ(call(command),
+              error(std::string("Command ") + command + " is not supported on this platform"));
+  }
+  EXPECT_EQ(call("plugin:nofamily"), error("Command plugin:nofamily not found"));
+}
+
+}  // namespace
+}  // namespace bw::shell

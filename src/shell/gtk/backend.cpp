@@ -1,0 +1,512 @@
+// The loop, the windows and the window operations of the GTK backend.
+#include "shell/gtk/backend.h"
+
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+
+namespace bw::shell::gtk {
+
+namespace {
+
+// The input state before the display is open: every key up, nothing in front.
+class NoInput : public InputState {
+ public:
+  bool key_down(Key) const override { return false; }
+  std::optional<std::string> foreground_title() const override { return std::nullopt; }
+  std::optional<Point> cursor() const override { return std::nullopt; }
+};
+
+Err no_window(const std::string& label) { return Err{"window not found: " + label}; }
+
+int logical(std::uint32_t physical, int scale) {
+  return std::max(1, static_cast<int>(physical / static_cast<std::uint32_t>(scale)));
+}
+
+}  // namespace
+
+GtkBackend::GtkBackend(AssetServer serve) : serve_(std::move(serve)) {}
+
+GtkBackend::~GtkBackend() {
+  tray_.reset();
+  if (web_settings_) g_object_unref(web_settings_);
+  if (web_context_) g_object_unref(web_context_);
+  if (loop_) g_main_loop_unref(loop_);
+}
+
+// ----- loop -----------------------------------------------------------------------------------
+
+Result<int> GtkBackend::run(const AppContext& context, Hooks hooks) {
+  context_ = &context;
+  hooks_ = std::move(hooks);
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) return Err{"cannot open the X display"};
+  input_ = std::make_unique<X11Input>();
+  loop_thread_ = std::this_thread::get_id();
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  g_idle_add_full(G_PRIORITY_HIGH, start_cb, this, nullptr);
+  g_main_loop_run(loop_);
+  calls_.close();
+  tray_.reset();
+  for (auto& [label, win] : windows_) {
+    g_signal_handlers_disconnect_by_data(win->window, win.get());
+    gtk_widget_destroy(GTK_WIDGET(win->window));
+  }
+  windows_.clear();
+  std::lock_guard lock(mu_);
+  labels_.clear();
+  if (start_error_) return Err{*start_error_};
+  return exit_code_.value_or(0);
+}
+
+gboolean GtkBackend::start_cb(gpointer self) {
+  static_cast<GtkBackend*>(self)->start();
+  return G_SOURCE_REMOVE;
+}
+
+// Once the loop runs: the web context, the windows (hidden), then the setup hook.
+void GtkBackend::start() {
+  create_web_context();
+  WebKitWebView* first = nullptr;
+  for (const auto& config : context_->config.windows) {
+    create_window(config, first);
+    if (!first) first = windows_.at(config.label)->view;
+  }
+  calls_.open();
+  if (hooks_.ready) {
+    auto ready = hooks_.ready();
+    if (!ready) {
+      start_error_ = ready.error();
+      g_main_loop_quit(loop_);
+      return;
+    }
+  }
+  std::lock_guard lock(mu_);
+  if (exit_code_) g_main_loop_quit(loop_);
+}
+
+void GtkBackend::request_exit(int code) {
+  {
+    std::lock_guard lock(mu_);
+    if (exit_code_) return;
+    exit_code_ = code;
+  }
+  // Quitting before the loop runs is lost inside GLib; start() looks at the code then.
+  calls_.post([this](bool on_loop) {
+    if (on_loop) g_main_loop_quit(loop_);
+  });
+}
+
+void GtkBackend::post(std::function<void()> fn) {
+  calls_.post([fn = std::move(fn)](bool on_loop) {
+    if (on_loop) fn();
+  });
+}
+
+bool GtkBackend::on_loop_thread() const { return std::this_thread::get_id() == loop_thread_; }
+
+GtkBackend::Win* GtkBackend::find(const std::string& label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+template <typename T>
+Result<T> GtkBackend::call_on_loop(std::function<Result<T>()> fn) const {
+  if (on_loop_thread()) return fn();
+  auto promise = std::make_shared<std::promise<Result<T>>>();
+  auto answer = promise->get_future();
+  calls_.post([promise, fn = std::move(fn)](bool on_loop) {
+    promise->set_value(on_loop ? fn() : Result<T>(Err{"the event loop has ended"}));
+  });
+  return answer.get();
+}
+
+template <typename T>
+Result<T> GtkBackend::query(const std::string& label, std::function<Result<T>(Win&)> op) const {
+  if (!has_window(label)) return no_window(label);
+  return call_on_loop<T>([this, label, op = std::move(op)]() -> Result<T> {
+    Win* win = find(label);
+    return win ? op(*win) : Result<T>(no_window(label));
+  });
+}
+
+Result<void> GtkBackend::act(const std::string& label, std::function<void(Win&)> op) {
+  if (!has_window(label)) return no_window(label);
+  auto run_op = [this, label, op = std::move(op)] {
+    if (Win* win = find(label)) op(*win);
+  };
+  if (on_loop_thread()) {
+    run_op();
+  } else {
+    calls_.post([run_op](bool on_loop) {
+      if (on_loop) run_op();
+    });
+  }
+  return {};
+}
+
+const InputState& GtkBackend::input() const {
+  static const NoInput none;
+  return input_ ? static_cast<const InputState&>(*input_) : none;
+}
+
+// ----- windows --------------------------------------------------------------------------------
+
+void GtkBackend::create_window(const WindowConfig& config, WebKitWebView* related) {
+  auto win = std::make_unique<Win>();
+  win->backend = this;
+  win->config = config;
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  auto* window = GTK_WINDOW(widget);
+  win->window = window;
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_default_size(window, static_cast<int>(config.width),
+                              static_cast<int>(config.height));
+  set_size_hints(*win, static_cast<int>(config.width), static_cast<int>(config.height));
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, config.skip_taskbar);
+  if (!config.focus) {
+    gtk_window_set_accept_focus(window, FALSE);
+    gtk_window_set_focus_on_map(window, FALSE);
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  }
+  if (config.transparent) {
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) {
+      gtk_widget_set_visual(widget, rgba);
+    }
+    gtk_widget_set_app_paintable(widget, TRUE);
+    g_signal_connect(widget, "draw", G_CALLBACK(on_draw), nullptr);
+  }
+  Win* raw = win.get();
+  g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), raw);
+  g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), raw);
+  g_signal_connect(widget, "map-event", G_CALLBACK(on_map), raw);
+  g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), raw);
+  g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus), raw);
+  g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus), raw);
+
+  win->view = create_view(*raw, related);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(win->view));
+  // The view's own natural size (200 x 200) would otherwise be the least size of the window.
+  gtk_widget_set_size_request(GTK_WIDGET(win->view), 1, 1);
+  gtk_widget_show(GTK_WIDGET(win->view));
+  // Realized now, so that the window exists (hidden) with its title from the start.
+  gtk_widget_realize(widget);
+  {
+    std::lock_guard lock(mu_);
+    labels_.insert(config.label);
+  }
+  windows_[config.label] = std::move(win);
+}
+
+// A window that the user may not resize is pinned to its size by equal least and greatest sizes
+// (GTK's own non-resizable windows cannot be made smaller than their first size).
+void GtkBackend::set_size_hints(Win& win, int width, int height) {
+  GdkGeometry geometry{};
+  if (!win.config.resizable) {
+    geometry.min_width = geometry.max_width = width;
+    geometry.min_height = geometry.max_height = height;
+    gtk_window_set_geometry_hints(win.window, nullptr, &geometry,
+                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  } else if (win.config.min_width || win.config.min_height) {
+    geometry.min_width = static_cast<int>(win.config.min_width.value_or(0));
+    geometry.min_height = static_cast<int>(win.config.min_height.value_or(0));
+    gtk_window_set_geometry_hints(win.window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+}
+
+gboolean GtkBackend::on_draw(GtkWidget*, cairo_t* cr, gpointer) {
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return FALSE;
+}
+
+gboolean GtkBackend::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* win = static_cast<Win*>(data);
+  WindowEvent event{WindowEvent::Kind::CloseRequested};
+  if (win->backend->hooks_.window_event)
+    win->backend->hooks_.window_event(win->config.label, event);
+  return event.prevent_close;  // TRUE keeps the window
+}
+
+void GtkBackend::on_destroy(GtkWidget*, gpointer data) {
+  auto* win = static_cast<Win*>(data);
+  win->backend->window_closed(*win);
+}
+
+void GtkBackend::window_closed(Win& win) {
+  std::string label = win.config.label;
+  g_signal_handlers_disconnect_by_data(win.view, &win);
+  {
+    std::lock_guard lock(mu_);
+    labels_.erase(label);
+  }
+  WindowEvent event{WindowEvent::Kind::Destroyed};
+  if (hooks_.window_event) hooks_.window_event(label, event);
+  windows_.erase(label);  // `win` is gone from here on
+}
+
+gboolean GtkBackend::on_map(GtkWidget*, GdkEvent*, gpointer data) {
+  // The window manager frames the window anew on every map, with a full input shape.
+  apply_input_shape(*static_cast<Win*>(data));
+  return FALSE;
+}
+
+gboolean GtkBackend::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  static_cast<Win*>(data)->minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  return FALSE;
+}
+
+gboolean GtkBackend::on_focus(GtkWidget*, GdkEventFocus* event, gpointer data) {
+  auto* win = static_cast<Win*>(data);
+  WindowEvent focus{event->in ? WindowEvent::Kind::Focused : WindowEvent::Kind::Unfocused};
+  if (win->backend->hooks_.window_event)
+    win->backend->hooks_.window_event(win->config.label, focus);
+  return FALSE;
+}
+
+void GtkBackend::apply_input_shape(Win& win) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(win.window));
+  if (!gdk_window) return;
+  if (win.ignore_cursor) {
+    cairo_region_t* empty = cairo_region_create();
+    gdk_window_input_shape_combine_region(gdk_window, empty, 0, 0);
+    cairo_region_destroy(empty);
+  } else {
+    gdk_window_input_shape_combine_region(gdk_window, nullptr, 0, 0);
+  }
+}
+
+int GtkBackend::scale_of(const Win& win) const {
+  return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(win.window)));
+}
+
+bool GtkBackend::has_window(const std::string& label) const {
+  std::lock_guard lock(mu_);
+  return labels_.count(label) > 0;
+}
+
+Result<void> GtkBackend::show(const std::string& label) {
+  return act(label, [](Win& w) { gtk_widget_show(GTK_WIDGET(w.window)); });
+}
+
+Result<void> GtkBackend::hide(const std::string& label) {
+  return act(label, [](Win& w) { gtk_widget_hide(GTK_WIDGET(w.window)); });
+}
+
+Result<void> GtkBackend::unminimize(const std::string& label) {
+  return act(label, [](Win& w) { gtk_window_deiconify(w.window); });
+}
+
+Result<void> GtkBackend::minimize(const std::string& label) {
+  return act(label, [](Win& w) { gtk_window_iconify(w.window); });
+}
+
+Result<void> GtkBackend::toggle_maximize(const std::string& label) {
+  return act(label, [](Win& w) {
+    if (gtk_window_is_maximized(w.window)) {
+      gtk_window_unmaximize(w.window);
+    } else {
+      gtk_window_maximize(w.window);
+    }
+  });
+}
+
+Result<void> GtkBackend::set_focus(const std::string& label) {
+  return act(label, [](Win& w) {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
+    if (!gdk_window || !gtk_widget_get_visible(GTK_WIDGET(w.window))) return;
+    // A real server time, so that the window manager's focus-stealing rules let it through.
+    gtk_window_present_with_time(w.window, gdk_x11_get_server_time(gdk_window));
+  });
+}
+
+Result<void> GtkBackend::close(const std::string& label) {
+  return act(label, [](Win& w) {
+    if (!on_delete(GTK_WIDGET(w.window), nullptr, &w)) gtk_widget_destroy(GTK_WIDGET(w.window));
+  });
+}
+
+Result<void> GtkBackend::start_dragging(const std::string& label) {
+  return act(label, [](Win& w) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
+    if (!gdk_window) return;
+    gdk_window_begin_move_drag_for_device(gdk_window, pointer, 1, x, y,
+                                          gdk_x11_get_server_time(gdk_window));
+  });
+}
+
+Result<void> GtkBackend::set_size(const std::string& label, Size size) {
+  return act(label, [this, size](Win& w) {
+    int scale = scale_of(w);
+    int width = logical(size.width, scale), height = logical(size.height, scale);
+    set_size_hints(w, width, height);
+    gtk_window_resize(w.window, width, height);
+  });
+}
+
+Result<void> GtkBackend::set_position(const std::string& label, Point p) {
+  return act(label, [this, p](Win& w) {
+    int scale = scale_of(w);
+    gtk_window_move(w.window, p.x / scale, p.y / scale);
+  });
+}
+
+Result<void> GtkBackend::set_ignore_cursor_events(const std::string& label, bool ignore) {
+  return act(label, [ignore](Win& w) {
+    w.ignore_cursor = ignore;
+    apply_input_shape(w);
+  });
+}
+
+Result<void> GtkBackend::set_no_activate(const std::string& label, bool no_activate) {
+  return act(label, [no_activate](Win& w) {
+    gtk_window_set_accept_focus(w.window, !no_activate);
+    gtk_window_set_focus_on_map(w.window, !no_activate);
+  });
+}
+
+Result<void> GtkBackend::show_no_activate(const std::string& label) {
+  return act(label, [](Win& w) {
+    // Mapped with focus_on_map off, the window manager leaves the focus where it is.
+    gboolean focus_on_map = gtk_window_get_focus_on_map(w.window);
+    gtk_window_set_focus_on_map(w.window, FALSE);
+    gtk_window_set_keep_above(w.window, TRUE);
+    gtk_widget_show(GTK_WIDGET(w.window));
+    if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window))) {
+      gdk_window_raise(gdk_window);
+    }
+    gtk_window_set_focus_on_map(w.window, focus_on_map);
+  });
+}
+
+Result<Point> GtkBackend::outer_position(const std::string& label) const {
+  return query<Point>(label, [this](Win& w) -> Result<Point> {
+    int scale = scale_of(w);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
+    if (gdk_window && gtk_widget_get_mapped(GTK_WIDGET(w.window))) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk_window, &frame);
+      return Point{frame.x * scale, frame.y * scale};
+    }
+    int x = 0, y = 0;
+    gtk_window_get_position(w.window, &x, &y);
+    return Point{x * scale, y * scale};
+  });
+}
+
+Result<Size> GtkBackend::outer_size(const std::string& label) const {
+  return query<Size>(label, [this](Win& w) -> Result<Size> {
+    int scale = scale_of(w);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
+    int width = 0, height = 0;
+    if (gdk_window && gtk_widget_get_mapped(GTK_WIDGET(w.window))) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk_window, &frame);
+      width = frame.width;
+      height = frame.height;
+    } else {
+      gtk_window_get_size(w.window, &width, &height);
+    }
+    return Size{static_cast<std::uint32_t>(width * scale),
+                static_cast<std::uint32_t>(height * scale)};
+  });
+}
+
+Result<Size> GtkBackend::inner_size(const std::string& label) const {
+  return query<Size>(label, [this](Win& w) -> Result<Size> {
+    int scale = scale_of(w);
+    int width = 0, height = 0;
+    gtk_window_get_size(w.window, &width, &height);
+    return Size{static_cast<std::uint32_t>(width * scale),
+                static_cast<std::uint32_t>(height * scale)};
+  });
+}
+
+Result<bool> GtkBackend::is_visible(const std::string& label) const {
+  return query<bool>(label, [](Win& w) -> Result<bool> {
+    return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w.window)));
+  });
+}
+
+Result<bool> GtkBackend::is_maximized(const std::string& label) const {
+  return query<bool>(label, [](Win& w) -> Result<bool> {
+    return static_cast<bool>(gtk_window_is_maximized(w.window));
+  });
+}
+
+Result<bool> GtkBackend::is_minimized(const std::string& label) const {
+  return query<bool>(label, [](Win& w) -> Result<bool> { return w.minimized; });
+}
+
+Result<double> GtkBackend::scale_factor(const std::string& label) const {
+  return query<double>(label, [this](Win& w) -> Result<double> { return scale_of(w); });
+}
+
+Monitor GtkBackend::monitor_info(GdkMonitor* monitor) const {
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+  const char* model = gdk_monitor_get_model(monitor);
+  Monitor info;
+  info.name = model ? model : "";
+  info.position = {area.x * scale, area.y * scale};
+  info.size = {static_cast<std::uint32_t>(std::max(0, area.width * scale)),
+               static_cast<std::uint32_t>(std::max(0, area.height * scale))};
+  info.scale_factor = scale;
+  return info;
+}
+
+Result<std::optional<Monitor>> GtkBackend::current_monitor(const std::string& label) const {
+  return query<std::optional<Monitor>>(label, [this](Win& w) -> Result<std::optional<Monitor>> {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
+    GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                     : gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return std::optional<Monitor>();
+    return std::optional<Monitor>(monitor_info(monitor));
+  });
+}
+
+Result<std::optional<Monitor>> GtkBackend::primary_monitor() const {
+  return call_on_loop<std::optional<Monitor>>([this]() -> Result<std::optional<Monitor>> {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return std::optional<Monitor>();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return std::optional<Monitor>();
+    return std::optional<Monitor>(monitor_info(monitor));
+  });
+}
+
+Result<std::vector<Monitor>> GtkBackend::available_monitors() const {
+  return call_on_loop<std::vector<Monitor>>([this]() -> Result<std::vector<Monitor>> {
+    std::vector<Monitor> monitors;
+    GdkDisplay* display = gdk_display_get_default();
+    int count = display ? gdk_display_get_n_monitors(display) : 0;
+    for (int i = 0; i < count; ++i) {
+      monitors.push_back(monitor_info(gdk_display_get_monitor(display, i)));
+    }
+    return monitors;
+  });
+}
+
+Result<void> GtkBackend::create_tray(TraySpec spec) {
+  auto shared = std::make_shared<TraySpec>(std::move(spec));
+  return call_on_loop<void>([this, shared]() -> Result<void> {
+    tray_ = std::make_unique<Tray>(std::move(*shared));
+    return {};
+  });
+}
+
+}  // namespace bw::shell::gtk

@@ -1,0 +1,83 @@
+#include "shell/gtk/bridge.h"
+
+#include <glib.h>
+
+#include <memory>
+
+namespace bw::shell::gtk {
+
+namespace {
+
+struct UriDeleter {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+using UriPtr = std::unique_ptr<GUri, UriDeleter>;
+
+// Parses an address keeping the path encoded, so "%2F" stays part of one segment.
+UriPtr parse(std::string_view uri) {
+  std::string text(uri);
+  return UriPtr(g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED_PATH, nullptr));
+}
+
+bool on_host(GUri* uri, std::string_view scheme) {
+  const char* host = g_uri_get_host(uri);
+  return g_ascii_strcasecmp(g_uri_get_scheme(uri), std::string(scheme).c_str()) == 0 && host &&
+         std::string_view(host) == kAppHost && g_uri_get_port(uri) == -1 &&
+         g_uri_get_userinfo(uri) == nullptr;
+}
+
+}  // namespace
+
+std::string page_url(std::string_view page) {
+  return std::string(kAppOrigin) + "/" + std::string(page);
+}
+
+bool is_app_url(std::string_view uri) { return app_path(uri).has_value(); }
+
+std::optional<std::string> app_path(std::string_view uri) {
+  auto parsed = parse(uri);
+  if (!parsed || !on_host(parsed.get(), kAppScheme)) return std::nullopt;
+  std::string path = g_uri_get_path(parsed.get());
+  return path.empty() ? "/" : path;
+}
+
+std::optional<Refusal> refuse_ipc(std::string_view method, const char* origin) {
+  if (!origin) return Refusal{403, "the command channel needs an Origin"};
+  if (std::string_view(origin) != kAppOrigin) {
+    return Refusal{403, "the origin " + std::string(origin) + " may not call commands"};
+  }
+  if (method != "POST" && method != "OPTIONS") {
+    return Refusal{405, "the command channel takes POST, not " + std::string(method)};
+  }
+  return std::nullopt;
+}
+
+Result<std::string> ipc_command(std::string_view uri) {
+  auto parsed = parse(uri);
+  if (!parsed || !on_host(parsed.get(), kIpcScheme)) {
+    return Err{"not a command address: " + std::string(uri)};
+  }
+  std::string_view path = g_uri_get_path(parsed.get());
+  if (path.size() < 2 || path[0] != '/') return Err{"no command in " + std::string(uri)};
+  std::string encoded(path.substr(1));
+  char* decoded = g_uri_unescape_string(encoded.c_str(), nullptr);
+  if (!decoded) return Err{"a malformed command name: " + encoded};
+  std::string command(decoded);
+  g_free(decoded);
+  return command;
+}
+
+std::variant<Json, Bytes> ipc_payload(const Bytes& body) {
+  if (body.empty()) return Json::object();
+  auto value = Json::parse(body.begin(), body.end(), nullptr, false);
+  if (!value.is_discarded() && value.is_object()) return value;
+  return body;
+}
+
+std::string dispatch_script(const std::string& event, const Json& payload) {
+  auto text = [](const Json& j) { return j.dump(-1, ' ', true, Json::error_handler_t::replace); };
+  return "window.__bwHost && window.__bwHost.dispatch(" + text(Json(event)) + ", " + text(payload) +
+         ");";
+}
+
+}  // namespace bw::shell::gtk

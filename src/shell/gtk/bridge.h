@@ -1,0 +1,48 @@
+// The rules of the bridge between the pages and the native side, free of GTK: the app origin,
+// the command channel's requests and the event script.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "shell/shell.h"
+
+namespace bw::shell::gtk {
+
+inline constexpr std::string_view kAppScheme = "brindleway";
+inline constexpr std::string_view kAppHost = "localhost";
+inline constexpr std::string_view kAppOrigin = "brindleway://localhost";
+inline constexpr std::string_view kIpcScheme = "ipc";
+
+// The address a window loads for its page ("index.html" -> brindleway://localhost/index.html).
+std::string page_url(std::string_view page);
+
+// True for an address on the app's own origin: scheme brindleway, host localhost, no port.
+bool is_app_url(std::string_view uri);
+
+// The path of an address on the app's own origin, still percent-encoded; nothing otherwise.
+std::optional<std::string> app_path(std::string_view uri);
+
+// A refusal on the command channel: the HTTP status and the error text for the page.
+struct Refusal {
+  int status = 403;
+  std::string error;
+};
+
+// Checks a request on the command channel before anything runs: only a POST (or its CORS
+// preflight) from the app's own origin may pass. `origin` is the Origin header, null if absent.
+std::optional<Refusal> refuse_ipc(std::string_view method, const char* origin);
+
+// The command of an ipc://localhost/<url-encoded command> address.
+Result<std::string> ipc_command(std::string_view uri);
+
+// A request body as a command payload: a JSON object (an empty body is an empty object), or the
+// raw bytes for anything else.
+std::variant<Json, Bytes> ipc_payload(const Bytes& body);
+
+// The script that hands an event to a page's dispatcher.
+std::string dispatch_script(const std::string& event, const Json& payload);
+
+}  // namespace bw::shell::gtk

@@ -1,0 +1,103 @@
+#include "shell/gtk/bridge.h"
+
+#include <gtest/gtest.h>
+
+namespace bw::shell::gtk {
+namespace {
+
+TEST(Bridge, AppUrlsStayOnTheAppOrigin) {
+  struct Case {
+    const char* uri;
+    std::optional<std::string> path;
+  };
+  const Case cases[] = {
+      {"brindleway://localhost/index.html", "/index.html"},
+      {"brindleway://localhost", "/"},
+      {"BRINDLEWAY://localhost/a%2Fb.html", "/a%2Fb.html"},
+      {"brindleway://localhost.evil/index.html", std::nullopt},
+      {"brindleway://localhost:8080/index.html", std::nullopt},
+      {"brindleway://user@localhost/index.html", std::nullopt},
+      {"brindleway://other/index.html", std::nullopt},
+      {"https://localhost/index.html", std::nullopt},
+      {"ipc://localhost/x", std::nullopt},
+      {"about:blank", std::nullopt},
+      {"not a url", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(app_path(c.uri), c.path) << c.uri;
+    EXPECT_EQ(is_app_url(c.uri), c.path.has_value()) << c.uri;
+  }
+  EXPECT_EQ(page_url("overlay.html"), "brindleway://localhost/overlay.html");
+}
+
+TEST(Bridge, OnlyTheAppOriginMayCall) {
+  struct Case {
+    const char* method;
+    const char* origin;
+    std::optional<int> status;
+  };
+  const Case cases[] = {
+      {"POST", "brindleway://localhost", std::nullopt},
+      {"OPTIONS", "brindleway://localhost", std::nullopt},
+      {"POST", nullptr, 403},  // a no-cors POST sends no Origin
+      {"POST", "null", 403},
+      {"POST", "http://localhost", 403},
+      {"POST", "brindleway://localhost:1", 403},
+      {"POST", "brindleway://localhost/", 403},
+      {"GET", "brindleway://localhost", 405},
+  };
+  for (const auto& c : cases) {
+    auto refusal = refuse_ipc(c.method, c.origin);
+    ASSERT_EQ(refusal.has_value(), c.status.has_value())
+        << c.method << " " << (c.origin ? c.origin : "-");
+    if (refusal) {
+      EXPECT_EQ(refusal->status, *c.status);
+    }
+  }
+}
+
+TEST(Bridge, CommandNamesAreDecodedFromThePath) {
+  struct Case {
+    const char* uri;
+    std::optional<std::string> command;
+  };
+  const Case cases[] = {
+      {"ipc://localhost/log_path", "log_path"},
+      {"ipc://localhost/plugin%3Awindow%7Cset_size", "plugin:window|set_size"},
+      {"ipc://localhost/a%2Fb", "a/b"},
+      {"ipc://localhost/", std::nullopt},
+      {"ipc://localhost", std::nullopt},
+      {"ipc://other/log_path", std::nullopt},
+      {"ipc://localhost/bad%00name", std::nullopt},
+      {"brindleway://localhost/log_path", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto command = ipc_command(c.uri);
+    ASSERT_EQ(command.ok(), c.command.has_value()) << c.uri;
+    if (command) {
+      EXPECT_EQ(*command, *c.command);
+    }
+  }
+}
+
+TEST(Bridge, BodiesBecomeJsonObjectsOrRawBytes) {
+  auto bytes = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
+  EXPECT_EQ(std::get<Json>(ipc_payload({})), Json::object());
+  EXPECT_EQ(std::get<Json>(ipc_payload(bytes(R"({"a":[1,2]})"))), Json({{"a", {1, 2}}}));
+  for (std::string_view raw : {"[1,2]", "not json", "{\"a\":", "\"text\""}) {
+    EXPECT_EQ(std::get<Bytes>(ipc_payload(bytes(raw))), bytes(raw)) << raw;
+  }
+}
+
+TEST(Bridge, EventScriptQuotesEverything) {
+  EXPECT_EQ(dispatch_script("heartbeat", nullptr),
+            "window.__bwHost && window.__bwHost.dispatch(\"heartbeat\", null);");
+  // Quotes, line separators and script end tags cannot break out of the string literal.
+  auto script = dispatch_script("a\"b\u2028</script>", {{"k", "x'y\n"}});
+  EXPECT_EQ(script,
+            "window.__bwHost && window.__bwHost.dispatch(\"a\\\"b\\u2028</script>\", "
+            "{\"k\":\"x'y\\n\"});");
+}
+
+}  // namespace
+}  // namespace bw::shell::gtk

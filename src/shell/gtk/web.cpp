@@ -1,0 +1,261 @@
+// The web side of the GTK backend: one web context for the six views, the app's custom scheme,
+// the command channel and the events sent into the pages.
+#include <libsoup/soup.h>
+
+#include <filesystem>
+
+#include "shell/core/assets.h"
+#include "shell/gtk/backend.h"
+#include "shell/gtk/bridge.h"
+
+namespace bw::shell::gtk {
+
+namespace {
+
+struct Reply {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+void finish(WebKitURISchemeRequest* request, const Reply& reply) {
+  GBytes* bytes = g_bytes_new(reply.body.data(), reply.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(reply.body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), nullptr);
+  if (!reply.content_type.empty()) {
+    webkit_uri_scheme_response_set_content_type(response, reply.content_type.c_str());
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (!reply.content_type.empty()) {
+    soup_message_headers_append(headers, "Content-Type", reply.content_type.c_str());
+  }
+  for (const auto& [name, value] : reply.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// A command answer: the value as JSON text, or the error text as a JSON string.
+Reply command_reply(int status, std::string json_text) {
+  return {status,
+          "application/json",
+          std::move(json_text),
+          {{"Access-Control-Allow-Origin", std::string(kAppOrigin)}}};
+}
+
+Bytes read_body(WebKitURISchemeRequest* request) {
+  Bytes body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return body;
+  std::uint8_t chunk[16384];
+  while (true) {
+    gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+    if (n <= 0) break;
+    body.insert(body.end(), chunk, chunk + n);
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+const char* header(WebKitURISchemeRequest* request, const char* name) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  return headers ? soup_message_headers_get_one(headers, name) : nullptr;
+}
+
+std::filesystem::path web_data_dir(const AppContext& context) {
+  auto base = xdg_data_home();
+  if (!base) return {};
+  return *base / context.config.identifier / "webview";
+}
+
+}  // namespace
+
+// ----- context and views ------------------------------------------------------------------------
+
+void GtkBackend::create_web_context() {
+  // One persistent data manager: localStorage is kept on disk and shared by the six views.
+  auto data_dir = web_data_dir(*context_);
+  WebKitWebsiteDataManager* manager =
+      data_dir.empty() ? webkit_website_data_manager_new_ephemeral()
+                       : webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                         "base-cache-directory",
+                                                         (data_dir / "cache").c_str(), nullptr);
+  web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_register_uri_scheme(web_context_, std::string(kAppScheme).c_str(),
+                                         on_app_scheme, this, nullptr);
+  webkit_web_context_register_uri_scheme(web_context_, std::string(kIpcScheme).c_str(),
+                                         on_ipc_scheme, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kAppScheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kIpcScheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                              std::string(kIpcScheme).c_str());
+  // Software rendering, fixed when the settings are built: changing the policy later, on related
+  // views, crashes the shared web process.
+  web_settings_ = WEBKIT_SETTINGS(g_object_new(WEBKIT_TYPE_SETTINGS, "hardware-acceleration-policy",
+                                               WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr));
+  webkit_settings_set_enable_developer_extras(web_settings_, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(web_settings_, FALSE);
+}
+
+WebKitWebView* GtkBackend::create_view(Win& win, WebKitWebView* related) {
+  // Related views share the first view's web process and its context.
+  GObject* object = related
+                        ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                "settings", web_settings_, nullptr))
+                        : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                                "settings", web_settings_, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(object);
+  GdkRGBA clear{0, 0, 0, 0};
+  webkit_web_view_set_background_color(view, &clear);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &win);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &win);
+  webkit_web_view_load_uri(view, page_url(win.config.page).c_str());
+  return view;
+}
+
+GtkBackend::Win* GtkBackend::window_of_view(WebKitWebView* view) const {
+  for (const auto& [label, win] : windows_) {
+    if (win->view == view) return win.get();
+  }
+  return nullptr;
+}
+
+gboolean GtkBackend::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && is_app_url(uri)) return FALSE;  // the default: go on
+  }
+  webkit_policy_decision_ignore(decision);  // leaving the app origin, or a new window
+  return TRUE;
+}
+
+void GtkBackend::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                           gpointer data) {
+  static_cast<Win*>(data)->page_ready = false;
+  webkit_web_view_reload(view);
+}
+
+// ----- the app's pages --------------------------------------------------------------------------
+
+void GtkBackend::on_app_scheme(WebKitURISchemeRequest* request, gpointer self) {
+  static_cast<GtkBackend*>(self)->serve_page(request);
+}
+
+void GtkBackend::serve_page(WebKitURISchemeRequest* request) {
+  auto path = app_path(webkit_uri_scheme_request_get_uri(request));
+  if (!path) {
+    finish(request, {404, "text/plain", "not found", {}});
+    return;
+  }
+  auto asset = serve_(*context_, *path);
+  if (!asset) {
+    finish(request, {404, "text/plain", "not found", {}});
+    return;
+  }
+  Reply reply{200, asset->mime_type, std::string(asset->body.begin(), asset->body.end()), {}};
+  if (!asset->csp.empty()) reply.headers.emplace_back("Content-Security-Policy", asset->csp);
+  reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  finish(request, reply);
+}
+
+// ----- the command channel ----------------------------------------------------------------------
+
+void GtkBackend::on_ipc_scheme(WebKitURISchemeRequest* request, gpointer self) {
+  static_cast<GtkBackend*>(self)->serve_command(request);
+}
+
+void GtkBackend::serve_command(WebKitURISchemeRequest* request) {
+  std::string method = webkit_uri_scheme_request_get_http_method(request);
+  if (auto refusal = refuse_ipc(method, header(request, "Origin"))) {
+    finish(request, command_reply(refusal->status, Json(refusal->error).dump()));
+    return;
+  }
+  if (method == "OPTIONS") {  // the CORS preflight of a JSON POST
+    Reply preflight = command_reply(204, "");
+    preflight.headers.emplace_back("Access-Control-Allow-Methods", "POST");
+    preflight.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
+    finish(request, preflight);
+    return;
+  }
+  // The caller is the view that sent the request, whatever the page says of itself.
+  Win* win = window_of_view(webkit_uri_scheme_request_get_web_view(request));
+  auto command = ipc_command(webkit_uri_scheme_request_get_uri(request));
+  if (!win || !command) {
+    std::string error = !win ? "the request comes from no known window" : command.error();
+    finish(request, command_reply(400, Json(error).dump()));
+    return;
+  }
+  if (*command == "plugin:event|listen") page_ready(*win);
+
+  Invocation call;
+  call.command = *command;
+  call.payload = ipc_payload(read_body(request));
+  call.window = win->config.label;
+  call.local_origin = true;
+  g_object_ref(request);
+  call.responder = Responder([this, request](bool ok, const std::string& json_text) {
+    calls_.post([request, ok, json_text](bool on_loop) {
+      if (on_loop) finish(request, command_reply(ok ? 200 : 400, json_text));
+      g_object_unref(request);
+    });
+  });
+  if (hooks_.command) {
+    hooks_.command(std::move(call));
+  } else {
+    call.responder.reject("Command " + *command + " not found");
+  }
+}
+
+// ----- events -----------------------------------------------------------------------------------
+
+// A script run before the new document is loaded runs in the old one and is lost: events wait
+// until the page has loaded or has said that it listens.
+void GtkBackend::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* win = static_cast<Win*>(data);
+  if (event == WEBKIT_LOAD_STARTED) win->page_ready = false;
+  if (event == WEBKIT_LOAD_FINISHED) page_ready(*win);
+}
+
+void GtkBackend::page_ready(Win& win) {
+  if (win.page_ready) return;
+  win.page_ready = true;
+  auto scripts = std::move(win.pending_scripts);
+  win.pending_scripts.clear();
+  for (const auto& script : scripts) win.backend->dispatch(win, script);
+}
+
+void GtkBackend::dispatch(Win& win, const std::string& script) {
+  if (!win.page_ready) {
+    win.pending_scripts.push_back(script);
+    return;
+  }
+  webkit_web_view_evaluate_javascript(win.view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+Result<void> GtkBackend::emit(const std::string&, const std::string& event, const Json& payload) {
+  // Every page listens for any target, so every window gets every event, hidden ones too.
+  std::string script = dispatch_script(event, payload);
+  calls_.post([this, script](bool on_loop) {
+    if (!on_loop) return;
+    for (auto& [label, win] : windows_) dispatch(*win, script);
+  });
+  return {};
+}
+
+}  // namespace bw::shell::gtk

@@ -1,0 +1,134 @@
+#include "shell/gtk/x11_input.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace bw::shell::gtk {
+
+namespace {
+
+// Errors on this connection (a window gone between two reads) are expected and ignored; errors
+// on any other connection go to the handler that was there before (GDK's).
+Display* g_own_display = nullptr;
+XErrorHandler g_previous_handler = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+  if (display == g_own_display) return 0;
+  return g_previous_handler ? g_previous_handler(display, error) : 0;
+}
+
+}  // namespace
+
+X11Input::X11Input() : display_(XOpenDisplay(nullptr)) {
+  if (!display_) return;
+  if (!g_own_display) {
+    g_own_display = display_;
+    g_previous_handler = XSetErrorHandler(on_x_error);
+  }
+  tab_ = XKeysymToKeycode(display_, XK_Tab);
+  s_ = XKeysymToKeycode(display_, XK_s);
+  control_l_ = XKeysymToKeycode(display_, XK_Control_L);
+  control_r_ = XKeysymToKeycode(display_, XK_Control_R);
+  shift_l_ = XKeysymToKeycode(display_, XK_Shift_L);
+  shift_r_ = XKeysymToKeycode(display_, XK_Shift_R);
+  net_active_window_ = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+  net_wm_name_ = XInternAtom(display_, "_NET_WM_NAME", False);
+  utf8_string_ = XInternAtom(display_, "UTF8_STRING", False);
+}
+
+X11Input::~X11Input() {
+  if (!display_) return;
+  if (g_own_display == display_) {
+    XSetErrorHandler(g_previous_handler);
+    g_own_display = nullptr;
+  }
+  XCloseDisplay(display_);
+}
+
+bool X11Input::keycode_down(const char keys[32], unsigned char code) const {
+  return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
+}
+
+bool X11Input::key_down(Key key) const {
+  std::lock_guard lock(mu_);
+  if (!display_) return false;
+  if (key == Key::LeftButton) {
+    ::Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    return (mask & Button1Mask) != 0;
+  }
+  char keys[32] = {};
+  XQueryKeymap(display_, keys);
+  switch (key) {
+    case Key::Tab:
+      return keycode_down(keys, tab_);
+    case Key::S:
+      return keycode_down(keys, s_);
+    case Key::Control:
+      return keycode_down(keys, control_l_) || keycode_down(keys, control_r_);
+    case Key::Shift:
+      return keycode_down(keys, shift_l_) || keycode_down(keys, shift_r_);
+    case Key::LeftButton:
+      break;
+  }
+  return false;
+}
+
+std::optional<Point> X11Input::cursor() const {
+  std::lock_guard lock(mu_);
+  if (!display_) return std::nullopt;
+  ::Window root, child;
+  int rx = 0, ry = 0, wx, wy;
+  unsigned mask;
+  if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy,
+                     &mask)) {
+    return std::nullopt;
+  }
+  return Point{rx, ry};
+}
+
+std::optional<std::string> X11Input::foreground_title() const {
+  std::lock_guard lock(mu_);
+  if (!display_) return std::nullopt;
+  auto window = active_window();
+  if (!window) return std::nullopt;
+  if (auto title = text_property(*window, net_wm_name_, utf8_string_)) return title;
+  return text_property(*window, XA_WM_NAME, AnyPropertyType);
+}
+
+std::optional<X11Input::XId> X11Input::active_window() const {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  int rc = XGetWindowProperty(display_, DefaultRootWindow(display_), net_active_window_, 0, 1,
+                              False, XA_WINDOW, &type, &format, &count, &after, &data);
+  std::optional<XId> window;
+  if (rc == Success && data && type == XA_WINDOW && format == 32 && count == 1) {
+    ::Window value = *reinterpret_cast<::Window*>(data);
+    if (value != None) window = value;
+  }
+  if (data) XFree(data);
+  return window;
+}
+
+std::optional<std::string> X11Input::text_property(XId window, XId property, XId type) const {
+  Atom actual;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  int rc = XGetWindowProperty(display_, window, property, 0, 4096, False, type, &actual, &format,
+                              &count, &after, &data);
+  std::optional<std::string> text;
+  if (rc == Success && data && format == 8 && count > 0) {
+    text.emplace(reinterpret_cast<char*>(data), count);
+  }
+  if (data) XFree(data);
+  return text;
+}
+
+}  // namespace bw::shell::gtk

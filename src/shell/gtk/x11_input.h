@@ -1,0 +1,40 @@
+// Keyboard, pointer and foreground-window reads from X11, on a display connection of its own.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "shell/shell.h"
+
+struct _XDisplay;  // Xlib's Display, kept out of this header (its macros clash with C++ names)
+
+namespace bw::shell::gtk {
+
+class X11Input : public InputState {
+ public:
+  // Opens its own connection to $DISPLAY; without one every key is up and nothing is in front.
+  X11Input();
+  ~X11Input() override;
+  X11Input(const X11Input&) = delete;
+  X11Input& operator=(const X11Input&) = delete;
+
+  bool key_down(Key key) const override;
+  std::optional<std::string> foreground_title() const override;
+  std::optional<Point> cursor() const override;
+
+ private:
+  // X11 ids (windows, atoms) are unsigned longs; key codes are bytes.
+  using XId = unsigned long;
+  bool keycode_down(const char keys[32], unsigned char code) const;
+  std::optional<XId> active_window() const;
+  std::optional<std::string> text_property(XId window, XId property, XId type) const;
+
+  // Xlib connections are not thread-safe: every read holds this lock for its round trip.
+  mutable std::mutex mu_;
+  _XDisplay* display_ = nullptr;
+  unsigned char tab_ = 0, s_ = 0, control_l_ = 0, control_r_ = 0, shift_l_ = 0, shift_r_ = 0;
+  XId net_active_window_ = 0, net_wm_name_ = 0, utf8_string_ = 0;
+};
+
+}  // namespace bw::shell::gtk

@@ -1,0 +1,351 @@
+"""The real desktop program under Xvfb, openbox and xcompmgr (run inside tests/e2e/run-x.sh).
+
+BW_DESKTOP names build/brindleway, BW_CSP_PROBE the policy probe and BW_ARTIFACTS the folder for
+screenshots; CTest sets them.
+"""
+
+import json
+import os
+import queue
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+DESKTOP = os.environ.get("BW_DESKTOP", "")
+PROBE = os.environ.get("BW_CSP_PROBE", "")
+INPUT_PROBE = os.environ.get("BW_INPUT_PROBE", "")
+WINDOW_PROBE = os.environ.get("BW_WINDOW_PROBE", "")
+ARTIFACTS = os.environ.get("BW_ARTIFACTS", "")
+
+TITLES = {
+    "main": "Brindleway",
+    "overlay": "Brindleway Overlay",
+    "lanes": "Brindleway Lanes",
+    "minimap": "Brindleway Minimap",
+    "hud": "Brindleway HUD",
+    "scout": "Brindleway Scouting",
+}
+SIZES = {
+    "main": (1080, 760),
+    "overlay": (340, 560),
+    "lanes": (220, 600),
+    "minimap": (640, 640),
+    "hud": (720, 540),
+    "scout": (300, 420),
+}
+
+
+def wait_for(predicate, what, limit=30.0):
+    """Polls until predicate() gives a true value; fails the test with `what` if it never does."""
+    deadline = time.monotonic() + limit
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"gave up waiting for {what}")
+        time.sleep(0.1)
+
+
+def xdo(*args):
+    done = subprocess.run(["xdotool", *args], capture_output=True, text=True)
+    return done.stdout.split() if done.returncode == 0 else []
+
+
+def window_info(window_id):
+    """Map state and size of an X window, from xwininfo."""
+    text = subprocess.run(["xwininfo", "-id", window_id], capture_output=True, text=True).stdout
+    info = {}
+    for line in text.splitlines():
+        key, _, value = line.strip().partition(": ")
+        info[key] = value.strip()
+    return info
+
+
+def windows_by_title(pid):
+    """The program's top-level windows that carry one of the six titles, by title."""
+    found = {}
+    for window_id in xdo("search", "--pid", str(pid), "--name", "^Brindleway"):
+        names = xdo("getwindowname", window_id)
+        title = " ".join(names)
+        if title in TITLES.values():
+            found[title] = window_id
+    return found
+
+
+def web_processes(pid):
+    """The web content processes that the program started."""
+    return subprocess.run(["pgrep", "-P", str(pid), "WebKitWebProces"], capture_output=True,
+                          text=True).stdout.split()
+
+
+def user_folders():
+    root = tempfile.mkdtemp(prefix="bw-e2e-")
+    env = dict(os.environ)
+    for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
+        path = os.path.join(root, name.lower())
+        os.makedirs(path, mode=0o700)
+        env[name] = path
+    env["NO_AT_BRIDGE"] = "1"
+    return root, env
+
+
+def screenshot(name):
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    path = os.path.join(ARTIFACTS, name)
+    subprocess.run(["import", "-window", "root", path], check=True)
+    return path
+
+
+def colours_in(path, info):
+    """How many colours the screenshot has inside a window's rectangle."""
+    box = (f"{info['Width']}x{info['Height']}"
+           f"+{info['Absolute upper-left X']}+{info['Absolute upper-left Y']}")
+    out = subprocess.run(["convert", path, "-crop", box, "-format", "%k", "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return int(out.strip())
+
+
+def page_drawn(info):
+    """A screenshot once main's page has drawn something over the plain root background (the
+    window is transparent, so an empty page shows one colour only)."""
+    path = screenshot("desktop-main.png")
+    return colours_in(path, info) > 1 and path
+
+
+@unittest.skipUnless(DESKTOP and os.path.exists(DESKTOP),
+                     "build/brindleway was not built (the GTK backend needs its -dev packages)")
+class DesktopProgram(unittest.TestCase):
+    def setUp(self):
+        self.root, env = user_folders()
+        self.process = subprocess.Popen([DESKTOP], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, text=True)
+
+    def tearDown(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.communicate()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def test_six_windows_exist_and_main_is_shown(self):
+        found = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,
+                         "the six windows")
+        main = wait_for(lambda: (i := window_info(found["Brindleway"]))
+                        and i.get("Map State") == "IsViewable" and i, "main to be mapped")
+        self.assertEqual((int(main["Width"]), int(main["Height"])), SIZES["main"])
+        for label, title in TITLES.items():
+            if label == "main":
+                continue
+            info = window_info(found[title])
+            self.assertEqual(info.get("Map State"), "IsUnMapped", label)
+            self.assertEqual((int(info["Width"]), int(info["Height"])), SIZES[label], label)
+        # The page came from the embedded table, under the policy, and drew its text.
+        wait_for(lambda: page_drawn(main), "main's page to draw")
+        # The six views are related: one web process serves them all.
+        self.assertEqual(len(web_processes(self.process.pid)), 1)
+
+    @unittest.skipUnless(INPUT_PROBE and os.path.exists(INPUT_PROBE), "no input probe")
+    def test_input_state_from_x11(self):
+        found = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,
+                         "the six windows")
+        main = found["Brindleway"]
+        wait_for(lambda: window_info(main).get("Map State") == "IsViewable", "main to be mapped")
+        xdo("windowactivate", "--sync", main)
+        xdo("mousemove", "--sync", "123", "456")
+        xdo("keydown", "Tab")
+        xdo("keydown", "Control_R")
+        xdo("mousedown", "1")
+        try:
+            held = self.read_input()
+        finally:
+            xdo("mouseup", "1")
+            xdo("keyup", "Control_R")
+            xdo("keyup", "Tab")
+        released = self.read_input()
+        self.assertEqual(held["keys"], {"Tab": True, "Control": True, "Shift": False, "S": False,
+                                        "LeftButton": True})
+        self.assertEqual(held["cursor"], [123, 456])
+        self.assertEqual(held["foreground"], "Brindleway")
+        self.assertFalse(any(released["keys"].values()), released)
+
+    def read_input(self):
+        out = subprocess.run([INPUT_PROBE], capture_output=True, text=True, check=True).stdout
+        return json.loads(out)
+
+    def test_a_close_request_closes_main(self):
+        found = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,
+                         "the six windows")
+        main = found["Brindleway"]
+        wait_for(lambda: window_info(main).get("Map State") == "IsViewable", "main to be mapped")
+        # A close request through the window manager (openbox closes on Alt+F4).
+        xdo("windowactivate", "--sync", main)
+        xdo("key", "alt+F4")
+        # Nothing prevents this close: the window goes, and the program, if it ends, ends well.
+        wait_for(lambda: "Brindleway" not in windows_by_title(self.process.pid)
+                 or self.process.poll() is not None, "main to close")
+        if self.process.poll() is not None:
+            self.assertEqual(self.process.returncode, 0)
+
+
+@unittest.skipUnless(PROBE and os.path.exists(PROBE), "the policy probe was not built")
+class PagePolicyAndBridge(unittest.TestCase):
+    """The probe serves one page with an inline and an external script, under the strict policy
+    in `main` and without a policy in `control`, and prints what the pages reported."""
+
+    def run_probe(self, env):
+        done = subprocess.run([PROBE], env=env, capture_output=True, text=True, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return json.loads(done.stdout.strip().splitlines()[-1])
+
+    def test_policy_bridge_and_storage(self):
+        root, env = user_folders()
+        self.addCleanup(shutil.rmtree, root, True)
+        first = self.run_probe(env)
+        main, control = first["main"], first["control"]
+
+        # The policy header is what blocks the inline script: without it, it runs.
+        self.assertFalse(main["report"]["inline"])
+        self.assertTrue(main["report"]["external"])
+        self.assertTrue(control["report"]["inline"])
+
+        # The caller is the view that sent the request; a no-cors POST (no Origin) never runs.
+        for page in (main, control):
+            self.assertNotIn("no_cors", page)
+            self.assertEqual(page["raw"], {"bytes": len("not json")})
+            self.assertEqual(page["answer_seen"]["answer"], {"status": 200, "text": '{"ok":true}'})
+            self.assertEqual(page["event_seen"], {"payload": {"n": 1}})
+        # A navigation away from the app origin is ignored.
+        self.assertEqual(main["still_here"]["href"], "brindleway://localhost/index.html")
+        self.assertEqual(control["still_here"]["href"], "brindleway://localhost/control.html")
+
+        # localStorage is one origin for both windows and survives a restart: on the second run
+        # each window finds what both wrote on the first.
+        second = self.run_probe(env)
+        for label in ("main", "control"):
+            self.assertEqual(second[label]["report"]["stored"],
+                             ["from /control.html", "from /index.html"], label)
+
+
+def active_title():
+    return " ".join(xdo("getactivewindow", "getwindowname"))
+
+
+@unittest.skipUnless(WINDOW_PROBE and os.path.exists(WINDOW_PROBE), "the window probe was not built")
+class WindowOperations(unittest.TestCase):
+    """Window operations asked from another thread than the loop, seen from X: placement, showing
+    without activation, click-through and a prevented close."""
+
+    def setUp(self):
+        self.root, env = user_folders()
+        self.process = subprocess.Popen([WINDOW_PROBE], env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                        text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self.read_lines, daemon=True).start()
+        loaded, self.early_events = set(), set()
+
+        def page_started(line):
+            if line.get("event", {}).get("name") == "early":
+                self.early_events.add(line["window"])
+            loaded.add(line.get("loaded"))
+            return {"main", "overlay"} <= loaded and {"main", "overlay"} <= self.early_events
+
+        self.expect(page_started, "both pages to load and get the early event")
+
+    def tearDown(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stdin.close()
+        self.process.stdout.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def read_lines(self):
+        for line in self.process.stdout:
+            self.lines.put(json.loads(line))
+
+    def expect(self, matches, what, limit=30.0):
+        """The next output line that matches; other lines are dropped."""
+        deadline = time.monotonic() + limit
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                raise AssertionError(f"gave up waiting for {what}") from None
+            if matches(line):
+                return line
+
+    def op(self, op, **args):
+        self.process.stdin.write(json.dumps({"op": op, **args}) + "\n")
+        self.process.stdin.flush()
+        line = self.expect(lambda l: l.get("done") == op, f"the answer to {op}")
+        self.assertTrue(line["ok"], line)
+        return line.get("value")
+
+    def click_at(self, x, y):
+        # One connection, so the server takes the move before the click (a --sync move to where
+        # the pointer already is would wait for a motion that never comes).
+        xdo("mousemove", str(x), str(y), "click", "1")
+        return self.expect(lambda l: "pressed" in l, f"a press at {x},{y}")["pressed"]
+
+    def test_overlay_shows_without_focus_and_lets_clicks_through(self):
+        ids = wait_for(lambda: xdo("search", "--name", "^Probe Main$"), "main's window")
+        self.op("set_position", label="main", x=0, y=0)
+        self.op("show", label="main")
+        wait_for(lambda: window_info(ids[0]).get("Map State") == "IsViewable", "main mapped")
+        xdo("windowactivate", "--sync", ids[0])
+        wait_for(lambda: active_title() == "Probe Main", "main to be active")
+
+        self.op("set_size", label="overlay", w=240, h=180)
+        self.op("set_position", label="overlay", x=100, y=120)
+        self.op("show_no_activate", label="overlay")
+        overlay = wait_for(lambda: xdo("search", "--onlyvisible", "--name", "^Probe Overlay$"),
+                           "the overlay to be shown")[0]
+        info = window_info(overlay)
+        self.assertEqual((info["Absolute upper-left X"], info["Absolute upper-left Y"]),
+                         ("100", "120"))
+        self.assertEqual(self.op("outer_size", label="overlay"), [240, 180])
+        self.assertEqual(active_title(), "Probe Main")  # shown without taking the focus
+
+        self.assertEqual(self.click_at(200, 200), "overlay")
+        self.op("set_ignore_cursor_events", label="overlay", value=True)
+        self.assertEqual(self.click_at(200, 200), "main")
+        # The window manager frames the window anew on every map: the shape must hold.
+        self.op("hide", label="overlay")
+        self.assertFalse(self.op("is_visible", label="overlay"))
+        self.op("show_no_activate", label="overlay")
+        wait_for(lambda: xdo("search", "--onlyvisible", "--name", "^Probe Overlay$"), "re-shown")
+        self.assertEqual(self.click_at(200, 200), "main")
+        self.op("set_ignore_cursor_events", label="overlay", value=False)
+        self.assertEqual(self.click_at(200, 200), "overlay")
+        self.assertEqual(active_title(), "Probe Main")
+
+    def test_events_wait_for_the_page_and_a_crashed_web_process_reloads(self):
+        # The event emitted before the pages loaded reached both (setUp waited for that).
+        self.assertEqual(self.early_events, {"main", "overlay"})
+        shared = web_processes(self.process.pid)
+        self.assertEqual(len(shared), 1, "the views share one web process")
+        os.kill(int(shared[0]), 9)
+        reloaded = set()
+        self.expect(lambda l: reloaded.add(l.get("loaded")) or {"main", "overlay"} <= reloaded,
+                    "both pages to load again")
+
+    def test_a_prevented_close_keeps_the_window(self):
+        ids = wait_for(lambda: xdo("search", "--name", "^Probe Main$"), "main's window")
+        self.op("show", label="main")
+        wait_for(lambda: window_info(ids[0]).get("Map State") == "IsViewable", "main mapped")
+        xdo("windowactivate", "--sync", ids[0])
+        xdo("key", "alt+F4")
+        self.expect(lambda l: l.get("close_requested") == "main", "the close request")
+        self.assertTrue(self.op("is_visible", label="main"))
+        self.assertEqual(window_info(ids[0]).get("Map State"), "IsViewable")
+        self.process.stdin.write(json.dumps({"op": "quit"}) + "\n")
+        self.process.stdin.flush()
+        self.assertEqual(self.expect(lambda l: "exit" in l, "the exit"), {"exit": 0})
+
+
+if __name__ == "__main__":
+    unittest.main()
