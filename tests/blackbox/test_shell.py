@@ -112,6 +112,9 @@ class Shell(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="bw-league-")
         fake = os.path.join(folder, "LeagueClientUx.exe")
         shutil.copy("/bin/sleep", fake)
+        # The watcher's first scan, right at its start, only records; give it time to have run
+        # (it shows nothing to wait on), so that the client's start is a change it sees.
+        time.sleep(1.5)
         client = subprocess.Popen([fake, "60"])
         try:
             driver.wait_for(is_op("main", "show"), timeout=15)
