@@ -39,7 +39,7 @@ afterAll(async () => {
   await server?.close();
 });
 
-/** Opens a page with the given web storage and collects what it says on its console and what it throws. */
+/** Opens a page with the given web storage; collects what it logs as problems and throws. */
 async function open(file: string, storage: Record<string, string> = {}) {
   const page = await browser.context.newPage();
   // Every page starts from the given storage only: the context keeps the origin's storage.
@@ -153,7 +153,7 @@ describe("page start-up", () => {
 });
 
 describe("the build panel in a game", () => {
-  it("shows the advice, an alert and the skill prompt in a scripted mid-game snapshot", async () => {
+  it("shows advice, an alert and the skill prompt in a scripted mid-game snapshot", async () => {
     const ahri = "/api/champions/103";
     stats = {
       [`${ahri}?position=MIDDLE`]: { body: detailJson },

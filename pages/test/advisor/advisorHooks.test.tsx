@@ -112,14 +112,15 @@ describe("useBuildPanelData", () => {
       starters: null,
       spikes: [],
     });
-    expect(panel.enemies.map((c) => c.id)).toEqual(["DrMundo", "Warwick", "Zed", "Caitlyn", "Lulu"]);
+    const enemies = panel.enemies.map((c) => c.id);
+    expect(enemies).toEqual(["DrMundo", "Warwick", "Zed", "Caitlyn", "Lulu"]);
     expect(panel.options).toHaveLength(4);
     expect(panel.next?.target.id).toBe(panel.options[0].id);
     expect(panel.teamGold).toEqual(laneBoard(midGame(), data, "ORDER").teamGold);
     hook.unmount();
   });
 
-  it("polls every second, at once on a refresh or a settings change, never without data", async () => {
+  it("polls every second, at once on a refresh or setting change, never without data", async () => {
     inQueue(420);
     const asked = serveStats({ [detailPath]: championDetail() });
     fake.scriptLive({ value: midGame() });
@@ -257,7 +258,7 @@ describe("useBuildPanelData", () => {
     hook.unmount();
   });
 
-  it("without the statistics service shows no options, no skills and the standard start", async () => {
+  it("without the statistics service: no options, no skills, the standard start", async () => {
     serveStats({});
     fake.scriptLive({ value: gameStart() });
     const hook = await mountPanel({ data });
@@ -375,7 +376,7 @@ describe("useLaneBoard and useLiveStats", () => {
     hook.unmount();
   });
 
-  it("gives rows only while enabled, from benchmarks of the ranked queue when none is known", async () => {
+  it("gives rows only while enabled, with ranked benchmarks when no queue is known", async () => {
     const asked = serveStats({
       "/api/benchmarks/103?queue=420&position=MIDDLE": {
         cs: 7.4,
