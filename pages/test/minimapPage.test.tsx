@@ -294,7 +294,8 @@ describe("MinimapPage", () => {
     const order = [...root.querySelector(".mm-frame")!.children].map((e) =>
       e.classList.contains("mm-timer") ? e.classList[1] : e.classList[0],
     );
-    expect(order).toEqual(["mm-route", "mm-step", "mm-step", "mm-step", "scuttle", "scuttle", "inhib"]);
+    const steps = ["mm-step", "mm-step", "mm-step"];
+    expect(order).toEqual(["mm-route", ...steps, "scuttle", "scuttle", "inhib"]);
     expect(classesOf(root, ".inhib")).toEqual(["mm-timer inhib enemy"]);
   });
 
