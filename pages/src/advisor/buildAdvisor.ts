@@ -8,4 +8,5 @@ export * from "./buildAdvice";
 export * from "./slotOptions";
 export * from "./skillOrder";
 export * from "./laneBoard";
+export * from "./panelData";
 export { roundScore, percentText } from "./numbers";

@@ -67,7 +67,10 @@ export function currentBuildSlot(completed: readonly string[]): number {
   return Math.min(buildSlotCount, completed.length + 1);
 }
 
-export function detailRows(detail: ChampionDetail): OptionRow[] {
+/** A champion detail, or one of its detail-shaped sections (matchup, one-trick). */
+export type DetailRowsSource = Pick<ChampionDetail, "games" | "winRate" | "items">;
+
+export function detailRows(detail: DetailRowsSource): OptionRow[] {
   return (detail.items ?? []).map((entry) => ({
     itemId: entry.itemId,
     games: entry.games,
@@ -79,7 +82,7 @@ export function detailRows(detail: ChampionDetail): OptionRow[] {
 /** The slot's own statistics when they rest on enough games, else the final builds, else none. */
 export function optionRows(input: {
   slot: SlotOptions | null;
-  detail: ChampionDetail | null;
+  detail: DetailRowsSource | null;
 }): OptionRows {
   const { slot, detail } = input;
   if (slot && slot.games >= minBuildGames) {

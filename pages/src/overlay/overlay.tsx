@@ -1,9 +1,6 @@
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
-
-function Placeholder() {
-  return <div class="placeholder">Brindleway Overlay</div>;
-}
+import { OverlayPage } from "./overlayPage";
 
 installErrorReporting("overlay");
 // The build panel is clickable but must never take the keyboard or move the game's focus:
@@ -12,4 +9,4 @@ window.addEventListener("keydown", (event) => {
   if (event.key === "Tab") event.preventDefault();
 });
 window.addEventListener("mousedown", (event) => event.preventDefault());
-render(<Placeholder />, document.getElementById("root")!);
+render(<OverlayPage />, document.getElementById("root")!);

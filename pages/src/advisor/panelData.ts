@@ -1,0 +1,176 @@
+// The build panel's record: what the panel poll computes from one snapshot, the champion's
+// statistics and the kept enemy alerts. The poll itself (fetches, kept state) is a hook.
+import type { ChampionData, StaticData } from "../shared/staticData";
+import type { ChampionDetail, SlotOptions } from "../shared/statsApi";
+import type { LiveGameData, LivePlayer } from "../shared/liveGame";
+import { championIdOf, enemiesOf, laneOpponent } from "../shared/liveGame";
+import { mapKeyFor } from "./items";
+import { laneBoard } from "./laneBoard";
+import { championById, itemById } from "./lookup";
+import { purchasePlan, type PurchasePlan } from "./purchasePlan";
+import { skillAdvice, starterPlan, type SkillAdvice, type StarterPlan } from "./skillOrder";
+import {
+  completedItems,
+  currentBuildSlot,
+  inProgressItem,
+  optionRows,
+  rankSlotOptions,
+  threatTags,
+  type DetailRowsSource,
+  type SlotOption,
+  type ThreatTag,
+} from "./slotOptions";
+import { liveObjectives, type LiveObjectives, type SpikeAlert } from "./spikeWatch";
+import { assessThreats, roleClass, type RoleClass, type Threats } from "./threatModel";
+
+export interface BuildPanelData {
+  champion: ChampionData;
+  slot: number;
+  /** The `buildTab` setting as stored: "general", "vs" or "otp". */
+  tab: string;
+  vs: ChampionData | null;
+  enemies: ChampionData[];
+  source: "slot" | "final" | "none";
+  games: number;
+  mains?: number;
+  options: SlotOption[];
+  next: PurchasePlan | null;
+  tags: ThreatTag[];
+  objectives: LiveObjectives | null;
+  skills: SkillAdvice | null;
+  starters: StarterPlan | null;
+  teamGold: { ally: number; enemy: number };
+  spikes: SpikeAlert[];
+}
+
+/** What one panel poll knows before it asks the statistics service. */
+export interface PanelBasis {
+  user: LivePlayer;
+  champion: ChampionData;
+  role: RoleClass;
+  mapKey: string;
+  enemies: ChampionData[];
+  threats: Threats;
+  vs: ChampionData | null;
+  completed: string[];
+  slot: number;
+  /** The user's position; undefined when empty (as on the ARAM map). */
+  position: string | undefined;
+}
+
+/** The basis of a poll: role, enemies, threats, the champion to build against, the slot. */
+export function panelBasis(
+  live: LiveGameData,
+  data: StaticData,
+  user: LivePlayer,
+  champion: ChampionData,
+  focusEnemy: string,
+): PanelBasis {
+  const mapKey = mapKeyFor(live.gameData.mapNumber);
+  const enemyPlayers = enemiesOf(live, user);
+  const enemies = enemyPlayers.flatMap((p) => championById(data, championIdOf(p)) ?? []);
+  const focused = focusEnemy !== "" ? enemies.find((c) => c.id === focusEnemy) : undefined;
+  const threats = assessThreats(enemyPlayers, data, focused?.id);
+  const opponent = laneOpponent(live, user);
+  const opponentChampion = opponent ? championById(data, championIdOf(opponent)) : undefined;
+  const completed = completedItems(user, data, mapKey);
+  return {
+    user,
+    champion,
+    role: roleClass(champion),
+    mapKey,
+    enemies,
+    threats,
+    vs: focused ?? opponentChampion ?? null,
+    completed,
+    slot: currentBuildSlot(completed),
+    position: user.position ? user.position : undefined,
+  };
+}
+
+/** The part of the detail whose final builds stand for a tab; the detail when it has none. */
+export function detailForTab(detail: ChampionDetail | null, tab: string): DetailRowsSource | null {
+  if (!detail) return null;
+  const section = tab === "otp" ? detail.otp : tab === "vs" ? detail.matchup : detail;
+  return section ?? detail;
+}
+
+/** The statistics one panel poll fetched: the slot result and the detail asked without vs. */
+export interface PanelStats {
+  slot: SlotOptions | null;
+  detail: ChampionDetail | null;
+}
+
+/** The panel's record for one poll. */
+export function buildPanelData(
+  live: LiveGameData,
+  data: StaticData,
+  basis: PanelBasis,
+  tab: string,
+  stats: PanelStats,
+  spikes: SpikeAlert[],
+): BuildPanelData {
+  const { user, role, threats, mapKey } = basis;
+  const { detail } = stats;
+  const rows = optionRows({ slot: stats.slot, detail: detailForTab(detail, tab) });
+  const owned = user.items.map((entry) => String(entry.itemID));
+  const completed = new Set(basis.completed);
+  const ranked = rankSlotOptions(rows.rows, rows.baseline, data, completed, role, threats, mapKey);
+  const options = inProgressItem(
+    ranked,
+    rows.rows,
+    rows.baseline,
+    owned,
+    data,
+    completed,
+    role,
+    threats,
+    mapKey,
+  );
+  const mains = stats.slot?.mains ?? detail?.otp?.players;
+  const active = live.activePlayer;
+  return {
+    champion: basis.champion,
+    slot: basis.slot,
+    tab,
+    vs: basis.vs,
+    enemies: basis.enemies,
+    source: rows.source,
+    games: rows.games,
+    ...(mains != null ? { mains } : {}),
+    options,
+    next: nextPurchase(options[0], owned, active.currentGold, data),
+    tags: threatTags(threats),
+    objectives: liveObjectives(live, user.team),
+    skills: skillAdvice(detail?.skills, active.level, active.abilities),
+    starters: starterPlan(
+      user,
+      live.gameData.gameTime,
+      mapKey,
+      basis.position ?? "",
+      role,
+      detail?.starters,
+      data,
+    ),
+    teamGold: laneBoard(live, data, user.team).teamGold,
+    spikes,
+  };
+}
+
+function nextPurchase(
+  top: SlotOption | undefined,
+  owned: string[],
+  gold: number,
+  data: StaticData,
+): PurchasePlan | null {
+  if (!top) return null;
+  const target = {
+    id: top.id,
+    name: top.name,
+    cost: itemById(data, top.id)?.gold.total ?? 0,
+    score: top.score,
+    reasons: top.reasons,
+    affordable: false,
+  };
+  return purchasePlan(target, owned, gold, data);
+}

@@ -1,0 +1,412 @@
+// The build panel: what to buy next, the enemy alerts, the gold and drake count, the skill row,
+// the enemies to build against, the build tabs, the item options and the build-slot progress.
+// Shown in the overlay window and, without its glass frame and drag handle, in the main window.
+import { useEffect, useRef, useState } from "preact/hooks";
+import type { BuildPanelData } from "../advisor/panelData";
+import type { PurchasePlan } from "../advisor/purchasePlan";
+import { buildSlotCount, type SlotOption } from "../advisor/slotOptions";
+import type { SkillAdvice, StarterPlan } from "../advisor/skillOrder";
+import type { SpikeAlert } from "../advisor/spikeWatch";
+import { invoke } from "../shared/host";
+import { setBuildTab, setFocusEnemy } from "../shared/sharedSettings";
+import { championIconUrl, itemIconUrl, type StaticData } from "../shared/staticData";
+
+/** How long a newly promoted top option is announced. */
+export const newPickMs = 8000;
+
+/** A fraction as a percent with one decimal: 0.5234 gives "52.3%". */
+export function formatRate(fraction: number): string {
+  return `${(fraction * 100).toFixed(1)}%`;
+}
+
+/** Gold in thousands with one decimal: 12345 gives "12.3k". */
+export function formatKiloGold(gold: number): string {
+  return `${(gold / 1000).toFixed(1)}k`;
+}
+
+/** A count of games or an amount of gold, grouped by thousands in the user's locale. */
+export function formatCount(value: number): string {
+  return Math.round(value).toLocaleString();
+}
+
+const buildNames: Record<string, string> = {
+  general: "Meta build",
+  vs: "Matchup build",
+  otp: "One-trick build",
+};
+
+/** The name of a tab's build. */
+export function buildPanelSourceText(tab: string): string {
+  return buildNames[tab] ?? buildNames.general;
+}
+
+/** The name of a newly promoted top option, for 8 seconds after the change; else null. */
+export function useNewPick(panel: BuildPanelData | null): string | null {
+  const top = panel?.options[0];
+  const topId = top?.id ?? null;
+  const seen = useRef<string | null>(null);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const [announced, setAnnounced] = useState<string | null>(null);
+  useEffect(() => {
+    if (panel === null) {
+      seen.current = null;
+      return;
+    }
+    if (topId === null) return;
+    if (seen.current !== null && seen.current !== topId) {
+      setAnnounced(top!.name);
+      clearTimeout(timer.current);
+      timer.current = setTimeout(() => setAnnounced(null), newPickMs);
+    }
+    seen.current = topId;
+  }, [panel === null, topId]);
+  useEffect(() => () => clearTimeout(timer.current), []);
+  return announced;
+}
+
+export interface BuildPanelProps {
+  panel: BuildPanelData;
+  data: StaticData;
+  newPick: string | null;
+  embedded?: boolean;
+}
+
+export function BuildPanel({ panel, data, newPick, embedded = false }: BuildPanelProps) {
+  const version = data.version;
+  return (
+    <div class={embedded ? "bp bp-embedded" : "overlay-panel bp"}>
+      <Header embedded={embedded} />
+      {newPick !== null && (
+        <div class="bp-new" role="status">
+          <span class="bp-new-badge">NEW</span>
+          <span>
+            Next up: <b>{newPick}</b>
+          </span>
+        </div>
+      )}
+      {panel.spikes.length > 0 && <Alerts spikes={panel.spikes} version={version} />}
+      <GameRow panel={panel} />
+      {panel.skills && <SkillRow skills={panel.skills} />}
+      <VsRow panel={panel} version={version} />
+      <Tabs panel={panel} />
+      <ChampionRow panel={panel} version={version} />
+      {panel.starters ? (
+        <StartCard plan={panel.starters} version={version} />
+      ) : (
+        panel.next && <NextCard plan={panel.next} version={version} />
+      )}
+      {panel.options.length > 0 && (
+        <div class="bp-section">{panel.next ? "Building toward" : "Best items"}</div>
+      )}
+      <Options panel={panel} version={version} />
+      {panel.tags.length > 0 && (
+        <div class="bp-tags">
+          {panel.tags.map((tag) => (
+            <span key={tag.label} class={`bp-tag ${tag.kind}`}>
+              {tag.label}
+            </span>
+          ))}
+        </div>
+      )}
+      <Footer slot={panel.slot} />
+    </div>
+  );
+}
+
+function startDrag(event: MouseEvent) {
+  if (event.button !== 0) return;
+  invoke("drag_overlay").catch(() => undefined);
+}
+
+function Header({ embedded }: { embedded: boolean }) {
+  const drag = embedded ? {} : { title: "Drag to move", onMouseDown: startDrag };
+  return (
+    <div class={embedded ? "bp-header" : "bp-header bp-drag"} {...drag}>
+      <span class="brand">
+        <span class="bp-grip" aria-hidden="true">
+          ⠿
+        </span>{" "}
+        BRINDLEWAY
+      </span>
+      <span class="bp-live">● LIVE</span>
+    </div>
+  );
+}
+
+function Alerts({ spikes, version }: { spikes: SpikeAlert[]; version: string }) {
+  return (
+    <ul class="bp-spikes" role="status">
+      {spikes.map((spike) => (
+        <li key={spike.key} class={spike.laneOpponent ? "bp-spike lane" : "bp-spike"}>
+          <img src={championIconUrl(version, spike.championId)} width={22} height={22} alt="" />
+          {spike.kind === "item" && spike.itemId && (
+            <img src={itemIconUrl(version, spike.itemId)} width={22} height={22} alt="" />
+          )}
+          <span class="bp-spike-text">{spike.text}</span>
+          {spike.laneOpponent && <span class="bp-spike-tag">LANE</span>}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+function GameRow({ panel }: { panel: BuildPanelData }) {
+  const { ally, enemy } = panel.teamGold;
+  const lead = ally - enemy;
+  const drakes = panel.objectives?.drakes;
+  return (
+    <div class="bp-game">
+      <div class="bp-gold">
+        <span class={lead >= 0 ? "bp-gold-lead up" : "bp-gold-lead down"}>
+          {lead >= 0 ? `+${formatKiloGold(lead)}` : `\u2212${formatKiloGold(-lead)}`}
+        </span>
+        <span
+          class="bp-gold-bar"
+          title={`Item gold: your team ${formatKiloGold(ally)}, enemy ${formatKiloGold(enemy)}`}
+        >
+          <span class="ally" style={{ flexGrow: ally || 1 }} />
+          <span class="enemy" style={{ flexGrow: enemy || 1 }} />
+        </span>
+        {drakes && (drakes.ally > 0 || drakes.enemy > 0) && (
+          <span class="bp-drakes" title="Drakes taken">
+            <b class="ally">{drakes.ally}</b>-<b class="enemy">{drakes.enemy}</b> drakes
+          </span>
+        )}
+      </div>
+    </div>
+  );
+}
+
+function SkillRow({ skills }: { skills: SkillAdvice }) {
+  const order = `Most played order · ${formatRate(skills.winRate)} WR in ${formatCount(skills.games)} games`;
+  return (
+    <div class={skills.next ? "bp-skills has-next" : "bp-skills"}>
+      <span class="bp-skills-label">Max</span>
+      <span class="bp-skill-order" title={order}>
+        {skills.maxOrder.map((letter, i) => (
+          <span key={letter} class="bp-skill-step">
+            {i > 0 && <span class="bp-skill-arrow">›</span>}
+            <span class="bp-key">{letter}</span>
+          </span>
+        ))}
+      </span>
+      {skills.next ? (
+        <span class="bp-level-up" role="status">
+          Level up <span class="bp-key next">{skills.next}</span>
+        </span>
+      ) : (
+        <span class="bp-skills-start">Start {[...(skills.start ?? "")].join(" ")}</span>
+      )}
+    </div>
+  );
+}
+
+function VsRow({ panel, version }: { panel: BuildPanelData; version: string }) {
+  return (
+    <div class="bp-vs">
+      <span class="bp-vs-label">VS</span>
+      {panel.enemies.map((champion) => {
+        const selected = panel.tab === "vs" && panel.vs?.id === champion.id;
+        const choose = () => {
+          setFocusEnemy(selected ? "" : champion.id);
+          setBuildTab(selected ? "general" : "vs");
+        };
+        return (
+          <button
+            key={champion.id}
+            type="button"
+            class={selected ? "bp-enemy selected" : "bp-enemy"}
+            title={`Build vs ${champion.name}`}
+            aria-pressed={selected}
+            onClick={choose}
+          >
+            <img
+              src={championIconUrl(version, champion.id)}
+              width={34}
+              height={34}
+              alt={champion.name}
+            />
+          </button>
+        );
+      })}
+    </div>
+  );
+}
+
+function Tabs({ panel }: { panel: BuildPanelData }) {
+  const tabs: [string, string][] = [
+    ["general", "Meta"],
+    ["vs", panel.vs ? `vs ${panel.vs.name}` : "Matchup"],
+    ["otp", "One-trick"],
+  ];
+  return (
+    <div class="bp-tabs" role="tablist">
+      {tabs.map(([id, label]) => (
+        <button
+          key={id}
+          type="button"
+          role="tab"
+          aria-selected={panel.tab === id}
+          class={panel.tab === id ? "active" : undefined}
+          onClick={() => setBuildTab(id)}
+        >
+          {label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+/** The line under the champion's name: where the numbers come from. */
+export function sourceLine(panel: BuildPanelData): string {
+  const build = buildPanelSourceText(panel.tab);
+  const line =
+    panel.source === "slot"
+      ? `${build} · Slot ${panel.slot}`
+      : panel.source === "final"
+        ? `${build} · from final builds (slot data still collecting)`
+        : "Not enough games for a build yet (needs 30)";
+  const mains = panel.tab === "otp" && panel.mains ? ` · ${formatCount(panel.mains)} mains` : "";
+  return line + mains;
+}
+
+function ChampionRow({ panel, version }: { panel: BuildPanelData; version: string }) {
+  return (
+    <div class="bp-champ">
+      <img src={championIconUrl(version, panel.champion.id)} width={32} height={32} alt="" />
+      <div class="bp-champ-text">
+        <div class="bp-champ-name">{panel.champion.name}</div>
+        <div class="bp-champ-line">{sourceLine(panel)}</div>
+      </div>
+    </div>
+  );
+}
+
+/** The starting items' names: each once, with its count when bought more than once. */
+export function starterNames(items: StarterPlan["items"]): string {
+  const counts = new Map<string, number>();
+  for (const item of items) counts.set(item.name, (counts.get(item.name) ?? 0) + 1);
+  return [...counts].map(([name, n]) => (n > 1 ? `${n}× ${name}` : name)).join(" + ");
+}
+
+function StartCard({ plan, version }: { plan: StarterPlan; version: string }) {
+  const fromGames = plan.source === "games" && plan.winRate != null;
+  return (
+    <div class="bp-next start">
+      <span class="bp-start-icons">
+        {plan.items.map((item, i) => (
+          <img
+            key={i}
+            src={itemIconUrl(version, item.id)}
+            width={34}
+            height={34}
+            title={item.name}
+            alt=""
+          />
+        ))}
+      </span>
+      <div class="bp-next-text">
+        <div class="bp-next-label">Start with</div>
+        <div class="bp-next-name">{starterNames(plan.items)}</div>
+        <div class="bp-next-line">
+          {fromGames
+            ? `${formatRate(plan.winRate!)} WR · ${formatCount(plan.games ?? 0)} games`
+            : "Standard start for your role"}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+/** The cost line of the next purchase. */
+export function purchaseLine(plan: PurchasePlan): string {
+  const shown = plan.buy ?? plan.saveFor;
+  if (!shown) return "";
+  const toGo = plan.action === "save" ? ` · ${formatCount(plan.short)}g to go` : "";
+  const toward = shown.id !== plan.target.id ? ` · toward ${plan.target.name}` : "";
+  return `${formatCount(shown.cost)}g${toGo}${toward}`;
+}
+
+function NextCard({ plan, version }: { plan: PurchasePlan; version: string }) {
+  const shown = plan.buy ?? plan.saveFor;
+  if (!shown) return null;
+  const save = plan.action === "save";
+  return (
+    <div class={save ? "bp-next save" : "bp-next"}>
+      <img src={itemIconUrl(version, shown.id)} width={40} height={40} alt="" />
+      <div class="bp-next-text">
+        <div class="bp-next-label">{save ? "Save for" : "Buy now"}</div>
+        <div class="bp-next-name">{shown.name}</div>
+        <div class="bp-next-line">{purchaseLine(plan)}</div>
+      </div>
+    </div>
+  );
+}
+
+function Options({ panel, version }: { panel: BuildPanelData; version: string }) {
+  if (panel.options.length === 0) {
+    return (
+      <p class="bp-empty muted small">
+        {panel.tab === "otp"
+          ? "No one-trick games recorded for this champion yet."
+          : "Not enough games recorded for this slot yet."}
+      </p>
+    );
+  }
+  return (
+    <ul class="bp-options">
+      {panel.options.map((option, i) => (
+        <OptionRow key={option.id} option={option} first={i === 0} version={version} />
+      ))}
+    </ul>
+  );
+}
+
+function OptionRow(props: { option: SlotOption; first: boolean; version: string }) {
+  const { option, first } = props;
+  const title = option.reasons.length > 0 ? option.reasons.join(" · ") : undefined;
+  const fill = Math.min(100, Math.max(0, option.score));
+  return (
+    <li class={first ? "best" : undefined} title={title}>
+      <img src={itemIconUrl(props.version, option.id)} width={34} height={34} alt="" />
+      <div class="bp-option-text">
+        <div class="bp-option-name">{option.name}</div>
+        <div class="bp-option-figures">
+          <span class="bp-wr">{formatRate(option.winRate)} WR</span>{" "}
+          <span>{formatRate(option.pickRate)} PR</span>
+        </div>
+      </div>
+      <div class="bp-score">
+        {first && (
+          <span class={option.inProgress ? "bp-badge started" : "bp-badge"}>
+            {option.inProgress ? "IN PROGRESS" : "BEST"}
+          </span>
+        )}
+        <span class="bp-score-value">{option.score.toFixed(1)}</span>
+        <span class="bp-score-bar">
+          <span style={{ width: `${fill}%` }} />
+        </span>
+      </div>
+    </li>
+  );
+}
+
+function Footer({ slot }: { slot: number }) {
+  const segments = Array.from({ length: buildSlotCount }, (_, i) => i + 1);
+  return (
+    <div class="bp-footer">
+      <div
+        class="bp-slots"
+        role="img"
+        aria-label={`Build slot ${slot} of ${buildSlotCount}`}
+      >
+        {segments.map((n) => (
+          <span key={n} class={n < slot ? "done" : n === slot ? "current" : undefined} />
+        ))}
+      </div>
+      <span class="muted">
+        {slot}/{buildSlotCount}
+      </span>
+    </div>
+  );
+}
