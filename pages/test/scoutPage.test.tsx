@@ -278,7 +278,7 @@ describe("ScoutPage", () => {
       "Dr. Mundo + Warwick + Zed · 3-stack",
       "Lulu + Stranger#XX · duo",
     ]);
-    const titles = [...root.querySelectorAll(".premade-icons img")].map((i) => i.title);
+    const titles = [...root.querySelectorAll(".premade-icons img")].map((i) => i.getAttribute("title"));
     expect(titles).toEqual(["Dr. Mundo", "Warwick", "Zed", "Lulu"]);
   });
 
