@@ -278,7 +278,8 @@ describe("ScoutPage", () => {
       "Dr. Mundo + Warwick + Zed · 3-stack",
       "Lulu + Stranger#XX · duo",
     ]);
-    const titles = [...root.querySelectorAll(".premade-icons img")].map((i) => i.getAttribute("title"));
+    const icons = [...root.querySelectorAll(".premade-icons img")];
+    const titles = icons.map((icon) => icon.getAttribute("title"));
     expect(titles).toEqual(["Dr. Mundo", "Warwick", "Zed", "Lulu"]);
   });
 
