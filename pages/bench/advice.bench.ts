@@ -3,12 +3,19 @@
 import { existsSync, readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { bench, describe } from "vitest";
-import { buildAdvice, statsBlend } from "../src/advisor/buildAdvisor";
+import {
+  buildAdvice,
+  buildPanelData,
+  findActivePlayer,
+  panelBasis,
+  statsBlend,
+} from "../src/advisor/buildAdvisor";
 import type { StaticData } from "../src/shared/staticData";
 import {
   championDetail,
   fixtureData,
   midGame,
+  slotOptions,
   staticDataOf,
 } from "../test/fixtures/advisorFixtures";
 
@@ -28,4 +35,16 @@ const trimmed = fixtureData();
 describe("buildAdvice, ten players", () => {
   if (real) bench("real item set", () => void buildAdvice(live, real, 4, blend, "Zed"));
   bench("trimmed test data", () => void buildAdvice(live, trimmed, 4, blend, "Zed"));
+});
+
+// What the build panel computes once a second, after its fetches.
+describe("build panel data, one poll", () => {
+  const stats = { slot: slotOptions(), detail: championDetail() };
+  const panel = (data: StaticData) => {
+    const user = findActivePlayer(live)!;
+    const basis = panelBasis(live, data, user, data.champions.Ahri, "Zed");
+    return buildPanelData(live, data, basis, "general", stats, []);
+  };
+  if (real) bench("real item set", () => void panel(real));
+  bench("trimmed test data", () => void panel(trimmed));
 });

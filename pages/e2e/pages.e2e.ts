@@ -6,6 +6,10 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, type Browser } from "./browser";
 import { startServer, type PageServer } from "./server";
+import { serveServices, type StatsTable } from "./services";
+import midGameJson from "../test/fixtures/live-rift-midgame.json";
+import detailJson from "../test/fixtures/stats-ahri-detail.json";
+import slotJson from "../test/fixtures/stats-ahri-slot.json";
 
 const dist = resolve(__dirname, "../dist-e2e");
 const results = resolve(__dirname, "../test-results");
@@ -13,6 +17,8 @@ const results = resolve(__dirname, "../test-results");
 let server: PageServer;
 let browser: Browser;
 const blocked: string[] = [];
+let stats: StatsTable = {};
+let statsAsked: string[] = [];
 
 beforeAll(async () => {
   mkdirSync(results, { recursive: true });
@@ -25,6 +31,7 @@ beforeAll(async () => {
     blocked.push(url);
     return route.abort();
   });
+  statsAsked = await serveServices(browser.context, () => stats);
 });
 
 afterAll(async () => {
@@ -32,10 +39,12 @@ afterAll(async () => {
   await server?.close();
 });
 
-/** Opens a page and collects what it says on its console and what it throws. */
+/** Opens a page with the given web storage; collects what it logs as problems and throws. */
 async function open(file: string, storage: Record<string, string> = {}) {
   const page = await browser.context.newPage();
+  // Every page starts from the given storage only: the context keeps the origin's storage.
   await page.addInitScript((items) => {
+    localStorage.clear();
     for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
   }, storage);
   const problems: string[] = [];
@@ -54,19 +63,26 @@ async function waitForReports(count: number) {
   }
 }
 
-const pages: [string, string, string, string][] = [
-  ["index.html", "main", "Brindleway", "app"],
-  ["overlay.html", "overlay", "Brindleway Overlay", "overlay"],
-  ["lanes.html", "lanes", "Brindleway Lanes", "overlay"],
-  ["minimap.html", "minimap", "Brindleway Minimap", "overlay"],
-  ["hud.html", "hud", "Brindleway HUD", "overlay"],
-  ["scout.html", "scout", "Brindleway Scouting", "overlay"],
+// File, window label, title, body class, and whether the page shows something out of game.
+const pages: [string, string, string, string, boolean][] = [
+  ["index.html", "main", "Brindleway", "app", true],
+  ["overlay.html", "overlay", "Brindleway Overlay", "overlay", false],
+  ["lanes.html", "lanes", "Brindleway Lanes", "overlay", true],
+  ["minimap.html", "minimap", "Brindleway Minimap", "overlay", true],
+  ["hud.html", "hud", "Brindleway HUD", "overlay", true],
+  ["scout.html", "scout", "Brindleway Scouting", "overlay", true],
 ];
 
 describe("the six pages", () => {
-  it.each(pages)("%s loads cleanly and renders its root", async (file, label, title, bodyClass) => {
+  it.each(pages)("%s loads cleanly", async (file, label, title, bodyClass, shows) => {
     const { page, problems } = await open(file);
-    await page.waitForFunction(() => document.getElementById("root")!.childNodes.length > 0);
+    if (shows) {
+      await page.waitForFunction(() => document.getElementById("root")!.childNodes.length > 0);
+    } else {
+      // Out of game the page asks for the game and shows nothing: its window stays clear.
+      await page.waitForFunction(() => window.__bwFake!.calls("live_game_data").length > 1);
+      expect(await page.evaluate(() => document.getElementById("root")!.innerHTML)).toBe("");
+    }
     expect(await page.title()).toBe(title);
     const state = await page.evaluate(() => ({
       bodyClass: document.body.className,
@@ -132,6 +148,50 @@ describe("page start-up", () => {
       message: expect.stringContaining("boom in the hud"),
       stack: expect.stringContaining("boom in the hud"),
     });
+    await page.close();
+  });
+});
+
+describe("the build panel in a game", () => {
+  it("shows advice, an alert and the skill prompt in a scripted mid-game snapshot", async () => {
+    const ahri = "/api/champions/103";
+    stats = {
+      [`${ahri}?position=MIDDLE`]: { body: detailJson },
+      [`${ahri}/slot?slot=2&mode=general&position=MIDDLE`]: { body: slotJson },
+    };
+    const { page, problems } = await open("overlay.html");
+    await page.setViewportSize({ width: 340, height: 760 });
+    // Zed finishes Black Cleaver between the first two readings: one item alert.
+    const later = structuredClone(midGameJson);
+    const zed = later.allPlayers.find((p) => p.championName === "Zed")!;
+    zed.items.splice(2, 1, { itemID: 3071, slot: 2, count: 1, consumable: false } as never);
+    await page.evaluate(
+      ([first, second]) => window.__bwFake!.scriptLive({ value: first }, { value: second }),
+      [midGameJson, later] as const,
+    );
+    const panel = page.locator(".overlay-panel.bp");
+    await panel.locator(".bp-spike").waitFor();
+    await page.waitForFunction(
+      () => getComputedStyle(document.querySelector(".bp-page")!).visibility === "visible",
+    );
+    await page.evaluate(() => document.fonts.ready);
+    await panel.screenshot({ path: resolve(results, "overlay-midgame.png"), omitBackground: true });
+
+    expect(await panel.locator(".bp-spike-text").allTextContents()).toEqual([
+      "Zed finished Black Cleaver",
+    ]);
+    expect(await panel.locator(".bp-drakes").textContent()).toBe("2-1 drakes");
+    expect(await panel.locator(".bp-level-up").textContent()).toMatch(/^Level up [QWER]$/);
+    expect(await panel.locator(".bp-champ-line").textContent()).toBe("Meta build · Slot 2");
+    expect(await panel.locator(".bp-options li").count()).toBeGreaterThan(0);
+    // The gold bar's split is set through the style object, which the strict policy admits.
+    const split = await panel
+      .locator(".bp-gold-bar > span")
+      .evaluateAll((spans) => spans.map((s) => getComputedStyle(s).flexGrow));
+    expect(split.every((grow) => Number(grow) > 1)).toBe(true);
+    expect(statsAsked).toContain(`${ahri}/slot?slot=2&mode=general&position=MIDDLE`);
+    expect(problems).toEqual([]);
+    expect(blocked).toEqual([]);
     await page.close();
   });
 });

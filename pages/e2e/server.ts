@@ -6,10 +6,13 @@ import { createServer, type IncomingMessage, type ServerResponse } from "node:ht
 import { readFile } from "node:fs/promises";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize, sep } from "node:path";
+import { cdnOrigin, statsOrigin } from "../src/shared/settings.generated";
 
+// As in the program, the pages may also reach the static-data CDN and the statistics service
+// (answered by the browser context's routes, see services.ts).
 export const policy =
-  "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; " +
-  "connect-src 'self'; object-src 'none'; base-uri 'none'";
+  `default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: ${cdnOrigin}; ` +
+  `connect-src 'self' ${cdnOrigin} ${statsOrigin}; object-src 'none'; base-uri 'none'`;
 
 const types: Record<string, string> = {
   ".html": "text/html; charset=utf-8",

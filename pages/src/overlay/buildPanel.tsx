@@ -178,7 +178,8 @@ function GameRow({ panel }: { panel: BuildPanelData }) {
 }
 
 function SkillRow({ skills }: { skills: SkillAdvice }) {
-  const order = `Most played order · ${formatRate(skills.winRate)} WR in ${formatCount(skills.games)} games`;
+  const rate = formatRate(skills.winRate);
+  const order = `Most played order · ${rate} WR in ${formatCount(skills.games)} games`;
   return (
     <div class={skills.next ? "bp-skills has-next" : "bp-skills"}>
       <span class="bp-skills-label">Max</span>
