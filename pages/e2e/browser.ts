@@ -4,9 +4,24 @@ import { existsSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium, type BrowserContext } from "playwright-core";
+import { chromium, type BrowserContext, type Browser as Chromium } from "playwright-core";
 
 export const chromiumPath = process.env.BW_CHROMIUM ?? "/usr/bin/chromium";
+
+const chromiumArgs = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+];
+
+function checkChromium(): void {
+  if (!existsSync(chromiumPath)) {
+    throw new Error(`chromium not found at ${chromiumPath}: run scripts/install-deps.sh`);
+  }
+}
 
 export interface Browser {
   context: BrowserContext;
@@ -14,22 +29,13 @@ export interface Browser {
 }
 
 export async function launchBrowser(): Promise<Browser> {
-  if (!existsSync(chromiumPath)) {
-    throw new Error(`chromium not found at ${chromiumPath}: run scripts/install-deps.sh`);
-  }
+  checkChromium();
   const profile = await mkdtemp(join(tmpdir(), "brindleway-e2e-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
     headless: true,
     viewport: { width: 800, height: 600 },
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--no-first-run",
-    ],
+    args: chromiumArgs,
   });
   return {
     context,
@@ -38,4 +44,10 @@ export async function launchBrowser(): Promise<Browser> {
       await rm(profile, { recursive: true, force: true });
     },
   };
+}
+
+/** The browser alone, for tests that open fresh contexts (one per window size and screen). */
+export async function launchChromium(): Promise<Chromium> {
+  checkChromium();
+  return chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
 }

@@ -67,10 +67,10 @@ async function waitForReports(count: number) {
 const pages: [string, string, string, string, boolean][] = [
   ["index.html", "main", "Brindleway", "app", true],
   ["overlay.html", "overlay", "Brindleway Overlay", "overlay", false],
-  ["lanes.html", "lanes", "Brindleway Lanes", "overlay", true],
-  ["minimap.html", "minimap", "Brindleway Minimap", "overlay", true],
-  ["hud.html", "hud", "Brindleway HUD", "overlay", true],
-  ["scout.html", "scout", "Brindleway Scouting", "overlay", true],
+  ["lanes.html", "lanes", "Brindleway Lanes", "overlay", false],
+  ["minimap.html", "minimap", "Brindleway Minimap", "overlay", false],
+  ["hud.html", "hud", "Brindleway HUD", "overlay", false],
+  ["scout.html", "scout", "Brindleway Scouting", "overlay", false],
 ];
 
 describe("the six pages", () => {

@@ -1,9 +1,6 @@
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
-
-function Placeholder() {
-  return <div class="placeholder">Brindleway HUD</div>;
-}
+import { HudPage } from "./hudPage";
 
 installErrorReporting("hud");
-render(<Placeholder />, document.getElementById("root")!);
+render(<HudPage />, document.getElementById("root")!);

@@ -1,9 +1,6 @@
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
-
-function Placeholder() {
-  return <div class="placeholder">Brindleway Lanes</div>;
-}
+import { LanesPage } from "./lanesPage";
 
 installErrorReporting("lanes");
-render(<Placeholder />, document.getElementById("root")!);
+render(<LanesPage />, document.getElementById("root")!);

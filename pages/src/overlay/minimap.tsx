@@ -1,9 +1,6 @@
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
-
-function Placeholder() {
-  return <div class="placeholder">Brindleway Minimap</div>;
-}
+import { MinimapPage } from "./minimapPage";
 
 installErrorReporting("minimap");
-render(<Placeholder />, document.getElementById("root")!);
+render(<MinimapPage />, document.getElementById("root")!);

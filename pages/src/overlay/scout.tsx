@@ -1,9 +1,6 @@
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
-
-function Placeholder() {
-  return <div class="placeholder">Brindleway Scouting</div>;
-}
+import { ScoutPage } from "./scoutPage";
 
 installErrorReporting("scout");
-render(<Placeholder />, document.getElementById("root")!);
+render(<ScoutPage />, document.getElementById("root")!);

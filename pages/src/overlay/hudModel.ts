@@ -1,0 +1,26 @@
+// The HUD strip's figures: the preview sample and how a per-minute statistic is written.
+import type { LiveStatRow } from "../advisor/spikeWatch";
+
+/** Shown in preview mode while the game gives no rows. */
+export const hudPreviewStats: readonly LiveStatRow[] = [
+  { key: "cs", label: "CS/min", value: 7.8, average: 7.1, ratio: 1.1 },
+  { key: "vision", label: "Vision/min", value: 0.6, average: 0.8, ratio: 0.75 },
+  { key: "takedowns", label: "Takedowns/min", value: 0.4, average: 0.38, ratio: 1.05 },
+  { key: "deaths", label: "Deaths/min", value: 0.12, average: 0.18, ratio: 1.5 },
+];
+
+/** The skill key shown in preview mode while the game gives none. */
+export const hudPreviewKey = "Q";
+
+/**
+ * A row's value: whole from 10 up, else one decimal for creep score and two for the rest.
+ * Fixed-point writing rounds the exact stored value, a true half upward: 0.125 gives 0.13.
+ */
+export function formatStatValue(row: Pick<LiveStatRow, "key" | "value">): string {
+  if (row.value >= 10) return row.value.toFixed(0);
+  return row.value.toFixed(row.key === "cs" ? 1 : 2);
+}
+
+export function averageTooltip(row: Pick<LiveStatRow, "average">): string {
+  return `Average ${row.average.toFixed(2)}`;
+}

@@ -1,0 +1,53 @@
+// The HUD strip above the ability bar: the level-up prompt with the next skill's key, and the
+// player's per-minute statistics against the champion's averages.
+import { useBuildPanelData, useLiveStats } from "../advisor/advisorHooks";
+import { ratioTone, type LiveStatRow } from "../advisor/spikeWatch";
+import { useOverlayLayout, useOverlayPreview, useOverlayToggle } from "../shared/overlayLayout";
+import { useStaticData } from "../shared/staticData";
+import { useRefreshTick } from "../shared/usePoll";
+import { averageTooltip, formatStatValue, hudPreviewKey, hudPreviewStats } from "./hudModel";
+import { percentOf, useScreenHeight } from "./screenSize";
+
+function StatChip({ row }: { row: LiveStatRow }) {
+  return (
+    <div class={`hud-stat ${ratioTone(row.ratio)}`} title={averageTooltip(row)}>
+      <strong>{formatStatValue(row)}</strong>
+      <small>{row.label}</small>
+    </div>
+  );
+}
+
+export function HudPage() {
+  const { data } = useStaticData();
+  const refresh = useRefreshTick();
+  const skillPrompt = useOverlayToggle("skillPrompt");
+  const liveStats = useOverlayToggle("liveStats");
+  const preview = useOverlayPreview();
+  const layout = useOverlayLayout();
+  const height = useScreenHeight();
+  // The build panel's work runs in this window only while its prompt is wanted.
+  const panel = useBuildPanelData(skillPrompt ? data : null, refresh);
+  const stats = useLiveStats(data, liveStats, refresh);
+
+  const previewKey = preview ? hudPreviewKey : null;
+  const key = skillPrompt ? (panel?.skills?.next ?? previewKey) : null;
+  const previewRows = preview ? hudPreviewStats : [];
+  const rows = liveStats ? (stats.length > 0 ? stats : previewRows) : [];
+  if (!key && rows.length === 0) return null;
+  return (
+    <div class="hud" style={{ bottom: percentOf(layout.hudBottom, height) }}>
+      {key && (
+        <div class="hud-skill">
+          Level up <span class="hud-key">{key}</span>
+        </div>
+      )}
+      {rows.length > 0 && (
+        <div class="hud-stats">
+          {rows.map((row) => (
+            <StatChip key={row.key} row={row} />
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}

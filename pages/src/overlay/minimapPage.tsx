@@ -1,0 +1,146 @@
+// The minimap overlay: camp and inhibitor timers and the jungler's first clear, drawn in a frame
+// laid over the game's own minimap.
+import { useRef, useState } from "preact/hooks";
+import { getLiveGameData } from "../shared/clientOps";
+import { useOverlayLayout, useOverlayPreview, useOverlayToggle } from "../shared/overlayLayout";
+import { useStaticData } from "../shared/staticData";
+import { fetchJunglePath } from "../shared/statsApi";
+import { usePoll, useRefreshTick } from "../shared/usePoll";
+import {
+  campTimers,
+  inhibitorTimers,
+  mapFraction,
+  minimapGame,
+  minimapPreviewGame,
+  minimapPreviewPath,
+  pathMarkers,
+  pathStepLabel,
+  pathSteps,
+  pathUntilSeconds,
+  routePoints,
+  type MapLabel,
+  type MinimapGame,
+  type PathMarker,
+  type Point,
+} from "./minimapModel";
+import { percentOf, useScreenHeight } from "./screenSize";
+
+export const gamePollMs = 1000;
+export const pathPollMs = 30_000;
+
+/** A path as held by the page: its steps and the champion they were asked for. */
+interface HeldPath {
+  championKey: number;
+  steps: string[];
+}
+
+function pointStyle(at: Point) {
+  const [left, top] = mapFraction(at);
+  return { left: `${100 * left}%`, top: `${100 * top}%` };
+}
+
+function Labels({ labels }: { labels: MapLabel[] }) {
+  return (
+    <>
+      {labels.map((label) => (
+        <div key={label.id} class={label.classes} style={pointStyle(label.at)}>
+          {label.text}
+        </div>
+      ))}
+    </>
+  );
+}
+
+function Route({ markers }: { markers: PathMarker[] }) {
+  return (
+    <>
+      <svg class="mm-route" viewBox="0 0 100 100" preserveAspectRatio="none">
+        <polyline points={routePoints(markers)} />
+      </svg>
+      {markers.map((marker) => (
+        <div
+          key={marker.number}
+          class="mm-step"
+          title={pathStepLabel(marker.step)}
+          style={pointStyle(marker.at)}
+        >
+          {marker.number}
+        </div>
+      ))}
+    </>
+  );
+}
+
+/** Follows the running game every second; none off Summoner's Rift and without a game. */
+function useMinimapGame(): MinimapGame | null {
+  const { data } = useStaticData();
+  const refresh = useRefreshTick();
+  const [game, setGame] = useState<MinimapGame | null>(null);
+  usePoll(
+    async () => {
+      if (!data) return;
+      try {
+        setGame(minimapGame(await getLiveGameData(), data));
+      } catch {
+        setGame(null);
+      }
+    },
+    gamePollMs,
+    [data, refresh],
+  );
+  return game;
+}
+
+/**
+ * The most common first clear of the jungler's champion, asked every 30 s until one is held.
+ * A held path belongs to its champion: another jungler's champion asks afresh.
+ */
+function useJunglePath(game: MinimapGame | null): string[] | null {
+  const key = game?.jungler ? game.championKey : 0;
+  const held = useRef<HeldPath | null>(null);
+  const [path, setPath] = useState<HeldPath | null>(null);
+  usePoll(
+    async () => {
+      if (key === 0 || held.current?.championKey === key) return;
+      const steps = pathSteps(await fetchJunglePath(key));
+      if (steps === null) return;
+      held.current = { championKey: key, steps };
+      setPath(held.current);
+    },
+    pathPollMs,
+    [key],
+  );
+  return path !== null && path.championKey === key ? path.steps : null;
+}
+
+export function MinimapPage() {
+  const live = useMinimapGame();
+  const livePath = useJunglePath(live);
+  const layout = useOverlayLayout();
+  const preview = useOverlayPreview();
+  const jungleTimers = useOverlayToggle("jungleTimers");
+  const junglePath = useOverlayToggle("junglePath");
+  const inhibTimers = useOverlayToggle("inhibTimers");
+  const height = useScreenHeight();
+
+  const game = live ?? (preview ? minimapPreviewGame : null);
+  if (!game) return null;
+  const steps = live ? livePath : minimapPreviewPath.steps;
+  const showPath = junglePath && game.jungler && game.gameTime < pathUntilSeconds && steps;
+  const markers = showPath ? pathMarkers(steps, game.myTeam) : [];
+
+  const side = percentOf(layout.mapSide, height);
+  const frameStyle = {
+    width: percentOf(layout.mapSize, height),
+    height: percentOf(layout.mapSize, height),
+    bottom: percentOf(layout.mapBottom, height),
+    ...(layout.mapLeft ? { left: side } : { right: side }),
+  };
+  return (
+    <div class={preview ? "mm-frame preview" : "mm-frame"} style={frameStyle}>
+      {markers.length > 0 && <Route markers={markers} />}
+      {jungleTimers && <Labels labels={campTimers(game.gameTime)} />}
+      {inhibTimers && <Labels labels={inhibitorTimers(game.events, game.gameTime, game.myTeam)} />}
+    </div>
+  );
+}

@@ -1,0 +1,175 @@
+// The scouting report's content: whom to scout in a game, what an enemy's recent games say
+// about them, and which enemies queue together.
+import { percentText } from "../advisor/numbers";
+import type { LiveGameData, LivePlayer } from "../shared/liveGame";
+import { championIdOf, enemiesOf, findActivePlayer } from "../shared/liveGame";
+import type { PremadeGroup, ScoutReport } from "../shared/statsApi";
+
+export type ScoutLabel = "Lane opponent" | "Enemy jungler";
+
+/** An enemy worth a report: the lane opponent or the enemy jungler. */
+export interface ScoutTarget {
+  label: ScoutLabel;
+  /** The Riot ID, "Name#TAG": the card's identity. */
+  name: string;
+  championId: string;
+  position: string;
+}
+
+export interface ScoutCardState extends ScoutTarget {
+  report: ScoutReport | null;
+  loading: boolean;
+}
+
+export type ScoutTone = "good" | "danger";
+
+export interface ScoutLine {
+  text: string;
+  tone: ScoutTone | null;
+}
+
+export interface ScoutReportLines {
+  lines: ScoutLine[];
+  tip: string | null;
+}
+
+/** Per group that queues together: the champion id of each member, or the unmatched Riot ID. */
+export interface PremadeRow {
+  champions: string[];
+}
+
+/** Creep score at 10 minutes that counts as normal, by position. */
+export function expectedCs10(position: string): number {
+  const byPosition: Record<string, number> = { TOP: 70, MIDDLE: 72, BOTTOM: 72, JUNGLE: 55 };
+  return Object.hasOwn(byPosition, position) ? byPosition[position] : 65;
+}
+
+export const scoutRoleWords: Readonly<Record<string, string>> = {
+  TOP: "top",
+  JUNGLE: "jungle",
+  MIDDLE: "mid",
+  BOTTOM: "bot",
+  UTILITY: "support",
+};
+
+export function roleWord(position: string): string {
+  return Object.hasOwn(scoutRoleWords, position) ? scoutRoleWords[position] : "";
+}
+
+const hasRiotTag = (player: LivePlayer) => (player.riotId ?? "").includes("#");
+
+function target(player: LivePlayer, label: ScoutLabel): ScoutTarget {
+  return {
+    label,
+    name: player.riotId ?? "",
+    championId: championIdOf(player),
+    position: player.position ?? "",
+  };
+}
+
+/** At most two targets: the lane opponent, then the enemy jungler; only Riot IDs with a tag. */
+export function scoutTargets(snapshot: LiveGameData): ScoutTarget[] {
+  const me = findActivePlayer(snapshot);
+  if (!me || !me.position) return [];
+  const enemies = enemiesOf(snapshot, me);
+  const opponent = enemies.find((p) => p.position === me.position);
+  const jungler = enemies.find((p) => p.position === "JUNGLE");
+  const targets: ScoutTarget[] = [];
+  if (opponent) {
+    targets.push(target(opponent, me.position === "JUNGLE" ? "Enemy jungler" : "Lane opponent"));
+  }
+  if (jungler && jungler !== opponent) targets.push(target(jungler, "Enemy jungler"));
+  return targets.filter((t) => t.name.includes("#"));
+}
+
+/** The enemies whose Riot IDs can be asked about, in snapshot order. */
+export function premadeCandidates(snapshot: LiveGameData): LivePlayer[] {
+  const me = findActivePlayer(snapshot);
+  return me ? enemiesOf(snapshot, me).filter(hasRiotTag) : [];
+}
+
+/** One row per group; members matched to the enemies' champions regardless of letter case. */
+export function premadeRows(groups: readonly PremadeGroup[], enemies: LivePlayer[]): PremadeRow[] {
+  const championOf = (riotId: string) => {
+    const wanted = riotId.toLowerCase();
+    const enemy = enemies.find((p) => (p.riotId ?? "").toLowerCase() === wanted);
+    return enemy ? championIdOf(enemy) : riotId;
+  };
+  return groups.map((group) => {
+    const riotIds: unknown[] = Array.isArray(group?.riotIds) ? group.riotIds : [];
+    return { champions: riotIds.filter((id) => typeof id === "string").map(championOf) };
+  });
+}
+
+/** Lane records sorted by value, largest first; a missing value counts as 0, ties keep order. */
+function byShare(record: object | null | undefined) {
+  return Object.entries(record ?? {})
+    .map(([lane, share]: [string, unknown]) => ({
+      lane,
+      share: typeof share === "number" ? share : 0,
+    }))
+    .sort((a, b) => b.share - a.share);
+}
+
+function farmingLine(report: ScoutReport): ScoutLine | null {
+  const cs = report.avgCs10;
+  if (typeof cs !== "number" || report.position === "UTILITY") return null;
+  const expected = expectedCs10(report.position);
+  const tone: ScoutTone | null = cs < expected - 10 ? "good" : cs > expected + 8 ? "danger" : null;
+  const note = tone === "good" ? " (low)" : tone === "danger" ? " (strong farmer)" : "";
+  return { text: `${Math.round(cs)} CS at 10 min${note}`, tone };
+}
+
+function jungleLines(report: ScoutReport, lines: ScoutLine[]): string | null {
+  const { top = 0, bot = 0 } = report.startSide ?? {};
+  const side = top > bot ? "top" : bot > top ? "bot" : null;
+  if (side) {
+    const n = Math.max(top, bot);
+    lines.push({ text: `Starts ${side} side in ${n} of ${report.games} games`, tone: null });
+  }
+  const fights = byShare(report.gankShare).filter((entry) => entry.share >= 0.2);
+  if (fights.length > 0) {
+    const list = fights.map((entry) => `${entry.lane} ${percentText(entry.share)}`).join(", ");
+    lines.push({ text: `Early fights by lane: ${list}`, tone: "danger" });
+  }
+  if (!side) return null;
+  const other = side === "top" ? "bot" : "top";
+  return `Expect them ${other} side around 3:15 after a ${side}-side start. Ward accordingly.`;
+}
+
+function roamLines(report: ScoutReport, lines: ScoutLine[]): string | null {
+  if (!(report.roamsPerGame >= 0.5)) return null;
+  const main = byShare(report.roamTargets)[0]?.lane;
+  const mostly = main !== undefined ? `, mostly ${main}` : "";
+  const text = `Roams ${report.roamsPerGame}× per game before 14:00${mostly}`;
+  lines.push({ text, tone: "danger" });
+  const target = main !== undefined ? `${main} lane` : "team";
+  return `Ping your ${target} when they leave lane, then take their tower plates.`;
+}
+
+/** The report as plain lines, and the first tip that applies. */
+export function scoutReportLines(report: ScoutReport): ScoutReportLines {
+  const lines: ScoutLine[] = [];
+  let tip: string | null = null;
+  const farming = farmingLine(report);
+  if (farming) lines.push(farming);
+
+  const { games, earlyDeathGames, firstBloodGames } = report;
+  if (earlyDeathGames / games >= 0.5) {
+    const text = `Dies before 8:00 in ${earlyDeathGames} of ${games} games`;
+    lines.push({ text, tone: "good" });
+    tip =
+      "They overextend early. Trade hard in the first few minutes and ask your jungler for an " +
+      "early gank.";
+  } else if (earlyDeathGames === 0) {
+    lines.push({ text: "Never died before 8:00 in recent games", tone: null });
+  }
+  if (firstBloodGames / games >= 0.4) {
+    const text = `In on first blood in ${firstBloodGames} of ${games} games`;
+    lines.push({ text, tone: "danger" });
+    tip ??= "They look for first blood. Respect their level 2 and 3 brindle ways.";
+  }
+  const positionTip =
+    report.position === "JUNGLE" ? jungleLines(report, lines) : roamLines(report, lines);
+  return { lines, tip: tip ?? positionTip };
+}

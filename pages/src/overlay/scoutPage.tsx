@@ -1,0 +1,229 @@
+// The scouting overlay: a report on the lane opponent and the enemy jungler from their recent
+// games, and the enemies who queue together.
+import { useRef, useState } from "preact/hooks";
+import { championById } from "../advisor/lookup";
+import { getLiveGameData, lcuRequest } from "../shared/clientOps";
+import { useFitWindow } from "../shared/fitWindow";
+import type { LivePlayer } from "../shared/liveGame";
+import { championIconUrl, useStaticData, type StaticData } from "../shared/staticData";
+import {
+  fetchPremades,
+  fetchScoutReport,
+  normalizeQueue,
+  type ScoutReport,
+} from "../shared/statsApi";
+import { usePoll, useRefreshTick } from "../shared/usePoll";
+import {
+  premadeCandidates,
+  premadeRows,
+  roleWord,
+  scoutReportLines,
+  scoutTargets,
+  type PremadeRow,
+  type ScoutCardState,
+  type ScoutTarget,
+} from "./scoutModel";
+
+/** The scout window's configured width, which the page fits its height at. */
+export const scoutWidth = 300;
+export const scoutPollMs = 5000;
+
+const sessionPath = "/lol-gameflow/v1/session";
+
+/** The queue of the game in progress, from the client's game flow session. */
+async function currentQueue(): Promise<number> {
+  const session = await lcuRequest<{ gameData?: { queue?: { id?: unknown } } } | null>(
+    "GET",
+    sessionPath,
+  ).catch(() => null);
+  const id = session?.gameData?.queue?.id;
+  return normalizeQueue(typeof id === "number" ? id : null);
+}
+
+interface Scouting {
+  cards: ScoutCardState[];
+  premades: PremadeRow[];
+}
+
+/**
+ * Polls the game every 5 s: a card per target, each report asked once per game (again after a
+ * failed request), and the premade groups asked again whenever the list of enemies changes.
+ */
+function useScouting(data: StaticData | null, refresh: number): Scouting {
+  const [cards, setCards] = useState<ScoutCardState[]>([]);
+  const [premades, setPremades] = useState<PremadeRow[]>([]);
+  const cardsNow = useRef<ScoutCardState[]>([]);
+  // The settled answer of every Riot ID asked this game: its report, or null for none.
+  const settled = useRef(new Map<string, ScoutReport | null>());
+  const premadeKey = useRef("");
+
+  const showCards = (next: ScoutCardState[]) => {
+    cardsNow.current = next;
+    setCards(next);
+  };
+
+  const clear = () => {
+    showCards([]);
+    settled.current = new Map();
+    premadeKey.current = "";
+    setPremades([]);
+  };
+
+  const askPremades = (enemies: LivePlayer[]) => {
+    const riotIds = enemies.map((p) => p.riotId ?? "");
+    const key = riotIds.join(",");
+    if (riotIds.length < 2 || key === premadeKey.current) return;
+    premadeKey.current = key;
+    void fetchPremades(riotIds).then((groups) => {
+      // An answer for another list of enemies, or from before the page was cleared, is stale.
+      if (premadeKey.current !== key) return;
+      if (Array.isArray(groups)) setPremades(premadeRows(groups, enemies));
+      else premadeKey.current = "";
+    });
+  };
+
+  const cardFor = (t: ScoutTarget): ScoutCardState => {
+    const kept = cardsNow.current.find((card) => card.name === t.name);
+    if (kept) return kept;
+    const answer = settled.current.get(t.name);
+    return answer === undefined
+      ? { ...t, report: null, loading: true }
+      : { ...t, report: answer, loading: false };
+  };
+
+  const askReport = async (t: ScoutTarget, queue: number) => {
+    const result = await fetchScoutReport(t.name, t.position, queue);
+    if (result.status === "error") return;
+    const report = result.status === "ok" ? result.report : null;
+    settled.current.set(t.name, report);
+    showCards(
+      cardsNow.current.map((card) =>
+        card.name === t.name ? { ...card, report, loading: false } : card,
+      ),
+    );
+  };
+
+  usePoll(
+    async () => {
+      if (!data) return;
+      try {
+        const snapshot = await getLiveGameData();
+        const queue = await currentQueue();
+        const targets = scoutTargets(snapshot);
+        askPremades(premadeCandidates(snapshot));
+        showCards(targets.map(cardFor));
+        const unasked = targets.filter((t) => !settled.current.has(t.name));
+        await Promise.all(unasked.map((t) => askReport(t, queue)));
+      } catch {
+        clear();
+      }
+    },
+    scoutPollMs,
+    [data, refresh],
+  );
+  return { cards, premades };
+}
+
+function ChampionIcon(props: { data: StaticData; id: string; size: number; tooltip?: boolean }) {
+  const champion = championById(props.data, props.id);
+  if (!champion) return null;
+  return (
+    <img
+      src={championIconUrl(props.data.version, champion.id)}
+      width={props.size}
+      height={props.size}
+      alt={champion.name}
+      title={props.tooltip ? champion.name : undefined}
+    />
+  );
+}
+
+function ReportBody({ report, role }: { report: ScoutReport; role: string }) {
+  const { lines, tip } = scoutReportLines(report);
+  return (
+    <>
+      <ul class="scout-lines">
+        {lines.map((line) => (
+          <li key={line.text} class={line.tone ?? undefined}>
+            {line.text}
+          </li>
+        ))}
+      </ul>
+      {tip && <p class="scout-tip">{tip}</p>}
+      <div class="muted tiny">
+        {`Last ${report.games} ${role} games · ${report.wins}W ${report.games - report.wins}L`}
+      </div>
+    </>
+  );
+}
+
+function ScoutCard({ card, data }: { card: ScoutCardState; data: StaticData }) {
+  const role = roleWord(card.position);
+  return (
+    <div class="scout-card">
+      <div class="scout-head">
+        <ChampionIcon data={data} id={card.championId} size={28} />
+        <div>
+          <div class="scout-label">{card.label}</div>
+          <div class="scout-name">{card.name}</div>
+        </div>
+      </div>
+      {card.loading ? (
+        <div class="muted small">Reading their recent games…</div>
+      ) : card.report ? (
+        <ReportBody report={card.report} role={role} />
+      ) : (
+        <div class="muted small">{`Not enough recent ${role} games to scout.`}</div>
+      )}
+    </div>
+  );
+}
+
+function PremadeCard({ rows, data }: { rows: PremadeRow[]; data: StaticData }) {
+  return (
+    <div class="scout-card">
+      <div class="scout-label">Queuing together</div>
+      {rows.map((row, i) => {
+        const names = row.champions.map((id) => championById(data, id)?.name ?? id);
+        const size = row.champions.length === 2 ? "duo" : `${row.champions.length}-stack`;
+        return (
+          <div key={i} class="premade">
+            <span class="premade-icons">
+              {row.champions.map((id, j) => (
+                <ChampionIcon key={j} data={data} id={id} size={24} tooltip />
+              ))}
+            </span>
+            <span>
+              {names.join(" + ")}
+              <span class="muted tiny">{` · ${size}`}</span>
+            </span>
+          </div>
+        );
+      })}
+    </div>
+  );
+}
+
+export function ScoutPage() {
+  const { data } = useStaticData();
+  const refresh = useRefreshTick();
+  const { cards, premades } = useScouting(data, refresh);
+  const [fit, fitted] = useFitWindow(scoutWidth);
+  if (!data || (cards.length === 0 && premades.length === 0)) return null;
+  return (
+    <div
+      ref={fit}
+      class="overlay-panel scout-panel"
+      style={{ visibility: fitted ? "visible" : "hidden" }}
+    >
+      <div class="overlay-header">
+        <span class="brand">BRINDLEWAY</span>
+        <span class="muted">Scouting</span>
+      </div>
+      {cards.map((card) => (
+        <ScoutCard key={card.name} card={card} data={data} />
+      ))}
+      {premades.length > 0 && <PremadeCard rows={premades} data={data} />}
+    </div>
+  );
+}
