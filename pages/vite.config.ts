@@ -1,25 +1,45 @@
 import { resolve } from "node:path";
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
 const pages = ["index", "overlay", "lanes", "minimap", "hud", "scout"];
+const realHost = resolve(__dirname, "src/shared/host.ts");
+const fakeHost = resolve(__dirname, "test/fakeHost.ts");
 
-export default defineConfig({
-  esbuild: { jsx: "automatic", jsxImportSource: "preact" },
-  base: "/",
-  build: {
-    outDir: "dist",
-    emptyOutDir: true,
-    // Every script and style is a file of its own: the security policy admits no inline code.
-    assetsInlineLimit: 0,
-    modulePreload: { polyfill: false },
-    cssCodeSplit: true,
-    rollupOptions: {
-      input: Object.fromEntries(pages.map((p) => [p, resolve(__dirname, `${p}.html`)])),
+/** The "e2e" mode builds the pages against the fake host, into dist-e2e/. */
+function fakeHostPlugin(): Plugin {
+  return {
+    name: "brindleway-fake-host",
+    enforce: "pre",
+    async resolveId(source, importer, options) {
+      if (!importer || importer === fakeHost) return null;
+      const resolved = await this.resolve(source, importer, { ...options, skipSelf: true });
+      return resolved?.id === realHost ? fakeHost : null;
     },
-  },
-  server: { port: 1420, strictPort: true },
-  test: {
-    environment: "happy-dom",
-    include: ["test/**/*.test.ts", "test/**/*.test.tsx"],
-  },
+  };
+}
+
+export default defineConfig(({ mode }) => {
+  const e2e = mode === "e2e";
+  return {
+    esbuild: { jsx: "automatic", jsxImportSource: "preact" },
+    base: "/",
+    plugins: e2e ? [fakeHostPlugin()] : [],
+    build: {
+      outDir: e2e ? "dist-e2e" : "dist",
+      emptyOutDir: true,
+      // Every script and style is a file of its own: the security policy admits no inline code.
+      assetsInlineLimit: 0,
+      modulePreload: { polyfill: false },
+      cssCodeSplit: true,
+      rollupOptions: {
+        input: Object.fromEntries(pages.map((p) => [p, resolve(__dirname, `${p}.html`)])),
+      },
+    },
+    server: { port: 1420, strictPort: true },
+    test: {
+      environment: "happy-dom",
+      include: ["test/**/*.test.ts", "test/**/*.test.tsx"],
+    },
+  };
 });

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "shell/core/processes.h"
 #include "shell/shell.h"
 
 namespace bw::app {
@@ -17,6 +19,18 @@ struct Shell {
   std::shared_ptr<std::atomic<bool>> open_on_league = std::make_shared<std::atomic<bool>>(false);
 };
 
+// The shell preferences as the main page sends them with `set_shell_prefs`.
+struct Prefs {
+  bool tray_on_close = false;
+  bool open_on_league = false;
+  bool operator==(const Prefs&) const = default;
+};
+
+// Reads `prefs`: an object with both keys (others ignored) or an array of exactly two booleans.
+Result<Prefs> read_prefs(const shell::Json& value);
+// Stores both flags, each a plain atomic store.
+void set_shell_prefs(const Shell& shell, const Prefs& prefs);
+
 // The body of the process entry.
 int app_main(int argc, char** argv);
 
@@ -25,7 +39,8 @@ shell::Builder make_builder(std::vector<std::string> args);
 
 // Builds the application context on a thread with an 8 MiB stack and waits for it. The builder is
 // a parameter so that tests can make it fail.
-using ContextBuilder = std::function<Result<shell::AppContext>(std::shared_ptr<const shell::Assets>)>;
+using ContextBuilder =
+    std::function<Result<shell::AppContext>(std::shared_ptr<const shell::Assets>)>;
 Result<shell::AppContext> build_context_on_thread(const ContextBuilder& builder,
                                                   std::shared_ptr<const shell::Assets> pages);
 
@@ -43,5 +58,27 @@ void on_second_instance(const shell::AppHandle& app, const std::vector<std::stri
 void heartbeat_thread(shell::AppHandle app);
 // Unminimizes, shows and focuses `main`; each failure ignored, nothing without the window.
 void show_main_window(const shell::AppHandle& app);
+
+// Starts a plain thread that is never joined; stops the program with "failed to spawn thread"
+// when it cannot.
+void spawn_detached(std::function<void()> body);
+
+// The tray icon with its menu ("Open Brindleway", "Quit"), then the League-client watcher.
+Result<void> build_tray(const Shell& shell, const shell::AppHandle& app);
+void on_tray_menu_event(const shell::AppHandle& app, const std::string& item_id);
+void on_tray_icon_event(const shell::AppHandle& app, const shell::TrayIconEvent& event);
+
+inline constexpr std::string_view kLeagueClientProcess = "LeagueClientUx.exe";
+
+struct ClientWatchOptions {
+  shell::ProcessLister list_processes = shell::list_processes;
+  std::chrono::milliseconds interval = std::chrono::seconds(4);
+};
+
+// Scans the processes forever; when the League client appears (it was absent in the scan before)
+// and `open_on_league` is on at that moment, brings `main` forward. The first scan counts the
+// client as already running, so a client that runs at start changes nothing.
+void client_watch_thread(shell::AppHandle app, std::shared_ptr<std::atomic<bool>> open_on_league,
+                         const ClientWatchOptions& options = {});
 
 }  // namespace bw::app

@@ -1,8 +1,136 @@
-// The command dispatcher: the program's own commands, routed by name.
+// The command dispatcher: the program's eight commands, routed by name.
+#include <string_view>
+
 #include "app/app.h"
+#include "json/json.h"
+#include "lcu/lcu.h"
+#include "live/live.h"
+#include "log/log.h"
+#include "overlay/overlay.h"
 
 namespace bw::app {
 
-bool dispatch_command(shell::Invocation&, const shell::AppHandle&) { return false; }
+namespace {
+
+// Answers the call with a failed argument's text; true when it did.
+template <typename T>
+bool rejected(const Result<T>& argument, const shell::Invocation& call) {
+  if (argument) return false;
+  call.responder.reject(argument.error());
+  return true;
+}
+
+// The log file's path as JSON text, or null without one. A path that is not valid UTF-8 is
+// converted with replacement characters.
+shell::Json log_path_value(const log::Logger& logger) {
+  if (!logger.path()) return nullptr;
+  return json::utf8_lossy(logger.path()->native());
+}
+
+void log_path(shell::Invocation& call, const shell::AppHandle& app) {
+  auto logger = json::state_arg<log::Logger>(app, "log", call.command);
+  if (rejected(logger, call)) return;
+  call.responder.resolve(log_path_value(**logger));
+}
+
+void write_log(shell::Invocation& call, const shell::AppHandle& app) {
+  auto logger = json::state_arg<log::Logger>(app, "log", call.command);
+  if (rejected(logger, call)) return;
+  auto level = json::string_arg(call, "level");
+  if (rejected(level, call)) return;
+  auto message = json::string_arg(call, "message");
+  if (rejected(message, call)) return;
+  (*logger)->write(*level, *message);
+  call.responder.resolve(nullptr);
+}
+
+void set_shell_prefs_command(shell::Invocation& call, const shell::AppHandle& app) {
+  auto shell = json::state_arg<Shell>(app, "shell", call.command);
+  if (rejected(shell, call)) return;
+  auto prefs = json::page_arg<Prefs>(call, "prefs", read_prefs);
+  if (rejected(prefs, call)) return;
+  set_shell_prefs(**shell, *prefs);
+  call.responder.resolve(nullptr);
+}
+
+void set_overlay_state(shell::Invocation& call, const shell::AppHandle& app) {
+  auto overlays = json::state_arg<overlay::Overlays>(app, "overlays", call.command);
+  if (rejected(overlays, call)) return;
+  auto config =
+      json::page_arg<overlay::OverlayConfig>(call, "config", overlay::read_overlay_config);
+  if (rejected(config, call)) return;
+  overlay::set_overlay_state(**overlays, *config);
+  call.responder.resolve(nullptr);
+}
+
+void drag_overlay(shell::Invocation& call, const shell::AppHandle& app) {
+  // A drag thread that cannot start is answered as an error rather than ending the program.
+  if (auto started = overlay::drag_overlay(app); !started) {
+    call.responder.reject(started.error());
+    return;
+  }
+  call.responder.resolve(nullptr);
+}
+
+void reset_overlay_position(shell::Invocation& call, const shell::AppHandle& app) {
+  overlay::reset_overlay_position(app);
+  call.responder.resolve(nullptr);
+}
+
+// The network commands never run on the loop thread: the whole call moves into a task, which
+// gathers its arguments and answers when the request has finished.
+using TaskBody = void (*)(shell::Invocation, const shell::AppHandle&);
+void start_task(TaskBody body, shell::Invocation& call, const shell::AppHandle& app) {
+  app.spawn([body, call = std::move(call), app]() mutable { body(std::move(call), app); });
+}
+
+void lcu_request(shell::Invocation& call, const shell::AppHandle& app) {
+  start_task(lcu::lcu_request_command, call, app);
+}
+
+void live_game_data(shell::Invocation& call, const shell::AppHandle& app) {
+  start_task(live::live_game_data_command, call, app);
+}
+
+using Handler = void (*)(shell::Invocation&, const shell::AppHandle&);
+
+struct Entry {
+  std::string_view name;
+  Handler handler;
+};
+
+// The eight names have eight different lengths (8, 9, 11, 12, 14, 15, 17 and 22).
+constexpr Entry kCommands[] = {
+    {"log_path", log_path},
+    {"write_log", write_log},
+    {"lcu_request", lcu_request},
+    {"drag_overlay", drag_overlay},
+    {"live_game_data", live_game_data},
+    {"set_shell_prefs", set_shell_prefs_command},
+    {"set_overlay_state", set_overlay_state},
+    {"reset_overlay_position", reset_overlay_position},
+};
+
+// The length picks the one candidate, and a single comparison of the bytes decides.
+Handler find_handler(std::string_view name) {
+  for (const auto& entry : kCommands) {
+    if (entry.name.size() == name.size()) return entry.name == name ? entry.handler : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool dispatch_command(shell::Invocation& call, const shell::AppHandle& app) {
+  Handler handler = find_handler(call.command);
+  if (!handler) return false;
+  // Only the app's own pages may reach the native side.
+  if (!call.local_origin) {
+    call.responder.reject("Command " + call.command + " not allowed by ACL");
+    return true;
+  }
+  handler(call, app);
+  return true;
+}
 
 }  // namespace bw::app

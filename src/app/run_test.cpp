@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/test_program.h"
 #include "config/config.h"
 #include "shell/headless/headless.h"
 
@@ -55,49 +56,7 @@ TEST(Startup, FailingContextEndsWith101BeforeAnyWindow) {
   EXPECT_TRUE(lines.empty());
 }
 
-class RunningProgram : public ::testing::Test {
- protected:
-  void start(std::vector<std::string> args) {
-    root_ = fs::temp_directory_path() / ("bw-run-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    auto backend = std::make_unique<shell::headless::HeadlessBackend>([this](const shell::Json& l) {
-      std::lock_guard lock(mu_);
-      lines_.push_back(l);
-    });
-    backend_ = backend.get();
-    loop_ = std::thread([this, args, backend = std::move(backend)]() mutable {
-      code_ = run(args, std::move(backend), config::build_app_context);
-    });
-    ASSERT_TRUE(backend_->wait_ready(std::chrono::seconds(5)));
-  }
-  void TearDown() override {
-    if (loop_.joinable()) {
-      backend_->request_exit(0);
-      loop_.join();
-    }
-    fs::remove_all(root_);
-  }
-  std::vector<shell::Json> lines() {
-    std::lock_guard lock(mu_);
-    return lines_;
-  }
-  std::string log_text() {
-    std::ifstream in(root_ / "data" / "app.thornmere.brindleway" / "logs" / "brindleway.log");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path root_;
-  shell::headless::HeadlessBackend* backend_ = nullptr;
-  std::thread loop_;
-  int code_ = -1;
-  std::mutex mu_;
-  std::vector<shell::Json> lines_;
-};
+using testing::RunningProgram;
 
 TEST_F(RunningProgram, SetupLogsTheStartAndShowsMain) {
   start({"brindleway"});

@@ -26,6 +26,31 @@ TEST(Describe, UsesTheReadersWording) {
   for (const auto& c : cases) EXPECT_EQ(describe(Json::parse(c.json)), c.text) << c.json;
 }
 
+TEST(Utf8Lossy, ReplacesEachMaximalIllFormedPart) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"/home/ana/logs", "/home/ana/logs"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"a\xFF\x62", "a" + r + "b"},
+      {"\xC3", r},      // cut two-byte sequence
+      {"\xE2\x82", r},  // cut three-byte sequence: one replacement
+      {"\xE2\x82x", r + "x"},
+      {"\xC0\xAF", r + r},                  // overlong: lead never valid
+      {"\xE0\x80\x80", r + r + r},          // overlong three-byte form
+      {"\xED\xA0\x80", r + r + r},          // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
+      {"\x80\x80", r + r},                  // stray continuation bytes
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_lossy(c.in), c.out) << Json(c.out).dump();
+    EXPECT_NO_THROW((void)Json(utf8_lossy(c.in)).dump());
+  }
+}
+
 shell::Invocation call_with(std::variant<Json, shell::Bytes> payload) {
   shell::Invocation call;
   call.command = "write_log";

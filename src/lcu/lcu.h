@@ -1,38 +1,101 @@
 // League client: discovery of the lockfile, its credentials, and authenticated requests.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "net/net.h"
+#include "shell/core/processes.h"
 #include "shell/shell.h"
 
 namespace bw::lcu {
 
+inline constexpr const char* kNotRunning = "League client not running";
+inline constexpr const char* kInvalidMethod = "invalid HTTP method";
+
 struct LcuCredentials {
   std::string password;
   std::uint16_t port = 0;
+  bool operator==(const LcuCredentials&) const = default;
 };
+
+// Why one request failed: no reply at all (the only kind that is retried), or a reply that is an
+// error (a status outside 2xx, an unreadable body, a 2xx body that is not JSON).
+struct LcuSendError {
+  enum class Kind { Transport, Response };
+  Kind kind = Kind::Transport;
+  std::string text;
+};
+
+// The stand-in for the fixed Windows install folders: the default Wine prefix's
+// ~/.wine/drive_c/Riot Games/League of Legends (nothing when HOME is unset).
+std::vector<std::filesystem::path> default_install_folders();
+
+// Where discovery looks: the running processes first, then the fixed install folders.
+struct Discovery {
+  shell::ProcessLister list_processes = shell::list_processes;
+  std::vector<std::filesystem::path> fixed_folders = default_install_folders();
+};
+
+// "name:pid:port:password:protocol" (extra fields ignored); nothing when malformed.
+std::optional<LcuCredentials> parse_lockfile(std::string_view text);
+// The credentials of the first folder whose `lockfile` reads as UTF-8 and parses.
+std::optional<LcuCredentials> read_first_lockfile(
+    const std::vector<std::filesystem::path>& folders);
+// The folders of running "LeagueClientUx.exe", then "LeagueClient.exe", then the fixed folders.
+std::optional<LcuCredentials> find_lockfile_credentials(const Discovery& discovery = {});
+
+// The method upper-cased (full Unicode upper-casing) if it is then an HTTP token, else
+// "invalid HTTP method".
+Result<std::string> parse_method(std::string_view text);
+// A request path must keep the request on https://127.0.0.1:{port}: it begins with one "/" and
+// holds no blank, control character or backslash, and no "@" before the query.
+Result<void> check_path(std::string_view path);
 
 class Lcu {
  public:
   // A new connection: an HTTPS client with a 5 s total time-out that accepts the client's
   // self-signed certificate. Stops the program with "failed to build HTTP client" if it cannot.
   static std::shared_ptr<Lcu> create();
+  static std::shared_ptr<Lcu> create(Discovery discovery);
 
   const net::HttpClient& client() const { return *client_; }
 
+  // The cached credentials, or a fresh discovery (under the lock) when none are cached.
+  Result<LcuCredentials> credentials();
+  // Empties the cache, so that the next credentials() discovers again.
+  void forget_credentials();
+
+  // One request to https://127.0.0.1:{port}{path} with Basic authentication as "riot".
+  std::variant<shell::Json, LcuSendError> send(const std::string& method, std::string_view path,
+                                               const std::optional<shell::Json>& body,
+                                               const LcuCredentials& credentials) const;
+
+  // A whole League client request as the pages make it: the method checked and upper-cased, the
+  // path checked, then one attempt and, only when it got no reply, a second one with freshly
+  // discovered credentials.
+  Result<shell::Json> request(std::string_view method, std::string_view path,
+                              const std::optional<shell::Json>& body);
+
  private:
-  explicit Lcu(std::shared_ptr<net::HttpClient> client) : client_(std::move(client)) {}
+  Lcu(std::shared_ptr<net::HttpClient> client, Discovery discovery)
+      : client_(std::move(client)), discovery_(std::move(discovery)) {}
   std::shared_ptr<net::HttpClient> client_;
+  Discovery discovery_;
   std::mutex credentials_lock_;
   std::optional<LcuCredentials> credentials_;
 };
 
 // The `lcu_request` command, run as a task: gathers its arguments (`lcu`, `log`, `method`, `path`,
-// `body`), sends the request and answers the call exactly once.
+// `body`), sends the request and answers the call exactly once. A failed request whose method is
+// not exactly "GET" is logged at ERROR.
 void lcu_request_command(shell::Invocation call, const shell::AppHandle& app);
 
 }  // namespace bw::lcu

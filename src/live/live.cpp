@@ -1,19 +1,80 @@
 #include "live/live.h"
 
-#include "shell/shell.h"
+#include <future>
+
+#include "json/json.h"
 
 namespace bw::live {
 
-std::shared_ptr<LiveClient> LiveClient::create() {
+std::shared_ptr<LiveClient> LiveClient::create() { return create(LiveOptions{}); }
+
+std::shared_ptr<LiveClient> LiveClient::create(LiveOptions options) {
   auto client = net::HttpClient::create({std::chrono::seconds(2), true});
   if (!client) shell::fatal("failed to build HTTP client");
-  return std::shared_ptr<LiveClient>(new LiveClient(std::move(*client)));
+  return std::shared_ptr<LiveClient>(new LiveClient(std::move(*client), std::move(options)));
 }
 
-Result<shell::Json> LiveClient::all_game_data() { return Err{"No game running"}; }
+Result<shell::Json> LiveClient::fetch() const {
+  net::Request request;
+  request.url = options_.base_url + "/liveclientdata/allgamedata";
+  auto outcome = client_->exchange(request);
+  if (auto* failure = std::get_if<net::SendError>(&outcome)) {
+    if (!failure->head_received()) return Err{kNoGame};
+    if (failure->status < 200 || failure->status > 299) {
+      return Err{"Live Client API returned " + net::status_text(failure->status)};
+    }
+    return Err{kUndecodable};
+  }
+  const auto& reply = std::get<net::Response>(outcome);
+  if (reply.status < 200 || reply.status > 299) {
+    return Err{"Live Client API returned " + net::status_text(reply.status)};
+  }
+  auto parsed = json::parse_text(reply.body);
+  if (!parsed) return Err{kUndecodable};
+  return parsed;
+}
 
-void live_game_data_command(shell::Invocation call, const shell::AppHandle&) {
-  call.responder.reject("No game running");
+void LiveClient::all_game_data_async(Done done) {
+  {
+    std::unique_lock lock(lock_);
+    if (cache_ && options_.now() - cache_->fetched_at < kCacheFor) {
+      auto cached = cache_->result;
+      lock.unlock();
+      done(cached);
+      return;
+    }
+    if (fetching_) {
+      waiting_.push_back(std::move(done));
+      return;
+    }
+    fetching_ = true;
+  }
+  const auto result = fetch();
+  std::vector<Done> waiting;
+  {
+    std::lock_guard lock(lock_);
+    cache_ = LiveCache{options_.now(), result};
+    fetching_ = false;
+    waiting.swap(waiting_);
+  }
+  done(result);
+  for (const auto& waiter : waiting) waiter(result);
+}
+
+Result<shell::Json> LiveClient::all_game_data() {
+  std::promise<Result<shell::Json>> answer;
+  auto future = answer.get_future();
+  all_game_data_async([&answer](const Result<shell::Json>& result) { answer.set_value(result); });
+  return future.get();
+}
+
+void live_game_data_command(shell::Invocation call, const shell::AppHandle& app) {
+  auto live = json::state_arg<LiveClient>(app, "live", call.command);
+  if (!live) return call.responder.reject(live.error());
+  (*live)->all_game_data_async([responder = call.responder](const Result<shell::Json>& snapshot) {
+    if (snapshot) return responder.resolve(*snapshot);
+    responder.reject(snapshot.error());
+  });
 }
 
 }  // namespace bw::live

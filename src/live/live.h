@@ -2,31 +2,65 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "net/net.h"
 #include "shell/shell.h"
 
 namespace bw::live {
 
+inline constexpr const char* kNoGame = "No game running";
+inline constexpr const char* kUndecodable = "error decoding response body";
+inline constexpr std::chrono::milliseconds kCacheFor{900};
+
+using Clock = std::chrono::steady_clock;
+
+// The last completed fetch: when it ended, and its snapshot or error text.
+struct LiveCache {
+  Clock::time_point fetched_at;
+  Result<shell::Json> result;
+};
+
+struct LiveOptions {
+  std::string base_url = "https://127.0.0.1:2999";
+  std::function<Clock::time_point()> now = [] { return Clock::now(); };
+};
+
 class LiveClient {
  public:
   // A new connection: an HTTPS client with a 2 s total time-out that accepts the game's
   // self-signed certificate. Stops the program with "failed to build HTTP client" if it cannot.
   static std::shared_ptr<LiveClient> create();
+  static std::shared_ptr<LiveClient> create(LiveOptions options);
 
   const net::HttpClient& client() const { return *client_; }
 
+  using Done = std::function<void(const Result<shell::Json>&)>;
+
   // The whole-game snapshot: the cached result (an error included) when younger than 900 ms,
-  // else a fresh GET of /liveclientdata/allgamedata. Concurrent callers share one request.
+  // else a fresh GET of /liveclientdata/allgamedata. Callers that arrive while a fetch is in
+  // flight wait for it and share its answer, so at most one request is out at a time.
   Result<shell::Json> all_game_data();
+  // The same without holding a thread while waiting: `done` runs at once with a cached result,
+  // or on the thread that completes the fetch (this one, when it starts the fetch itself).
+  void all_game_data_async(Done done);
 
  private:
-  explicit LiveClient(std::shared_ptr<net::HttpClient> client) : client_(std::move(client)) {}
+  LiveClient(std::shared_ptr<net::HttpClient> client, LiveOptions options)
+      : client_(std::move(client)), options_(std::move(options)) {}
+  Result<shell::Json> fetch() const;
+
   std::shared_ptr<net::HttpClient> client_;
-  std::mutex lock_;
+  LiveOptions options_;
+  std::mutex lock_;  // guards the three below; never held during the fetch itself
+  std::optional<LiveCache> cache_;
+  bool fetching_ = false;
+  std::vector<Done> waiting_;
 };
 
 // The `live_game_data` command, run as a task: answers the call exactly once.

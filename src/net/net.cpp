@@ -7,19 +7,335 @@
 namespace bw::net {
 
 namespace {
+
 bool global_init() {
   static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ok;
 }
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view trim_ows(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+// What one transfer collects. Interim (1xx) heads are read and dropped.
+struct Transfer {
+  long status = 0;
+  std::string reason;
+  std::optional<std::string> content_type;
+  bool head_done = false;
+  std::string body;
+};
+
+void read_status_line(Transfer& t, std::string_view line) {
+  // "HTTP/1.1 404 Not Found" or "HTTP/2 200"
+  t.status = 0, t.reason.clear(), t.content_type.reset();
+  auto space = line.find(' ');
+  if (space == std::string_view::npos) return;
+  auto rest = line.substr(space + 1);
+  auto end = rest.find(' ');
+  auto code = rest.substr(0, end);
+  for (char c : code) {
+    if (c < '0' || c > '9') return;
+    t.status = t.status * 10 + (c - '0');
+  }
+  if (end != std::string_view::npos) t.reason = std::string(trim_ows(rest.substr(end + 1)));
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const std::string_view line = trim_ows(std::string_view(data, size * count));
+  if (line.starts_with("HTTP/")) {
+    read_status_line(t, line);
+  } else if (line.empty()) {
+    if (t.status >= 200) t.head_done = true;
+  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    if (!t.content_type && iequals(line.substr(0, colon), "content-type")) {
+      t.content_type = std::string(trim_ows(line.substr(colon + 1)));
+    }
+  }
+  return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<Transfer*>(user)->body.append(data, size * count);
+  return size * count;
+}
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+};
+
+void set_method_and_body(CURL* h, const Request& request, HeaderList& headers) {
+  bool has_content_type = false;
+  for (const auto& [name, value] : request.headers) {
+    headers.add(name + ": " + value);
+    has_content_type = has_content_type || iequals(name, "content-type");
+  }
+  headers.add("Expect:");  // no 100-continue round trip for larger bodies
+  if (request.body) {
+    if (!has_content_type) headers.add("Content-Type: application/json");
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  } else if (request.method == "GET") {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
+}
+
 }  // namespace
+
+// Idle easy handles: each keeps its own live connections, so reusing one reuses them.
+struct HttpClient::Pool {
+  std::mutex mu;
+  std::vector<CURL*> idle;
+
+  ~Pool() {
+    for (CURL* h : idle) curl_easy_cleanup(h);
+  }
+  CURL* take() {
+    {
+      std::lock_guard lock(mu);
+      if (!idle.empty()) {
+        CURL* h = idle.back();
+        idle.pop_back();
+        return h;
+      }
+    }
+    return curl_easy_init();
+  }
+  void give(CURL* h) {
+    curl_easy_reset(h);
+    std::lock_guard lock(mu);
+    idle.push_back(h);
+  }
+};
+
+HttpClient::HttpClient(ClientOptions options, std::unique_ptr<Pool> pool)
+    : options_(options), pool_(std::move(pool)) {}
+
+HttpClient::~HttpClient() = default;
 
 Result<std::shared_ptr<HttpClient>> HttpClient::create(ClientOptions options) {
   if (!global_init()) return Err{"libcurl could not be initialised"};
-  return std::shared_ptr<HttpClient>(new HttpClient(options));
+  CURL* probe = curl_easy_init();
+  if (!probe) return Err{"libcurl could not make a transfer handle"};
+  auto pool = std::make_unique<Pool>();
+  pool->idle.push_back(probe);
+  return std::shared_ptr<HttpClient>(new HttpClient(options, std::move(pool)));
 }
 
-Result<Response> HttpClient::send(const Request&) const {
-  return Err{"the HTTP client cannot send requests yet"};
+std::variant<Response, SendError> HttpClient::exchange(const Request& request) const {
+  CURL* h = pool_->take();
+  if (!h) return SendError{0, "error building request for " + request.url + ": out of memory"};
+  Transfer t;
+  HeaderList headers;
+  char error[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_PROXY, "");
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
+  if (options_.accept_invalid_certs) {
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+  }
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  if (request.basic_auth) {
+    curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl_easy_setopt(h, CURLOPT_USERNAME, request.basic_auth->first.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, request.basic_auth->second.c_str());
+  }
+  set_method_and_body(h, request, headers);
+
+  const CURLcode rc = curl_easy_perform(h);
+  long code = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+  pool_->give(h);
+
+  if (rc != CURLE_OK) {
+    const std::string detail = error[0] ? error : curl_easy_strerror(rc);
+    if (t.head_done) {
+      return SendError{code ? code : t.status,
+                       "error reading response body from " + request.url + ": " + detail};
+    }
+    return SendError{0, "error sending request for " + request.url + ": " + detail};
+  }
+  Response response;
+  response.status = code ? code : t.status;
+  response.reason = t.reason.empty() ? std::string(standard_reason(response.status)) : t.reason;
+  response.content_type = t.content_type.value_or("");
+  response.body = decode_body(t.body, response.content_type);
+  return response;
+}
+
+Result<Response> HttpClient::send(const Request& request) const {
+  auto outcome = exchange(request);
+  if (auto* failure = std::get_if<SendError>(&outcome)) return Err{std::move(failure->text)};
+  return std::get<Response>(std::move(outcome));
+}
+
+std::string_view standard_reason(long status) {
+  switch (status) {
+    case 100:
+      return "Continue";
+    case 101:
+      return "Switching Protocols";
+    case 102:
+      return "Processing";
+    case 103:
+      return "Early Hints";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 203:
+      return "Non-Authoritative Information";
+    case 204:
+      return "No Content";
+    case 205:
+      return "Reset Content";
+    case 206:
+      return "Partial Content";
+    case 207:
+      return "Multi-Status";
+    case 208:
+      return "Already Reported";
+    case 226:
+      return "IM Used";
+    case 300:
+      return "Multiple Choices";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 304:
+      return "Not Modified";
+    case 305:
+      return "Use Proxy";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 402:
+      return "Payment Required";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 406:
+      return "Not Acceptable";
+    case 407:
+      return "Proxy Authentication Required";
+    case 408:
+      return "Request Timeout";
+    case 409:
+      return "Conflict";
+    case 410:
+      return "Gone";
+    case 411:
+      return "Length Required";
+    case 412:
+      return "Precondition Failed";
+    case 413:
+      return "Payload Too Large";
+    case 414:
+      return "URI Too Long";
+    case 415:
+      return "Unsupported Media Type";
+    case 416:
+      return "Range Not Satisfiable";
+    case 417:
+      return "Expectation Failed";
+    case 418:
+      return "I'm a teapot";
+    case 421:
+      return "Misdirected Request";
+    case 422:
+      return "Unprocessable Entity";
+    case 423:
+      return "Locked";
+    case 424:
+      return "Failed Dependency";
+    case 425:
+      return "Too Early";
+    case 426:
+      return "Upgrade Required";
+    case 428:
+      return "Precondition Required";
+    case 429:
+      return "Too Many Requests";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 451:
+      return "Unavailable For Legal Reasons";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    case 505:
+      return "HTTP Version Not Supported";
+    case 506:
+      return "Variant Also Negotiates";
+    case 507:
+      return "Insufficient Storage";
+    case 508:
+      return "Loop Detected";
+    case 510:
+      return "Not Extended";
+    case 511:
+      return "Network Authentication Required";
+    default:
+      return "";
+  }
+}
+
+std::string status_text(long status) {
+  const auto reason = standard_reason(status);
+  return std::to_string(status) + " " +
+         (reason.empty() ? "<unknown status code>" : std::string(reason));
 }
 
 }  // namespace bw::net

@@ -6,7 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "shell/result.h"
@@ -34,16 +36,48 @@ struct Response {
   std::string body;          // decoded to UTF-8 by the declared charset
 };
 
+// Why a request failed. `status` is 0 while no reply head had arrived (nothing came back at all);
+// otherwise the head arrived and the body could not be read in full.
+struct SendError {
+  long status = 0;
+  std::string text;
+  bool head_received() const { return status != 0; }
+};
+
 class HttpClient {
  public:
   static Result<std::shared_ptr<HttpClient>> create(ClientOptions options);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
   // Sends one request. An error means the request could not be sent or no full reply came.
   Result<Response> send(const Request& request) const;
+  // The same, telling a failure before the reply from one while reading its body.
+  std::variant<Response, SendError> exchange(const Request& request) const;
   const ClientOptions& options() const { return options_; }
 
  private:
-  explicit HttpClient(ClientOptions options) : options_(options) {}
+  struct Pool;
+  HttpClient(ClientOptions options, std::unique_ptr<Pool> pool);
   ClientOptions options_;
+  std::unique_ptr<Pool> pool_;
 };
+
+// The standard reason phrase of a status code, or "" when the code has none.
+std::string_view standard_reason(long status);
+
+// "404 Not Found": the code, a blank and its standard phrase ("<unknown status code>" if none).
+std::string status_text(long status);
+
+// Decodes a reply body to UTF-8: a byte-order mark decides first, else the charset parameter of
+// `content_type`, else UTF-8. Invalid sequences become U+FFFD.
+std::string decode_body(std::string_view bytes, std::string_view content_type);
+
+// True when `text` is a non-empty HTTP token (letters, digits and !#$%&'*+-.^_`|~).
+bool is_http_token(std::string_view text);
+
+// True when `text` is well-formed UTF-8.
+bool is_valid_utf8(std::string_view text);
 
 }  // namespace bw::net

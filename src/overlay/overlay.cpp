@@ -1,23 +1,54 @@
+// The command bodies and the two workers started at start-up.
 #include "overlay/overlay.h"
+
+#include <system_error>
+#include <thread>
+
+#include "live/live.h"
+#include "overlay/drag.h"
+#include "overlay/placement.h"
+#include "overlay/purchase.h"
+#include "overlay/visibility.h"
+#include "panel_pos/panel_pos.h"
 
 namespace bw::overlay {
 
-Result<OverlayConfig> read_overlay_config(const shell::Json&) {
-  return Err{"overlay settings are not read yet"};
+Result<void> drag_overlay(const shell::AppHandle& app) {
+  return start_drag(app, app.input(), steady_clock());
 }
 
-Result<ItemsMode> read_items_mode(const shell::Json&) { return Err{"not read yet"}; }
-
-void set_overlay_state(Overlays& overlays, const OverlayConfig& config) {
-  overlays.update([&](OverlayState& s) {
-    if (!config.in_game) s.hidden = false;
-    s.config = config;
-  });
+void reset_overlay_position(const shell::AppHandle& app) {
+  app.state<panel_pos::PanelPos>()->reset();
+  if (auto window = app.window("overlay")) {
+    place_overlay(app, *window, "overlay", PanelPlacement::RightUpper);
+  }
 }
 
-Result<void> drag_overlay(const shell::AppHandle&) { return {}; }
-void reset_overlay_position(const shell::AppHandle&) {}
-void spawn_overlay_visibility_thread(const std::shared_ptr<Overlays>&, const shell::AppHandle&) {}
-void spawn_purchase_watch(const std::shared_ptr<Overlays>&, const shell::AppHandle&) {}
+void spawn_overlay_visibility_thread(const std::shared_ptr<Overlays>& overlays,
+                                     const shell::AppHandle& app) {
+  try {
+    std::thread([overlays, app] {
+      Clock& clock = steady_clock();
+      LoopState state = start_state(clock.now());
+      while (true) visibility_tick(state, *overlays, app, app.input(), clock);
+    }).detach();
+  } catch (const std::system_error&) {
+    shell::fatal("failed to spawn thread");
+  }
+}
+
+void spawn_purchase_watch(const std::shared_ptr<Overlays>& overlays, const shell::AppHandle& app) {
+  // A plain thread of its own, so the endless loop never holds a worker of the task pool; the
+  // pool takes it only when no thread can be had.
+  auto task = [overlays, app] {
+    SnapshotSource snapshot = [app] { return app.state<live::LiveClient>()->all_game_data(); };
+    purchase_watch_task(overlays, app, snapshot, steady_clock());
+  };
+  try {
+    std::thread(task).detach();
+  } catch (const std::system_error&) {
+    app.spawn(task);
+  }
+}
 
 }  // namespace bw::overlay

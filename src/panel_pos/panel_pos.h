@@ -7,11 +7,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace bw::panel_pos {
 
 struct SavedPos {
-  std::string layout;
+  std::uint32_t layout = 0;
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::int32_t screen_w = 0;
@@ -25,14 +26,25 @@ struct Offset {
   bool operator==(const Offset&) const = default;
 };
 
+// The file's text: an object of the five members in order, or an array of five integers, with
+// optional blanks around it. Nothing for any other text.
+std::optional<SavedPos> parse_saved_pos(std::string_view text);
+// The written form: {"layout":3,"x":..,"y":..,"screen_w":..,"screen_h":..}, no whitespace.
+std::string format_saved_pos(const SavedPos& pos);
+
 class PanelPos {
  public:
   // Reads "panel-position.json" from the folder; any failure gives no saved position.
   static std::shared_ptr<PanelPos> load(const std::optional<std::filesystem::path>& folder);
 
+  // The saved offset scaled to this monitor and clamped so the whole panel stays on it; nothing
+  // when no restorable record is saved.
   std::optional<Offset> restore(std::int32_t screen_w, std::int32_t screen_h, std::int32_t panel_w,
                                 std::int32_t panel_h) const;
+  // Keeps the record in memory and writes the file (a temporary file renamed over the old one).
+  // Saves and resets run one at a time, so the file always matches the last one.
   void save(std::int32_t x, std::int32_t y, std::int32_t screen_w, std::int32_t screen_h);
+  // Forgets the record and deletes the file.
   void reset();
 
   std::optional<SavedPos> saved() const;
@@ -42,7 +54,8 @@ class PanelPos {
   PanelPos(std::optional<std::filesystem::path> path, std::optional<SavedPos> saved)
       : path_(std::move(path)), saved_(std::move(saved)) {}
   std::optional<std::filesystem::path> path_;
-  mutable std::mutex mu_;
+  std::mutex io_mu_;       // serialises save and reset, file work included
+  mutable std::mutex mu_;  // guards saved_ only; never held across file work
   std::optional<SavedPos> saved_;
 };
 

@@ -1,8 +1,9 @@
 import { render } from "preact";
-import "../styles/styles.css";
+import { installErrorReporting } from "../shared/appHost";
 
 function Placeholder() {
   return <div class="placeholder">Brindleway HUD</div>;
 }
 
+installErrorReporting("hud");
 render(<Placeholder />, document.getElementById("root")!);

@@ -1,8 +1,15 @@
 import { render } from "preact";
-import "../styles/styles.css";
+import { installErrorReporting } from "../shared/appHost";
 
 function Placeholder() {
   return <div class="placeholder">Brindleway Overlay</div>;
 }
 
+installErrorReporting("overlay");
+// The build panel is clickable but must never take the keyboard or move the game's focus:
+// Tab stays the game's scoreboard key, and presses neither focus nor select.
+window.addEventListener("keydown", (event) => {
+  if (event.key === "Tab") event.preventDefault();
+});
+window.addEventListener("mousedown", (event) => event.preventDefault());
 render(<Placeholder />, document.getElementById("root")!);

@@ -3,11 +3,13 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <asio/post.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
+#include "shell/core/single_instance.h"
 #include "shell/shell.h"
 
 namespace bw::shell {
@@ -214,12 +216,63 @@ Builder& Builder::args(std::vector<std::string> args) {
   return *this;
 }
 
+namespace {
+
+// Claims the single instance for the app. `primary` is null when this launch was handed to the
+// running instance (or when there is no safe folder, and the app runs unguarded). Launches handed
+// to this instance reach the app's callback on the loop thread.
+struct InstanceClaim {
+  bool handed_over = false;
+  std::unique_ptr<single_instance::Primary> primary;
+};
+
+Result<InstanceClaim> claim_single_instance(const std::shared_ptr<App>& app) {
+  auto folder = single_instance::runtime_folder(app->context.config.identifier);
+  if (!folder) {
+    std::fprintf(stderr, "single instance is off: %s\n", folder.error().c_str());
+    return InstanceClaim{};
+  }
+  std::error_code ec;
+  single_instance::Launch launch{app->args, std::filesystem::current_path(ec).string()};
+  std::weak_ptr<App> weak = app;
+  auto on_launch = [weak](single_instance::Launch later) {
+    auto app = weak.lock();
+    if (!app) return;
+    app->backend->post([weak, later = std::move(later)] {
+      auto app = weak.lock();
+      if (app && app->on_second_instance) {
+        app->on_second_instance(AppHandle(app), later.args, later.cwd);
+      }
+    });
+  };
+  auto claimed = single_instance::claim(*folder, launch, std::move(on_launch));
+  if (!claimed) return Err{"single instance: " + claimed.error()};
+  bool handed_over = claimed->primary == nullptr;
+  return InstanceClaim{handed_over, std::move(claimed->primary)};
+}
+
+bool has_plugin(const std::vector<PluginSpec>& plugins, PluginSpec::Kind kind) {
+  return std::any_of(plugins.begin(), plugins.end(),
+                     [kind](const PluginSpec& plugin) { return plugin.kind == kind; });
+}
+
+}  // namespace
+
 Result<int> Builder::run(AppContext context, std::unique_ptr<Backend> backend) {
   auto app = std::make_shared<App>(std::move(context), std::move(backend), states_, args_);
   app->autostart = autostart_;
   app->handler = handler_;
   app->window_handlers = window_handlers_;
   app->on_second_instance = on_second_instance_;
+
+  // Decided before the backend starts: a later launch hands over and ends with code 0.
+  InstanceClaim instance;
+  if (has_plugin(plugins_, PluginSpec::Kind::SingleInstance)) {
+    auto claimed = claim_single_instance(app);
+    if (!claimed) return Err{claimed.error()};
+    if (claimed->handed_over) return 0;
+    instance = std::move(*claimed);
+  }
 
   std::weak_ptr<App> weak = app;
   Backend::Hooks hooks;

@@ -17,6 +17,8 @@ namespace bw::shell {
 struct UpdaterSettings {
   std::vector<std::string> endpoints;
   std::string pubkey;  // Base64 text of a minisign public-key file
+  // A certificate bundle to trust instead of the system's (tests use their own authority).
+  std::optional<std::filesystem::path> ca_file;
 };
 
 // Reads the "updater" entry of the plug-in section.
@@ -27,8 +29,14 @@ struct UpdateManifest {
   std::string notes;
   std::string pub_date;
   std::string url;
-  std::string signature;  // the minisign signature file's text
+  std::string signature;  // the minisign signature file's text (or its Base64 form)
 };
+
+// The platform entry this build reads from a manifest's `platforms` map.
+inline constexpr const char* kUpdatePlatform = "linux-x86_64";
+
+// Reads a release manifest; fails when the JSON is not one.
+Result<UpdateManifest> parse_manifest(const Json& manifest);
 
 // Download progress: Started (total size, when known), then Progress chunks, then Finished.
 struct DownloadProgress {
@@ -54,7 +62,11 @@ class Updater {
   std::filesystem::path executable_;
 };
 
+// The running executable's path (the new file once an update replaced it).
+Result<std::filesystem::path> current_executable();
+
 // Replaces the running process with a fresh start of the executable, with the same arguments.
+// Returns only on failure.
 Result<void> restart_process(const std::vector<std::string>& args);
 
 }  // namespace bw::shell

@@ -103,18 +103,15 @@ bool HeadlessBackend::wait_ready(std::chrono::milliseconds timeout) {
 }
 
 void HeadlessBackend::request_exit(int code) {
-  {
-    std::lock_guard lock(mu_);
-    if (!exit_code_) exit_code_ = code;
-  }
+  // Notify under the lock: once the loop sees the code it may return and the backend go away.
+  std::lock_guard lock(mu_);
+  if (!exit_code_) exit_code_ = code;
   cv_.notify_all();
 }
 
 void HeadlessBackend::post(std::function<void()> fn) {
-  {
-    std::lock_guard lock(mu_);
-    queue_.push_back(std::move(fn));
-  }
+  std::lock_guard lock(mu_);
+  queue_.push_back(std::move(fn));
   cv_.notify_all();
 }
 

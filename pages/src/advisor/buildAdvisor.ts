@@ -1,0 +1,11 @@
+// The in-game build advisor: one import for the roles, threat model, item scoring, purchase
+// plan, slot options, starting items, skill order and lane board.
+export { championIdOf, findActivePlayer } from "../shared/liveGame";
+export * from "./items";
+export * from "./threatModel";
+export * from "./purchasePlan";
+export * from "./buildAdvice";
+export * from "./slotOptions";
+export * from "./skillOrder";
+export * from "./laneBoard";
+export { roundScore, percentText } from "./numbers";

@@ -1,0 +1,75 @@
+// The lane board (lane-by-lane gold and creep-score differences) and the statistics blend.
+import type { StaticData } from "../shared/staticData";
+import type { ChampionDetail } from "../shared/statsApi";
+import type { LiveGameData, LivePlayer } from "../shared/liveGame";
+import { championIdOf } from "../shared/liveGame";
+import { itemGold } from "./items";
+import { championById } from "./lookup";
+import type { StatsBlend } from "./threatModel";
+
+export interface LanePlayer {
+  championId: string;
+  name: string;
+  riotId?: string;
+  cs: number;
+  gold: number;
+  level: number;
+}
+
+export interface Lane {
+  position: string;
+  ally: LanePlayer;
+  enemy: LanePlayer;
+  goldDiff: number;
+  csDiff: number;
+}
+
+export interface LaneBoard {
+  myTeam: string;
+  lanes: Lane[];
+  teamGold: { ally: number; enemy: number };
+}
+
+export const lanePositions = ["TOP", "JUNGLE", "MIDDLE", "BOTTOM", "UTILITY"] as const;
+
+export function lanePlayer(player: LivePlayer, data: StaticData): LanePlayer {
+  const championId = championIdOf(player);
+  return {
+    championId,
+    name: championById(data, championId)?.name ?? player.championName,
+    ...(player.riotId !== undefined ? { riotId: player.riotId } : {}),
+    cs: player.scores.creepScore,
+    gold: itemGold(player, data),
+    level: player.level,
+  };
+}
+
+/** Pairs each lane's ally with the enemy of the same position; positive diffs favour `team`. */
+export function laneBoard(live: LiveGameData, data: StaticData, team: string): LaneBoard {
+  const players = live.allPlayers;
+  const lanes: Lane[] = [];
+  for (const position of lanePositions) {
+    const ally = players.find((p) => p.team === team && p.position === position);
+    const enemy = players.find((p) => p.team !== team && p.position === position);
+    if (!ally || !enemy) continue;
+    const a = lanePlayer(ally, data);
+    const e = lanePlayer(enemy, data);
+    lanes.push({ position, ally: a, enemy: e, goldDiff: a.gold - e.gold, csDiff: a.cs - e.cs });
+  }
+  const teamGold = { ally: 0, enemy: 0 };
+  for (const player of players) {
+    teamGold[player.team === team ? "ally" : "enemy"] += itemGold(player, data);
+  }
+  return { myTeam: team, lanes, teamGold };
+}
+
+/** The part of a champion detail (or a detail-shaped sub-record) that the item scores blend. */
+export type BlendSource = Pick<ChampionDetail, "games" | "winRate" | "items">;
+
+export function statsBlend(detail: BlendSource): StatsBlend {
+  const items: StatsBlend["items"] = new Map();
+  for (const entry of detail.items ?? []) {
+    items.set(String(entry.itemId), { games: entry.games, winRate: entry.winRate });
+  }
+  return { championGames: detail.games, championWinRate: detail.winRate, items };
+}

@@ -1,0 +1,121 @@
+// Starting items for the first minutes on Summoner's Rift, and the next skill to level.
+import type { StaticData } from "../shared/staticData";
+import type { SkillStats, StarterStats } from "../shared/statsApi";
+import type { LiveGameData, LivePlayer } from "../shared/liveGame";
+import { riftMapKey } from "./items";
+import { itemById } from "./lookup";
+import type { RoleClass } from "./threatModel";
+
+export const starterMinGames = 20;
+export const starterWindowSeconds = 180;
+export const healthPotionId = "2003";
+export const trinketIds: readonly number[] = [3340, 3363, 3364];
+export const ultimateLevels: readonly number[] = [6, 11, 16];
+
+type Abilities = LiveGameData["activePlayer"]["abilities"];
+
+export interface StarterPlan {
+  items: { id: string; name: string }[];
+  source: "games" | "standard";
+  games?: number;
+  winRate?: number;
+}
+
+export type SkillLetter = "Q" | "W" | "E" | "R";
+export type SkillAdvice = SkillStats & { next: SkillLetter | null };
+export interface SkillRanks {
+  Q: number;
+  W: number;
+  E: number;
+  R: number;
+}
+
+/** The built-in starting set for a position and role. */
+export function standardStarters(position: string, role: RoleClass): string[] {
+  if (position === "JUNGLE") {
+    if (role === "assassin") return ["1102", healthPotionId];
+    if (role === "tank") return ["1103", healthPotionId];
+    return ["1101", healthPotionId];
+  }
+  if (position === "UTILITY") return ["3865", healthPotionId];
+  if (role === "mage") return ["1056", healthPotionId, healthPotionId];
+  if (role === "tank") return ["1054", healthPotionId];
+  return ["1055", healthPotionId];
+}
+
+function namedItems(ids: readonly (number | string)[], data: StaticData): StarterPlan["items"] {
+  return ids.flatMap((raw) => {
+    const id = String(raw);
+    const item = itemById(data, id);
+    return item ? [{ id, name: item.name }] : [];
+  });
+}
+
+/** What to buy first, while the game is young and the player holds nothing but a trinket. */
+export function starterPlan(
+  player: LivePlayer,
+  gameTime: number,
+  mapKey: string,
+  position: string,
+  role: RoleClass,
+  starters: readonly StarterStats[] | null | undefined,
+  data: StaticData,
+): StarterPlan | null {
+  const onlyTrinkets = player.items.every((entry) => trinketIds.includes(Number(entry.itemID)));
+  if (mapKey !== riftMapKey || gameTime > starterWindowSeconds || !onlyTrinkets) return null;
+  const played = (starters ?? []).find((set) => set.games >= starterMinGames);
+  if (played) {
+    const items = namedItems(played.items, data);
+    if (items.length > 0)
+      return { items, source: "games", games: played.games, winRate: played.winRate };
+  }
+  const items = namedItems(standardStarters(position, role), data);
+  return items.length > 0 ? { items, source: "standard" } : null;
+}
+
+/** Highest rank a basic ability may have at a champion level. */
+export function basicSkillCap(level: number): number {
+  return Math.min(5, Math.ceil(level / 2));
+}
+
+const basicLetters = ["Q", "W", "E"] as const;
+type BasicLetter = (typeof basicLetters)[number];
+
+function isBasic(letter: unknown): letter is BasicLetter {
+  return basicLetters.includes(letter as BasicLetter);
+}
+
+/** The ability to put the next point in, or null when no point is unspent. */
+export function nextSkill(
+  level: number,
+  ranks: SkillRanks,
+  skills: SkillStats,
+): SkillLetter | null {
+  const basics = ranks.Q + ranks.W + ranks.E;
+  if (basics + ranks.R >= level) return null;
+  const ultimateCap = ultimateLevels.filter((l) => l <= level).length;
+  if (ranks.R < ultimateCap) return "R";
+  const canTake = (letter: BasicLetter) => ranks[letter] < basicSkillCap(level);
+  if (basics < 3) {
+    const opening = skills.start?.[basics];
+    if (isBasic(opening) && canTake(opening)) return opening;
+  }
+  const maxing = (skills.maxOrder ?? []).find((letter) => isBasic(letter) && canTake(letter));
+  if (isBasic(maxing)) return maxing;
+  return basicLetters.find(canTake) ?? null;
+}
+
+function ranksOf(abilities: NonNullable<Abilities>): SkillRanks {
+  const rank = (letter: SkillLetter) => abilities[letter]?.abilityLevel ?? 0;
+  return { Q: rank("Q"), W: rank("W"), E: rank("E"), R: rank("R") };
+}
+
+/** The champion's skill order with the next point to spend; null without a skill record. */
+export function skillAdvice(
+  skills: SkillStats | null | undefined,
+  level: number,
+  abilities: Abilities | null | undefined,
+): SkillAdvice | null {
+  if (!skills) return null;
+  return { ...skills, next: abilities ? nextSkill(level, ranksOf(abilities), skills) : null };
+}

@@ -1,0 +1,466 @@
+// The pages' door to the League client, the running game and the overlay settings: the three
+// command wrappers and every League client operation the pages perform.
+import { invoke } from "./host";
+import type { LiveGameData } from "./liveGame";
+
+export type {
+  ActivePlayer,
+  LiveEvent,
+  LiveGameData,
+  LiveItem,
+  LivePlayer,
+  LiveScores,
+} from "./liveGame";
+
+export type ItemsMode = "tab" | "always" | "off";
+
+/** The overlay settings the main window pushes to the native side; every key is required. */
+export interface OverlayConfig {
+  inGame: boolean;
+  itemsMode: ItemsMode;
+  lanes: boolean;
+  scout: boolean;
+  early: boolean;
+  lanesPreview: boolean;
+  minimap: boolean;
+  minimapLeft: boolean;
+  hud: boolean;
+  overlayPreview: boolean;
+}
+
+/** The League client's phase name, exactly as the client gives it. */
+export type GameflowPhase =
+  | "None"
+  | "Lobby"
+  | "Matchmaking"
+  | "ReadyCheck"
+  | "ChampSelect"
+  | "GameStart"
+  | "InProgress"
+  | "Reconnect"
+  | "WaitingForStats"
+  | "PreEndOfGame"
+  | "EndOfGame"
+  | (string & {});
+
+export interface ChampSelectState {
+  /** The player's champion, or the hovered one while none is picked. */
+  championId: number;
+  locked: boolean;
+  /** `assignedPosition` as the client gives it (lower case), "" when absent. */
+  position: string;
+  mapId: number;
+  spell1Id: number;
+  spell2Id: number;
+  enemies: number[];
+  unavailable: number[];
+  bench: number[];
+}
+
+export interface RuneOptionStats {
+  games: number;
+  winRate: number;
+  label: string;
+}
+
+/** A rune page to import. */
+export interface RuneOption {
+  primaryStyleId: number;
+  subStyleId: number;
+  perkIds: number[];
+  spellIds: number[];
+  position: string;
+  stats?: RuneOptionStats;
+}
+
+/** A lobby pick slot of the client's; only `perks`, `spell1` and `spell2` are written. */
+export interface LobbySlot {
+  championId?: number;
+  positionPreference?: string;
+  perks?: unknown;
+  spell1?: number;
+  spell2?: number;
+  [key: string]: unknown;
+}
+
+export interface LobbyPicks {
+  queueId: number;
+  slots: LobbySlot[];
+}
+
+export type WindowMode = "fullscreen" | "windowed" | "borderless";
+
+/** Sends one request to the League client's local API; rejects with the host's error text. */
+export function lcuRequest<T = unknown>(method: string, path: string, body?: unknown): Promise<T> {
+  return invoke<T>("lcu_request", { method, path, body: body ?? null });
+}
+
+/** The running game's whole snapshot; rejects (for example "No game running") without a game. */
+export function getLiveGameData(): Promise<LiveGameData> {
+  return invoke<LiveGameData>("live_game_data");
+}
+
+/** Pushes the overlay settings to the native side. */
+export async function setOverlayState(config: OverlayConfig): Promise<void> {
+  await invoke("set_overlay_state", { config });
+}
+
+export const windowModes: readonly WindowMode[] = ["fullscreen", "windowed", "borderless"];
+/** Adaptive Force, Adaptive Force, Health: completes a recommended page of 6 to 8 ids. */
+export const statShardPadding: readonly number[] = [5008, 5008, 5011];
+/** A rune page of this program's own. */
+export const ownPagePattern = /^(?:brindleway|thorn mere)\b/i;
+/** A rune page written by another rune tool. */
+export const otherToolPagePattern =
+  /^(?:blitz|moba|mobalytics|hexgate|porofessor|lolalytics|ionia|poro|u\.gg|op\.gg)\b/i;
+export const flashSpellId = 4;
+export const lobbyPickQueues: readonly number[] = [480, 490];
+export const playerSlotPaths: readonly string[] = [
+  "/lol-lobby/v1/lobby/members/localMember/player-slots",
+  "/lol-lobby/v2/lobby/members/localMember/player-slots",
+];
+
+const fullSlotsText =
+  "All rune page slots hold your own pages. " +
+  "Select one to overwrite, or delete one, then import again.";
+const pickGoneText = "That pick isn't in the lobby any more.";
+const queueCacheMs = 20_000;
+
+const errorText = (error: unknown) => String(error);
+
+/** True when the client had no one to hand the request to yet; worth one retry. */
+export function isNoActiveDelegate(error: unknown): boolean {
+  return errorText(error).toLowerCase().includes("no active delegate");
+}
+
+/** True when the client does not know the path. */
+export function isMissingEndpoint(error: unknown): boolean {
+  const text = errorText(error);
+  return text.includes("Invalid URI format") || text.includes("RESOURCE_NOT_FOUND");
+}
+
+/** An id as a League client path segment; refuses anything but an integer. */
+function idSegment(value: unknown, what: string): string {
+  if (typeof value !== "number" || !Number.isSafeInteger(value)) {
+    throw new Error(`${what} is not an integer: ${String(value)}`);
+  }
+  return String(value);
+}
+
+/** Runs tasks one after another, each starting when the one before has settled. */
+function serialQueue() {
+  let tail: Promise<unknown> = Promise.resolve();
+  return <T>(task: () => Promise<T>): Promise<T> => {
+    const run = tail.then(() => task());
+    tail = run.catch(() => undefined);
+    return run;
+  };
+}
+
+const runImport = serialQueue();
+const runLobbyWrite = serialQueue();
+
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+
+const positiveIds = (values: unknown): number[] =>
+  Array.isArray(values) ? values.filter((v): v is number => typeof v === "number" && v > 0) : [];
+
+export function getGameflowPhase(): Promise<GameflowPhase> {
+  return lcuRequest<GameflowPhase>("GET", "/lol-gameflow/v1/gameflow-phase");
+}
+
+export function acceptReadyCheck(): Promise<unknown> {
+  return lcuRequest("POST", "/lol-matchmaking/v1/ready-check/accept");
+}
+
+const gameSettingsPath = "/lol-game-settings/v1/game-settings";
+
+export async function getWindowMode(): Promise<WindowMode | null> {
+  const settings = await lcuRequest<unknown>("GET", gameSettingsPath);
+  if (!isRecord(settings)) throw new Error("the game settings reply holds no settings");
+  const mode = isRecord(settings.General) ? settings.General.WindowMode : undefined;
+  return typeof mode === "number" ? (windowModes[mode] ?? null) : null;
+}
+
+export async function setBorderless(): Promise<void> {
+  const body = { General: { WindowMode: windowModes.indexOf("borderless") } };
+  await lcuRequest("PATCH", gameSettingsPath, body);
+  await lcuRequest("POST", "/lol-game-settings/v1/save").catch(() => undefined);
+}
+
+interface SessionMember {
+  cellId: number;
+  championId?: number;
+  championPickIntent?: number;
+  assignedPosition?: string;
+  spell1Id?: number;
+  spell2Id?: number;
+}
+
+interface ChampSelectSession {
+  localPlayerCellId: number;
+  myTeam: SessionMember[];
+  theirTeam?: SessionMember[];
+  bans?: { myTeamBans?: number[]; theirTeamBans?: number[] };
+  actions?: { championId?: number; completed?: boolean }[][];
+  benchChampions?: (number | { championId?: number })[];
+}
+
+interface GameflowSession {
+  map?: { id?: number };
+  gameData?: { queue?: { id?: number } };
+}
+
+const readGameflowSession = () =>
+  lcuRequest<GameflowSession | null>("GET", "/lol-gameflow/v1/session").catch(() => null);
+
+function unavailableChampions(session: ChampSelectSession, me: SessionMember, enemies: number[]) {
+  const actions = (session.actions ?? []).flat().filter((action) => action.completed === true);
+  const ids = [
+    ...enemies,
+    ...session.myTeam.filter((member) => member !== me).map((member) => member.championId),
+    ...(session.bans?.myTeamBans ?? []),
+    ...(session.bans?.theirTeamBans ?? []),
+    ...actions.map((action) => action.championId),
+  ];
+  return [...new Set(ids)].filter((id): id is number => typeof id === "number" && id !== 0);
+}
+
+/** The player's champion-select state, or null when the player is not in the session's team. */
+export async function getChampSelectState(): Promise<ChampSelectState | null> {
+  const session = await lcuRequest<ChampSelectSession>("GET", "/lol-champ-select/v1/session");
+  if (!isRecord(session) || !Array.isArray(session.myTeam)) {
+    throw new Error("the champion-select session holds no team");
+  }
+  const me = session.myTeam.find((member) => member.cellId === session.localPlayerCellId);
+  if (!me) return null;
+  const gameflow = await readGameflowSession();
+  const own = me.championId ?? 0;
+  const enemies = positiveIds((session.theirTeam ?? []).map((member) => member.championId));
+  const bench = (session.benchChampions ?? []).map((entry) =>
+    typeof entry === "number" ? entry : entry?.championId,
+  );
+  const mapId = gameflow?.map?.id;
+  return {
+    championId: own > 0 ? own : (me.championPickIntent ?? 0),
+    locked: own > 0,
+    position: me.assignedPosition ?? "",
+    mapId: typeof mapId === "number" ? mapId : 11,
+    spell1Id: me.spell1Id ?? 0,
+    spell2Id: me.spell2Id ?? 0,
+    enemies,
+    unavailable: unavailableChampions(session, me, enemies),
+    bench: positiveIds(bench),
+  };
+}
+
+interface RecommendedPage {
+  perks?: (number | { id?: number })[];
+  primaryPerkStyleId?: number;
+  primaryStyleId?: number;
+  secondaryPerkStyleId?: number;
+  subStyleId?: number;
+  summonerSpellIds?: number[];
+  summonerSpells?: number[];
+  position?: string;
+}
+
+/** One of the client's recommended pages as an importable option; null when unusable. */
+export function toRuneOption(page: RecommendedPage): RuneOption | null {
+  const perks = (page.perks ?? [])
+    .map((perk) => (typeof perk === "number" ? perk : perk?.id))
+    .filter((id): id is number => typeof id === "number");
+  const primaryStyleId = page.primaryPerkStyleId || page.primaryStyleId;
+  const subStyleId = page.secondaryPerkStyleId || page.subStyleId;
+  if (!primaryStyleId || !subStyleId || perks.length < 6) return null;
+  const perkIds =
+    perks.length >= 9 ? perks.slice(0, 9) : [...perks.slice(0, 6), ...statShardPadding];
+  return {
+    primaryStyleId,
+    subStyleId,
+    perkIds,
+    spellIds: page.summonerSpellIds ?? page.summonerSpells ?? [],
+    position: page.position ?? "",
+  };
+}
+
+/** The client's recommended pages for the state's position, else for "NONE". */
+export async function getRecommendedPages(state: ChampSelectState): Promise<RuneOption[]> {
+  const champion = idSegment(state.championId, "champion id");
+  const map = idSegment(state.mapId, "map id");
+  const positions = [...new Set([state.position.toUpperCase(), "NONE"].filter(Boolean))];
+  for (const position of positions) {
+    const path =
+      `/lol-perks/v1/recommended-pages/champion/${champion}` +
+      `/position/${encodeURIComponent(position)}/map/${map}`;
+    const pages = await lcuRequest<RecommendedPage[] | null>("GET", path).catch(() => null);
+    const options = (Array.isArray(pages) ? pages : [])
+      .map(toRuneOption)
+      .filter((option): option is RuneOption => option !== null);
+    if (options.length > 0) return options;
+  }
+  return [];
+}
+
+interface RunePage {
+  id: number;
+  name: string;
+  primaryStyleId: number;
+  subStyleId: number;
+  selectedPerkIds: number[];
+  current?: boolean;
+  isEditable?: boolean;
+  isDeletable?: boolean;
+}
+
+const pagesPath = "/lol-perks/v1/pages";
+
+/** The page an import replaces: our own, else another tool's, else the current one. */
+function pageToReplace(pages: RunePage[]): RunePage | undefined {
+  const candidates = pages.filter((page) => page.isEditable === true && page.isDeletable !== false);
+  return (
+    candidates.find((page) => ownPagePattern.test(page.name ?? "")) ??
+    candidates.find((page) => otherToolPagePattern.test(page.name ?? "")) ??
+    candidates.find((page) => page.current === true)
+  );
+}
+
+async function slotsFull(): Promise<boolean> {
+  const inventory = await lcuRequest<{ canAddCustomPage?: boolean } | null>(
+    "GET",
+    "/lol-perks/v1/inventory",
+  ).catch(() => null);
+  return inventory?.canAddCustomPage === false;
+}
+
+async function importRunePageNow(option: RuneOption, championName: string): Promise<void> {
+  const pages = await lcuRequest<RunePage[]>("GET", pagesPath);
+  if (!Array.isArray(pages)) throw new Error("the rune pages reply holds no list");
+  const chosen = pageToReplace(pages);
+  const full = await slotsFull();
+  if (!chosen && full) throw new Error(fullSlotsText);
+  const replaced = chosen && (full || ownPagePattern.test(chosen.name ?? "")) ? chosen : undefined;
+  if (replaced) await lcuRequest("DELETE", `${pagesPath}/${idSegment(replaced.id, "page id")}`);
+  try {
+    await lcuRequest("POST", pagesPath, {
+      name: `Brindleway: ${championName}`,
+      primaryStyleId: option.primaryStyleId,
+      subStyleId: option.subStyleId,
+      selectedPerkIds: option.perkIds,
+      current: true,
+    });
+  } catch (error) {
+    // The deleted page must not be lost with the failed create: put it back if the client lets us.
+    if (replaced) await restorePage(replaced);
+    throw error;
+  }
+}
+
+async function restorePage(page: RunePage): Promise<void> {
+  const { name, primaryStyleId, subStyleId, selectedPerkIds, current } = page;
+  const body = { name, primaryStyleId, subStyleId, selectedPerkIds, current: current === true };
+  await lcuRequest("POST", pagesPath, body).catch(() => undefined);
+}
+
+/**
+ * Writes the option as the current rune page named after the champion, replacing a page of ours,
+ * or making room when the slots are full. Imports run one at a time.
+ */
+export function importRunePage(option: RuneOption, championName: string): Promise<void> {
+  return runImport(() => importRunePageNow(option, championName));
+}
+
+/** Orders a spell pair so that Flash stays on the side where the player has it now. */
+export function orderSpells(first: number, second: number, currentFirst: number): [number, number] {
+  const flashFirstNow = currentFirst === flashSpellId;
+  if (first === flashSpellId && !flashFirstNow) return [second, first];
+  if (second === flashSpellId && flashFirstNow) return [second, first];
+  return [first, second];
+}
+
+export async function setSummonerSpells(
+  spellIds: number[],
+  state: ChampSelectState,
+): Promise<void> {
+  if (spellIds.length < 2) return;
+  const [spell1Id, spell2Id] = orderSpells(spellIds[0], spellIds[1], state.spell1Id);
+  await lcuRequest("PATCH", "/lol-champ-select/v1/session/my-selection", { spell1Id, spell2Id });
+}
+
+let queueCache: { at: number; id: number | null } | null = null;
+
+/** The current queue id, answered from a 20 s cache; a failed read is cached as null. */
+export async function getCurrentQueueId(): Promise<number | null> {
+  if (queueCache && Date.now() - queueCache.at < queueCacheMs) return queueCache.id;
+  const session = await readGameflowSession();
+  const id = session?.gameData?.queue?.id;
+  queueCache = { at: Date.now(), id: typeof id === "number" ? id : null };
+  return queueCache.id;
+}
+
+interface Lobby {
+  gameConfig?: { queueId?: number };
+  localMember?: { playerSlots?: LobbySlot[] };
+}
+
+/** The player's lobby pick slots in the Swiftplay and Quickplay queues; null elsewhere. */
+export async function getLobbyPicks(): Promise<LobbyPicks | null> {
+  const lobby = await lcuRequest<Lobby | null>("GET", "/lol-lobby/v2/lobby").catch(() => null);
+  if (typeof lobby !== "object" || lobby === null) return null;
+  const queueId = lobby.gameConfig?.queueId;
+  if (typeof queueId !== "number" || !lobbyPickQueues.includes(queueId)) return null;
+  const slots = lobby.localMember?.playerSlots;
+  return { queueId, slots: Array.isArray(slots) ? slots : [] };
+}
+
+function parsePerks(perks: unknown): Record<string, unknown> {
+  if (isRecord(perks)) return perks;
+  if (typeof perks !== "string" || perks.trim() === "") return {};
+  try {
+    const parsed: unknown = JSON.parse(perks);
+    return isRecord(parsed) ? parsed : {};
+  } catch {
+    return {};
+  }
+}
+
+/** The slot with the option's runes and, when it has two, its spells. */
+function withPick(slot: LobbySlot, option: RuneOption): LobbySlot {
+  const perks = {
+    ...parsePerks(slot.perks),
+    perkIds: option.perkIds,
+    perkStyle: option.primaryStyleId,
+    perkSubStyle: option.subStyleId,
+  };
+  const next: LobbySlot = { ...slot, perks: isRecord(slot.perks) ? perks : JSON.stringify(perks) };
+  if (option.spellIds.length >= 2) {
+    const current = slot.spell1 ?? 0;
+    [next.spell1, next.spell2] = orderSpells(option.spellIds[0], option.spellIds[1], current);
+  }
+  return next;
+}
+
+async function setLobbyPickNow(slotIndex: number, option: RuneOption): Promise<void> {
+  const picks = await getLobbyPicks();
+  if (!picks || !picks.slots[slotIndex]) throw new Error(pickGoneText);
+  const slots = picks.slots.map((slot, i) =>
+    i === slotIndex ? withPick(slot, option) : { ...slot },
+  );
+  let lastError: unknown;
+  for (const path of playerSlotPaths) {
+    try {
+      await lcuRequest("PUT", path, slots);
+      return;
+    } catch (error) {
+      if (!isMissingEndpoint(error)) throw error;
+      lastError = error;
+    }
+  }
+  throw new Error(`League didn't accept the pick update (${errorText(lastError)}).`);
+}
+
+/** Writes the option into one lobby pick slot. Lobby-pick writes run one at a time. */
+export function setLobbyPick(slotIndex: number, option: RuneOption): Promise<void> {
+  return runLobbyWrite(() => setLobbyPickNow(slotIndex, option));
+}

@@ -1,0 +1,132 @@
+// The live game snapshot as the pages read it, and the rules that identify players, teams,
+// champions and dragon killers in it.
+
+export interface AbilityState {
+  abilityLevel?: number;
+  [key: string]: unknown;
+}
+
+export interface ActivePlayer {
+  riotId?: string;
+  summonerName?: string;
+  currentGold: number;
+  level: number;
+  abilities?: Partial<Record<"Q" | "W" | "E" | "R", AbilityState>> & Record<string, unknown>;
+  [key: string]: unknown;
+}
+
+export interface LiveItem {
+  itemID: number;
+  slot?: number;
+  consumable?: boolean;
+  count?: number;
+  [key: string]: unknown;
+}
+
+export interface LiveScores {
+  kills: number;
+  deaths: number;
+  assists: number;
+  creepScore: number;
+  wardScore?: number;
+  [key: string]: unknown;
+}
+
+/** "ORDER" is the blue side (team 100), "CHAOS" the red side (team 200). */
+export type LiveTeam = "ORDER" | "CHAOS" | (string & {});
+
+export interface LivePlayer {
+  riotId?: string;
+  summonerName?: string;
+  championName: string;
+  rawChampionName?: string;
+  team: LiveTeam;
+  position?: string;
+  level: number;
+  items: LiveItem[];
+  scores: LiveScores;
+  [key: string]: unknown;
+}
+
+export interface LiveEvent {
+  EventName: string;
+  EventTime: number;
+  DragonType?: string;
+  KillerName?: string;
+  InhibKilled?: string;
+  InhibRespawned?: string;
+  [key: string]: unknown;
+}
+
+export interface LiveGameInfo {
+  gameTime: number;
+  mapNumber: number;
+  [key: string]: unknown;
+}
+
+export interface LiveGameData {
+  activePlayer: ActivePlayer;
+  allPlayers: LivePlayer[];
+  events?: { Events?: LiveEvent[] } | null;
+  gameData: LiveGameInfo;
+  [key: string]: unknown;
+}
+
+interface Identified {
+  riotId?: string;
+  summonerName?: string;
+}
+
+/** A player's identity: the Riot ID, else the summoner name. */
+export function playerIdentity(player: Identified): string {
+  return player.riotId || player.summonerName || "";
+}
+
+/** The `allPlayers` entry of the player on this computer, if any. */
+export function findActivePlayer(snapshot: LiveGameData): LivePlayer | undefined {
+  const me = playerIdentity(snapshot.activePlayer ?? {});
+  if (me === "") return undefined;
+  return snapshot.allPlayers.find((player) => playerIdentity(player) === me);
+}
+
+/** 100 for the blue side ("ORDER"), 200 for the red side ("CHAOS"). */
+export function teamNumber(team: LiveTeam): 100 | 200 | null {
+  if (team === "ORDER") return 100;
+  return team === "CHAOS" ? 200 : null;
+}
+
+export function enemiesOf(snapshot: LiveGameData, me: LivePlayer): LivePlayer[] {
+  return snapshot.allPlayers.filter((player) => player.team !== me.team);
+}
+
+/** The enemy in the same non-empty position. */
+export function laneOpponent(snapshot: LiveGameData, me: LivePlayer): LivePlayer | undefined {
+  if (!me.position) return undefined;
+  return enemiesOf(snapshot, me).find((player) => player.position === me.position);
+}
+
+/** The champion's id name, the key of the static data's champions. */
+export function championIdOf(player: Pick<LivePlayer, "championName" | "rawChampionName">): string {
+  const raw = player.rawChampionName ?? "";
+  const cut = raw.lastIndexOf("_");
+  if (cut >= 0) return raw.slice(cut + 1);
+  return (player.championName ?? "").replace(/[^A-Za-z]/g, "");
+}
+
+/** The snapshot's event list; a missing record or list is empty. */
+export function liveEvents(snapshot: LiveGameData): LiveEvent[] {
+  return snapshot.events?.Events ?? [];
+}
+
+/** The team a "DragonKill" counts for, or null when its killer matches no player. */
+export function dragonKillTeam(snapshot: LiveGameData, event: LiveEvent): LiveTeam | null {
+  const killer = event.KillerName;
+  if (!killer) return null;
+  const credited = snapshot.allPlayers.find(
+    (player) =>
+      killer === player.riotId ||
+      killer === player.summonerName ||
+      killer === player.riotId?.split("#")[0],
+  );
+  return credited ? credited.team : null;
+}

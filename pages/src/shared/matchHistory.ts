@@ -1,0 +1,252 @@
+// Match-history, summoner and ranked reads from the League client, turned into GameRecords.
+import { lcuRequest } from "./clientOps";
+
+/** One game of a player's history. */
+export interface GameRecord {
+  gameId: number;
+  /** "{PLATFORM}_{gameId}", the form the statistics service takes; null without a platform. */
+  matchId: string | null;
+  queueId: number;
+  createdAt: number;
+  durationMin: number;
+  championId: number;
+  position: string;
+  win: boolean;
+  kills: number;
+  deaths: number;
+  assists: number;
+  cs: number;
+  visionScore: number;
+  gold: number;
+  damage: number;
+  items: number[];
+  remake: boolean;
+  counted: boolean;
+}
+
+export interface CurrentSummoner {
+  gameName: string;
+  tagLine: string;
+  puuid: string;
+  summonerLevel: number;
+  profileIconId: number;
+  summonerId?: number;
+  [key: string]: unknown;
+}
+
+export interface RankedQueue {
+  queueType: string;
+  tier: string;
+  division: string;
+  leaguePoints: number;
+  wins: number;
+  losses: number;
+  highestTier: string;
+  highestDivision: string;
+  previousSeasonHighestTier: string;
+  previousSeasonHighestDivision: string;
+  previousSeasonEndTier: string;
+  previousSeasonEndDivision: string;
+  [key: string]: unknown;
+}
+
+/** The name shown with a game of each queue; callers show other queues as "Custom". */
+export const queueNames: Readonly<Record<number, string>> = {
+  400: "Normal Draft",
+  420: "Ranked Solo",
+  430: "Normal Blind",
+  440: "Ranked Flex",
+  450: "ARAM",
+  480: "Swiftplay",
+  490: "Quickplay",
+  700: "Clash",
+  1700: "Arena",
+  1900: "URF",
+};
+
+/** The Summoner's Rift queues whose games the per-minute statistics and tips use. */
+export const riftQueues: ReadonlySet<number> = new Set([400, 420, 430, 440, 480, 490, 700]);
+
+const historyPage = 20;
+const rankedQueueTypes = ["RANKED_SOLO_5x5", "RANKED_FLEX_SR"];
+
+export interface MatchHistoryStats {
+  win: boolean;
+  kills: number;
+  deaths: number;
+  assists: number;
+  totalMinionsKilled: number;
+  neutralMinionsKilled: number;
+  visionScore: number;
+  goldEarned: number;
+  totalDamageDealtToChampions: number;
+  gameEndedInEarlySurrender?: boolean;
+  [item: string]: unknown;
+}
+
+export interface MatchHistoryParticipant {
+  championId: number;
+  timeline?: { lane?: string; role?: string };
+  stats: MatchHistoryStats;
+}
+
+export interface MatchHistoryGame {
+  gameId: number;
+  platformId?: string;
+  queueId: number;
+  gameCreation: number;
+  gameDuration: number;
+  participants?: MatchHistoryParticipant[];
+}
+
+export interface MatchHistoryReply {
+  platformId?: string;
+  games?: { games?: MatchHistoryGame[] };
+}
+
+export function normalizePosition(lane = "", role = ""): string {
+  const support = role === "SUPPORT" || role === "DUO_SUPPORT";
+  switch (lane) {
+    case "TOP":
+      return "TOP";
+    case "JUNGLE":
+      return "JUNGLE";
+    case "MIDDLE":
+    case "MID":
+      return "MIDDLE";
+    case "BOTTOM":
+    case "BOT":
+      return support ? "UTILITY" : "BOTTOM";
+    default:
+      return support ? "UTILITY" : "";
+  }
+}
+
+function itemsOf(stats: MatchHistoryStats): number[] {
+  const items: number[] = [];
+  for (let slot = 0; slot < 6; slot++) {
+    const item = stats[`item${slot}`];
+    if (typeof item === "number" && item > 0) items.push(item);
+  }
+  return items;
+}
+
+/** The record of the player's own participant (the first one); null without participants. */
+export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameRecord | null {
+  const me = game.participants?.[0];
+  if (!me) return null;
+  const platform = game.platformId || platformId;
+  const { stats } = me;
+  const durationMin = game.gameDuration / 60;
+  const remake = durationMin < 5 || stats.gameEndedInEarlySurrender === true;
+  return {
+    gameId: game.gameId,
+    matchId: platform ? `${platform.toUpperCase()}_${game.gameId}` : null,
+    queueId: game.queueId,
+    createdAt: game.gameCreation,
+    durationMin,
+    championId: me.championId,
+    position: normalizePosition(me.timeline?.lane, me.timeline?.role),
+    win: stats.win,
+    kills: stats.kills,
+    deaths: stats.deaths,
+    assists: stats.assists,
+    cs: stats.totalMinionsKilled + stats.neutralMinionsKilled,
+    visionScore: stats.visionScore,
+    gold: stats.goldEarned,
+    damage: stats.totalDamageDealtToChampions,
+    items: itemsOf(stats),
+    remake,
+    counted: !remake && game.queueId in queueNames,
+  };
+}
+
+export function toGameRecords(reply: MatchHistoryReply | null): GameRecord[] {
+  const games = reply?.games?.games ?? [];
+  return games
+    .map((game) => toGameRecord(game, reply?.platformId))
+    .filter((record): record is GameRecord => record !== null);
+}
+
+export function sortNewestFirst(records: GameRecord[]): GameRecord[] {
+  return [...records].sort((a, b) => b.createdAt - a.createdAt);
+}
+
+export function pickRankedQueues(reply: { queues?: RankedQueue[] } | null): RankedQueue[] {
+  return (reply?.queues ?? []).filter((queue) => rankedQueueTypes.includes(queue.queueType));
+}
+
+const get = <T>(path: string) => lcuRequest<T>("GET", path);
+const seg = encodeURIComponent;
+
+export function getCurrentSummoner(): Promise<CurrentSummoner> {
+  return get<CurrentSummoner>("/lol-summoner/v1/current-summoner");
+}
+
+export async function getCurrentRanks(): Promise<RankedQueue[]> {
+  return pickRankedQueues(await get("/lol-ranked/v1/current-ranked-stats"));
+}
+
+/** The player's own recent games, newest first; the puuid path is the fallback. */
+export async function getMyHistory(puuid: string, count = 20): Promise<GameRecord[]> {
+  const query = `?begIndex=0&endIndex=${count}`;
+  let reply: MatchHistoryReply;
+  try {
+    reply = await get(`/lol-match-history/v1/products/lol/current-summoner/matches${query}`);
+  } catch {
+    reply = await get(`/lol-match-history/v1/products/lol/${seg(puuid)}/matches${query}`);
+  }
+  return sortNewestFirst(toGameRecords(reply));
+}
+
+async function puuidAt(path: string): Promise<string | null> {
+  try {
+    const reply = await get<unknown>(path);
+    const record = (Array.isArray(reply) ? reply[0] : reply) as { puuid?: unknown } | null;
+    return typeof record?.puuid === "string" && record.puuid !== "" ? record.puuid : null;
+  } catch {
+    return null;
+  }
+}
+
+/** A player's puuid by Riot ID, trying the client's three lookups in turn. */
+export async function lookupPuuid(gameName: string, tagLine: string): Promise<string> {
+  const query = `gameName=${seg(gameName)}&tagLine=${seg(tagLine)}`;
+  const paths = [
+    `/player-account/aliases/v1/lookup?${query}`,
+    `/lol-summoner/v1/alias/lookup?${query}`,
+    `/lol-summoner/v1/summoners?name=${seg(`${gameName}#${tagLine}`)}`,
+  ];
+  for (const path of paths) {
+    const puuid = await puuidAt(path);
+    if (puuid) return puuid;
+  }
+  throw new Error(`Couldn't find ${gameName}#${tagLine}`);
+}
+
+export function getSummonerByPuuid(puuid: string): Promise<CurrentSummoner> {
+  return get<CurrentSummoner>(`/lol-summoner/v2/summoners/puuid/${seg(puuid)}`);
+}
+
+export async function getRanksByPuuid(puuid: string): Promise<RankedQueue[]> {
+  return pickRankedQueues(await get(`/lol-ranked/v1/ranked-stats/${seg(puuid)}`));
+}
+
+/** Someone's games in pages of 20 requested together; only the first page must succeed. */
+export async function getHistoryByPuuid(puuid: string, count = 30): Promise<GameRecord[]> {
+  const path = `/lol-match-history/v1/products/lol/${seg(puuid)}/matches`;
+  const pages: Promise<MatchHistoryReply | null>[] = [];
+  for (let start = 0; start < count; start += historyPage) {
+    const end = Math.min(count, start + historyPage);
+    const page = get<MatchHistoryReply>(`${path}?begIndex=${start}&endIndex=${end}`);
+    pages.push(start === 0 ? page : page.catch(() => null));
+  }
+  const replies = await Promise.all(pages);
+  const seen = new Set<number>();
+  const records = replies.flatMap(toGameRecords).filter((record) => {
+    if (seen.has(record.gameId)) return false;
+    seen.add(record.gameId);
+    return true;
+  });
+  return sortNewestFirst(records);
+}

@@ -1,0 +1,27 @@
+// The main page's log: lines go to the native log file, and ERROR lines out as error reports.
+
+import { reportError } from "./appHost";
+import { invoke } from "./host";
+
+export type LogLevel = "INFO" | "ERROR";
+
+/** Writes one line to the log file; nothing is awaited and failures are ignored. */
+export function writeLog(level: LogLevel, message: string): void {
+  invoke("write_log", { level, message }).catch(() => undefined);
+  if (level !== "ERROR") return;
+  try {
+    reportError(location.pathname, message);
+  } catch {
+    // Reporting is best effort.
+  }
+}
+
+/** The log file's full path, or null when there is none or the host cannot tell. */
+export async function getLogPath(): Promise<string | null> {
+  try {
+    const path = await invoke<unknown>("log_path");
+    return typeof path === "string" ? path : null;
+  } catch {
+    return null;
+  }
+}

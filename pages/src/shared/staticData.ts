@@ -1,0 +1,212 @@
+// Item, champion, rune and summoner-spell data from the publisher's static-data CDN, loaded once
+// per page, with the image addresses built from the same CDN.
+import { useEffect, useState } from "preact/hooks";
+import { cdnOrigin } from "./settings.generated";
+
+/** The CDN's base address, without a trailing slash. */
+export const cdnBaseUrl = cdnOrigin;
+
+/** An entry of item.json; the record keeps every field the CDN delivers. */
+export interface ItemData {
+  name: string;
+  description: string;
+  tags: string[];
+  gold: { total: number; purchasable: boolean; [key: string]: unknown };
+  into?: string[];
+  from?: string[];
+  maps: Record<string, boolean>;
+  inStore?: boolean;
+  hideFromAll?: boolean;
+  requiredChampion?: string;
+  requiredAlly?: string;
+  [key: string]: unknown;
+}
+
+/** An entry of champion.json. */
+export interface ChampionData {
+  /** The id name: the key of `StaticData.champions` and of the champion image. */
+  id: string;
+  /** The numeric champion id as text. */
+  key: string;
+  name: string;
+  tags: string[];
+  info: { attack: number; magic: number; [key: string]: unknown };
+  [key: string]: unknown;
+}
+
+export interface RuneData {
+  id: number;
+  name: string;
+  /** Image path relative to the CDN's image root. */
+  icon: string;
+  [key: string]: unknown;
+}
+
+export interface RuneSlotData {
+  runes: RuneData[];
+  [key: string]: unknown;
+}
+
+/** An entry of runesReforged.json. */
+export interface RuneStyleData {
+  id: number;
+  name: string;
+  icon: string;
+  slots: RuneSlotData[];
+  [key: string]: unknown;
+}
+
+/** An entry of summoner.json. */
+export interface SummonerSpellData {
+  /** The spell's image name. */
+  id: string;
+  name: string;
+  /** The numeric spell id the League client uses, as text. */
+  key: string;
+  [key: string]: unknown;
+}
+
+export interface StaticData {
+  version: string;
+  items: Record<string, ItemData>;
+  champions: Record<string, ChampionData>;
+  championsByKey: Map<number, ChampionData>;
+  runeStyles: RuneStyleData[];
+  runes: Map<number, RuneData>;
+  spells: Map<number, SummonerSpellData>;
+}
+
+export interface StaticDataState {
+  data: StaticData | null;
+  error: string | null;
+}
+
+/** Display names of the rune stat shards by perk id. */
+export const statShardNames: Readonly<Record<number, string>> = {
+  5001: "Health Scaling",
+  5005: "Attack Speed",
+  5007: "Ability Haste",
+  5008: "Adaptive Force",
+  5010: "Move Speed",
+  5011: "Health",
+  5013: "Tenacity and Slow Resist",
+};
+
+/** GETs one CDN file; fails with "{status} fetching {url}" outside 2xx. */
+export async function fetchCdnJson<T = unknown>(url: string): Promise<T> {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${response.status} fetching ${url}`);
+  return (await response.json()) as T;
+}
+
+interface DataFile<T> {
+  data: Record<string, T>;
+}
+
+function dataUrl(version: string, file: string): string {
+  return `${cdnBaseUrl}/cdn/${encodeURIComponent(version)}/data/en_US/${file}`;
+}
+
+/** Files records under their numeric key; a key that is not a number is left out. */
+function byNumericKey<T extends { key: string }>(records: Iterable<T>): Map<number, T> {
+  const map = new Map<number, T>();
+  for (const record of records) {
+    if (/^\d+$/.test(record.key)) map.set(Number(record.key), record);
+  }
+  return map;
+}
+
+function runesById(styles: RuneStyleData[]): Map<number, RuneData> {
+  const map = new Map<number, RuneData>();
+  for (const style of styles) {
+    for (const slot of style.slots) {
+      for (const rune of slot.runes) map.set(rune.id, rune);
+    }
+  }
+  return map;
+}
+
+/** Loads the newest version's four data files; no partial record is ever produced. */
+export async function fetchStaticData(): Promise<StaticData> {
+  const versionsUrl = `${cdnBaseUrl}/api/versions.json`;
+  const versions = await fetchCdnJson<unknown>(versionsUrl);
+  const version = Array.isArray(versions) ? versions[0] : undefined;
+  if (typeof version !== "string" || version === "") {
+    throw new Error(`no game version in ${versionsUrl}`);
+  }
+  const [items, champions, runeStyles, spells] = await Promise.all([
+    fetchCdnJson<DataFile<ItemData>>(dataUrl(version, "item.json")),
+    fetchCdnJson<DataFile<ChampionData>>(dataUrl(version, "champion.json")),
+    fetchCdnJson<RuneStyleData[]>(dataUrl(version, "runesReforged.json")),
+    fetchCdnJson<DataFile<SummonerSpellData>>(dataUrl(version, "summoner.json")),
+  ]);
+  return {
+    version,
+    items: items.data,
+    champions: champions.data,
+    championsByKey: byNumericKey(Object.values(champions.data)),
+    runeStyles,
+    runes: runesById(runeStyles),
+    spells: byNumericKey(Object.values(spells.data)),
+  };
+}
+
+let pending: Promise<StaticData> | null = null;
+
+/** The page's one shared load; a failed load is dropped so the next call starts afresh. */
+export function loadStaticData(): Promise<StaticData> {
+  if (!pending) {
+    const load = fetchStaticData();
+    pending = load;
+    load.catch(() => {
+      if (pending === load) pending = null;
+    });
+  }
+  return pending;
+}
+
+/** The static data for a component: both null while loading, then exactly one of them set. */
+export function useStaticData(): StaticDataState {
+  const [state, setState] = useState<StaticDataState>({ data: null, error: null });
+  useEffect(() => {
+    let mounted = true;
+    loadStaticData().then(
+      (data) => mounted && setState({ data, error: null }),
+      (e: unknown) => mounted && setState({ data: null, error: String(e) }),
+    );
+    return () => {
+      mounted = false;
+    };
+  }, []);
+  return state;
+}
+
+// Image addresses. Every value is encoded as one path segment: ids and names come from the CDN
+// and the live game, and must not be able to change the address beyond their own segment.
+const seg = (value: string | number) => encodeURIComponent(String(value));
+
+export function itemIconUrl(version: string, itemId: string | number): string {
+  return `${cdnBaseUrl}/cdn/${seg(version)}/img/item/${seg(itemId)}.png`;
+}
+
+export function championIconUrl(version: string, championId: string): string {
+  return `${cdnBaseUrl}/cdn/${seg(version)}/img/champion/${seg(championId)}.png`;
+}
+
+export function spellIconUrl(version: string, spellId: string): string {
+  return `${cdnBaseUrl}/cdn/${seg(version)}/img/spell/${seg(spellId)}.png`;
+}
+
+export function profileIconUrl(version: string, iconId: string | number): string {
+  return `${cdnBaseUrl}/cdn/${seg(version)}/img/profileicon/${seg(iconId)}.png`;
+}
+
+/** A rune's or style's `icon`, a path below the CDN's image root. */
+export function cdnImageUrl(path: string): string {
+  const segments = path.split("/").filter((s) => s !== "" && s !== "." && s !== "..");
+  return `${cdnBaseUrl}/cdn/img/${segments.map(seg).join("/")}`;
+}
+
+export function championSplashUrl(championId: string): string {
+  return `${cdnBaseUrl}/cdn/img/champion/splash/${seg(championId)}_0.jpg`;
+}

@@ -1,0 +1,735 @@
+// Client of the statistics service: base address, timed JSON requests, the five-minute request
+// cache, the benchmark cache, query strings, queue helpers and one fetcher per endpoint.
+// No fetcher rejects: failures become null, an absent value or a status record.
+import { statsOrigin } from "./settings.generated";
+
+/** A row of /api/champions; a champion may have one row per position. */
+export interface ChampionStatsRow {
+  championId: number;
+  position: string;
+  games: number;
+  wins: number;
+  winRate: number;
+  pickRate: number;
+  banRate: number;
+}
+
+export interface MatchupRow {
+  opponentId: number;
+  games: number;
+  wins: number;
+  winRate: number;
+}
+
+export interface RunePageStats {
+  primaryStyleId: number;
+  subStyleId: number;
+  /** Keystone, three primary runes, two secondary runes, three stat shards. */
+  perkIds: number[];
+  games: number;
+  winRate: number;
+}
+
+export interface SpellPairStats {
+  spellIds: number[];
+  [key: string]: unknown;
+}
+
+export interface ItemStats {
+  itemId: number;
+  games: number;
+  wins: number;
+  winRate: number;
+}
+
+export interface SkillStats {
+  /** The first three skill points in order, for example "QEW". */
+  start: string;
+  /** "Q", "W", "E" in the order they are maxed. */
+  maxOrder: string[];
+  winRate: number;
+  games: number;
+}
+
+export interface StarterStats {
+  items: number[];
+  games: number;
+  winRate: number;
+}
+
+export interface SetupStats {
+  keystone: number;
+  subStyleId: number;
+  items: number[];
+  games: number;
+  winRate: number;
+}
+
+/** A detail-shaped section: the games against one opponent, or of one-trick players. */
+export interface DetailSection {
+  games: number;
+  winRate: number;
+  items?: ItemStats[];
+  runes?: RunePageStats[];
+  spells?: SpellPairStats[];
+  [key: string]: unknown;
+}
+
+export interface OtpSection extends DetailSection {
+  players: number;
+}
+
+/** The reply of /api/champions/{championKey}. */
+export interface ChampionDetail {
+  games: number;
+  winRate: number;
+  pickRate: number;
+  banRate: number;
+  position: string;
+  patches?: string[];
+  patch?: string;
+  matchups?: MatchupRow[];
+  matchup?: DetailSection | null;
+  otp?: OtpSection;
+  runes?: RunePageStats[];
+  spells?: SpellPairStats[];
+  items?: ItemStats[];
+  skills?: SkillStats;
+  starters?: StarterStats[];
+  setups?: SetupStats[];
+  [key: string]: unknown;
+}
+
+export interface SlotOptionRow {
+  itemId: number;
+  games: number;
+  wins: number;
+  pickRate: number;
+}
+
+/** The reply of /api/champions/{championKey}/slot. */
+export interface SlotOptions {
+  games: number;
+  winRate: number;
+  options: SlotOptionRow[];
+  mains?: number;
+  [key: string]: unknown;
+}
+
+export type SlotMode = "general" | "vs" | "otp";
+
+/** The reply of /api/jungle-path/{championKey}: camp keys in order, "enemy:" on the far side. */
+export interface JunglePath {
+  steps: string[];
+  games?: number;
+  share?: number;
+  scope?: string;
+  [key: string]: unknown;
+}
+
+export interface PatchChangeDetail {
+  title: string;
+  lines: string[];
+}
+
+export interface GamesWins {
+  games: number;
+  wins: number;
+}
+
+export interface PatchChampionChange {
+  name: string;
+  championId?: number;
+  verdict: "buff" | "nerf" | "adjust";
+  summary: string;
+  context?: string;
+  details: PatchChangeDetail[];
+  winRate?: { now: GamesWins; before: GamesWins };
+}
+
+/** The reply of /api/patch. */
+export interface PatchNotesReport {
+  patch: string;
+  champions: PatchChampionChange[];
+}
+
+export interface QueueHealth {
+  queue: number;
+  patch: string;
+  matches: number;
+}
+
+/** The reply of /api/health. */
+export interface HealthReport {
+  queues: QueueHealth[];
+}
+
+/** The reply of /api/pool/{championKey}. */
+export interface PoolAdvice {
+  weakTo: { opponentId: number; winRate: number }[];
+  picks: { championId: number; score: number }[];
+}
+
+/** An element of the `groups` list of /api/premades. */
+export interface PremadeGroup {
+  riotIds: string[];
+  sharedGames: number;
+}
+
+export interface LaneCounts<T> {
+  top: T;
+  mid: T;
+  bot: T;
+}
+
+/** The reply of /api/scout. */
+export interface ScoutReport {
+  games: number;
+  wins: number;
+  position: string;
+  avgCs10: number | null;
+  earlyDeathGames: number;
+  firstBloodGames: number;
+  startSide: { top: number; bot: number };
+  gankShare: LaneCounts<number | null>;
+  roamsPerGame: number;
+  roamTargets: LaneCounts<number | null>;
+  [key: string]: unknown;
+}
+
+export interface Combo {
+  name: string;
+  sequence: string[];
+  when: string;
+}
+
+/** The reply of /api/combos/{championKey}. */
+export interface CombosReport {
+  combos: Combo[];
+  tip?: string;
+}
+
+export type MapArea = "top" | "mid" | "bot" | "jungle" | "base";
+
+export interface InsightDeath {
+  x: number;
+  y: number;
+  minute: number;
+  area: MapArea;
+}
+
+export interface RecallPoint {
+  minute: number;
+  gold: number;
+}
+
+export interface InsightMatchup {
+  opponentId: number;
+  games: number;
+  wins: number;
+  earlyDeaths: number;
+  csDiff10: number | null;
+}
+
+/** The reply of /api/insights. */
+export interface Insights {
+  games: number;
+  deaths: InsightDeath[];
+  deathPattern: { share: number; area: MapArea; phase: "early" | "mid" | "late" } | null;
+  recalls: {
+    first: RecallPoint | null;
+    avgGold: number | null;
+    opponentFirst: RecallPoint | null;
+    opponentAvgGold: number | null;
+    laterThanOpponent: number | null;
+  };
+  matchups: InsightMatchup[];
+}
+
+/** An element of the list /api/mastery returns. */
+export interface MasteryEntry {
+  championId: number;
+  level: number;
+  points: number;
+}
+
+/** The reply of /api/benchmarks/{championKey}: per-minute averages. */
+export interface Benchmarks {
+  cs: number;
+  vision: number;
+  takedowns: number;
+  deaths: number;
+  damage: number;
+  /** "champion" when the averages are of players on this champion, otherwise of the role. */
+  scope: string;
+}
+
+export interface BoardPlayerDetails {
+  physicalDamage: number;
+  magicDamage: number;
+  trueDamage: number;
+  multiKills: { double: number; triple: number; quadra: number; penta: number };
+  healing: number;
+  healingOnTeammates: number;
+  goldSpent: number;
+  wardsPlaced: number;
+  wardsKilled: number;
+  controlWards: number;
+  ccSeconds: number;
+  buildingDamage: number;
+}
+
+export interface BoardPlayer {
+  name: string;
+  tag: string;
+  championId: number;
+  level: number;
+  spells: number[];
+  keystone: number;
+  subStyle: number;
+  position: string;
+  kills: number;
+  deaths: number;
+  assists: number;
+  damage: number;
+  damageTaken: number;
+  gold: number;
+  cs: number;
+  visionScore: number;
+  items: number[];
+  killParticipation: number;
+  details: BoardPlayerDetails;
+}
+
+export interface BoardTeam {
+  teamId: number;
+  win: boolean;
+  kills: number;
+  gold: number;
+  objectives: {
+    towers: number;
+    dragons: number;
+    barons: number;
+    grubs: number;
+    inhibitors: number;
+  };
+  bans: number[];
+  players: BoardPlayer[];
+}
+
+/** The reply of /api/match/{matchId}. */
+export interface MatchBoard {
+  durationMin: number;
+  teams: BoardTeam[];
+}
+
+export interface FactDeath {
+  time: string;
+  minute: number;
+  killer: string;
+  enemiesInvolved: number;
+  area: string;
+  levelDiff: number;
+}
+
+export interface KeyEvent {
+  minute: number;
+  kind: "dragon" | "baron" | "herald" | "grubs" | "atakhan" | "tower" | "inhibitor" | "fight";
+  ally: boolean;
+  kills?: { ally: number; enemy: number };
+}
+
+export interface ObjectiveCounts {
+  towers: number;
+  dragons: number;
+  grubs: number;
+  heralds: number;
+  barons: number;
+}
+
+export interface MatchFacts {
+  champion: { id: number; name: string };
+  opponent: { id: number; name: string } | null;
+  win: boolean;
+  queueId: number;
+  position: string;
+  durationMin: number;
+  stats: {
+    kills: number;
+    deaths: number;
+    assists: number;
+    killParticipation: number;
+    cs: number;
+    csPerMin: number;
+    damage: number;
+    damageShare: number;
+    visionScore: number;
+    wardsPlaced: number;
+    controlWards: number;
+  };
+  lane: { cs10: number; oppCs10: number; goldDiff10: number } | null;
+  goldCurve: { minute: number; team: number; lane: number | null }[];
+  deaths: FactDeath[];
+  keyEvents?: KeyEvent[];
+  objectivesLostWhileDead: { what: string; time: string }[];
+  unspentGold: { peak: number; from: string; to: string }[];
+  objectives: { ally: ObjectiveCounts; enemy: ObjectiveCounts };
+}
+
+export interface ReviewPoint {
+  point: string;
+  evidence: string;
+}
+
+export interface CoachReview {
+  headline: string;
+  whyResult: string;
+  hurt: ReviewPoint[];
+  helped: ReviewPoint[];
+  focusNext: string;
+}
+
+export type ReviewStatus = "disabled" | "daily-limit" | "refused" | "unavailable" | "invalid";
+
+export interface Habit {
+  flag: string;
+  text: string;
+  games: number;
+  of: number;
+}
+
+/** The reply of /api/breakdown. */
+export interface Breakdown {
+  facts: MatchFacts;
+  review: CoachReview | null;
+  reviewStatus?: ReviewStatus;
+  habits: Habit[];
+}
+
+export type ScoutResult =
+  | { status: "ok"; report: ScoutReport }
+  | { status: "none" }
+  | { status: "error" };
+
+export type MatchFetchResult<T = unknown> =
+  | { status: "ok"; data: T }
+  | { status: "pending" }
+  | { status: "error" };
+
+export interface ChampionsWithPatches {
+  champions: ChampionStatsRow[];
+  patches: string[];
+}
+
+export interface DetailWithFallback {
+  detail: ChampionDetail | null;
+  /** The queue the figures belong to: 420 when they are the ranked fallback. */
+  queue: number;
+}
+
+export interface DetailOptions {
+  queue?: number;
+  vs?: number;
+}
+
+export interface SlotRequest {
+  slot: number;
+  mode: SlotMode;
+  position?: string;
+  queue?: number;
+  vs?: number;
+}
+
+export const defaultStatsUrl = statsOrigin;
+/** Web-storage key that overrides the base address when it holds a non-empty text. */
+export const statsUrl = "statsUrl";
+export const statsCacheMs = 300_000;
+export const minStatGames = 5;
+export const rankedSoloQueue = 420;
+export const aramQueue = 450;
+export const swiftplayQueue = 480;
+export const fallbackMinGames = 30;
+export const scoutQueues: readonly number[] = [400, 420, 440, 480, 490];
+
+const defaultTimeoutMs = 4_000;
+
+/** The base address: the `statsUrl` override when set, else the built-in one. */
+export function statsBaseUrl(): string {
+  try {
+    const override = localStorage.getItem(statsUrl);
+    if (override) return override;
+  } catch {
+    // Storage that cannot be read leaves the built-in address.
+  }
+  return defaultStatsUrl;
+}
+
+type Reply = { ok: true; body: unknown } | { ok: false; status: number | null };
+
+/** One GET; the time-out covers the whole exchange, the body included. Never rejects. */
+async function request(path: string, timeoutMs: number): Promise<Reply> {
+  const controller = new AbortController();
+  const timer = setTimeout(() => controller.abort(), timeoutMs);
+  try {
+    const response = await fetch(statsBaseUrl() + path, { signal: controller.signal });
+    if (!response.ok) return { ok: false, status: response.status };
+    return { ok: true, body: await response.json() };
+  } catch {
+    return { ok: false, status: null };
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** The parsed reply of a GET of base address plus path, or null on any failure. */
+export async function getJson<T = unknown>(
+  path: string,
+  timeoutMs = defaultTimeoutMs,
+): Promise<T | null> {
+  const reply = await request(path, timeoutMs);
+  return reply.ok ? (reply.body as T) : null;
+}
+
+interface CacheEntry {
+  at: number;
+  value: Promise<unknown>;
+}
+
+const statsCache = new Map<string, CacheEntry>();
+
+/** `getJson` through the five-minute cache: pending requests are shared, failures forgotten. */
+export function getCached<T = unknown>(path: string): Promise<T | null> {
+  const now = Date.now();
+  const hit = statsCache.get(path);
+  if (hit && now - hit.at < statsCacheMs) return hit.value as Promise<T | null>;
+  const value: Promise<T | null> = getJson<T>(path).then((reply) => {
+    if (reply === null && statsCache.get(path)?.value === value) statsCache.delete(path);
+    return reply;
+  });
+  statsCache.set(path, { at: now, value });
+  return value;
+}
+
+export type QueryValue = string | number | null | undefined;
+
+/** "?k=v&..." in the given order, leaving out absent, empty and zero values; or "". */
+export function queryString(fields: Record<string, QueryValue>): string {
+  const parts: string[] = [];
+  for (const [key, value] of Object.entries(fields)) {
+    if (value === null || value === undefined || value === "") continue;
+    if (typeof value === "number" && (value === 0 || Number.isNaN(value))) continue;
+    parts.push(`${key}=${encodeURIComponent(String(value))}`);
+  }
+  return parts.length ? `?${parts.join("&")}` : "";
+}
+
+/** A champion key as a path segment, or null when it is not an integer. */
+function championSegment(championKey: number): string | null {
+  return Number.isSafeInteger(championKey) ? String(championKey) : null;
+}
+
+const upper = (position: string | undefined) => position?.toUpperCase();
+
+/** The queue field of a champion request: left out for the ranked queue, the API's default. */
+const queueField = (queue: number | undefined) => (queue === rankedSoloQueue ? undefined : queue);
+
+export function queueForMap(mapId: number): number {
+  return mapId === 12 ? aramQueue : rankedSoloQueue;
+}
+
+/** The queue whose statistics stand for a game: Quickplay counts with Swiftplay. */
+export function statsQueue(queue: number, mapId = 11): number {
+  if (queue === aramQueue || mapId === 12) return aramQueue;
+  if (queue === swiftplayQueue || queue === 490) return swiftplayQueue;
+  return rankedSoloQueue;
+}
+
+export function normalizeQueue(queue: number | null | undefined): number {
+  return queue && scoutQueues.includes(queue) ? queue : rankedSoloQueue;
+}
+
+/** A patch as shown to users: the game's 15 to 24 are the years 25 to 34. */
+export function displayPatch(text: string): string {
+  const parts = text.split(".");
+  if (!/^\d+$/.test(parts[0])) return text;
+  const major = Number(parts[0]);
+  if (major < 15 || major > 24) return text;
+  return [String(major + 10), ...parts.slice(1)].join(".");
+}
+
+export function patchLabel(patches?: string[] | null, patch?: string | null): string {
+  const list = patches?.length ? patches : patch ? [patch] : [];
+  const shown = list.map(displayPatch);
+  if (shown.length >= 2) return `patches ${shown.join(" + ")}`;
+  return shown.length === 1 ? `patch ${shown[0]}` : "";
+}
+
+export function formatPercent(fraction: number): string {
+  return `${Math.round(fraction * 100)}%`;
+}
+
+export function fetchHealth(): Promise<HealthReport | null> {
+  return getJson<HealthReport>("/api/health");
+}
+
+interface ChampionsReply {
+  champions?: ChampionStatsRow[];
+  patches?: string[];
+  patch?: string;
+}
+
+export async function fetchChampionsWithPatches(
+  position?: string,
+  queue = rankedSoloQueue,
+): Promise<ChampionsWithPatches> {
+  const query = queryString({ position: upper(position), queue: queueField(queue) });
+  const path = `/api/champions${query}`;
+  const reply = await getCached<ChampionsReply>(path);
+  const patches = reply?.patches ?? (reply?.patch ? [reply.patch] : []);
+  return { champions: reply?.champions ?? [], patches };
+}
+
+export async function fetchChampions(
+  position?: string,
+  queue = rankedSoloQueue,
+): Promise<ChampionStatsRow[]> {
+  return (await fetchChampionsWithPatches(position, queue)).champions;
+}
+
+export async function fetchChampionDetail(
+  championKey: number,
+  position?: string,
+  { queue, vs }: DetailOptions = {},
+): Promise<ChampionDetail | null> {
+  const key = championSegment(championKey);
+  if (key === null) return null;
+  const query = queryString({ position: upper(position), queue: queueField(queue), vs });
+  return getCached<ChampionDetail>(`/api/champions/${key}${query}`);
+}
+
+/** The queue's own detail, or the ranked one when the queue has too few games of its own. */
+export async function fetchChampionDetailWithFallback(
+  championKey: number,
+  position: string | undefined,
+  queue: number,
+  vs?: number,
+): Promise<DetailWithFallback> {
+  const detail = await fetchChampionDetail(championKey, position, { queue, vs });
+  const ownQueue = queue === rankedSoloQueue || queue === aramQueue;
+  if (ownQueue || (detail && detail.games >= fallbackMinGames)) return { detail, queue };
+  const ranked = await fetchChampionDetail(championKey, position, { vs });
+  return ranked ? { detail: ranked, queue: rankedSoloQueue } : { detail, queue };
+}
+
+export async function fetchSlotOptions(
+  championKey: number,
+  { slot, mode, position, queue, vs }: SlotRequest,
+): Promise<SlotOptions | null> {
+  const key = championSegment(championKey);
+  if (key === null) return null;
+  const query = queryString({
+    slot,
+    mode,
+    position: upper(position),
+    queue: queueField(queue),
+    vs: mode === "vs" ? vs : undefined,
+  });
+  return getCached<SlotOptions>(`/api/champions/${key}/slot${query}`);
+}
+
+export async function fetchPool(championKey: number, position: string): Promise<PoolAdvice | null> {
+  const key = championSegment(championKey);
+  if (key === null) return null;
+  return getCached<PoolAdvice>(`/api/pool/${key}${queryString({ position: upper(position) })}`);
+}
+
+export async function fetchJunglePath(championKey: number): Promise<JunglePath | null> {
+  const key = championSegment(championKey);
+  return key === null ? null : getCached<JunglePath>(`/api/jungle-path/${key}`);
+}
+
+export function fetchPatchNotes(): Promise<PatchNotesReport | null> {
+  return getCached<PatchNotesReport>("/api/patch");
+}
+
+/** The groups of players who queue together; absent when the reply carries none. */
+export async function fetchPremades(
+  riotIds: string[],
+): Promise<PremadeGroup[] | null | undefined> {
+  const reply = await getJson<{ groups?: PremadeGroup[] }>(
+    `/api/premades${queryString({ riotIds: riotIds.join(",") })}`,
+    60_000,
+  );
+  return reply === null ? null : reply.groups;
+}
+
+export async function fetchScoutReport(
+  riotId: string,
+  position: string,
+  queue: number,
+): Promise<ScoutResult> {
+  const reply = await request(`/api/scout${queryString({ riotId, position, queue })}`, 90_000);
+  if (reply.ok) return { status: "ok", report: reply.body as ScoutReport };
+  return reply.status === 404 || reply.status === 400 ? { status: "none" } : { status: "error" };
+}
+
+export async function fetchCombos(championKey: number): Promise<CombosReport | null> {
+  const key = championSegment(championKey);
+  return key === null ? null : getJson<CombosReport>(`/api/combos/${key}`, 90_000);
+}
+
+export function fetchInsights(riotId: string): Promise<Insights | null> {
+  return getJson<Insights>(`/api/insights${queryString({ riotId })}`, 120_000);
+}
+
+export function fetchMastery(riotId: string): Promise<MasteryEntry[] | null> {
+  return getJson<MasteryEntry[]>(`/api/mastery${queryString({ riotId })}`, 20_000);
+}
+
+/** A match status: "pending" while the match is not yet published (404). */
+async function fetchMatchStatus<T>(path: string, timeoutMs: number): Promise<MatchFetchResult<T>> {
+  const reply = await request(path, timeoutMs);
+  if (reply.ok) return { status: "ok", data: reply.body as T };
+  return reply.status === 404 ? { status: "pending" } : { status: "error" };
+}
+
+export function fetchMatch(matchId: string): Promise<MatchFetchResult<MatchBoard>> {
+  return fetchMatchStatus<MatchBoard>(`/api/match/${encodeURIComponent(matchId)}`, 30_000);
+}
+
+export function fetchBreakdown(
+  matchId: string,
+  riotId: string,
+  review: boolean,
+): Promise<MatchFetchResult<Breakdown>> {
+  const query = queryString({ matchId, riotId, review: review ? 1 : undefined });
+  return fetchMatchStatus<Breakdown>(`/api/breakdown${query}`, 120_000);
+}
+
+const benchmarkCache = new Map<string, Promise<Benchmarks | null>>();
+
+/** Per-minute benchmarks, kept for the page's life; only a request that threw is asked again. */
+export function fetchBenchmarks(
+  championKey: number,
+  position: string,
+  queue: number,
+): Promise<Benchmarks | null> {
+  const key = championSegment(championKey);
+  if (key === null) return Promise.resolve(null);
+  const benchQueue = statsQueue(queue, queue === aramQueue ? 12 : 11);
+  const benchPosition = benchQueue === aramQueue ? "" : position;
+  const cacheKey = [key, benchPosition, benchQueue].join("|");
+  const hit = benchmarkCache.get(cacheKey);
+  if (hit) return hit;
+  const form = new URLSearchParams({ queue: String(benchQueue) });
+  if (benchPosition) form.set("position", benchPosition);
+  const value = request(`/api/benchmarks/${key}?${form}`, 15_000).then((reply) => {
+    if (reply.ok) return reply.body as Benchmarks;
+    if (reply.status === null && benchmarkCache.get(cacheKey) === value) {
+      benchmarkCache.delete(cacheKey);
+    }
+    return null;
+  });
+  benchmarkCache.set(cacheKey, value);
+  return value;
+}

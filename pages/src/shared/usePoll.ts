@@ -1,0 +1,78 @@
+// Polling and refresh hooks: a fixed-interval poll that never overlaps itself and also runs on
+// "heartbeat" once its interval has passed, and a refresh counter bumped by the overlay events.
+
+import { useEffect, useRef, useState } from "preact/hooks";
+import { listen, type Unlisten } from "./host";
+
+const refreshEvents = ["overlay-shown", "purchase"];
+const refreshThrottleMs = 1000;
+
+/** Subscribes by name; a failed subscription leaves nothing to undo. */
+function subscribe(event: string, handler: () => void): Promise<Unlisten | null> {
+  return listen(event, handler).catch(() => null);
+}
+
+/** Unsubscribes once the subscription is in place; failures are ignored. */
+function unsubscribe(subscription: Promise<Unlisten | null>): void {
+  void subscription.then((unlisten) => {
+    try {
+      unlisten?.();
+    } catch {
+      // Nothing left to do for a subscription that will not go away.
+    }
+  });
+}
+
+/**
+ * Runs `task` at mount, every `intervalMs`, and on each "heartbeat" that comes at least
+ * `intervalMs` after the start of the last run; restarts when an element of `deps` changes.
+ * Never two runs at once, across restarts too. The task's failures are not caught.
+ */
+export function usePoll(
+  task: () => unknown,
+  intervalMs: number,
+  deps: readonly unknown[] = [],
+): void {
+  const busy = useRef(false);
+  useEffect(() => {
+    let cancelled = false;
+    let lastStart = Number.NEGATIVE_INFINITY;
+    const run = async () => {
+      if (busy.current || cancelled) return;
+      busy.current = true;
+      lastStart = Date.now();
+      try {
+        await task();
+      } finally {
+        busy.current = false;
+      }
+    };
+    void run();
+    const timer = setInterval(() => void run(), intervalMs);
+    const heartbeat = subscribe("heartbeat", () => {
+      if (Date.now() - lastStart >= intervalMs) void run();
+    });
+    return () => {
+      cancelled = true;
+      clearInterval(timer);
+      unsubscribe(heartbeat);
+    };
+  }, deps);
+}
+
+/** A counter that "overlay-shown" and "purchase" bump, at most once a second. */
+export function useRefreshTick(): number {
+  const [tick, setTick] = useState(0);
+  useEffect(() => {
+    let lastBump = Number.NEGATIVE_INFINITY;
+    const bump = () => {
+      const now = Date.now();
+      if (now - lastBump < refreshThrottleMs) return;
+      lastBump = now;
+      setTick((t) => t + 1);
+    };
+    const subscriptions = refreshEvents.map((event) => subscribe(event, bump));
+    return () => subscriptions.forEach(unsubscribe);
+  }, []);
+  return tick;
+}

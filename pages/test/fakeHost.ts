@@ -1,0 +1,281 @@
+// A stand-in for src/shared/host.ts with the same exports, for Vitest and for the e2e build.
+// Commands are answered from a route table: `lcu_request` by method and path, `live_game_data`
+// from a script of answers, any other command by name. Every call is recorded, window operations
+// also as window calls, and `emit` delivers an event to every listener of this page.
+//
+// Vitest:  vi.mock("../src/shared/host", () => import("./fakeHost"));  then drive `fake`.
+// e2e:     the "e2e" Vite mode builds the pages with this module in place of host.ts; the page
+//          exposes the same object as window.__bwFake.
+
+import type {
+  DownloadEvent,
+  HostWindow,
+  Monitor,
+  Unlisten,
+  Update,
+  UpdateInfo,
+} from "../src/shared/host";
+
+export type { DownloadEvent, HostWindow, Monitor, Unlisten, Update, UpdateInfo };
+
+/** Answers one call: returns (or resolves to) the result, or throws (rejects) the error. */
+export type Handler = (args: Record<string, unknown>) => unknown;
+
+/** A handler, or the value to answer every call with. */
+export type Answer = Handler | string | number | boolean | null | object;
+
+/** One scripted `live_game_data` answer. */
+export type LiveAnswer = { value: unknown } | { error: string };
+
+export interface Invocation {
+  command: string;
+  args: Record<string, unknown>;
+}
+
+export interface WindowCall {
+  label: string;
+  op: string;
+  args: Record<string, unknown>;
+}
+
+const PAGE_LABELS: Record<string, string> = {
+  "": "main",
+  index: "main",
+  overlay: "overlay",
+  lanes: "lanes",
+  minimap: "minimap",
+  hud: "hud",
+  scout: "scout",
+};
+
+const MONITOR: Monitor = {
+  name: "fake",
+  position: { x: 0, y: 0 },
+  size: { width: 1920, height: 1080 },
+  scaleFactor: 1,
+};
+
+const WINDOW = "plugin:window|";
+
+function labelFromLocation(): string {
+  if (typeof location === "undefined") return "main";
+  const file = location.pathname.split("/").pop() ?? "";
+  return PAGE_LABELS[file.replace(/\.html$/, "")] ?? "main";
+}
+
+const lcuRoutes = new Map<string, Handler>();
+const commands = new Map<string, Handler>();
+const listeners = new Map<string, Set<(payload: unknown) => void>>();
+let live: LiveAnswer[] = [];
+let label: string | null = null;
+let autostartEnabled = false;
+let update: UpdateInfo | null = null;
+let downloadEvents: DownloadEvent[] = [];
+
+export const fake = {
+  /** Every call, in order, window operations included. */
+  invocations: [] as Invocation[],
+  /** The `plugin:window|...` calls, in order. */
+  windowCalls: [] as WindowCall[],
+
+  /** Answers `lcu_request` for one method and path (the path with its query string). */
+  route(method: string, path: string, answer: Answer): void {
+    lcuRoutes.set(`${method.toUpperCase()} ${path}`, asHandler(answer));
+  },
+  /** Answers any other command by its name, in place of the fake's default answer. */
+  handle(command: string, answer: Answer): void {
+    commands.set(command, asHandler(answer));
+  },
+  /** The answers of the next `live_game_data` calls; the last one repeats. */
+  scriptLive(...answers: LiveAnswer[]): void {
+    live = [...answers];
+  },
+  /** Delivers an event to every listener of this page, as the host does in every window. */
+  emit(event: string, payload: unknown = null): void {
+    for (const handler of [...(listeners.get(event) ?? [])]) handler(payload);
+  },
+  /** How many handlers listen for the event now. */
+  listenerCount(event: string): number {
+    return listeners.get(event)?.size ?? 0;
+  },
+  /** The window label this page reports; null: taken from the page's address. */
+  setLabel(value: string | null): void {
+    label = value;
+  },
+  /** The update that `plugin:updater|check` offers (null: none) and its download events. */
+  offerUpdate(info: UpdateInfo | null, events: DownloadEvent[] = []): void {
+    update = info;
+    downloadEvents = events;
+  },
+  /** The arguments of every call of one command, in order. */
+  calls(command: string): Record<string, unknown>[] {
+    return fake.invocations.filter((c) => c.command === command).map((c) => c.args);
+  },
+  /** Forgets routes, handlers, listeners, scripts and records. */
+  reset(): void {
+    lcuRoutes.clear();
+    commands.clear();
+    listeners.clear();
+    live = [];
+    label = null;
+    autostartEnabled = false;
+    update = null;
+    downloadEvents = [];
+    fake.invocations.length = 0;
+    fake.windowCalls.length = 0;
+  },
+};
+
+function answer(command: string, args: Record<string, unknown>): unknown {
+  const custom = commands.get(command);
+  if (custom) return custom(args);
+  if (command === "lcu_request") return answerLcu(args);
+  if (command === "live_game_data") return answerLive();
+  if (command.startsWith(WINDOW)) return answerWindow(command.slice(WINDOW.length));
+  switch (command) {
+    case "plugin:autostart|is_enabled":
+      return autostartEnabled;
+    case "plugin:autostart|enable":
+    case "plugin:autostart|disable":
+      autostartEnabled = command === "plugin:autostart|enable";
+      return null;
+    case "plugin:updater|check":
+      return update;
+    case "log_path":
+      return "/tmp/brindleway-fake/brindleway.log";
+    case "plugin:event|listen":
+    case "plugin:event|unlisten":
+    case "plugin:updater|download_and_install":
+    case "plugin:process|restart":
+    case "set_shell_prefs":
+    case "set_overlay_state":
+    case "write_log":
+    case "drag_overlay":
+    case "reset_overlay_position":
+      return null;
+  }
+  throw `unknown command ${command}`;
+}
+
+function answerLcu(args: Record<string, unknown>): unknown {
+  const key = `${String(args.method).toUpperCase()} ${String(args.path)}`;
+  const handler = lcuRoutes.get(key);
+  if (!handler) throw `fake host: no route for ${key}`;
+  return handler(args);
+}
+
+function answerLive(): unknown {
+  const next = live.length > 1 ? live.shift()! : live[0];
+  if (!next) throw "No game running";
+  if ("error" in next) throw next.error;
+  return next.value;
+}
+
+function answerWindow(op: string): unknown {
+  switch (op) {
+    case "is_maximized":
+      return false;
+    case "scale_factor":
+      return 1;
+    case "inner_size":
+      return { width: 1280, height: 800 };
+    case "current_monitor":
+    case "primary_monitor":
+      return MONITOR;
+  }
+  return null;
+}
+
+function asHandler(answer: unknown): Handler {
+  return typeof answer === "function" ? (answer as Handler) : () => answer;
+}
+
+export type FakeHost = typeof fake;
+
+declare global {
+  interface Window {
+    __bwFake?: FakeHost;
+  }
+}
+if (typeof window !== "undefined") window.__bwFake = fake;
+
+/** Calls a command of the fake; rejects with its error text, like the real host. */
+export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  fake.invocations.push({ command, args });
+  if (command.startsWith(WINDOW)) {
+    const { label: windowLabel, ...rest } = args;
+    const op = command.slice(WINDOW.length);
+    fake.windowCalls.push({ label: String(windowLabel), op, args: rest });
+  }
+  try {
+    return (await answer(command, args)) as T;
+  } catch (e) {
+    throw typeof e === "string" ? e : e instanceof Error ? e.message : String(e);
+  }
+}
+
+export async function listen(
+  event: string,
+  handler: (payload: unknown) => void,
+): Promise<Unlisten> {
+  let set = listeners.get(event);
+  if (!set) listeners.set(event, (set = new Set()));
+  set.add(handler);
+  try {
+    await invoke("plugin:event|listen", { event });
+  } catch (e) {
+    set.delete(handler);
+    throw e;
+  }
+  return () => {
+    set.delete(handler);
+    void invoke("plugin:event|unlisten", { event }).catch(() => undefined);
+  };
+}
+
+export function currentLabel(): string {
+  return label ?? labelFromLocation();
+}
+
+function windowCommand<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  return invoke<T>(`plugin:window|${command}`, { label: currentLabel(), ...args });
+}
+
+export function currentWindow(): HostWindow {
+  return {
+    label: currentLabel(),
+    setSize: (width, height) =>
+      windowCommand("set_size", { value: { type: "Logical", width, height } }),
+    minimize: () => windowCommand("minimize"),
+    toggleMaximize: () => windowCommand("toggle_maximize"),
+    isMaximized: () => windowCommand("is_maximized"),
+    close: () => windowCommand("close"),
+    startDragging: () => windowCommand("start_dragging"),
+    scaleFactor: () => windowCommand("scale_factor"),
+    innerSize: () => windowCommand("inner_size"),
+    currentMonitor: () => windowCommand("current_monitor"),
+    primaryMonitor: () => windowCommand("primary_monitor"),
+  };
+}
+
+export const autostart = {
+  isEnabled: () => invoke<boolean>("plugin:autostart|is_enabled"),
+  enable: () => invoke<void>("plugin:autostart|enable"),
+  disable: () => invoke<void>("plugin:autostart|disable"),
+};
+
+export async function checkUpdate(timeoutMs?: number): Promise<Update | null> {
+  const info = await invoke<UpdateInfo | null>("plugin:updater|check", { timeout: timeoutMs });
+  if (!info) return null;
+  return {
+    ...info,
+    async downloadAndInstall(onEvent) {
+      for (const event of downloadEvents) onEvent?.(event);
+      await invoke("plugin:updater|download_and_install", { version: info.version });
+    },
+  };
+}
+
+export function relaunch(): Promise<void> {
+  return invoke("plugin:process|restart");
+}

@@ -1,0 +1,111 @@
+import { describe, expect, it } from "vitest";
+import {
+  championIdOf,
+  dragonKillTeam,
+  enemiesOf,
+  findActivePlayer,
+  laneOpponent,
+  liveEvents,
+  teamNumber,
+  type LiveGameData,
+  type LivePlayer,
+} from "../src/shared/liveGame";
+
+function player(name: string, team: string, position = "", riotId?: string): LivePlayer {
+  return {
+    ...(riotId ? { riotId } : {}),
+    summonerName: name,
+    championName: "Ahri",
+    team,
+    position,
+    level: 1,
+    items: [],
+    scores: { kills: 0, deaths: 0, assists: 0, creepScore: 0 },
+  };
+}
+
+function snapshot(players: LivePlayer[], active: { riotId?: string; summonerName?: string }) {
+  return {
+    activePlayer: { ...active, currentGold: 500, level: 1 },
+    allPlayers: players,
+    gameData: { gameTime: 100, mapNumber: 11 },
+  } as LiveGameData;
+}
+
+describe("identification", () => {
+  const named = [
+    player("Me", "ORDER", "MIDDLE"),
+    player("Top", "CHAOS", "TOP"),
+    player("Mid", "CHAOS", "MIDDLE"),
+    player("Ally", "ORDER", "TOP"),
+  ];
+
+  it("finds the active player and lane opponent by summoner name without Riot IDs", () => {
+    const game = snapshot(named, { summonerName: "Me" });
+    const me = findActivePlayer(game)!;
+    expect(me.summonerName).toBe("Me");
+    expect(enemiesOf(game, me).map((p) => p.summonerName)).toEqual(["Top", "Mid"]);
+    expect(laneOpponent(game, me)?.summonerName).toBe("Mid");
+  });
+
+  it("prefers the Riot ID over the summoner name", () => {
+    const players = [player("Me", "ORDER", "", "Other#1"), player("X", "CHAOS", "", "Me#EUW")];
+    const game = snapshot(players, { riotId: "Me#EUW", summonerName: "Me" });
+    expect(findActivePlayer(game)?.summonerName).toBe("X");
+  });
+
+  it("has no active player when nobody matches, and no opponent without a position", () => {
+    expect(findActivePlayer(snapshot(named, { summonerName: "Ghost" }))).toBeUndefined();
+    expect(findActivePlayer(snapshot(named, {}))).toBeUndefined();
+    const unplaced = [player("Me", "ORDER"), player("Enemy", "CHAOS")];
+    const game = snapshot(unplaced, { summonerName: "Me" });
+    expect(laneOpponent(game, findActivePlayer(game)!)).toBeUndefined();
+  });
+
+  it("numbers the teams", () => {
+    expect([teamNumber("ORDER"), teamNumber("CHAOS"), teamNumber("NEUTRAL")]).toEqual([
+      100,
+      200,
+      null,
+    ]);
+  });
+});
+
+describe("championIdOf", () => {
+  it.each([
+    [
+      { championName: "Wukong", rawChampionName: "game_character_displayname_MonkeyKing" },
+      "MonkeyKing",
+    ],
+    [{ championName: "Kai'Sa" }, "KaiSa"],
+    [{ championName: "Dr. Mundo", rawChampionName: "DrMundoNoUnderscore" }, "DrMundo"],
+    [{ championName: "Nunu & Willump", rawChampionName: "" }, "NunuWillump"],
+  ])("%j is %s", (player, id) => {
+    expect(championIdOf(player)).toBe(id);
+  });
+});
+
+describe("dragon kills", () => {
+  const players = [
+    player("Blue", "ORDER", "JUNGLE", "Blue Jungler#EUW"),
+    player("Red", "CHAOS", "JUNGLE"),
+  ];
+  const game = snapshot(players, { summonerName: "Red" });
+  const kill = (KillerName?: string) => ({ EventName: "DragonKill", EventTime: 300, KillerName });
+
+  it.each([
+    ["the Riot ID", "Blue Jungler#EUW", "ORDER"],
+    ["the game name alone", "Blue Jungler", "ORDER"],
+    ["the summoner name", "Red", "CHAOS"],
+    ["a minion or nobody known", "SRU_Minion", null],
+    ["no killer", undefined, null],
+  ])("are credited by %s", (_name, killer, team) => {
+    expect(dragonKillTeam(game, kill(killer))).toBe(team);
+  });
+
+  it("read a missing event record or list as empty", () => {
+    expect(liveEvents(game)).toEqual([]);
+    expect(liveEvents({ ...game, events: {} })).toEqual([]);
+    expect(liveEvents({ ...game, events: { Events: [kill("Red")] } })).toHaveLength(1);
+  });
+});

@@ -1,0 +1,170 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { h, render } from "preact";
+import { act } from "preact/test-utils";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fetchRoutes, type FetchAnswer } from "./support/fetchRoutes";
+
+type StaticDataModule = typeof import("../src/shared/staticData");
+
+// The real files of one game version, beside the repository.
+const fixtureDir = resolve(__dirname, "../../../shared/fixtures/ddragon/15.22.1");
+const fixture = (file: string) => readFileSync(resolve(fixtureDir, file), "utf8");
+const files = ["item.json", "champion.json", "runesReforged.json", "summoner.json"];
+const bodies = Object.fromEntries(files.map((file) => [file, fixture(file)]));
+
+let sd: StaticDataModule;
+let cdn: string;
+
+// A fresh module per test: the page's one load lives as long as the module.
+beforeEach(async () => {
+  vi.resetModules();
+  sd = await import("../src/shared/staticData");
+  cdn = sd.cdnBaseUrl;
+});
+
+afterEach(() => vi.unstubAllGlobals());
+
+const dataUrl = (file: string, version = "15.22.1") => `${cdn}/cdn/${version}/data/en_US/${file}`;
+
+/** Serves the versions list and the fixture files; `change` replaces single answers. */
+function serveCdn(
+  versions: unknown = ["15.22.1", "99.1.1"],
+  change: Record<string, FetchAnswer> = {},
+) {
+  const routes: Record<string, FetchAnswer> = {
+    [`${cdn}/api/versions.json`]: { status: 200, body: versions },
+    ...Object.fromEntries(
+      files.map((file) => [dataUrl(file), { status: 200, text: bodies[file] }]),
+    ),
+    ...change,
+  };
+  const fake = fetchRoutes(routes);
+  vi.stubGlobal("fetch", vi.fn(fake.fetch));
+  return fake.urls;
+}
+
+describe("loadStaticData over the real files", () => {
+  it("takes the first listed version and files every record", async () => {
+    serveCdn();
+    const data = await sd.loadStaticData();
+    expect(data.version).toBe("15.22.1");
+    expect(data.items["3031"].name).toBe("Infinity Edge");
+    expect(data.items["3031"].gold.total).toBeGreaterThan(0);
+    expect(Object.keys(data.champions)).toHaveLength(171);
+    expect(data.championsByKey.get(103)).toBe(data.champions.Ahri);
+    expect(data.championsByKey.size).toBe(171);
+    expect(data.runeStyles.map((s) => s.name)).toEqual([
+      "Domination",
+      "Inspiration",
+      "Precision",
+      "Resolve",
+      "Sorcery",
+    ]);
+    expect(data.runes.size).toBe(61);
+    expect(data.runes.get(8112)?.name).toBe("Electrocute");
+    expect(data.spells.get(4)?.id).toBe("SummonerFlash");
+    expect(data.spells.get(14)?.name).toBe("Ignite");
+  });
+
+  it("shares one load of five requests among its callers", async () => {
+    const urls = serveCdn();
+    const [a, b] = await Promise.all([sd.loadStaticData(), sd.loadStaticData()]);
+    expect(a).toBe(b);
+    expect(await sd.loadStaticData()).toBe(a);
+    expect(urls).toEqual([`${cdn}/api/versions.json`, ...files.map((file) => dataUrl(file))]);
+  });
+
+  it("files a record whose key is not a number under its id name only", async () => {
+    const champions = JSON.parse(bodies["champion.json"]);
+    champions.data.Odd = { ...champions.data.Ahri, id: "Odd", key: "abc" };
+    serveCdn(undefined, { [dataUrl("champion.json")]: { status: 200, body: champions } });
+    const data = await sd.loadStaticData();
+    expect(data.champions.Odd.key).toBe("abc");
+    expect(data.championsByKey.get(Number("abc"))).toBeUndefined();
+    expect(data.championsByKey.size).toBe(171);
+  });
+
+  it.each([
+    ["an empty versions list", [], "no game version"],
+    ["a versions list that is not a list", { latest: "15.22.1" }, "no game version"],
+  ])("fails on %s", async (_name, versions, text) => {
+    serveCdn(versions);
+    await expect(sd.loadStaticData()).rejects.toThrow(text);
+  });
+});
+
+function Probe({ seen }: { seen: (state: { data: unknown; error: string | null }) => void }) {
+  seen(sd.useStaticData());
+  return null;
+}
+
+async function mount(count: number) {
+  const states: { data: unknown; error: string | null }[][] = [];
+  for (let i = 0; i < count; i++) {
+    const host = document.createElement("div");
+    const mine: { data: unknown; error: string | null }[] = [];
+    states.push(mine);
+    await act(() => render(h(Probe, { seen: (s) => mine.push(s) }), host));
+  }
+  const latest = () => states.map((list) => list.at(-1)!);
+  // Wait for the load to settle and every hook to render again.
+  await vi.waitFor(() => {
+    if (latest().some((s) => !s.data && !s.error)) throw new Error("still loading");
+  });
+  return latest();
+}
+
+describe("useStaticData", () => {
+  it("starts with neither data nor error and gives two components one load", async () => {
+    const urls = serveCdn();
+    const host = document.createElement("div");
+    const first: unknown[] = [];
+    render(h(Probe, { seen: (s) => first.push(s) }), host);
+    expect(first[0]).toEqual({ data: null, error: null });
+    const [a, b] = await mount(2);
+    expect(a.data).not.toBeNull();
+    expect(b.data).toBe(a.data);
+    expect(urls).toHaveLength(5);
+  });
+
+  it("gives every waiting component the failure, and a later one a fresh load", async () => {
+    const champions = dataUrl("champion.json");
+    const urls = serveCdn(undefined, { [champions]: { status: 404 } });
+    const states = await mount(2);
+    for (const state of states) {
+      expect(state.data).toBeNull();
+      expect(state.error).toBe(`Error: 404 fetching ${champions}`);
+    }
+    serveCdn();
+    const [later] = await mount(1);
+    expect(later.error).toBeNull();
+    expect(later.data).not.toBeNull();
+    expect(urls.filter((u) => u === champions)).toHaveLength(1);
+  });
+});
+
+describe("image addresses", () => {
+  it("carry the version except the splash art, and keep each value in its own segment", () => {
+    expect(sd.itemIconUrl("15.22.1", "3031")).toBe(`${cdn}/cdn/15.22.1/img/item/3031.png`);
+    expect(sd.championIconUrl("15.22.1", "Ahri")).toBe(`${cdn}/cdn/15.22.1/img/champion/Ahri.png`);
+    expect(sd.spellIconUrl("15.22.1", "SummonerFlash")).toBe(
+      `${cdn}/cdn/15.22.1/img/spell/SummonerFlash.png`,
+    );
+    expect(sd.profileIconUrl("15.22.1", 29)).toBe(`${cdn}/cdn/15.22.1/img/profileicon/29.png`);
+    expect(sd.championSplashUrl("Ahri")).toBe(`${cdn}/cdn/img/champion/splash/Ahri_0.jpg`);
+    expect(sd.cdnImageUrl("perk-images/Styles/7200_Domination.png")).toBe(
+      `${cdn}/cdn/img/perk-images/Styles/7200_Domination.png`,
+    );
+    expect(sd.championIconUrl("15.22.1", "../x?y#z")).toBe(
+      `${cdn}/cdn/15.22.1/img/champion/..%2Fx%3Fy%23z.png`,
+    );
+    expect(sd.cdnImageUrl("../../x/./a b.png")).toBe(`${cdn}/cdn/img/x/a%20b.png`);
+  });
+
+  it("name the stat shards of the table only", () => {
+    expect(sd.statShardNames[5008]).toBe("Adaptive Force");
+    expect(sd.statShardNames[5013]).toBe("Tenacity and Slow Resist");
+    expect(sd.statShardNames[5002]).toBeUndefined();
+  });
+});

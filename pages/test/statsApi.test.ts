@@ -1,0 +1,414 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fetchRoutes, hangingFetch } from "./support/fetchRoutes";
+
+type StatsApi = typeof import("../src/shared/statsApi");
+
+// A fresh module per test: its two caches live as long as the module.
+async function freshApi(): Promise<StatsApi> {
+  vi.resetModules();
+  return import("../src/shared/statsApi");
+}
+
+let api: StatsApi;
+let base: string;
+
+beforeEach(async () => {
+  localStorage.clear();
+  api = await freshApi();
+  base = api.defaultStatsUrl;
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+/** Serves the given paths below the base address; every other path answers 404. */
+function serve(routes: Record<string, Parameters<typeof fetchRoutes>[0][string]>, root = base) {
+  const table = Object.fromEntries(Object.entries(routes).map(([p, a]) => [root + p, a]));
+  const fake = fetchRoutes(table);
+  vi.stubGlobal("fetch", vi.fn(fake.fetch));
+  return { urls: fake.urls, paths: () => fake.urls.map((u) => u.slice(root.length)) };
+}
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((r) => (resolve = r));
+  return { promise, resolve };
+}
+
+describe("request paths", () => {
+  const cases: [string, (a: StatsApi) => Promise<unknown>, string | null][] = [
+    [
+      "detail, ranked queue left out",
+      (a) => a.fetchChampionDetail(266, "middle", { queue: 420 }),
+      "/api/champions/266?position=MIDDLE",
+    ],
+    [
+      "detail with queue and opponent",
+      (a) => a.fetchChampionDetail(266, "top", { queue: 440, vs: 64 }),
+      "/api/champions/266?position=TOP&queue=440&vs=64",
+    ],
+    ["detail without anything", (a) => a.fetchChampionDetail(266), "/api/champions/266"],
+    [
+      "slot, general mode drops vs",
+      (a) => a.fetchSlotOptions(266, {
+        slot: 3,
+        mode: "general",
+        position: "jungle",
+        queue: 420,
+        vs: 64,
+      }),
+      "/api/champions/266/slot?slot=3&mode=general&position=JUNGLE",
+    ],
+    [
+      "slot, vs mode",
+      (a) => a.fetchSlotOptions(266, {
+        slot: 3,
+        mode: "vs",
+        position: "jungle",
+        queue: 480,
+        vs: 64,
+      }),
+      "/api/champions/266/slot?slot=3&mode=vs&position=JUNGLE&queue=480&vs=64",
+    ],
+    [
+      "champions for ARAM",
+      (a) => a.fetchChampionsWithPatches(undefined, 450),
+      "/api/champions?queue=450",
+    ],
+    ["champions, ranked", (a) => a.fetchChampionsWithPatches(undefined, 420), "/api/champions"],
+    [
+      "champions by position",
+      (a) => a.fetchChampions("top", 480),
+      "/api/champions?position=TOP&queue=480",
+    ],
+    ["pool", (a) => a.fetchPool(266, "bottom"), "/api/pool/266?position=BOTTOM"],
+    ["jungle path", (a) => a.fetchJunglePath(64), "/api/jungle-path/64"],
+    ["patch notes", (a) => a.fetchPatchNotes(), "/api/patch"],
+    ["health", (a) => a.fetchHealth(), "/api/health"],
+    [
+      "premades join Riot IDs",
+      (a) => a.fetchPremades(["Ann#EUW", "Bo b#1"]),
+      "/api/premades?riotIds=Ann%23EUW%2CBo%20b%231",
+    ],
+    [
+      "scout without position sends 420",
+      (a) => a.fetchScoutReport("Ann#EUW", "", 420),
+      "/api/scout?riotId=Ann%23EUW&queue=420",
+    ],
+    [
+      "scout with position",
+      (a) => a.fetchScoutReport("Ann#EUW", "JUNGLE", 440),
+      "/api/scout?riotId=Ann%23EUW&position=JUNGLE&queue=440",
+    ],
+    ["combos", (a) => a.fetchCombos(103), "/api/combos/103"],
+    ["insights", (a) => a.fetchInsights("Ann#EUW"), "/api/insights?riotId=Ann%23EUW"],
+    ["mastery", (a) => a.fetchMastery("Ann&x=1#EUW"), "/api/mastery?riotId=Ann%26x%3D1%23EUW"],
+    [
+      "match id is one segment",
+      (a) => a.fetchMatch("EUW1_1/../health?x"),
+      "/api/match/EUW1_1%2F..%2Fhealth%3Fx",
+    ],
+    [
+      "breakdown with review",
+      (a) => a.fetchBreakdown("EUW1_7", "Ann#EUW", true),
+      "/api/breakdown?matchId=EUW1_7&riotId=Ann%23EUW&review=1",
+    ],
+    [
+      "breakdown without review",
+      (a) => a.fetchBreakdown("EUW1_7", "Ann#EUW", false),
+      "/api/breakdown?matchId=EUW1_7&riotId=Ann%23EUW",
+    ],
+    [
+      "ARAM benchmarks drop the position",
+      (a) => a.fetchBenchmarks(99, "BOTTOM", 450),
+      "/api/benchmarks/99?queue=450",
+    ],
+    [
+      "Quickplay benchmarks use Swiftplay",
+      (a) => a.fetchBenchmarks(99, "BOTTOM", 490),
+      "/api/benchmarks/99?queue=480&position=BOTTOM",
+    ],
+    [
+      "a champion key that is not an integer sends nothing",
+      (a) => a.fetchChampionDetail(Number("Ahri")),
+      null,
+    ],
+    ["nor for benchmarks", (a) => a.fetchBenchmarks(1.5, "TOP", 420), null],
+  ];
+  it.each(cases)("%s", async (_name, call, path) => {
+    const server = serve({});
+    await call(api);
+    expect(server.paths()).toEqual(path === null ? [] : [path]);
+  });
+
+  it("go to the statsUrl override, and to the built-in address when it is empty", async () => {
+    localStorage.setItem("statsUrl", "");
+    const server = serve({});
+    await api.fetchHealth();
+    localStorage.setItem("statsUrl", "http://127.0.0.1:8787");
+    await api.fetchHealth();
+    expect(server.urls).toEqual([`${base}/api/health`, "http://127.0.0.1:8787/api/health"]);
+  });
+});
+
+describe("queryString", () => {
+  it.each([
+    [{}, ""],
+    [{ a: "", b: 0, c: undefined, d: null, e: Number.NaN }, ""],
+    [{ b: 2, a: "x#y,z" }, "?b=2&a=x%23y%2Cz"],
+    [{ a: "1", skip: 0, c: "3" }, "?a=1&c=3"],
+  ])("%j gives %s", (fields, expected) => {
+    expect(api.queryString(fields)).toBe(expected);
+  });
+});
+
+describe("the five-minute cache", () => {
+  const path = "/api/champions/266?position=MIDDLE";
+
+  it("shares a pending request and reuses its reply for five minutes from its start", async () => {
+    const now = vi.spyOn(Date, "now").mockReturnValue(1_000_000);
+    const gate = deferred<Response>();
+    const server = serve({ [path]: () => gate.promise });
+    const first = api.fetchChampionDetail(266, "middle", { queue: 420 });
+    const second = api.fetchChampionDetail(266, "MIDDLE");
+    gate.resolve(new Response(JSON.stringify({ games: 40 })));
+    expect(await first).toEqual({ games: 40 });
+    expect(await second).toEqual({ games: 40 });
+    now.mockReturnValue(1_000_000 + 299_999);
+    await api.fetchChampionDetail(266, "middle");
+    expect(server.paths()).toEqual([path]);
+    now.mockReturnValue(1_000_000 + 300_000);
+    await api.fetchChampionDetail(266, "middle");
+    expect(server.paths()).toEqual([path, path]);
+  });
+
+  it("forgets a failure as soon as it settles", async () => {
+    let status = 500;
+    const server = serve({ [path]: async () => new Response("{}", { status }) });
+    expect(await api.fetchChampionDetail(266, "middle")).toBeNull();
+    status = 200;
+    expect(await api.fetchChampionDetail(266, "middle")).toEqual({});
+    expect(server.paths()).toEqual([path, path]);
+  });
+
+  it("shares a pending failure among the callers that wait on it", async () => {
+    const gate = deferred<Response>();
+    const server = serve({ [path]: () => gate.promise });
+    const calls = [api.fetchChampionDetail(266, "middle"), api.fetchChampionDetail(266, "middle")];
+    gate.resolve(new Response("not json"));
+    expect(await Promise.all(calls)).toEqual([null, null]);
+    expect(server.paths()).toEqual([path]);
+  });
+});
+
+describe("fetchChampionDetailWithFallback", () => {
+  const own = "/api/champions/7?position=TOP";
+  const detail = (games: number) => ({ status: 200, body: { games } });
+  const cases: {
+    name: string;
+    queue: number;
+    first: { status: number; body?: unknown };
+    ranked: { status: number; body?: unknown };
+    requests: string[];
+    result: { detail: unknown; queue: number };
+  }[] = [
+    {
+      name: "few queue games fall back to ranked",
+      queue: 480,
+      first: detail(12),
+      ranked: detail(900),
+      requests: [`${own}&queue=480`, own],
+      result: { detail: { games: 900 }, queue: 420 },
+    },
+    {
+      name: "a failed ranked request keeps the queue's own figures",
+      queue: 480,
+      first: detail(12),
+      ranked: { status: 500 },
+      requests: [`${own}&queue=480`, own],
+      result: { detail: { games: 12 }, queue: 480 },
+    },
+    {
+      name: "a failed queue request falls back too",
+      queue: 440,
+      first: { status: 503 },
+      ranked: detail(900),
+      requests: [`${own}&queue=440`, own],
+      result: { detail: { games: 900 }, queue: 420 },
+    },
+    {
+      name: "enough queue games need no second request",
+      queue: 480,
+      first: detail(30),
+      ranked: detail(900),
+      requests: [`${own}&queue=480`],
+      result: { detail: { games: 30 }, queue: 480 },
+    },
+    {
+      name: "ARAM never falls back",
+      queue: 450,
+      first: detail(12),
+      ranked: detail(900),
+      requests: [`${own}&queue=450`],
+      result: { detail: { games: 12 }, queue: 450 },
+    },
+    {
+      name: "ranked is asked once",
+      queue: 420,
+      first: detail(12),
+      ranked: detail(12),
+      requests: [own],
+      result: { detail: { games: 12 }, queue: 420 },
+    },
+  ];
+  it.each(cases)("$name", async ({ queue, first, ranked, requests, result }) => {
+    const server = serve({ [`${own}&queue=${queue}`]: first, [own]: ranked });
+    expect(await api.fetchChampionDetailWithFallback(7, "top", queue)).toEqual(result);
+    expect(server.paths()).toEqual(requests);
+  });
+});
+
+describe("replies", () => {
+  it("take a single patch when the list is absent", async () => {
+    serve({
+      "/api/champions?queue=450": {
+        status: 200,
+        body: { champions: [{ championId: 1 }], patch: "15.2" },
+      },
+      "/api/champions": { status: 200, body: {} },
+    });
+    expect(await api.fetchChampionsWithPatches(undefined, 450)).toEqual({
+      champions: [{ championId: 1 }],
+      patches: ["15.2"],
+    });
+    expect(await api.fetchChampionsWithPatches()).toEqual({ champions: [], patches: [] });
+  });
+
+  it("give premade groups, absent without groups, null on failure", async () => {
+    const groups = [{ riotIds: ["A#1"] }];
+    serve({ "/api/premades?riotIds=A%231": { status: 200, body: { groups } } });
+    expect(await api.fetchPremades(["A#1"])).toEqual([{ riotIds: ["A#1"] }]);
+    serve({ "/api/premades?riotIds=A%231": { status: 200, body: {} } });
+    expect(await api.fetchPremades(["A#1"])).toBeUndefined();
+    serve({});
+    expect(await api.fetchPremades(["A#1"])).toBeNull();
+  });
+
+  const scoutPath = "/api/scout?riotId=A%231&queue=420";
+  it.each([
+    [{ status: 200, body: { games: 9 } }, { status: "ok", report: { games: 9 } }],
+    [{ status: 400 }, { status: "none" }],
+    [{ status: 404 }, { status: "none" }],
+    [{ status: 500 }, { status: "error" }],
+    [{ status: 200, text: "<html>" }, { status: "error" }],
+  ])("scout reply %j gives %j", async (answer, result) => {
+    serve({ [scoutPath]: answer });
+    expect(await api.fetchScoutReport("A#1", "", 420)).toEqual(result);
+  });
+
+  it.each([
+    [{ status: 200, body: { durationMin: 31 } }, { status: "ok", data: { durationMin: 31 } }],
+    [{ status: 404 }, { status: "pending" }],
+    [{ status: 400 }, { status: "error" }],
+    [{ status: 200, text: "" }, { status: "error" }],
+  ])("match reply %j gives %j", async (answer, result) => {
+    serve({ "/api/match/EUW1_5": answer, "/api/breakdown?matchId=EUW1_5&riotId=A%231": answer });
+    expect(await api.fetchMatch("EUW1_5")).toEqual(result);
+    expect(await api.fetchBreakdown("EUW1_5", "A#1", false)).toEqual(result);
+  });
+
+  it("turn a network failure into a status, never a rejection", async () => {
+    vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("Failed to fetch"))));
+    expect(await api.fetchScoutReport("A#1", "", 420)).toEqual({ status: "error" });
+    expect(await api.fetchMatch("EUW1_5")).toEqual({ status: "error" });
+    expect(await api.fetchInsights("A#1")).toBeNull();
+  });
+});
+
+describe("fetchBenchmarks", () => {
+  const path = "/api/benchmarks/99?queue=450";
+
+  it("keeps a reply and a refused request for the page's life", async () => {
+    const server = serve({
+      [path]: { status: 200, body: { cs: 5 } },
+      "/api/benchmarks/99?queue=420&position=TOP": { status: 404 },
+    });
+    expect(await api.fetchBenchmarks(99, "BOTTOM", 450)).toEqual({ cs: 5 });
+    expect(await api.fetchBenchmarks(99, "TOP", 450)).toEqual({ cs: 5 });
+    expect(await api.fetchBenchmarks(99, "TOP", 420)).toBeNull();
+    expect(await api.fetchBenchmarks(99, "TOP", 400)).toBeNull();
+    expect(server.paths()).toEqual([path, "/api/benchmarks/99?queue=420&position=TOP"]);
+  });
+
+  it("asks again after a request that threw", async () => {
+    let fail = true;
+    const server = serve({
+      [path]: async () =>
+        fail ? Promise.reject(new TypeError("offline")) : new Response('{"cs":6}'),
+    });
+    expect(await api.fetchBenchmarks(99, "", 450)).toBeNull();
+    fail = false;
+    expect(await api.fetchBenchmarks(99, "", 450)).toEqual({ cs: 6 });
+    expect(server.paths()).toEqual([path, path]);
+  });
+});
+
+describe("time-outs", () => {
+  const cases: [string, (a: StatsApi) => Promise<unknown>, number, unknown][] = [
+    ["health", (a) => a.fetchHealth(), 4_000, null],
+    ["detail", (a) => a.fetchChampionDetail(1), 4_000, null],
+    ["premades", (a) => a.fetchPremades(["A#1"]), 60_000, null],
+    ["scout", (a) => a.fetchScoutReport("A#1", "", 420), 90_000, { status: "error" }],
+    ["combos", (a) => a.fetchCombos(1), 90_000, null],
+    ["insights", (a) => a.fetchInsights("A#1"), 120_000, null],
+    ["mastery", (a) => a.fetchMastery("A#1"), 20_000, null],
+    ["match", (a) => a.fetchMatch("EUW1_1"), 30_000, { status: "error" }],
+    ["breakdown", (a) => a.fetchBreakdown("EUW1_1", "A#1", true), 120_000, { status: "error" }],
+    ["benchmarks", (a) => a.fetchBenchmarks(1, "TOP", 420), 15_000, null],
+  ];
+  it.each(cases)("%s gives up after %i ms", async (_name, call, timeoutMs, failure) => {
+    vi.useFakeTimers();
+    vi.stubGlobal("fetch", vi.fn(hangingFetch));
+    let settled: { value: unknown } | null = null;
+    void call(api).then((value) => (settled = { value }));
+    await vi.advanceTimersByTimeAsync(timeoutMs - 1);
+    expect(settled).toBeNull();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(settled).toEqual({ value: failure });
+  });
+});
+
+describe("queue helpers and labels", () => {
+  it.each([
+    [420, 12, 450],
+    [490, 11, 480],
+    [480, 11, 480],
+    [400, 11, 420],
+    [450, 11, 450],
+  ])("statsQueue(%i, %i) is %i", (queue, map, expected) => {
+    expect(api.statsQueue(queue, map)).toBe(expected);
+  });
+
+  it("map queues, scout queues", () => {
+    expect(api.statsQueue(490)).toBe(480);
+    expect([12, 11, 30].map(api.queueForMap)).toEqual([450, 420, 420]);
+    expect([0, 1700, 440, 490, null].map(api.normalizeQueue)).toEqual([420, 420, 440, 490, 420]);
+  });
+
+  it.each([
+    [["15.4", "15.3"], undefined, "patches 25.4 + 25.3"],
+    [[], "14.23", "patch 14.23"],
+    [undefined, "24.1", "patch 34.1"],
+    [["25.1"], "15.9", "patch 25.1"],
+    [undefined, undefined, ""],
+  ])("patchLabel(%j, %j) is %j", (patches, patch, expected) => {
+    expect(api.patchLabel(patches, patch)).toBe(expected);
+  });
+
+  it("formats percentages", () => {
+    expect([0.5049, 1, 0.534, 0].map(api.formatPercent)).toEqual(["50%", "100%", "53%", "0%"]);
+  });
+});

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/test_program.h"
+#include "log/log.h"
+#include "overlay/overlay.h"
+#include "shell/core/app.h"
+#include "shell/headless/headless.h"
+
+namespace bw::app {
+namespace {
+
+using shell::Bytes;
+using shell::Json;
+using testing::RunningProgram;
+namespace fs = std::filesystem;
+
+struct Case {
+  std::string command;
+  std::variant<Json, Bytes> payload;
+  bool ok;
+  Json answer;  // the value, or the error text
+};
+
+std::string describe(const Case& c) {
+  const auto* args = std::get_if<Json>(&c.payload);
+  return c.command + " " + (args ? args->dump() : "<bytes>");
+}
+
+TEST_F(RunningProgram, ArgumentErrorsAndAnswersOfTheSynchronousCommands) {
+  start();
+  const std::string prefs = "invalid args `prefs` for command `set_shell_prefs`: ";
+  const std::string level = "invalid args `level` for command `write_log`: ";
+  const std::string message = "invalid args `message` for command `write_log`: ";
+  const std::string config = "invalid args `config` for command `set_overlay_state`: ";
+  const Bytes bytes{1, 2, 3};
+  const Case cases[] = {
+      // write_log: `level`, then `message`, both text.
+      {"write_log", Json::object(), false, level + "command write_log missing required key level"},
+      {"write_log", Json{{"level", "INFO"}}, false,
+       message + "command write_log missing required key message"},
+      {"write_log", Json{{"level", 5}, {"message", "x"}}, false,
+       level + "invalid type: integer `5`, expected a string"},
+      {"write_log", Json{{"level", 5}}, false,
+       level + "invalid type: integer `5`, expected a string"},
+      {"write_log", Json{{"level", "INFO"}, {"message", nullptr}}, false,
+       message + "invalid type: null, expected a string"},
+      {"write_log", Json{{"level", "INFO"}, {"message", 1.5}}, false,
+       message + "invalid type: floating point `1.5`, expected a string"},
+      {"write_log", Json{{"level", "INFO"}, {"message", Json::array()}}, false,
+       message + "invalid type: sequence, expected a string"},
+      {"write_log", Json{{"level", true}, {"message", "x"}}, false,
+       level + "invalid type: boolean `true`, expected a string"},
+      {"write_log", Json{{"level", Json::object()}, {"message", "x"}}, false,
+       level + "invalid type: map, expected a string"},
+      {"write_log", Json::array({"INFO", "x"}), false,
+       level + "command write_log missing required key level"},
+      {"write_log", bytes, false,
+       level + "command write_log expected a value for key level but the IPC call used a bytes "
+               "payload"},
+      {"write_log", Json{{"level", "INFO"}, {"message", "from the table"}, {"extra", 1}}, true,
+       nullptr},
+      // set_shell_prefs: `prefs` as an object or an array of two booleans.
+      {"set_shell_prefs", Json::object(), false,
+       prefs + "command set_shell_prefs missing required key prefs"},
+      {"set_shell_prefs", bytes, false,
+       prefs + "command set_shell_prefs expected a value for key prefs but the IPC call used a "
+               "bytes payload"},
+      {"set_shell_prefs", Json{{"prefs", {{"trayOnClose", false}, {"openOnLeague", true}}}}, true,
+       nullptr},
+      {"set_shell_prefs",
+       Json{{"prefs", {{"trayOnClose", false}, {"openOnLeague", true}, {"zzz", {1, 2}}}}}, true,
+       nullptr},
+      {"set_shell_prefs", Json{{"prefs", {true, false}}}, true, nullptr},
+      {"set_shell_prefs", Json{{"prefs", Json::array()}}, false,
+       prefs + "invalid length 0, expected struct Prefs with 2 elements"},
+      {"set_shell_prefs", Json{{"prefs", {true}}}, false,
+       prefs + "invalid length 1, expected struct Prefs with 2 elements"},
+      {"set_shell_prefs", Json{{"prefs", {"on"}}}, false,
+       prefs + "invalid type: string \"on\", expected a boolean"},
+      {"set_shell_prefs", Json{{"prefs", {true, 1}}}, false,
+       prefs + "invalid type: integer `1`, expected a boolean"},
+      {"set_shell_prefs", Json{{"prefs", {true, false, true}}}, false,
+       prefs + "invalid length 3, expected fewer elements in array"},
+      {"set_shell_prefs", Json{{"prefs", {true, false, "anything"}}}, false,
+       prefs + "invalid length 3, expected fewer elements in array"},
+      {"set_shell_prefs", Json{{"prefs", {{"trayOnClose", true}}}}, false,
+       prefs + "missing field `openOnLeague`"},
+      {"set_shell_prefs", Json{{"prefs", {{"openOnLeague", true}}}}, false,
+       prefs + "missing field `trayOnClose`"},
+      {"set_shell_prefs", Json{{"prefs", Json::object()}}, false,
+       prefs + "missing field `trayOnClose`"},
+      {"set_shell_prefs", Json{{"prefs", {{"trayOnClose", 1}, {"openOnLeague", "yes"}}}}, false,
+       prefs + "invalid type: string \"yes\", expected a boolean"},
+      {"set_shell_prefs", Json{{"prefs", {{"trayOnClose", 1}, {"openOnLeague", true}}}}, false,
+       prefs + "invalid type: integer `1`, expected a boolean"},
+      {"set_shell_prefs", Json{{"prefs", {{"trayonclose", true}, {"openOnLeague", true}}}}, false,
+       prefs + "missing field `trayOnClose`"},
+      {"set_shell_prefs", Json{{"prefs", nullptr}}, false,
+       prefs + "invalid type: null, expected struct Prefs"},
+      {"set_shell_prefs", Json{{"prefs", true}}, false,
+       prefs + "invalid type: boolean `true`, expected struct Prefs"},
+      {"set_shell_prefs", Json{{"prefs", "true,false"}}, false,
+       prefs + "invalid type: string \"true,false\", expected struct Prefs"},
+      // set_overlay_state: the reader's own texts are the overlay module's.
+      {"set_overlay_state", Json::object(), false,
+       config + "command set_overlay_state missing required key config"},
+      {"set_overlay_state", bytes, false,
+       config + "command set_overlay_state expected a value for key config but the IPC call used "
+                "a bytes payload"},
+      // No page argument at all: extra keys and a bytes payload change nothing.
+      {"drag_overlay", Json{{"extra", 1}}, true, nullptr},
+      {"drag_overlay", bytes, true, nullptr},
+      {"reset_overlay_position", Json::object(), true, nullptr},
+      {"reset_overlay_position", bytes, true, nullptr},
+      // Names are matched whole, byte for byte.
+      {"Log_path", Json::object(), false, "Command Log_path not found"},
+      {"log_pat", Json::object(), false, "Command log_pat not found"},
+      {"log_paths", Json::object(), false, "Command log_paths not found"},
+      {"write_log ", Json::object(), false, "Command write_log  not found"},
+      {"set_shell_prefz", Json::object(), false, "Command set_shell_prefz not found"},
+      {"reset_overlay_positio", Json::object(), false, "Command reset_overlay_positio not found"},
+      {"", Json::object(), false, "Command  not found"},
+  };
+  for (const auto& c : cases) {
+    auto answer = call(c.command, c.payload);
+    EXPECT_EQ(answer.ok, c.ok) << describe(c);
+    EXPECT_EQ(answer.value, c.answer) << describe(c);
+  }
+  // Only the start line and the one accepted call reached the log.
+  auto log = log_text();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_NE(log.find(" INFO  from the table\n"), std::string::npos) << log;
+}
+
+TEST_F(RunningProgram, OverlayConfigIsReadByTheOverlayReaderAndStoredWhole) {
+  start();
+  const Json values[] = {
+      Json{{"inGame", true},
+           {"itemsMode", "always"},
+           {"lanes", true},
+           {"scout", false},
+           {"early", false},
+           {"lanesPreview", false},
+           {"minimap", true},
+           {"minimapLeft", false},
+           {"hud", true},
+           {"overlayPreview", false}},
+      Json::array({false, "off", false, false, false, false, false, false, false, false}),
+      Json{{"inGame", true}},
+      Json(5),
+  };
+  for (const auto& value : values) {
+    auto answer = call("set_overlay_state", Json{{"config", value}});
+    auto read = overlay::read_overlay_config(value);
+    if (read) {
+      EXPECT_TRUE(answer.ok) << value.dump();
+      EXPECT_EQ(answer.value, nullptr);
+    } else {
+      EXPECT_FALSE(answer.ok) << value.dump();
+      EXPECT_EQ(answer.value,
+                "invalid args `config` for command `set_overlay_state`: " + read.error());
+    }
+  }
+}
+
+TEST_F(RunningProgram, LogPathNamesTheLogFile) {
+  start();
+  auto expected = root_ / "data" / "app.thornmere.brindleway" / "logs" / "brindleway.log";
+  for (auto payload :
+       {std::variant<Json, Bytes>(Json::object()), std::variant<Json, Bytes>(Json{{"level", 1}}),
+        std::variant<Json, Bytes>(Bytes{7})}) {
+    auto answer = call("log_path", payload);
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(answer.value, expected.string());
+  }
+}
+
+TEST_F(RunningProgram, LogPathThatIsNotUtf8ComesWithReplacementCharacters) {
+  make_root();
+  auto data = root_ / "d\xFFta";
+  start({"brindleway"}, data);
+  auto answer = call("log_path", Json::object());
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.value,
+            (root_ / "d\xEF\xBF\xBDta" / "app.thornmere.brindleway" / "logs" / "brindleway.log")
+                .string());
+}
+
+TEST_F(RunningProgram, NetworkCommandsAreAnsweredOffTheLoopThread) {
+  start();
+  auto loop_thread = loop_.get_id();
+  for (const char* command : {"lcu_request", "live_game_data", "log_path"}) {
+    std::promise<std::thread::id> answered_on;
+    backend_->call(
+        "main", command, Json{{"method", "GET"}, {"path", "/x"}},
+        [&](bool, const std::string&) { answered_on.set_value(std::this_thread::get_id()); });
+    auto future = answered_on.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready) << command;
+    EXPECT_EQ(future.get() == loop_thread, std::string(command) == "log_path") << command;
+  }
+}
+
+TEST_F(RunningProgram, RejectedPrefsLeaveTheFlagsAsTheyWere) {
+  start();
+  ASSERT_TRUE(call("set_shell_prefs", Json{{"prefs", {true, true}}}).ok);
+  EXPECT_FALSE(call("set_shell_prefs", Json{{"prefs", {false}}}).ok);
+  EXPECT_FALSE(call("set_shell_prefs", Json{{"prefs", {{"trayOnClose", false}}}}).ok);
+  // Close-to-tray is still on: the close only hides the window.
+  backend_->request_close("main");
+  settle();
+  EXPECT_FALSE(main_visible());
+  EXPECT_TRUE(call("log_path", Json::object()).ok);
+}
+
+// The dispatcher called directly, on an application whose loop does not run.
+class BareApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("bw-bare-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    app_ = std::make_shared<shell::App>(
+        shell::AppContext{}, std::make_unique<shell::headless::HeadlessBackend>(),
+        std::make_shared<shell::StateRegistry>(), std::vector<std::string>{});
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Dispatches one call; the answer, if it came at once.
+  std::optional<std::pair<bool, Json>> dispatch(const std::string& command, Json args,
+                                                bool local_origin, bool* handled = nullptr) {
+    std::optional<std::pair<bool, Json>> answer;
+    shell::Invocation call;
+    call.command = command;
+    call.payload = std::move(args);
+    call.local_origin = local_origin;
+    call.responder = shell::Responder(
+        [&](bool ok, const std::string& text) { answer.emplace(ok, Json::parse(text)); });
+    bool taken = dispatch_command(call, shell::AppHandle(app_));
+    if (handled) *handled = taken;
+    return answer;
+  }
+
+  fs::path folder_;
+  std::shared_ptr<shell::App> app_;
+};
+
+TEST_F(BareApp, AnUnregisteredStateIsNamedWithItsKeyAndCommand) {
+  struct Missing {
+    const char* command;
+    const char* key;
+  } cases[] = {
+      {"log_path", "log"},
+      {"write_log", "log"},  // before the missing page arguments
+      {"set_shell_prefs", "shell"},
+      {"set_overlay_state", "overlays"},
+  };
+  for (const auto& c : cases) {
+    auto answer = dispatch(c.command, Json::object(), true);
+    ASSERT_TRUE(answer.has_value()) << c.command;
+    EXPECT_FALSE(answer->first);
+    auto text = answer->second.get<std::string>();
+    EXPECT_NE(text.find(std::string("`") + c.key + "`"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("`") + c.command + "`"), std::string::npos) << text;
+    EXPECT_NE(text.find("register"), std::string::npos) << text;
+  }
+}
+
+TEST_F(BareApp, OnlyTheAppsOwnOriginIsServed) {
+  auto shell = std::make_shared<Shell>();
+  app_->states->manage(shell);
+  auto logger = log::Logger::create(folder_);
+  app_->states->manage(logger);
+  const char* commands[] = {
+      "log_path",       "write_log",       "lcu_request",       "drag_overlay",
+      "live_game_data", "set_shell_prefs", "set_overlay_state", "reset_overlay_position"};
+  for (const char* command : commands) {
+    bool handled = false;
+    auto answer =
+        dispatch(command, Json{{"level", "INFO"}, {"message", "foreign"}, {"prefs", {true, true}}},
+                 false, &handled);
+    EXPECT_TRUE(handled) << command;
+    ASSERT_TRUE(answer.has_value()) << command << " must be refused at once";
+    EXPECT_EQ(*answer, std::make_pair(
+                           false, Json(std::string("Command ") + command + " not allowed by ACL")));
+  }
+  EXPECT_FALSE(shell->tray_on_close->load());
+  EXPECT_FALSE(shell->open_on_league->load());
+  EXPECT_FALSE(fs::exists(*logger->path()));
+
+  // The same calls from the app's own origin do their work.
+  EXPECT_EQ(dispatch("set_shell_prefs", Json{{"prefs", {true, false}}}, true),
+            std::make_pair(true, Json(nullptr)));
+  EXPECT_TRUE(shell->tray_on_close->load());
+  EXPECT_FALSE(shell->open_on_league->load());
+}
+
+TEST_F(BareApp, OtherNamesAreLeftToTheShellUnanswered) {
+  for (const char* name : {"plugin:app|version", "LOG_PATH", "log_path\n", "drag-overlay"}) {
+    bool handled = true;
+    EXPECT_FALSE(dispatch(name, Json::object(), true, &handled).has_value()) << name;
+    EXPECT_FALSE(handled) << name;
+  }
+}
+
+}  // namespace
+}  // namespace bw::app

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/test_program.h"
+#include "config/config.h"
+#include "lcu/lcu.h"
+#include "live/live.h"
+#include "log/log.h"
+#include "overlay/overlay.h"
+#include "panel_pos/panel_pos.h"
+#include "shell/core/app.h"
+#include "shell/headless/headless.h"
+
+namespace bw::app {
+namespace {
+
+using shell::Json;
+using testing::RunningProgram;
+namespace fs = std::filesystem;
+
+// The setup hook on an application whose loop does not run, so that its states can be read.
+TEST(Setup, RegistersTheRemainingStatesInOrderAndBuildsTheTray) {
+  auto root = fs::temp_directory_path() / ("bw-setup-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  auto states = std::make_shared<shell::StateRegistry>();
+  states->manage(lcu::Lcu::create());
+  states->manage(std::make_shared<Shell>());
+  states->manage(live::LiveClient::create());
+  auto context = config::build_app_context(config::embedded_pages());
+  ASSERT_TRUE(context.ok());
+  auto backend = std::make_unique<shell::headless::HeadlessBackend>();
+  auto* headless = backend.get();
+  auto app = std::make_shared<shell::App>(std::move(*context), std::move(backend), states,
+                                          std::vector<std::string>{"brindleway"});
+
+  ASSERT_TRUE(setup(shell::AppHandle(app)).ok());
+
+  EXPECT_EQ(states->registration_order(),
+            (std::vector<std::string>{"bw::lcu::Lcu", "bw::app::Shell", "bw::live::LiveClient",
+                                      "bw::log::Logger", "bw::panel_pos::PanelPos",
+                                      "bw::overlay::Overlays"}));
+  auto overlays = states->get<overlay::Overlays>()->snapshot();
+  EXPECT_EQ(overlays.config, overlay::OverlayConfig{});
+  EXPECT_EQ(overlays.config.items_mode, overlay::ItemsMode::Tab);
+  EXPECT_FALSE(overlays.hidden);
+  EXPECT_EQ(states->get<panel_pos::PanelPos>()->path(),
+            root / "config" / "app.thornmere.brindleway" / "panel-position.json");
+
+  auto tray = headless->tray();
+  ASSERT_TRUE(tray.has_value());
+  EXPECT_EQ(tray->id, "main");
+  EXPECT_EQ(tray->tooltip, "Brindleway");
+  EXPECT_FALSE(tray->menu_on_left_click);
+  ASSERT_EQ(tray->menu.size(), 2u);
+  EXPECT_EQ(tray->menu[0].id, "open");
+  EXPECT_EQ(tray->menu[0].text, "Open Brindleway");
+  EXPECT_EQ(tray->menu[1].id, "quit");
+  EXPECT_EQ(tray->menu[1].text, "Quit");
+  for (const auto& item : tray->menu) {
+    EXPECT_TRUE(item.enabled);
+    EXPECT_FALSE(item.accelerator.has_value());
+  }
+  EXPECT_EQ(tray->image.has_value(), app->context.default_icon.has_value());
+  fs::remove_all(root);
+}
+
+TEST_F(RunningProgram, OnlyTheWholeHiddenArgumentKeepsMainHidden) {
+  struct Case {
+    std::vector<std::string> args;
+    bool hidden;
+  } cases[] = {
+      {{"brindleway"}, false},
+      {{"brindleway", "--hidden"}, true},
+      {{"brindleway", "--verbose", "--hidden"}, true},
+      {{"--hidden"}, true},  // the program path counts too
+      {{"brindleway", "--HIDDEN"}, false},
+      {{"brindleway", "--hidden=1"}, false},
+      {{"brindleway", "-hidden"}, false},
+      {{"brindleway", " --hidden"}, false},
+  };
+  for (const auto& c : cases) {
+    start(c.args);
+    EXPECT_EQ(main_visible(), !c.hidden) << ::testing::PrintToString(c.args);
+    EXPECT_TRUE(backend_->tray().has_value());
+    backend_->request_exit(0);
+    EXPECT_EQ(wait_exit(), 0);
+  }
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(RunningProgram, StartAtLoginEntryIsRefreshedOnlyWhenEnabled) {
+  make_root();
+  auto entry = root_ / "config" / "autostart" / "Thorn Mere.desktop";
+  start({"brindleway", "--hidden"});
+  EXPECT_FALSE(fs::exists(entry)) << "a disabled entry stays off";
+  backend_->request_exit(0);
+  wait_exit();
+
+  fs::create_directories(entry.parent_path());
+  std::ofstream(entry) << "[Desktop Entry]\nExec=/old/place/brindleway\n";
+  start({"brindleway", "--hidden"});
+  auto text = read_file(entry);
+  EXPECT_NE(text.find("Exec=\"" + fs::read_symlink("/proc/self/exe").string() + "\" \"--hidden\""),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(log_text().find("ERROR"), std::string::npos) << log_text();
+  backend_->request_exit(0);
+  wait_exit();
+
+  // Writing the entry fails when its temporary file cannot be made.
+  fs::create_directories(fs::path(entry) += ".tmp");
+  start({"brindleway", "--hidden"});
+  EXPECT_NE(log_text().find(" ERROR Updating the Windows startup entry failed: cannot write "),
+            std::string::npos)
+      << log_text();
+}
+
+TEST_F(RunningProgram, WithoutALogFolderTheProgramStillRuns) {
+  auto blocked = fs::temp_directory_path() / ("bw-blocked-" + std::to_string(::getpid()));
+  std::ofstream(blocked) << "a file where the data folder should be";
+  start({"brindleway"}, blocked);
+  EXPECT_TRUE(main_visible());
+  EXPECT_EQ(call("log_path", Json::object()).value, nullptr);
+  auto written = call("write_log", Json{{"level", "INFO"}, {"message", "hello"}});
+  EXPECT_TRUE(written.ok);
+  EXPECT_EQ(written.value, nullptr);
+  fs::remove(blocked);
+}
+
+}  // namespace
+}  // namespace bw::app

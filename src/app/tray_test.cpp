@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/test_program.h"
+#include "config/config.h"
+#include "shell/headless/headless.h"
+
+namespace bw::app {
+namespace {
+
+using shell::Json;
+using testing::RunningProgram;
+
+TEST_F(RunningProgram, TrayMenuAndIconEvents) {
+  start({"brindleway", "--hidden"});
+  using Kind = shell::TrayIconEvent::Kind;
+  using shell::ButtonState;
+  using shell::MouseButton;
+  struct IconCase {
+    shell::TrayIconEvent event;
+    bool shows;
+  } icon_cases[] = {
+      {{Kind::Click, MouseButton::Left, ButtonState::Up}, true},
+      {{Kind::Click, MouseButton::Left, ButtonState::Down}, false},
+      {{Kind::Click, MouseButton::Right, ButtonState::Up}, false},
+      {{Kind::Click, MouseButton::Middle, ButtonState::Up}, false},
+      {{Kind::DoubleClick, MouseButton::Left, ButtonState::Up}, false},
+      {{Kind::Enter, MouseButton::Left, ButtonState::Up}, false},
+  };
+  for (const auto& c : icon_cases) {
+    ASSERT_TRUE(backend_->hide("main").ok());
+    ASSERT_TRUE(backend_->minimize("main").ok());
+    backend_->tray_icon(c.event);
+    settle();
+    auto main = backend_->window_state("main").value();
+    EXPECT_EQ(main.visible, c.shows) << static_cast<int>(c.event.kind);
+    EXPECT_EQ(!main.minimized && main.focused, c.shows) << static_cast<int>(c.event.kind);
+  }
+
+  for (const char* id : {"Open", "unknown", ""}) {
+    ASSERT_TRUE(backend_->hide("main").ok());
+    backend_->tray_menu(id);
+    settle();
+    EXPECT_FALSE(main_visible()) << id;
+  }
+  ASSERT_TRUE(backend_->minimize("main").ok());
+  backend_->tray_menu("open");
+  settle();
+  auto main = backend_->window_state("main").value();
+  EXPECT_TRUE(main.visible && main.focused && !main.minimized);
+}
+
+TEST_F(RunningProgram, QuitEndsWithCodeZeroEvenWithCloseToTrayOn) {
+  start();
+  ASSERT_TRUE(call("set_shell_prefs", Json{{"prefs", {true, true}}}).ok);
+  backend_->tray_menu("quit");
+  EXPECT_EQ(wait_exit(), 0);
+}
+
+TEST_F(RunningProgram, ClosingMainWithCloseToTrayOffEndsWithCodeZero) {
+  start();  // before any set_shell_prefs the flag is off
+  backend_->request_close("main");
+  EXPECT_EQ(wait_exit(), 0);
+}
+
+TEST_F(RunningProgram, ClosingMainAfterPrefsTurnedCloseToTrayOffEndsTheProgram) {
+  start();
+  ASSERT_TRUE(call("set_shell_prefs", Json{{"prefs", {true, false}}}).ok);
+  ASSERT_TRUE(
+      call("set_shell_prefs", Json{{"prefs", {{"trayOnClose", false}, {"openOnLeague", true}}}})
+          .ok);
+  backend_->request_close("main");
+  EXPECT_EQ(wait_exit(), 0);
+}
+
+TEST_F(RunningProgram, ClosingMainWithCloseToTrayOnOnlyHidesIt) {
+  start();
+  ASSERT_TRUE(call("set_shell_prefs", Json{{"prefs", {true, false}}}).ok);
+  backend_->request_close("main");
+  settle();
+  ASSERT_TRUE(backend_->window_state("main").has_value()) << "the close was not prevented";
+  EXPECT_FALSE(main_visible());
+  EXPECT_TRUE(call("log_path", Json::object()).ok) << "the program keeps running";
+  backend_->tray_icon({});  // a left click, on release, brings it back
+  settle();
+  EXPECT_TRUE(main_visible());
+}
+
+TEST_F(RunningProgram, ClosingAnOverlayWindowIsNotHandled) {
+  start();
+  backend_->request_close("overlay");
+  settle();
+  EXPECT_TRUE(call("log_path", Json::object()).ok) << "the program keeps running";
+  EXPECT_TRUE(main_visible());
+}
+
+TEST_F(RunningProgram, ASecondLaunchBringsMainForwardAndEnds) {
+  start({"brindleway", "--hidden"});
+  ASSERT_TRUE(backend_->minimize("main").ok());
+  // A second start in the same runtime folder, itself asking to stay hidden.
+  EXPECT_EQ(run({"brindleway", "--hidden"}, std::make_unique<shell::headless::HeadlessBackend>(),
+                config::build_app_context),
+            0);
+  EXPECT_TRUE(
+      reports_->wait_for([](const Json& l) { return testing::is_window_op(l, "main", "focus"); }));
+  auto main = backend_->window_state("main").value();
+  EXPECT_TRUE(main.visible && main.focused && !main.minimized);
+}
+
+// ----- the League-client watcher, over a scripted process list ---------------------------------
+
+// The process list the watcher sees, changed by the test; each scan is counted so that the test
+// knows when one whole scan has seen a change.
+struct FakeProcesses {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<shell::ProcessInfo> running;
+  long scans = 0;
+
+  std::vector<shell::ProcessInfo> list() {
+    std::lock_guard lock(mu);
+    ++scans;
+    cv.notify_all();
+    return running;
+  }
+  // Sets the list and waits until a whole scan has seen it.
+  void set(std::vector<std::string> names) {
+    std::unique_lock lock(mu);
+    running.clear();
+    for (auto& name : names) running.push_back({std::move(name), std::nullopt});
+    long target = scans + 2;
+    if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return scans >= target; })) {
+      ADD_FAILURE() << "the watcher stopped scanning";
+    }
+  }
+};
+
+shell::AppHandle* g_handle = nullptr;
+Result<void> keep_handle(const shell::AppHandle& app) {
+  *g_handle = app;
+  return {};
+}
+
+class Watcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_handle = &app_;
+    shell::Builder builder;
+    builder.setup(keep_handle);
+    auto backend = std::make_unique<shell::headless::HeadlessBackend>();
+    backend_ = backend.get();
+    auto context = config::build_app_context(config::embedded_pages());
+    ASSERT_TRUE(context.ok());
+    loop_ = std::thread([builder = std::move(builder), backend = std::move(backend),
+                         context = std::move(*context)]() mutable {
+      (void)builder.run(std::move(context), std::move(backend));
+    });
+    ASSERT_TRUE(backend_->wait_ready(std::chrono::seconds(10)));
+  }
+  void TearDown() override {
+    backend_->request_exit(0);
+    loop_.join();
+  }
+  // Starts the watcher; it runs until the test process ends, sharing only owned values.
+  void watch(bool client_running_at_start) {
+    if (client_running_at_start) processes_->running = {{"LeagueClientUx.exe", std::nullopt}};
+    ClientWatchOptions options{[p = processes_] { return p->list(); },
+                               std::chrono::milliseconds(2)};
+    spawn_detached(
+        [app = app_, flag = flag_, options] { client_watch_thread(app, flag, options); });
+  }
+  bool main_visible() { return backend_->window_state("main").value().visible; }
+  void hide_main() { ASSERT_TRUE(backend_->hide("main").ok()); }
+
+  shell::AppHandle app_;
+  shell::headless::HeadlessBackend* backend_ = nullptr;
+  std::thread loop_;
+  std::shared_ptr<FakeProcesses> processes_ = std::make_shared<FakeProcesses>();
+  std::shared_ptr<std::atomic<bool>> flag_ = std::make_shared<std::atomic<bool>>(true);
+};
+
+TEST_F(Watcher, AClientThatAppearsBringsMainForwardOncePerStart) {
+  watch(true);
+  processes_->set({"LeagueClientUx.exe", "bash"});
+  EXPECT_FALSE(main_visible()) << "a client running at start changes nothing";
+
+  processes_->set({"bash"});
+  processes_->set({"bash", "LeagueClientUx.exe"});
+  auto main = backend_->window_state("main").value();
+  EXPECT_TRUE(main.visible && main.focused);
+
+  hide_main();
+  processes_->set({"LeagueClientUx.exe"});
+  EXPECT_FALSE(main_visible()) << "a client that keeps running changes nothing";
+
+  processes_->set({});
+  processes_->set({"LeagueClientUx.exe"});
+  EXPECT_TRUE(main_visible()) << "the next start comes forward again";
+}
+
+TEST_F(Watcher, OnlyTheExactNameCounts) {
+  watch(false);
+  for (const char* name : {"leagueclientux.exe", "LeagueClientUx", "LeagueClient.exe",
+                           "LeagueClientUx.exe ", "xLeagueClientUx.exe"}) {
+    processes_->set({name});
+    processes_->set({});
+    EXPECT_FALSE(main_visible()) << name;
+  }
+  processes_->set({"LeagueClientUx.exe"});
+  EXPECT_TRUE(main_visible());
+}
+
+TEST_F(Watcher, TheFlagIsReadWhenTheClientAppears) {
+  flag_->store(false);
+  watch(false);
+  processes_->set({"LeagueClientUx.exe"});
+  EXPECT_FALSE(main_visible()) << "open-on-League is off";
+
+  flag_->store(true);
+  processes_->set({"LeagueClientUx.exe"});
+  EXPECT_FALSE(main_visible()) << "turned on while the client runs: wait for its next start";
+
+  processes_->set({});
+  processes_->set({"LeagueClientUx.exe"});
+  EXPECT_TRUE(main_visible());
+}
+
+// ----- a tray that cannot be built fails the start ---------------------------------------------
+
+class NoTrayBackend : public shell::headless::HeadlessBackend {
+ public:
+  Result<void> create_tray(shell::TraySpec) override { return Err{"no notification area"}; }
+};
+
+TEST_F(RunningProgram, ATrayThatCannotBeBuiltEndsTheStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  make_root();
+  setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+  EXPECT_EXIT(run({"brindleway"}, std::make_unique<NoTrayBackend>(), config::build_app_context),
+              ::testing::ExitedWithCode(101),
+              "error while running Brindleway: no notification area");
+}
+
+}  // namespace
+}  // namespace bw::app

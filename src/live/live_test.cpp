@@ -1,0 +1,194 @@
+#include "live/live.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "net/test_server.h"
+#include "shell/headless/test_app.h"
+
+namespace bw::live {
+namespace {
+
+using namespace std::chrono_literals;
+using net::testing::Reply;
+using net::testing::TestServer;
+using shell::Json;
+
+// A clock that moves only when told.
+class FakeClock {
+ public:
+  Clock::time_point now() const { return Clock::time_point(Clock::duration(ticks_.load())); }
+  void advance(Clock::duration by) { ticks_ += by.count(); }
+
+ private:
+  std::atomic<Clock::rep> ticks_{Clock::duration(1h).count()};
+};
+
+std::shared_ptr<LiveClient> client_for(const std::string& base_url, FakeClock& clock) {
+  return LiveClient::create({base_url, [&clock] { return clock.now(); }});
+}
+
+// What a result reads as: the JSON text of the value, or "error: " and the text.
+std::string text_of(const Result<Json>& result) {
+  return result ? result->dump() : "error: " + result.error();
+}
+
+TEST(LiveClient, SettlesEachKindOfReply) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a snapshot",
+       {.body = R"({"activePlayer":{"level":3}})"},
+       R"({"activePlayer":{"level":3}})"},
+      {"null is a value", {.body = "null"}, "null"},
+      {"an empty body", {.body = ""}, "error: error decoding response body"},
+      {"not JSON", {.body = "{\"a\":"}, "error: error decoding response body"},
+      {"a body cut short",
+       {.body = "[1,2,3,4,5,6]", .action = Reply::Action::StallBody},
+       "error: error decoding response body"},
+      {"404", {.status = 404, .body = "x"}, "error: Live Client API returned 404 Not Found"},
+      {"a code without a phrase",
+       {.status = 499, .reason = "Odd"},
+       "error: Live Client API returned 499 <unknown status code>"},
+      {"closed without a reply", {.action = Reply::Action::Close}, "error: No game running"},
+  };
+  TestServer server;
+  server.release();  // a cut body ends at once instead of stalling
+  FakeClock clock;
+  auto live = client_for(server.url(), clock);
+  for (const auto& c : cases) {
+    server.set_handler([&](const auto&) { return c.reply; });
+    clock.advance(kCacheFor);
+    EXPECT_EQ(text_of(live->all_game_data()), c.expected) << c.name;
+  }
+  const auto first = server.requests().at(0);
+  EXPECT_EQ(first.method, "GET");
+  EXPECT_EQ(first.target, "/liveclientdata/allgamedata");
+  EXPECT_EQ(first.header("authorization"), std::nullopt);
+}
+
+TEST(LiveClient, CachesEveryResultFor900msFromTheEndOfTheFetch) {
+  FakeClock clock;
+  TestServer server;
+  int served = 0;
+  server.set_handler([&](const auto&) {
+    clock.advance(1500ms);  // the fetch itself takes 1.5 s
+    return Reply{.body = std::to_string(++served)};
+  });
+  auto live = client_for(server.url(), clock);
+  EXPECT_EQ(text_of(live->all_game_data()), "1");
+  clock.advance(899ms);
+  EXPECT_EQ(text_of(live->all_game_data()), "1");
+  clock.advance(1ms);
+  EXPECT_EQ(text_of(live->all_game_data()), "2");
+
+  // Errors are kept the same way: the game coming back within 900 ms is not asked.
+  server.set_handler([](const auto&) { return Reply{.action = Reply::Action::Close}; });
+  clock.advance(900ms);
+  EXPECT_EQ(text_of(live->all_game_data()), "error: No game running");
+  const auto asked = server.requests().size();
+  server.set_handler([](const auto&) { return Reply{.body = "4"}; });
+  clock.advance(899ms);
+  EXPECT_EQ(text_of(live->all_game_data()), "error: No game running");
+  EXPECT_EQ(server.requests().size(), asked);
+  clock.advance(1ms);
+  EXPECT_EQ(text_of(live->all_game_data()), "4");
+}
+
+TEST(LiveClient, ConcurrentCallersShareOneRequest) {
+  FakeClock clock;
+  TestServer server([](const auto&) { return Reply{.body = R"({"gameData":{}})", .hold = true}; });
+  auto live = client_for(server.url(), clock);
+  auto first = std::async(std::launch::async, [&] { return text_of(live->all_game_data()); });
+  ASSERT_TRUE(server.wait_for_requests(1));
+  std::vector<std::future<std::string>> others;
+  for (int i = 0; i < 4; ++i) {
+    others.push_back(
+        std::async(std::launch::async, [&] { return text_of(live->all_game_data()); }));
+  }
+  std::this_thread::sleep_for(50ms);  // let the others reach the lock
+  server.release();
+  EXPECT_EQ(first.get(), R"({"gameData":{}})");
+  for (auto& other : others) EXPECT_EQ(other.get(), R"({"gameData":{}})");
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(LiveClient, HungGameAnswersNoGameRunningAndReleasesTheLock) {
+  FakeClock clock;
+  TestServer server([](const auto&) { return Reply{.hold = true}; });
+  auto live = client_for(server.url(), clock);
+  auto first = std::async(std::launch::async, [&] { return text_of(live->all_game_data()); });
+  ASSERT_TRUE(server.wait_for_requests(1));
+  auto waiting = std::async(std::launch::async, [&] { return text_of(live->all_game_data()); });
+  EXPECT_EQ(first.get(), "error: No game running");
+  EXPECT_EQ(waiting.get(), "error: No game running");
+
+  server.set_handler([](const auto&) { return Reply{.body = "{}"}; });
+  clock.advance(kCacheFor);
+  EXPECT_EQ(text_of(live->all_game_data()), "{}");
+  EXPECT_EQ(server.requests().size(), 2u);
+}
+
+bool dispatch(shell::Invocation& call, const shell::AppHandle& app) {
+  if (call.command == "live_game_data") {
+    app.spawn([call, app] { live_game_data_command(call, app); });
+  } else if (call.command == "pool_task") {
+    app.spawn([call] { call.responder.resolve("ran"); });
+  } else {
+    return false;
+  }
+  return true;
+}
+
+TEST(LiveGameDataCommand, AnswersTheSnapshotOrTheErrorText) {
+  FakeClock clock;
+  TestServer server([](const auto&) { return Reply{.body = R"({"events":{"Events":[]}})"}; });
+  shell::Builder builder;
+  builder.manage(client_for(server.url(), clock));
+  builder.invoke_handler(dispatch);
+  shell::testing::HeadlessApp app(std::move(builder));
+
+  EXPECT_EQ(app.call("live_game_data"),
+            (shell::testing::Answer{true, R"({"events":{"Events":[]}})"}));
+  server.stop();
+  clock.advance(kCacheFor);
+  EXPECT_EQ(app.call("live_game_data", {{"ignored", 1}}),
+            (shell::testing::Answer{false, R"("No game running")"}));
+}
+
+TEST(LiveGameDataCommand, WaitingCallersDoNotHoldTheTaskPool) {
+  FakeClock clock;
+  TestServer server([](const auto&) { return Reply{.body = "[]", .hold = true}; });
+  shell::Builder builder;
+  builder.manage(client_for(server.url(), clock));
+  builder.invoke_handler(dispatch);
+  shell::testing::HeadlessApp app(std::move(builder));
+
+  std::vector<std::future<shell::testing::Answer>> polls;
+  for (int window = 0; window < 8; ++window) polls.push_back(app.call_async("live_game_data"));
+  ASSERT_TRUE(server.wait_for_requests(1));
+  auto other = app.call_async("pool_task");
+  const bool other_ran = other.wait_for(5s) == std::future_status::ready;
+  server.release();
+  EXPECT_TRUE(other_ran) << "the task pool was held by callers waiting for the game";
+  for (auto& poll : polls) EXPECT_EQ(poll.get(), (shell::testing::Answer{true, "[]"}));
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(LiveGameDataCommand, UnregisteredStateIsNamed) {
+  shell::Builder builder;
+  builder.invoke_handler(dispatch);
+  shell::testing::HeadlessApp app(std::move(builder));
+  auto answer = app.call("live_game_data");
+  EXPECT_FALSE(answer.ok);
+  EXPECT_NE(answer.text.find("`live` on command `live_game_data`"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bw::live

@@ -1,0 +1,24 @@
+#include "overlay/clock.h"
+
+#include <thread>
+
+namespace bw::overlay {
+
+namespace {
+
+class SteadyClock : public Clock {
+ public:
+  TimePoint now() const override { return std::chrono::steady_clock::now(); }
+  void sleep_for(std::chrono::milliseconds duration) override {
+    std::this_thread::sleep_for(duration);
+  }
+};
+
+}  // namespace
+
+Clock& steady_clock() {
+  static SteadyClock clock;
+  return clock;
+}
+
+}  // namespace bw::overlay

@@ -1,0 +1,19 @@
+// The monotonic clock and sleep the overlay loops run on, behind an interface so tests move time.
+#pragma once
+
+#include <chrono>
+
+namespace bw::overlay {
+
+class Clock {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  virtual ~Clock() = default;
+  virtual TimePoint now() const = 0;
+  virtual void sleep_for(std::chrono::milliseconds duration) = 0;
+};
+
+// The real clock: std::chrono::steady_clock and std::this_thread::sleep_for.
+Clock& steady_clock();
+
+}  // namespace bw::overlay

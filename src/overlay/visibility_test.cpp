@@ -1,0 +1,258 @@
+#include "overlay/visibility.h"
+
+#include <gtest/gtest.h>
+
+#include "overlay/test_support.h"
+
+namespace bw::overlay {
+namespace {
+
+using namespace std::chrono_literals;
+using shell::Json;
+using testing::event;
+using testing::FakeClock;
+using testing::op;
+using testing::TestApp;
+
+constexpr std::size_t kOverlay = 0, kLanes = 1, kScout = 2, kMinimap = 3, kHud = 4;
+
+OverlayConfig in_game(ItemsMode mode = ItemsMode::Tab) {
+  OverlayConfig c;
+  c.in_game = true;
+  c.items_mode = mode;
+  return c;
+}
+
+// Runs decide_tick at 50 ms steps, the way the thread does.
+struct Ticks {
+  explicit Ticks(OverlayConfig c) : config(c) {}
+  // One tick with Tab held over the game or not; the changes it requests.
+  TickActions tick(bool tab) {
+    now += kTickInterval;
+    bool rules_on = config.in_game && !hidden;
+    return decide_tick(state, config, rules_on, rules_on && tab, now);
+  }
+  // The change requested for one row at each tick of a Tab pattern ('T' held, '.' not):
+  // '+' shown, '-' hidden, '.' nothing.
+  std::string run(std::size_t row, std::string_view pattern) {
+    std::string out;
+    for (char c : pattern) {
+      auto change = tick(c == 'T').changes[row];
+      out += change ? (*change ? '+' : '-') : '.';
+    }
+    return out;
+  }
+  OverlayConfig config;
+  bool hidden = false;
+  Clock::TimePoint now = Clock::TimePoint(1000s);
+  LoopState state = start_state(now);
+};
+
+TEST(VisibilityTick, TabPatterns) {
+  struct Case {
+    std::string_view tab;
+    std::string_view changes;
+  } cases[] = {
+      // Shown at the first tick that sees Tab, hidden at the second tick after the last one.
+      {"TTTTT....", "+.....-.."},
+      // One tick of Tab: the Tab state ends two ticks later, but the hide also waits for 120 ms
+      // since the show, so it lands at the third tick.
+      {"T.....", "+..-.."},
+      // A hide held back by the 120 ms rule is dropped when Tab comes back meanwhile.
+      {"T..TTT...", "+......-."},
+      // A show wanted within 120 ms of the hide waits, and lands once they have passed.
+      {"T...TTT...", "+..-..+..-"},
+      // One wanted only briefly within that time never happens.
+      {"T...T.....", "+..-......"},
+  };
+  for (const auto& c : cases) {
+    Ticks ticks(in_game());
+    EXPECT_EQ(ticks.run(kOverlay, c.tab), c.changes) << c.tab;
+  }
+}
+
+TEST(VisibilityTick, GameRulesPerRow) {
+  struct Case {
+    const char* name;
+    void (*edit)(OverlayConfig&);
+    std::string_view tab;
+    std::size_t row;
+    std::string_view changes;
+  } cases[] = {
+      {"always shows without Tab", [](OverlayConfig& c) { c.items_mode = ItemsMode::Always; },
+       "...", kOverlay, "+.."},
+      {"off never shows", [](OverlayConfig& c) { c.items_mode = ItemsMode::Off; }, "TTT", kOverlay,
+       "..."},
+      {"lanes follow Tab", [](OverlayConfig& c) { c.lanes = true; }, "TT....", kLanes, "+..-.."},
+      {"scout early shows without Tab", [](OverlayConfig& c) { c.scout = c.early = true; }, "...",
+       kScout, "+.."},
+      {"scout late follows Tab", [](OverlayConfig& c) { c.scout = true; }, ".T....", kScout,
+       ".+..-."},
+      {"minimap", [](OverlayConfig& c) { c.minimap = true; }, "..", kMinimap, "+."},
+      {"hud", [](OverlayConfig& c) { c.hud = true; }, "..", kHud, "+."},
+      {"no game: Tab does nothing",
+       [](OverlayConfig& c) {
+         c = OverlayConfig{};
+         c.lanes = c.minimap = true;
+       },
+       "TTT", kLanes, "..."},
+  };
+  for (const auto& c : cases) {
+    OverlayConfig config = in_game();
+    c.edit(config);
+    Ticks ticks(config);
+    EXPECT_EQ(ticks.run(c.row, c.tab), c.changes) << c.name;
+  }
+}
+
+TEST(VisibilityTick, PreviewsShowThroughTheHide) {
+  for (bool game : {true, false}) {
+    OverlayConfig config = in_game(ItemsMode::Always);
+    config.in_game = game;
+    config.lanes_preview = config.overlay_preview = config.minimap = true;
+    Ticks ticks(config);
+    ticks.hidden = true;
+    auto changes = ticks.tick(true).changes;
+    EXPECT_EQ(changes[kLanes], true) << game;
+    EXPECT_EQ(changes[kMinimap], true) << game;
+    EXPECT_FALSE(changes[kOverlay].has_value()) << game;
+    EXPECT_FALSE(changes[kHud].has_value()) << game;  // the preview needs `hud` on
+  }
+}
+
+TEST(VisibilityTick, MinimapSideChangesPlaceOnce) {
+  OverlayConfig config;
+  Ticks ticks(config);
+  EXPECT_FALSE(ticks.tick(false).place_minimap);
+  ticks.config.minimap_left = true;  // also the first push: the previous side starts right
+  EXPECT_TRUE(ticks.tick(false).place_minimap);
+  EXPECT_FALSE(ticks.tick(false).place_minimap);
+  ticks.config.minimap_left = false;
+  EXPECT_TRUE(ticks.tick(false).place_minimap);
+}
+
+TEST(Chord, FlipsOncePerPress) {
+  // Keys down per tick: C(trl), S(hift), s; whether `hidden` flips.
+  struct Case {
+    std::vector<std::string_view> ticks;
+    std::string flips;
+  } cases[] = {
+      {{"CSs", "CSs", "CSs"}, "+.."},           // holding flips once
+      {{"CSs", "CS", "CSs"}, "+.+"},            // S released and pressed again
+      {{"s", "Ss", "CSs"}, "..+"},              // S first, Ctrl last
+      {{"CSs", "Ss", "CSs"}, "+.+"},            // Ctrl released for a tick
+      {{"CS", "C", "Cs", "CSs", ""}, "...+."},  // the chord needs all three
+  };
+  for (const auto& c : cases) {
+    LoopState state;
+    std::string flips;
+    for (auto keys : c.ticks) {
+      ChordKeys k{keys.find('C') != keys.npos, keys.find('S') != keys.npos,
+                  keys.find('s') != keys.npos};
+      flips += chord_step(state, k) ? '+' : '.';
+    }
+    EXPECT_EQ(flips, c.flips) << c.ticks.size();
+  }
+}
+
+TEST(Chord, ReadsShiftAndSOnlyBehindCtrl) {
+  shell::headless::HeadlessInput input;
+  input.set_keys({shell::Key::Shift, shell::Key::S});
+  ChordKeys keys = read_chord(input);
+  EXPECT_FALSE(keys.control || keys.shift || keys.s);
+  input.set_keys({shell::Key::Control, shell::Key::Shift, shell::Key::S});
+  keys = read_chord(input);
+  EXPECT_TRUE(keys.control && keys.shift && keys.s);
+}
+
+TEST(TabPeek, ForegroundTitleMustMatchExactly) {
+  struct Case {
+    std::optional<std::string> title;
+    bool tab;
+  } cases[] = {
+      {"League of Legends (TM) Client", true},
+      {"Brindleway Overlay", true},
+      {"Brindleway Lanes", true},
+      {"Brindleway Minimap", true},
+      {"Brindleway HUD", true},
+      {"Brindleway Scouting", true},
+      {"League of Legends (TM) Client ", false},
+      {"League of Legends (TM) Client - Notes", false},
+      {"league of legends (tm) client", false},
+      {"Brindleway", false},
+      {"", false},
+      {std::nullopt, false},
+  };
+  shell::headless::HeadlessInput input;
+  for (const auto& c : cases) {
+    input.set_foreground(c.title);
+    input.set_keys({shell::Key::Tab});
+    EXPECT_EQ(tab_peek_active(input), c.tab) << c.title.value_or("(none)");
+    input.set_keys({});
+    EXPECT_FALSE(tab_peek_active(input)) << c.title.value_or("(none)");
+  }
+}
+
+// The whole tick against the headless windows.
+class VisibilityLoop : public ::testing::Test {
+ protected:
+  void tick() { visibility_tick(state, *app.overlays, app.handle, input, clock); }
+  void push(const OverlayConfig& config) { set_overlay_state(*app.overlays, config); }
+
+  TestApp app;
+  shell::headless::HeadlessInput input;
+  FakeClock clock;
+  LoopState state = start_state(clock.now());
+};
+
+TEST_F(VisibilityLoop, NothingBeforeTheFirstPush) {
+  input.set_keys({shell::Key::Tab, shell::Key::Control, shell::Key::Shift});
+  input.set_foreground("League of Legends (TM) Client");
+  for (int i = 0; i < 4; ++i) tick();
+  EXPECT_TRUE(app.take().empty());
+}
+
+TEST_F(VisibilityLoop, TabShowsThePanelWithoutFocusAndTheChordHidesIt) {
+  push(in_game());
+  input.set_foreground("League of Legends (TM) Client");
+  input.set_keys({shell::Key::Tab});
+  tick();
+  EXPECT_EQ(app.take(), (std::vector<Json>{
+                            op("overlay", "set_ignore_cursor_events", {{"value", false}}),
+                            op("overlay", "set_no_activate", {{"value", true}}),
+                            op("overlay", "set_position", {{"x", 1564}, {"y", 216}}),
+                            op("overlay", "show_no_activate"),
+                            event("overlay", "overlay-shown"),
+                        }));
+  EXPECT_FALSE(app.window("overlay")->focused);
+
+  // The chord flips `hidden` at once; the hide waits for 120 ms since the show.
+  input.set_keys({shell::Key::Tab, shell::Key::Control, shell::Key::Shift, shell::Key::S});
+  tick();
+  EXPECT_TRUE(app.overlays->snapshot().hidden);
+  tick();
+  tick();
+  EXPECT_EQ(app.take(), (std::vector<Json>{op("overlay", "hide")}));
+  tick();
+  EXPECT_TRUE(app.overlays->snapshot().hidden);  // held keys flip nothing more
+}
+
+TEST_F(VisibilityLoop, MinimapSidePlacesTheHiddenWindow) {
+  OverlayConfig config;
+  config.minimap_left = true;
+  push(config);
+  tick();
+  EXPECT_EQ(app.take(), (std::vector<Json>{
+                            op("minimap", "set_size", {{"w", 594}, {"h", 594}}),
+                            op("minimap", "set_position", {{"x", 0}, {"y", 486}}),
+                        }));
+  EXPECT_FALSE(app.window("minimap")->visible);
+  config.minimap_left = false;
+  push(config);
+  tick();
+  EXPECT_EQ(app.take(),
+            (std::vector<Json>{op("minimap", "set_position", {{"x", 1326}, {"y", 486}})}));
+}
+
+}  // namespace
+}  // namespace bw::overlay

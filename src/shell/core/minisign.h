@@ -1,0 +1,22 @@
+// Verification of minisign signatures (Ed25519, pre-hashed or legacy) with libsodium.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/shell.h"
+
+namespace bw::shell {
+
+// `public_key` is the Base64 text of a minisign public-key file; `signature` is the text of a
+// minisign signature file, or its Base64 form. Checks the key id, the signature over the data
+// (BLAKE2b-512 of the data for the pre-hashed form "ED", the data itself for the legacy "Ed")
+// and the signature over the trusted comment.
+Result<void> verify_minisign(std::string_view public_key, std::string_view signature,
+                             std::string_view data);
+
+// Base64 (standard alphabet, padding optional, surrounding blanks ignored).
+Result<std::string> decode_base64(std::string_view text);
+std::string encode_base64(std::string_view bytes);
+
+}  // namespace bw::shell

@@ -1,0 +1,59 @@
+#include "shell/core/minisign.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/core/testing/minisign_keys.h"
+
+namespace bw::shell {
+namespace {
+
+using testing::MinisignKey;
+
+TEST(Minisign, AcceptsBothFormsAndEncodings) {
+  MinisignKey key;
+  const std::string package = "the new executable";
+  for (bool prehashed : {true, false}) {
+    auto sig = key.sign(package, prehashed);
+    EXPECT_TRUE(verify_minisign(key.public_key_setting(), sig, package).ok()) << prehashed;
+    EXPECT_TRUE(verify_minisign(key.public_key_setting(), encode_base64(sig), package).ok());
+  }
+}
+
+TEST(Minisign, RefusesWhatWasNotSignedByTheKey) {
+  MinisignKey key, other;
+  const std::string package = "the new executable";
+  auto sig = key.sign(package);
+
+  auto tampered_comment = sig;
+  tampered_comment.replace(tampered_comment.find("file:brindleway"), 15, "file:evil-thing");
+
+  struct Case {
+    const char* name;
+    std::string pubkey, signature, data;
+    const char* error_part;
+  } cases[] = {
+      {"changed package", key.public_key_setting(), sig, package + "!", "does not match"},
+      {"other key", other.public_key_setting(), sig, package, "another key"},
+      {"trusted comment changed", key.public_key_setting(), tampered_comment, package,
+       "trusted comment"},
+      {"garbage signature", key.public_key_setting(), "not a signature", package, "not a valid"},
+      {"garbage key", "bm90IGEga2V5", sig, package, "not a valid"},
+  };
+  for (const auto& c : cases) {
+    auto result = verify_minisign(c.pubkey, c.signature, c.data);
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_NE(result.error().find(c.error_part), std::string::npos) << c.name << ": " << result.error();
+  }
+}
+
+TEST(Base64, RoundTripsAndRejectsJunk) {
+  for (std::string s : {std::string(""), std::string("a"), std::string("ab"), std::string("abc"),
+                        std::string("\0\xff\x10", 3)}) {
+    EXPECT_EQ(*decode_base64(encode_base64(s)), s);
+  }
+  EXPECT_EQ(*decode_base64("YWI"), "ab");  // padding left out
+  EXPECT_FALSE(decode_base64("a*b=").ok());
+}
+
+}  // namespace
+}  // namespace bw::shell

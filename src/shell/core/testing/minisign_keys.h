@@ -1,0 +1,62 @@
+// Test support: a minisign key pair made at run time, and signatures in both forms.
+#pragma once
+
+#include <sodium.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "shell/core/minisign.h"
+
+namespace bw::shell::testing {
+
+class MinisignKey {
+ public:
+  MinisignKey() {
+    if (sodium_init() < 0) std::abort();
+    crypto_sign_keypair(public_key_.data(), secret_key_.data());
+    randombytes_buf(key_id_.data(), key_id_.size());
+  }
+
+  // The setting form: Base64 of the whole public-key file.
+  std::string public_key_setting() const {
+    std::string raw = "Ed" + str(key_id_) + str(public_key_);
+    return encode_base64("untrusted comment: minisign public key\n" + encode_base64(raw) + "\n");
+  }
+
+  // A signature file's text; `prehashed` selects "ED" (BLAKE2b-512 of the data) over legacy "Ed".
+  std::string sign(std::string_view data, bool prehashed = true,
+                   const std::string& trusted_comment = "timestamp:1700000000\tfile:brindleway") const {
+    std::array<unsigned char, crypto_sign_BYTES> sig{};
+    if (prehashed) {
+      std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
+      crypto_generichash(digest.data(), digest.size(), bytes(data), data.size(), nullptr, 0);
+      crypto_sign_detached(sig.data(), nullptr, digest.data(), digest.size(), secret_key_.data());
+    } else {
+      crypto_sign_detached(sig.data(), nullptr, bytes(data), data.size(), secret_key_.data());
+    }
+    std::string global_message = str(sig) + trusted_comment;
+    std::array<unsigned char, crypto_sign_BYTES> global{};
+    crypto_sign_detached(global.data(), nullptr, bytes(global_message), global_message.size(),
+                         secret_key_.data());
+    return "untrusted comment: signature from minisign secret key\n" +
+           encode_base64(std::string(prehashed ? "ED" : "Ed") + str(key_id_) + str(sig)) +
+           "\ntrusted comment: " + trusted_comment + "\n" + encode_base64(str(global)) + "\n";
+  }
+
+ private:
+  template <size_t N>
+  static std::string str(const std::array<unsigned char, N>& a) {
+    return std::string(reinterpret_cast<const char*>(a.data()), a.size());
+  }
+  static const unsigned char* bytes(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+  }
+
+  std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> public_key_{};
+  std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secret_key_{};
+  std::array<unsigned char, 8> key_id_{};
+};
+
+}  // namespace bw::shell::testing

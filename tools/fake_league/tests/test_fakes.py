@@ -1,0 +1,121 @@
+"""The fakes speak the real protocols: lockfile, Basic authentication, HTTPS, recorded requests."""
+
+import base64
+import json
+import os
+import ssl
+import sys
+import unittest
+import urllib.error
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+import fake_league  # noqa: E402
+import snapshots  # noqa: E402
+
+INSECURE = ssl.create_default_context()
+INSECURE.check_hostname = False
+INSECURE.verify_mode = ssl.CERT_NONE
+
+
+def request(url, method="GET", body=None, auth=None):
+    data = json.dumps(body).encode() if body is not None else None
+    req = urllib.request.Request(url, data=data, method=method)
+    if auth:
+        req.add_header("Authorization", "Basic " + base64.b64encode(auth.encode()).decode())
+    if data:
+        req.add_header("Content-Type", "application/json")
+    try:
+        with urllib.request.urlopen(req, context=INSECURE, timeout=5) as r:
+            raw = r.read()
+            return r.status, json.loads(raw) if raw else None
+    except urllib.error.HTTPError as e:
+        return e.code, json.loads(e.read() or b"null")
+
+
+class LeagueClientFake(unittest.TestCase):
+    def setUp(self):
+        self.client = fake_league.FakeLeagueClient().start()
+        self.addCleanup(self.client.stop)
+
+    def lockfile(self):
+        with open(os.path.join(self.client.install_dir, "lockfile"), encoding="utf-8") as f:
+            return f.read().split(":")
+
+    def call(self, method, path, body=None, password=None):
+        _, _, port, pw, _ = self.lockfile()
+        return request(f"https://127.0.0.1:{port}{path}", method, body,
+                       auth=f"riot:{password if password is not None else pw}")
+
+    def test_lockfile_and_process(self):
+        name, pid, port, password, protocol = self.lockfile()
+        self.assertEqual((name, protocol), ("LeagueClient", "https"))
+        self.assertEqual(int(port), self.client.port)
+        self.assertTrue(password)
+        exe = os.readlink(f"/proc/{pid}/exe")
+        self.assertEqual(os.path.basename(exe), "LeagueClientUx.exe")
+        self.assertEqual(os.path.dirname(exe), self.client.install_dir)
+
+    def test_basic_authentication_is_required(self):
+        self.assertEqual(self.call("GET", "/lol-gameflow/v1/gameflow-phase", password="wrong")[0], 401)
+        self.assertEqual(self.call("GET", "/lol-gameflow/v1/gameflow-phase"), (200, "None"))
+
+    def test_ready_check_is_recorded(self):
+        self.assertEqual(self.call("POST", "/lol-matchmaking/v1/ready-check/accept")[0], 404)
+        self.client.set(phase="ReadyCheck")
+        self.assertEqual(self.call("POST", "/lol-matchmaking/v1/ready-check/accept")[0], 204)
+        self.assertEqual(self.client.accepted_ready_checks, 1)
+        self.assertEqual(len(self.client.server.recorded("POST", "/lol-matchmaking/v1/ready-check/accept")), 2)
+
+    def test_rune_pages_fill_up(self):
+        page = {"name": "Brindleway: Ahri", "primaryStyleId": 8100, "subStyleId": 8300,
+                "selectedPerkIds": [8112], "current": True}
+        self.assertEqual(self.call("POST", "/lol-perks/v1/pages", page)[0], 200)
+        status, body = self.call("POST", "/lol-perks/v1/pages", page)
+        self.assertEqual((status, body["message"]), (400, "Max pages reached"))
+        self.assertEqual(self.call("DELETE", "/lol-perks/v1/pages/101")[0], 204)
+        self.assertEqual(self.call("POST", "/lol-perks/v1/pages", page)[0], 200)
+
+    def test_unknown_path(self):
+        status, body = self.call("GET", "/lol-nothing/v1/here")
+        self.assertEqual(status, 404)
+        self.assertIn("Invalid URI format", body["message"])
+
+    def test_restart_moves_port_and_password(self):
+        _, _, port, password, _ = self.lockfile()
+        self.client.restart()
+        _, _, new_port, new_password, _ = self.lockfile()
+        self.assertNotEqual(password, new_password)
+        self.assertNotEqual(port, new_port)
+        self.assertEqual(self.call("GET", "/lol-gameflow/v1/gameflow-phase")[0], 200)
+
+
+class LiveGameAndCdn(unittest.TestCase):
+    def test_live_snapshot(self):
+        live = fake_league.FakeLiveGame(port=fake_league.free_port())
+        self.addCleanup(live.stop)
+        url = f"https://127.0.0.1:{live.server.port}/liveclientdata/allgamedata"
+        self.assertEqual(request(url)[0], 404)
+        live.snapshot = snapshots.build_snapshot(900)
+        status, body = request(url)
+        self.assertEqual(status, 200)
+        self.assertEqual(len(body["allPlayers"]), 10)
+        self.assertEqual(body["activePlayer"]["riotId"], body["allPlayers"][0]["riotId"])
+        self.assertEqual(body["gameData"]["gameTime"], 900.0)
+
+    @unittest.skipUnless(os.path.isdir(fake_league.DDRAGON), "the shared game data is not beside the repository")
+    def test_cdn_serves_real_data(self):
+        cdn = fake_league.FakeCdn(port=fake_league.free_port())
+        self.addCleanup(cdn.stop)
+        base = f"http://127.0.0.1:{cdn.server.port}"
+        self.assertEqual(request(base + "/api/versions.json"), (200, ["15.22.1"]))
+        status, items = request(base + "/cdn/15.22.1/data/en_US/item.json")
+        self.assertEqual((status, items["version"]), (200, "15.22.1"))
+        with urllib.request.urlopen(base + "/cdn/15.22.1/img/item/1001.png") as r:
+            self.assertEqual(r.read()[:4], b"\x89PNG")
+        self.assertEqual(request(base + "/cdn/15.22.1/data/en_US/../../../../etc/passwd")[0], 404)
+
+
+if __name__ == "__main__":
+    unittest.main()
