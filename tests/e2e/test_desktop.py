@@ -175,7 +175,7 @@ class DesktopProgram(unittest.TestCase):
         out = subprocess.run([INPUT_PROBE], capture_output=True, text=True, check=True).stdout
         return json.loads(out)
 
-    def test_a_close_request_closes_main(self):
+    def test_closing_main_ends_the_program_or_hides_it(self):
         found = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,
                          "the six windows")
         main = found["Brindleway"]
@@ -183,11 +183,16 @@ class DesktopProgram(unittest.TestCase):
         # A close request through the window manager (openbox closes on Alt+F4).
         xdo("windowactivate", "--sync", main)
         xdo("key", "alt+F4")
-        # Nothing prevents this close: the window goes, and the program, if it ends, ends well.
-        wait_for(lambda: "Brindleway" not in windows_by_title(self.process.pid)
-                 or self.process.poll() is not None, "main to close")
-        if self.process.poll() is not None:
+        # Close to tray is off until the main page's preferences arrive (its default is on): the
+        # close either ends the program with 0 or only hides the window.
+        ended_or_hidden = wait_for(
+            lambda: ("ended" if self.process.poll() is not None else
+                     "hidden" if window_info(main).get("Map State") == "IsUnMapped" else None),
+            "the program to end or main to hide")
+        if ended_or_hidden == "ended":
             self.assertEqual(self.process.returncode, 0)
+        else:
+            self.assertIsNone(self.process.poll())
 
 
 @unittest.skipUnless(PROBE and os.path.exists(PROBE), "the policy probe was not built")
