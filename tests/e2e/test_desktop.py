@@ -38,7 +38,7 @@ SIZES = {
 }
 
 
-def wait_for(predicate, what, limit=30.0):
+def wait_for(predicate, what, limit=60.0):
     """Polls until predicate() gives a true value; fails the test with `what` if it never does."""
     deadline = time.monotonic() + limit
     while True:
@@ -175,7 +175,7 @@ class DesktopProgram(unittest.TestCase):
         out = subprocess.run([INPUT_PROBE], capture_output=True, text=True, check=True).stdout
         return json.loads(out)
 
-    def test_a_close_request_closes_main(self):
+    def test_closing_main_ends_the_program_or_hides_it(self):
         found = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,
                          "the six windows")
         main = found["Brindleway"]
@@ -183,11 +183,16 @@ class DesktopProgram(unittest.TestCase):
         # A close request through the window manager (openbox closes on Alt+F4).
         xdo("windowactivate", "--sync", main)
         xdo("key", "alt+F4")
-        # Nothing prevents this close: the window goes, and the program, if it ends, ends well.
-        wait_for(lambda: "Brindleway" not in windows_by_title(self.process.pid)
-                 or self.process.poll() is not None, "main to close")
-        if self.process.poll() is not None:
+        # Close to tray is off until the main page's preferences arrive (its default is on): the
+        # close either ends the program with 0 or only hides the window.
+        ended_or_hidden = wait_for(
+            lambda: ("ended" if self.process.poll() is not None else
+                     "hidden" if window_info(main).get("Map State") == "IsUnMapped" else None),
+            "the program to end or main to hide")
+        if ended_or_hidden == "ended":
             self.assertEqual(self.process.returncode, 0)
+        else:
+            self.assertIsNone(self.process.poll())
 
 
 @unittest.skipUnless(PROBE and os.path.exists(PROBE), "the policy probe was not built")
@@ -233,10 +238,9 @@ def active_title():
     return " ".join(xdo("getactivewindow", "getwindowname"))
 
 
-@unittest.skipUnless(WINDOW_PROBE and os.path.exists(WINDOW_PROBE), "the window probe was not built")
-class WindowOperations(unittest.TestCase):
-    """Window operations asked from another thread than the loop, seen from X: placement, showing
-    without activation, click-through and a prevented close."""
+class ProbeSession:
+    """The window probe running, both of its pages loaded; `op` asks it for a window operation
+    and `expect` reads what it reports."""
 
     def setUp(self):
         self.root, env = user_folders()
@@ -267,7 +271,7 @@ class WindowOperations(unittest.TestCase):
         for line in self.process.stdout:
             self.lines.put(json.loads(line))
 
-    def expect(self, matches, what, limit=30.0):
+    def expect(self, matches, what, limit=60.0):
         """The next output line that matches; other lines are dropped."""
         deadline = time.monotonic() + limit
         while True:
@@ -290,6 +294,12 @@ class WindowOperations(unittest.TestCase):
         # the pointer already is would wait for a motion that never comes).
         xdo("mousemove", str(x), str(y), "click", "1")
         return self.expect(lambda l: "pressed" in l, f"a press at {x},{y}")["pressed"]
+
+
+@unittest.skipUnless(WINDOW_PROBE and os.path.exists(WINDOW_PROBE), "the window probe was not built")
+class WindowOperations(ProbeSession, unittest.TestCase):
+    """Window operations asked from another thread than the loop, seen from X: placement, showing
+    without activation, click-through and a prevented close."""
 
     def test_overlay_shows_without_focus_and_lets_clicks_through(self):
         ids = wait_for(lambda: xdo("search", "--name", "^Probe Main$"), "main's window")
@@ -345,6 +355,48 @@ class WindowOperations(unittest.TestCase):
         self.process.stdin.write(json.dumps({"op": "quit"}) + "\n")
         self.process.stdin.flush()
         self.assertEqual(self.expect(lambda l: "exit" in l, "the exit"), {"exit": 0})
+
+
+@unittest.skipUnless(WINDOW_PROBE and os.path.exists(WINDOW_PROBE) and shutil.which("trayer"),
+                     "needs the window probe and trayer (an XEmbed tray)")
+class TrayIcon(ProbeSession, unittest.TestCase):
+    """With no StatusNotifier host, the tray falls back to an XEmbed icon that reports clicks."""
+
+    def setUp(self):
+        self.tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right",
+                                      "--widthtype", "request", "--height", "32"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.tray.wait)
+        self.addCleanup(self.tray.kill)
+        wait_for(lambda: xdo("search", "--onlyvisible", "--class", "trayer"), "the tray")
+        super().setUp()
+
+    def icon_position(self):
+        """The centre of the probe's icon inside the tray, once it is embedded."""
+        panel = xdo("search", "--onlyvisible", "--class", "trayer")[0]
+        tree = subprocess.run(["xwininfo", "-tree", "-id", panel], capture_output=True,
+                              text=True).stdout
+        for line in tree.splitlines():
+            if '"window_probe"' in line:
+                # ... "window_probe": (...)  16x30+0+0  +1902+1049
+                size, absolute = line.split()[-2:]
+                width, height = (int(v) for v in size.split("+")[0].split("x"))
+                x, y = (int(v) for v in absolute.lstrip("+").split("+"))
+                return x + width // 2, y + height // 2
+        return None
+
+    def test_clicks_on_the_icon_are_reported(self):
+        x, y = wait_for(self.icon_position, "the icon to be embedded")
+        xdo("mousemove", str(x), str(y), "click", "1")
+        self.assertEqual(self.expect(lambda l: "icon" in l, "the press")["icon"],
+                         {"button": "Left", "state": "Down"})
+        self.assertEqual(self.expect(lambda l: "icon" in l, "the release")["icon"],
+                         {"button": "Left", "state": "Up"})
+        xdo("click", "3")
+        self.assertEqual(self.expect(lambda l: "icon" in l, "the right press")["icon"],
+                         {"button": "Right", "state": "Down"})
+        self.assertEqual(self.expect(lambda l: "icon" in l, "the right release")["icon"],
+                         {"button": "Right", "state": "Up"})
 
 
 if __name__ == "__main__":

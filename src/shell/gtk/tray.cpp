@@ -56,7 +56,10 @@ Tray::~Tray() {
   if (check_source_) g_source_remove(check_source_);
   if (status_icon_) g_object_unref(status_icon_);
   if (indicator_) g_object_unref(indicator_);
-  if (menu_) gtk_widget_destroy(menu_);
+  if (menu_) {
+    gtk_widget_destroy(menu_);
+    g_object_unref(menu_);
+  }
   if (!icon_dir_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(icon_dir_, ignored);
@@ -95,7 +98,16 @@ gboolean Tray::check_indicator_cb(gpointer self) {
   tray->check_source_ = 0;
   gboolean connected = FALSE;
   g_object_get(tray->indicator_, "connected", &connected, nullptr);
-  if (!connected) tray->fall_back_to_status_icon();
+  if (connected) return G_SOURCE_REMOVE;
+  // Dropping the indicator also drops the status icon that it shows by itself without a host:
+  // that one opens the menu on a left click and reports no clicks.
+  g_object_unref(tray->indicator_);
+  tray->indicator_ = nullptr;
+  // The indicator takes its menu down with it: the status icon gets a menu of its own.
+  gtk_widget_destroy(tray->menu_);
+  g_object_unref(tray->menu_);
+  tray->menu_ = tray->build_menu();
+  tray->fall_back_to_status_icon();
   return G_SOURCE_REMOVE;
 }
 
@@ -121,11 +133,16 @@ gboolean Tray::on_status_press(GtkStatusIcon*, GdkEventButton* event, gpointer s
   return TRUE;
 }
 
-gboolean Tray::on_status_release(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+gboolean Tray::on_status_release(GtkStatusIcon* icon, GdkEventButton* event, gpointer self) {
   auto* tray = static_cast<Tray*>(self);
   bool menu_button = event->button == 3 || (event->button == 1 && tray->spec_.menu_on_left_click);
   if (menu_button) {
-    gtk_menu_popup_at_pointer(GTK_MENU(tray->menu_), reinterpret_cast<GdkEvent*>(event));
+    // Placed by the status icon itself: the event's coordinates belong to the icon's embedded
+    // window, not to the screen.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_menu_popup(GTK_MENU(tray->menu_), nullptr, nullptr, gtk_status_icon_position_menu, icon,
+                   event->button, event->time);
+    G_GNUC_END_IGNORE_DEPRECATIONS
   }
   tray->icon_event(event->button, ButtonState::Up);
   return TRUE;

@@ -24,7 +24,7 @@ class Tray {
   // After about a second: no StatusNotifier host took the indicator, so try the XEmbed tray.
   static gboolean check_indicator_cb(gpointer self);
   void fall_back_to_status_icon();
-  static gboolean on_status_release(GtkStatusIcon*, GdkEventButton* event, gpointer self);
+  static gboolean on_status_release(GtkStatusIcon* icon, GdkEventButton* event, gpointer self);
   static gboolean on_status_press(GtkStatusIcon*, GdkEventButton* event, gpointer self);
   void icon_event(guint button, ButtonState state);
 

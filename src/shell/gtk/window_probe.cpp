@@ -8,7 +8,7 @@
 // Out, one JSON object a line: {"ready":true}, {"done":op,"ok":bool,"value"|"error":...},
 // {"loaded":label} when a page is ready, {"pressed":label} for a mouse press in a page,
 // {"event":{"name","payload"},"window":label} for an event a page received (the probe emits
-// "early" before the pages load),
+// "early" before the pages load), {"icon":{"button","state"}} and {"menu":id} from its tray,
 // {"close_requested":label} (closes of `main` are prevented), {"exit":code}.
 #include <cstring>
 #include <iostream>
@@ -105,6 +105,24 @@ bw::shell::WindowConfig window(const char* label, bool overlay) {
   return config;
 }
 
+// A tray whose menu opens on a right click only; what it reports is printed.
+bw::shell::TraySpec tray_spec() {
+  bw::shell::TraySpec tray;
+  tray.id = "probe";
+  tray.tooltip = "Probe";
+  tray.image = bw::shell::Icon{16, 16, Bytes(16 * 16 * 4, 0xc0)};
+  tray.menu = {{"open", "Open", true, std::nullopt}, {"quit", "Quit", true, std::nullopt}};
+  tray.menu_on_left_click = false;
+  tray.on_menu = [](const std::string& id) { print({{"menu", id}}); };
+  tray.on_icon = [](const bw::shell::TrayIconEvent& event) {
+    const char* buttons[] = {"Left", "Right", "Middle"};
+    print({{"icon",
+            {{"button", buttons[static_cast<int>(event.button)]},
+             {"state", event.state == bw::shell::ButtonState::Up ? "Up" : "Down"}}}});
+  };
+  return tray;
+}
+
 }  // namespace
 
 int main() {
@@ -127,6 +145,8 @@ int main() {
       backend.request_exit(0);
     });
     print({{"ready", true}});
+    auto tray = backend.create_tray(tray_spec());
+    if (!tray) return tray;
     // Sent before any page has loaded: it must wait for each page instead of being lost.
     return backend.emit("main", "early", {{"n", 1}});
   };
