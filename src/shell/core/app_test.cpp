@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <future>
-#include <thread>
 
 #include "shell/headless/headless.h"
+#include "shell/headless/test_app.h"
 #include "shell/shell.h"
 
 namespace bw::shell {
@@ -42,42 +41,8 @@ TEST(Responder, AnswersOnlyOnce) {
   EXPECT_TRUE(responder.answered());
 }
 
-// Runs an application on the headless backend in a thread of its own.
-class HeadlessApp {
- public:
-  explicit HeadlessApp(Builder builder) {
-    auto backend = std::make_unique<headless::HeadlessBackend>();
-    backend_ = backend.get();
-    AppContext context;
-    context.config.identifier = "test.app";
-    WindowConfig main;
-    main.label = "main";
-    context.config.windows = {main};
-    loop_ = std::thread([this, builder = std::move(builder), backend = std::move(backend),
-                         context = std::move(context)]() mutable {
-      auto result = builder.run(std::move(context), std::move(backend));
-      code_.set_value(result.ok() ? *result : -1);
-    });
-    backend_->wait_ready(std::chrono::seconds(5));
-  }
-  ~HeadlessApp() {
-    backend_->request_exit(0);
-    loop_.join();
-  }
-  headless::HeadlessBackend& backend() { return *backend_; }
-
-  std::pair<bool, std::string> call(const std::string& command, Json args = Json::object()) {
-    std::promise<std::pair<bool, std::string>> answer;
-    backend_->call("main", command, args,
-                   [&](bool ok, const std::string& text) { answer.set_value({ok, text}); });
-    return answer.get_future().get();
-  }
-
- private:
-  headless::HeadlessBackend* backend_;
-  std::thread loop_;
-  std::promise<int> code_;
-};
+using testing::Answer;
+using testing::HeadlessApp;
 
 bool echo_handler(Invocation& call, const AppHandle&) {
   if (call.command != "echo") return false;
@@ -90,14 +55,14 @@ TEST(CommandRouting, ProgramDispatcherFirstThenNotFound) {
   builder.invoke_handler(echo_handler);
   HeadlessApp app(std::move(builder));
 
-  EXPECT_EQ(app.call("echo", {{"x", 1}}), std::make_pair(true, std::string(R"({"x":1})")));
-  EXPECT_EQ(app.call("nope"), std::make_pair(false, std::string(R"("Command nope not found")")));
+  EXPECT_EQ(app.call("echo", {{"x", 1}}), (Answer{true, R"({"x":1})"}));
+  EXPECT_EQ(app.call("nope"), (Answer{false, R"("Command nope not found")"}));
 }
 
 TEST(CommandRouting, ShellCommandsOutsideTheGrantsAreRefused) {
   HeadlessApp app{Builder()};
   EXPECT_EQ(app.call("plugin:process|exit"),
-            std::make_pair(false, std::string(R"("Command exit not allowed by ACL")")));
+            (Answer{false, R"("Command exit not allowed by ACL")"}));
 }
 
 Result<void> failing_setup(const AppHandle&) { return Err{"tray failed"}; }
