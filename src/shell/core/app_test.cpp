@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "shell/headless/headless.h"
 #include "shell/headless/test_app.h"
 #include "shell/shell.h"
