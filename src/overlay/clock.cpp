@@ -17,8 +17,9 @@ class SteadyClock : public Clock {
 }  // namespace
 
 Clock& steady_clock() {
-  static SteadyClock clock;
-  return clock;
+  // Never destroyed: the overlay threads run until the process ends, past static destruction.
+  static SteadyClock* clock = new SteadyClock;
+  return *clock;
 }
 
 }  // namespace bw::overlay
