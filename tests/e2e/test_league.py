@@ -7,7 +7,6 @@ import os
 import shutil
 import statistics
 import subprocess
-import time
 import unittest
 
 from league import GAME_TITLE, LABELS, ProbeChannel, fake_league, overlay_config, snapshots
@@ -35,6 +34,14 @@ def stop(process):
     if process.poll() is None:
         process.kill()
     process.wait()
+
+
+def wait_quietly(predicate, limit):
+    """Polls like wait_for but gives False instead of failing."""
+    try:
+        return wait_for(predicate, "", limit)
+    except AssertionError:
+        return False
 
 
 def mapped(window_id):
@@ -102,21 +109,21 @@ class Tray(unittest.TestCase):
         windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
                            "the six windows")
         main = windows["Brindleway"]
-        # The icon is embedded once the tray holds a child window of the program.
-        wait_for(lambda: "Brindleway 1.6.0 started" in log_text(self.root), "the start line")
-        time.sleep(0.5)  # the tray lays out the newly docked icon
+        # The icon docks at the tray's left end once the program has looked for an indicator
+        # host and fallen back; until then a click finds nothing, so click until it works.
+        wait_for(lambda: xdo("mousemove", "16", "16", "click", "1") is not None
+                 and wait_quietly(lambda: mapped(main), 1.0), "a left click to show main")
         screenshot("league-tray.png")
 
-        xdo("mousemove", "16", "16", "click", "1")
-        wait_for(lambda: mapped(main), "a left click to show main")
+        # The menu's last item is "Quit"; its keyboard grab comes a moment after the click.
+        def quit_from_menu():
+            xdo("mousemove", "16", "16", "click", "3")
+            wait_quietly(lambda: False, 0.3)
+            xdo("key", "Up", "Return")
+            return wait_quietly(lambda: process.poll() is not None, 1.0)
 
-        xdo("mousemove", "16", "16", "click", "3")
-        wait_for(lambda: xdo("search", "--onlyvisible", "--pid", str(process.pid), "--class",
-                             "."), "the menu")
-        time.sleep(0.3)  # the menu takes its keyboard grab after mapping
-        screenshot("league-tray-menu.png")
-        xdo("key", "Up", "Return")
-        self.assertEqual(process.wait(timeout=20), 0)
+        wait_for(quit_from_menu, "Quit from the tray menu")
+        self.assertEqual(process.returncode, 0)
 
     def test_without_a_tray_the_program_runs_on(self):
         process = start(DESKTOP, self.env)
@@ -189,6 +196,7 @@ class ProbePages(unittest.TestCase):
         self.assertEqual(answer["value"], self.live.snapshot, answer.get("error"))
 
     def test_tab_over_the_game_shows_the_overlay_and_a_purchase_reaches_the_pages(self):
+        fetched = len(self.live.requests)
         answer = self.channel.call("set_overlay_state", {"config": overlay_config()})
         self.assertTrue(answer["ok"], answer)
         game = subprocess.Popen(["xmessage", "-title", GAME_TITLE, "-geometry", "800x600+40+40",
@@ -211,7 +219,10 @@ class ProbePages(unittest.TestCase):
             xdo("keyup", "Tab")
         wait_for(lambda: not mapped(overlay), "the overlay to hide when Tab is let go")
 
-        # A purchase: the active player's items grow in the game's next snapshot.
+        # A purchase: the active player's items grow in the game's next snapshot. In game, the
+        # program watches the game's snapshot; two fetches since the state was pushed mean that
+        # the first one, of the old snapshot, was answered (one fetch is out at a time).
+        wait_for(lambda: len(self.live.requests) >= fetched + 2, "the program to watch the game")
         bought = len(self.channel.events("purchase"))
         self.live.snapshot = snapshots.build_snapshot(game_time=1200.0)
         self.channel.wait(lambda r: len(self.channel.events("purchase")) > bought, "purchase",
