@@ -131,7 +131,9 @@ class Tray(unittest.TestCase):
         windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
                            "the six windows")
         wait_for(lambda: mapped(windows["Brindleway"]), "main to be shown")
-        self.assertIsNone(process.poll())
+        # The program gives an indicator host a second before it falls back to the status icon,
+        # which no tray takes here: it must still be running past that.
+        self.assertFalse(wait_quietly(lambda: process.poll() is not None, 2.0), process.returncode)
 
 
 @unittest.skipUnless(PROBE and os.path.exists(PROBE), "the end-to-end probe was not built")
