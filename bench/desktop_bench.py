@@ -135,19 +135,25 @@ def chromium_memory():
     chromium = shutil.which("chromium")
     if not chromium or not os.path.isdir(DIST):
         return None
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=DIST)
-    handler.log_message = lambda *a: None
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Quiet, directory=DIST)
     httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
     base = f"http://127.0.0.1:{httpd.server_address[1]}/"
     profile = tempfile.mkdtemp(prefix="bw-bench-chromium-")
     port = fake_league.free_port()
-    proc = subprocess.Popen([chromium, "--headless=new", "--no-first-run", "--disable-gpu",
+    # No sandbox: root (as in CI containers) cannot start chromium with one.
+    sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
+    proc = subprocess.Popen([chromium, *sandbox, "--headless=new", "--no-first-run", "--disable-gpu",
                              f"--user-data-dir={profile}", f"--remote-debugging-port={port}",
                              "about:blank"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         devtools = f"http://127.0.0.1:{port}/json"
-        wait(lambda: _get(devtools + "/version") is not None, step=0.1)
+        if not wait(lambda: _get(devtools + "/version") is not None, step=0.1):
+            return None
         for page in PAGES:
             req = urllib.request.Request(f"{devtools}/new?{base}{page}", method="PUT")
             urllib.request.urlopen(req, timeout=10).read()
@@ -179,6 +185,8 @@ def idle_cpu_in_game(seconds=20.0):
         for label in LABELS:
             channel.wait(lambda r, l=label: r["label"] == l and r.get("ready"), label, limit=30)
         channel.call("set_overlay_state", {"config": overlay_config()})
+        for label in LABELS:
+            channel.call("probe:quiet", label=label)
         channel.park_seconds = seconds + 30
         time.sleep(2.0)  # the pages go back to waiting on their (now long) poll
         before, start = cpu_seconds(proc.pid), time.monotonic()

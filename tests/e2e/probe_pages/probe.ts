@@ -12,6 +12,9 @@ interface Instruction {
 }
 
 const label = currentLabel();
+// Set by the instruction "probe:quiet": events are no longer reported (benchmarks of an idle
+// program must not count the probe's own traffic).
+let quiet = false;
 
 async function report(value: Record<string, unknown>): Promise<void> {
   // text/plain keeps the request simple: no preflight.
@@ -28,6 +31,10 @@ async function next(): Promise<Instruction | null> {
 }
 
 async function run(step: Instruction): Promise<void> {
+  if (step.cmd === "probe:quiet") {
+    quiet = true;
+    return report({ id: step.id, ok: true, value: null });
+  }
   try {
     const value = await invoke(step.cmd, step.args ?? {});
     await report({ id: step.id, ok: true, value });
@@ -38,7 +45,9 @@ async function run(step: Instruction): Promise<void> {
 
 async function main(): Promise<void> {
   for (const name of EVENTS) {
-    await listen(name, (payload) => void report({ event: name, payload, at: Date.now() }));
+    await listen(name, (payload) => {
+      if (!quiet) void report({ event: name, payload, at: Date.now() });
+    });
   }
   await report({ ready: true });
   for (;;) {
