@@ -186,12 +186,12 @@ class ProbePages(unittest.TestCase):
         self.assertTrue(self.client.server.recorded("GET", "/lol-gameflow/v1/gameflow-phase"))
 
     def test_a_failed_change_is_logged_as_an_error(self):
-        answer = self.channel.call("lcu_request", {"method": "POST",
-                                                   "path": "/lol-matchmaking/v1/ready-check/accept"})
+        path = "/lol-matchmaking/v1/ready-check/accept"
+        answer = self.channel.call("lcu_request", {"method": "POST", "path": path})
         self.assertFalse(answer["ok"])
         line = wait_for(lambda: [l for l in log_text(self.root).splitlines() if " ERROR " in l],
                         "the ERROR line")[-1]
-        self.assertIn("LCU POST /lol-matchmaking/v1/ready-check/accept", line)
+        self.assertIn("LCU POST " + path, line)
 
     def test_live_game_data_is_the_fake_games_snapshot(self):
         answer = self.channel.call("live_game_data", label="overlay")
