@@ -149,7 +149,8 @@ def chromium_memory():
     sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
     proc = subprocess.Popen([chromium, *sandbox, "--headless=new", "--no-first-run",
                              "--disable-gpu", f"--user-data-dir={profile}",
-                             f"--remote-debugging-port={port}", "about:blank"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                             f"--remote-debugging-port={port}", "about:blank"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         devtools = f"http://127.0.0.1:{port}/json"
         if not wait(lambda: _get(devtools + "/version") is not None, step=0.1):
