@@ -12,8 +12,8 @@ build_packages=(
 
 )
 test_packages=(
-  xvfb x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr dbus-daemon
-  fonts-dejavu-core trayer chromium openssl procps python3
+  xvfb x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr dbus-daemon trayer
+  fonts-dejavu-core chromium openssl procps python3
 )
 
 missing=()

@@ -69,6 +69,7 @@ class Server:
         self.route = route
         self.requests = []
         self._lock = threading.Lock()
+        self._connections = set()
         outer = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -76,6 +77,19 @@ class Server:
 
             def log_message(self, *args):
                 pass
+
+            def setup(self):
+                super().setup()
+                with outer._lock:
+                    outer._connections.add(self.connection)
+
+            def finish(self):
+                with outer._lock:
+                    outer._connections.discard(self.connection)
+                try:
+                    super().finish()
+                except OSError:
+                    pass  # the server closed the connection when it stopped
 
             def _handle(self):
                 length = int(self.headers.get("Content-Length") or 0)
@@ -93,12 +107,15 @@ class Server:
                     data = b""
                 else:
                     data = json.dumps(value).encode()
-                self.send_response(status)
-                self.send_header("Content-Type", content_type)
-                self.send_header("Content-Length", str(len(data)))
-                self.send_header("Access-Control-Allow-Origin", "*")
-                self.end_headers()
-                self.wfile.write(data)
+                try:
+                    self.send_response(status)
+                    self.send_header("Content-Type", content_type)
+                    self.send_header("Content-Length", str(len(data)))
+                    self.send_header("Access-Control-Allow-Origin", "*")
+                    self.end_headers()
+                    self.wfile.write(data)
+                except (BrokenPipeError, ConnectionResetError):
+                    self.close_connection = True  # the caller went away before the answer
 
             do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = _handle
 
@@ -128,8 +145,17 @@ class Server:
                     if (method is None or r.method == method) and (path is None or r.path == path)]
 
     def stop(self):
+        """Stops listening and drops the open connections too, as a quitting program does: a
+        kept-alive connection must not go on answering for a stopped server."""
         self.httpd.shutdown()
         self.httpd.server_close()
+        with self._lock:
+            connections = list(self._connections)
+        for connection in connections:
+            try:
+                connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
 
 
 def not_found(path):
@@ -361,12 +387,19 @@ class FakeLiveGame(ServedFake):
 class FakeStats(ServedFake):
     """The statistics web API on http://127.0.0.1:8787: fixture records by path, errors recorded."""
 
-    def __init__(self, records=None, port=8787):
+    def __init__(self, records=None, port=8787, extra_route=None):
+        """`extra_route(method, raw_path, body)` answers first when it returns a response (tests
+        use it for their own routes on this host, which the pages' policy admits)."""
         self.records = dict(records or {})
         self.records.setdefault("/api/health", {"ok": True})
+        self.extra_route = extra_route
         self.server = Server(self._route, port)
 
     def _route(self, method, raw_path, body, headers):
+        if self.extra_route:
+            answer = self.extra_route(method, raw_path, body)
+            if answer is not None:
+                return answer
         path = urllib.parse.urlsplit(raw_path).path
         if method == "POST" and path == "/api/errors":
             return 204, None, "application/json"

@@ -1,6 +1,7 @@
 """The fakes speak the real protocols: lockfile, Basic authentication, HTTPS, recorded requests."""
 
 import base64
+import http.client
 import json
 import os
 import ssl
@@ -89,6 +90,20 @@ class LeagueClientFake(unittest.TestCase):
         self.assertNotEqual(password, new_password)
         self.assertNotEqual(port, new_port)
         self.assertEqual(self.call("GET", "/lol-gameflow/v1/gameflow-phase")[0], 200)
+
+    def test_restart_drops_kept_alive_connections(self):
+        # A connection kept open to the old client must end, not answer with the new password.
+        _, _, port, password, _ = self.lockfile()
+        connection = http.client.HTTPSConnection("127.0.0.1", port, timeout=5,
+                                                 context=ssl._create_unverified_context())
+        self.addCleanup(connection.close)
+        auth = {"Authorization": "Basic " + base64.b64encode(f"riot:{password}".encode()).decode()}
+        connection.request("GET", "/lol-gameflow/v1/gameflow-phase", headers=auth)
+        self.assertEqual(connection.getresponse().read(), b'"None"')
+        self.client.restart()
+        with self.assertRaises(OSError):
+            connection.request("GET", "/lol-gameflow/v1/gameflow-phase", headers=auth)
+            connection.getresponse()
 
 
 class LiveGameAndCdn(unittest.TestCase):
