@@ -362,3 +362,23 @@ describe("App overlay pushes", () => {
     expect(page.status()).toBe("In game");
   });
 });
+
+describe("App layout", () => {
+  it("re-creates the tab's page on each visit, so its start-up reads run again", async () => {
+    const settingsReads = () =>
+      lcuLines("/lol-game-settings/v1/game-settings").length;
+    const page = start();
+    expect(page.root.querySelector(".large-title p")!.textContent).toBe(
+      "Loading champion and item data…",
+    );
+    provideStaticData(fixtureData());
+    await enterPhase("None");
+    expect(settingsReads()).toBe(1);
+    page.click("Help");
+    await advance();
+    expect(page.root.querySelector(".page-narrow")).not.toBeNull();
+    page.click("Home");
+    await advance();
+    expect(settingsReads()).toBe(2);
+  });
+});
