@@ -23,7 +23,7 @@ const question = (root: HTMLElement, text: string) =>
   topics(root).find((t) => t.querySelector(".help-question span")?.textContent === text);
 
 describe("HelpTab", () => {
-  it("lists the sections and their questions, closed, with the disclaimer, and fetches nothing", () => {
+  it("lists sections and closed questions with the disclaimer; fetches nothing", () => {
     const { root, fetch } = openTab();
     expect(root.querySelector("h1")?.textContent).toBe("Help");
     expect(root.querySelector(".large-title p")?.textContent).toBe(

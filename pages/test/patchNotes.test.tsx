@@ -1,7 +1,21 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { type PatchChange, PatchNotesTab, WinRateChange, formatPercent1 } from "../src/main/patchNotes";
+import {
+  type PatchChange,
+  PatchNotesTab,
+  WinRateChange,
+  formatPercent1,
+} from "../src/main/patchNotes";
 import { statsBaseUrl } from "../src/shared/statsApi";
-import { type Mounted, click, deferredAnswer, mount, segment, serveStats, settle, tabData } from "./support/tabs";
+import {
+  type Mounted,
+  click,
+  deferredAnswer,
+  mount,
+  segment,
+  serveStats,
+  settle,
+  tabData,
+} from "./support/tabs";
 
 let hour = 0;
 let page: Mounted | undefined;
@@ -57,13 +71,55 @@ describe("WinRateChange", () => {
   const rate = (games: number, wins: number) => ({ games, wins });
   it.each([
     ["no win rate", undefined, "pn-rate muted small", "Win rate: not enough games yet", null],
-    ["39 games before", { before: rate(39, 20), now: rate(100, 50) }, "pn-rate muted small", "Win rate: not enough games yet", null],
-    ["39 games now", { before: rate(100, 50), now: rate(39, 20) }, "pn-rate muted small", "Win rate: not enough games yet", null],
-    ["40 games in both", { before: rate(40, 20), now: rate(40, 20) }, "pn-rate small", "50.0% → 50.0%+0.0%", ""],
-    ["52 to 55 of 100", { before: rate(100, 52), now: rate(100, 55) }, "pn-rate small", "52.0% → 55.0%+3.0%", "up"],
-    ["+0.4 points", { before: rate(1000, 500), now: rate(1000, 504) }, "pn-rate small", "50.0% → 50.4%+0.4%", ""],
-    ["-0.5 points", { before: rate(1000, 500), now: rate(1000, 495) }, "pn-rate small", "50.0% → 49.5%-0.5%", "down"],
-    ["-0.4 points", { before: rate(1000, 500), now: rate(1000, 496) }, "pn-rate small", "50.0% → 49.6%-0.4%", ""],
+    [
+      "39 games before",
+      { before: rate(39, 20), now: rate(100, 50) },
+      "pn-rate muted small",
+      "Win rate: not enough games yet",
+      null,
+    ],
+    [
+      "39 games now",
+      { before: rate(100, 50), now: rate(39, 20) },
+      "pn-rate muted small",
+      "Win rate: not enough games yet",
+      null,
+    ],
+    [
+      "40 games in both",
+      { before: rate(40, 20), now: rate(40, 20) },
+      "pn-rate small",
+      "50.0% → 50.0%+0.0%",
+      "",
+    ],
+    [
+      "52 to 55 of 100",
+      { before: rate(100, 52), now: rate(100, 55) },
+      "pn-rate small",
+      "52.0% → 55.0%+3.0%",
+      "up",
+    ],
+    [
+      "+0.4 points",
+      { before: rate(1000, 500), now: rate(1000, 504) },
+      "pn-rate small",
+      "50.0% → 50.4%+0.4%",
+      "",
+    ],
+    [
+      "-0.5 points",
+      { before: rate(1000, 500), now: rate(1000, 495) },
+      "pn-rate small",
+      "50.0% → 49.5%-0.5%",
+      "down",
+    ],
+    [
+      "-0.4 points",
+      { before: rate(1000, 500), now: rate(1000, 496) },
+      "pn-rate small",
+      "50.0% → 49.6%-0.4%",
+      "",
+    ],
   ])("%s", async (_name, winRate, classes, text, boldClass) => {
     page = mount(<WinRateChange winRate={winRate} />);
     const line = page.root.firstElementChild!;
@@ -79,7 +135,7 @@ describe("WinRateChange", () => {
 });
 
 describe("PatchNotesTab", () => {
-  it("says it is reading, then shows the report with counters, cards and the footnote", async () => {
+  it("says it is reading, then shows counters, cards and the footnote", async () => {
     const pending = deferredAnswer();
     const root = await open(pending.answer);
     expect(root.querySelector("h1")?.textContent).toBe("Patch notes");
@@ -107,7 +163,12 @@ describe("PatchNotesTab", () => {
     const cards = [...root.querySelectorAll(".pn-card")];
     expect(cards[0].querySelector(".pn-summary")?.textContent).toBe("<b>Charm</b> lasts longer.");
     expect(cards[0].querySelector(".pn-summary b")).toBeNull();
-    expect(cards.map((c) => c.querySelector(".pn-head img") !== null)).toEqual([true, true, false, false]);
+    expect(cards.map((c) => c.querySelector(".pn-head img") !== null)).toEqual([
+      true,
+      true,
+      false,
+      false,
+    ]);
     expect(cards[1].querySelector("img")?.getAttribute("src")).toMatch(/img\/champion\/Zed\.png$/);
   });
 
@@ -149,9 +210,21 @@ describe("PatchNotesTab", () => {
   });
 
   it.each([
-    ["a report without changes", { status: 200, body: { patch: "25.24", champions: [] } }, "0 champions changed · from Riot's official patch notes"],
-    ["an error status", { status: 500, body: {} }, "Couldn't load the patch notes right now. Try again in a bit."],
-    ["a body that is not JSON", { status: 200, text: "<html>" }, "Couldn't load the patch notes right now. Try again in a bit."],
+    [
+      "a report without changes",
+      { status: 200, body: { patch: "25.24", champions: [] } },
+      "0 champions changed · from Riot's official patch notes",
+    ],
+    [
+      "an error status",
+      { status: 500, body: {} },
+      "Couldn't load the patch notes right now. Try again in a bit.",
+    ],
+    [
+      "a body that is not JSON",
+      { status: 200, text: "<html>" },
+      "Couldn't load the patch notes right now. Try again in a bit.",
+    ],
   ])("%s", async (_name, answer, expected) => {
     const root = await open(answer);
     expect(subtitle(root)).toBe(expected);

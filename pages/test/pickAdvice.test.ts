@@ -12,7 +12,12 @@ async function freshAdvice(): Promise<PickAdvice> {
 
 afterEach(() => vi.unstubAllGlobals());
 
-function row(championId: number, games: number, wins: number, extra: Partial<ChampionStatsRow> = {}) {
+function row(
+  championId: number,
+  games: number,
+  wins: number,
+  extra: Partial<ChampionStatsRow> = {},
+) {
   return {
     championId,
     position: "MIDDLE",
@@ -46,7 +51,7 @@ describe("smoothedWinRate", () => {
 });
 
 describe("pick lists", () => {
-  it("strong picks need 10 games, skip excluded champions and rank by the smoothed rate", async () => {
+  it("strong picks need 10 games, skip excluded champions, rank by the smoothed rate", async () => {
     const { rankStrongPicks } = await freshAdvice();
     const rows = [row(1, 9, 9), row(2, 10, 6), row(3, 1000, 530), row(4, 500, 300), row(5, 40, 30)];
     const picks = rankStrongPicks(rows, new Set([5]), 5);
@@ -139,7 +144,7 @@ describe("runeOptions", () => {
     }
   });
 
-  it("lists a repeated page once, where it first stands, with that entry's statistics", async () => {
+  it("lists a repeated page once, where it first stands, with that entry's stats", async () => {
     const { runeOptions } = await freshAdvice();
     const d = detail({
       runes: [page(1, 800, 0.55), page(2, 2, 0.9), page(3, 300, 0.5)],
@@ -156,7 +161,7 @@ describe("runeOptions", () => {
     expect(options[1]).toMatchObject({ spellIds: [4, 14], position: "MIDDLE" });
   });
 
-  it("without an opponent name or matchup section gives two general pages and the one-trick page", async () => {
+  it("without an opponent or matchup: two general pages and the one-trick page", async () => {
     const { runeOptions } = await freshAdvice();
     const d = detail({
       runes: [page(1, 100, 0.5), page(2, 90, 0.5), page(3, 80, 0.5)],
@@ -226,7 +231,10 @@ describe("fetching wrappers", () => {
     const all = [row(1, 100, 60, { position: "TOP" }), row(1, 200, 90, { position: "JUNGLE" })];
     const fake = fetchRoutes({
       [`${base}/api/champions`]: { status: 200, body: { champions: all } },
-      [`${base}/api/champions?position=MIDDLE`]: { status: 200, body: { champions: [row(2, 50, 30)] } },
+      [`${base}/api/champions?position=MIDDLE`]: {
+        status: 200,
+        body: { champions: [row(2, 50, 30)] },
+      },
       [`${base}/api/champions?queue=450`]: { status: 200, body: { champions: [row(3, 10, 7)] } },
       [`${base}/api/champions/7?position=TOP`]: {
         status: 200,
@@ -246,7 +254,10 @@ describe("fetching wrappers", () => {
 
   it("give empty lists when the service fails", async () => {
     const advice = await freshAdvice();
-    vi.stubGlobal("fetch", vi.fn(async () => new Response("down", { status: 500 })));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response("down", { status: 500 })),
+    );
     expect(await advice.strongPicks("top", new Set())).toEqual([]);
     expect(await advice.counterPicks(7, "top", new Set())).toEqual([]);
     expect(await advice.banTargets(undefined, new Set())).toEqual([]);

@@ -97,7 +97,7 @@ describe("TierListTab", () => {
     expect(bodyRows(root).map((tr) => cells(tr)[1])).toEqual(["Zed"]);
   });
 
-  it("offers queues by the health report; ARAM hides positions and bans and restores them", async () => {
+  it("offers queues by health; ARAM hides positions and bans, then restores them", async () => {
     const { root, server } = await open({
       "/api/health": ok({ queues: [{ queue: 450, patch: "15.24", matches: 300 }] }),
       "/api/champions": ok({ champions: mixed, patches: ["15.23", "15.24"] }),

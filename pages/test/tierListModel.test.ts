@@ -35,10 +35,22 @@ function tierSizes(ranked: ReturnType<typeof assignTiers>): number[] {
 
 describe("assignTiers: which rows are ranked", () => {
   it.each([
-    ["35 of 40 rows at the pick-rate floor: only those 35", [...rows(35, 25), ...rows(5, 25, { pickRate: 0.004 })], 35],
+    [
+      "35 of 40 rows at the pick-rate floor: only those 35",
+      [...rows(35, 25), ...rows(5, 25, { pickRate: 0.004 })],
+      35,
+    ],
     ["29 of 40 at the floor: all 40", [...rows(29, 25), ...rows(11, 25, { pickRate: 0.001 })], 40],
-    ["exactly 20 games and a pick rate of exactly 0.005 are preferred", [...rows(30, 20, { pickRate: 0.005 }), ...rows(3, 19)], 30],
-    ["25 rows of 20+ games and 12 of 10 to 19: all 37", [...rows(25, 20), ...rows(6, 10), ...rows(6, 19), ...rows(4, 9)], 37],
+    [
+      "exactly 20 games and a pick rate of exactly 0.005 are preferred",
+      [...rows(30, 20, { pickRate: 0.005 }), ...rows(3, 19)],
+      30,
+    ],
+    [
+      "25 rows of 20+ games and 12 of 10 to 19: all 37",
+      [...rows(25, 20), ...rows(6, 10), ...rows(6, 19), ...rows(4, 9)],
+      37,
+    ],
     ["no row with 10 games", rows(8, 9), 0],
   ])("%s", (_name, input, expected) => {
     expect(assignTiers(input)).toHaveLength(expected);
@@ -73,7 +85,12 @@ describe("assignTiers: scores and order", () => {
   });
 
   it("sorts by score, best first, keeping the service's order on equal scores", () => {
-    const input = [row(100, { wins: 40 }), row(100, { wins: 60 }), row(100), row(100, { wins: 60 })];
+    const input = [
+      row(100, { wins: 40 }),
+      row(100, { wins: 60 }),
+      row(100),
+      row(100, { wins: 60 }),
+    ];
     const ids = input.map((r) => r.championId);
     const ranked = assignTiers(input);
     expect(ranked.map((r) => r.championId)).toEqual([ids[1], ids[3], ids[2], ids[0]]);
@@ -96,11 +113,27 @@ describe("availableTierQueues", () => {
   it.each([
     ["no report", null, ["420"]],
     ["an empty report", report(), ["420"]],
-    ["the newest patch of Swiftplay has too few matches", report([480, "14.23", 500], [480, "14.24", 120]), ["420"]],
-    ["the newest patch of Swiftplay has enough", report([480, "14.23", 120], [480, "14.24", 500]), ["420", "480"]],
-    ["equal patch keys: the first entry counts", report([450, "14.24", 300], [450, "14.24", 10]), ["420", "450"]],
+    [
+      "the newest patch of Swiftplay has too few matches",
+      report([480, "14.23", 500], [480, "14.24", 120]),
+      ["420"],
+    ],
+    [
+      "the newest patch of Swiftplay has enough",
+      report([480, "14.23", 120], [480, "14.24", 500]),
+      ["420", "480"],
+    ],
+    [
+      "equal patch keys: the first entry counts",
+      report([450, "14.24", 300], [450, "14.24", 10]),
+      ["420", "450"],
+    ],
     ["14.10 is newer than 14.9", report([450, "14.10", 299], [450, "14.9", 900]), ["420"]],
-    ["offered in the fixed order", report([450, "15.1", 300], [480, "15.1", 301], [420, "15.1", 0]), ["420", "480", "450"]],
+    [
+      "offered in the fixed order",
+      report([450, "15.1", 300], [480, "15.1", 301], [420, "15.1", 0]),
+      ["420", "480", "450"],
+    ],
   ])("%s", (_name, input, expected) => {
     expect(availableTierQueues(input)).toEqual(expected);
   });

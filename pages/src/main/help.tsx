@@ -103,7 +103,13 @@ export const helpTopics: readonly HelpSection[] = [
         question: "The lane gold chips don't line up with the Tab scoreboard",
         steps: [
           "Start a Practice Tool game in Borderless.",
-          ["In Settings, open ", b("Scoreboard alignment"), " and turn on ", b("Alignment preview"), "."],
+          [
+            "In Settings, open ",
+            b("Scoreboard alignment"),
+            " and turn on ",
+            b("Alignment preview"),
+            ".",
+          ],
           "Hold Tab and move the sliders until each chip sits in the gap of its row.",
         ],
       },
@@ -111,7 +117,15 @@ export const helpTopics: readonly HelpSection[] = [
         question: "Tab opens the scoreboard but the build panel doesn't appear",
         steps: [
           "Click into the game once so it has focus: the panel only follows Tab while League is the active window.",
-          ["Check ", b("Build panel"), " in Settings is set to ", b("Hold Tab"), " or ", b("Always"), "."],
+          [
+            "Check ",
+            b("Build panel"),
+            " in Settings is set to ",
+            b("Hold Tab"),
+            " or ",
+            b("Always"),
+            ".",
+          ],
           "Press Ctrl+Shift+S once in case the overlays were hidden.",
         ],
       },

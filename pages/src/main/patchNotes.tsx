@@ -72,7 +72,12 @@ export function PatchChangeCard(props: { change: PatchChange; data: StaticData }
     change.championId === undefined ? undefined : data.championsByKey.get(change.championId);
   return (
     <article class={`pn-card ${change.verdict}${open ? " open" : ""}`}>
-      <button type="button" class="plain pn-head" aria-expanded={open} onClick={() => setOpen(!open)}>
+      <button
+        type="button"
+        class="plain pn-head"
+        aria-expanded={open}
+        onClick={() => setOpen(!open)}
+      >
         {champion && (
           <img src={championIconUrl(data.version, champion.id)} width={48} height={48} alt="" />
         )}

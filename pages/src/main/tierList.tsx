@@ -24,7 +24,8 @@ const rankedValue = String(rankedSoloQueue);
 const aramValue = String(aramQueue);
 
 function subtitle(patches: string[]): string {
-  if (patches.length >= 2) return `From games on ${patchLabel(patches)}: the new patch is still filling in`;
+  if (patches.length >= 2)
+    return `From games on ${patchLabel(patches)}: the new patch is still filling in`;
   return `From games Brindleway has collected on ${patchLabel(patches) || "this patch"}`;
 }
 

@@ -55,7 +55,7 @@ export function patchOrderKey(patch: string): number {
   return patch.split(".").reduce((key, part) => key * 1000 + Number(part), 0);
 }
 
-/** The queue values to offer: Ranked always, the others with enough matches on their newest patch. */
+/** The queue values to offer: Ranked always, others with enough matches on their newest patch. */
 export function availableTierQueues(report: HealthReport | null): string[] {
   const newest = new Map<number, QueueHealth>();
   for (const entry of report?.queues ?? []) {

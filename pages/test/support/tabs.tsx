@@ -15,7 +15,11 @@ export function tabData(): StaticData {
     version: "15.22.1",
     items: {},
     champions: {},
-    championsByKey: new Map([champion(103, "Ahri", "Ahri"), champion(238, "Zed", "Zed"), champion(99, "Lux", "Lux")]),
+    championsByKey: new Map([
+      champion(103, "Ahri", "Ahri"),
+      champion(238, "Zed", "Zed"),
+      champion(99, "Lux", "Lux"),
+    ]),
     runeStyles: [],
     runes: new Map(),
     spells: new Map(),
