@@ -18,7 +18,12 @@ beforeAll(async () => {
   server = await startServer(dist);
   browser = await launchBrowser();
   await browser.context.route("**/*", (route) =>
-    route.request().url().startsWith(server.origin + "/") ? route.continue() : route.abort(),
+    route
+      .request()
+      .url()
+      .startsWith(server.origin + "/")
+      ? route.continue()
+      : route.abort(),
   );
   await serveServices(browser.context, () => ({}));
 });

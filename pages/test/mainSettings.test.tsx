@@ -11,7 +11,10 @@ beforeEach(() => {
   fake.reset();
   vi.useFakeTimers();
   resetOverlayPage();
-  vi.stubGlobal("fetch", vi.fn(async () => new Response("{}")));
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async () => new Response("{}")),
+  );
   fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "None");
   fake.route("GET", "/lol-game-settings/v1/game-settings", { General: { WindowMode: 2 } });
 });
@@ -55,7 +58,10 @@ describe("SettingsTab", () => {
     const page = await openSettings();
     await page.toggle("Keep running in the tray");
     expect(localStorage.getItem("trayOnClose")).toBe("off");
-    expect(fake.calls("set_shell_prefs").at(-1)!.prefs).toEqual({ trayOnClose: false, openOnLeague: true });
+    expect(fake.calls("set_shell_prefs").at(-1)!.prefs).toEqual({
+      trayOnClose: false,
+      openOnLeague: true,
+    });
     await page.toggle("Loading screen scouting");
     expect(lastPush()).toMatchObject({ scout: false });
     act(() => (page.root.querySelectorAll(".segmented [role=radio]")[1] as HTMLElement).click());
@@ -93,7 +99,10 @@ describe("SettingsTab", () => {
     });
     await page.toggle("Minimap on the left");
     await page.toggle("Minimap alignment preview");
-    expect(JSON.parse(localStorage.getItem("overlayLayout")!)).toMatchObject({ mapSize: 30.3, mapLeft: true });
+    expect(JSON.parse(localStorage.getItem("overlayLayout")!)).toMatchObject({
+      mapSize: 30.3,
+      mapLeft: true,
+    });
     expect(lastPush()).toMatchObject({ minimapLeft: true, overlayPreview: true });
     for (const group of ["Scoreboard alignment", "Minimap & HUD alignment"]) {
       act(() => (page.group(group)!.querySelector(".group-footer button") as HTMLElement).click());

@@ -18,7 +18,10 @@ beforeEach(() => {
   fake.reset();
   vi.useFakeTimers();
   resetOverlayPage();
-  vi.stubGlobal("fetch", vi.fn(async () => new Response("{}")));
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async () => new Response("{}")),
+  );
 });
 
 afterEach(() => {
@@ -63,7 +66,10 @@ describe("UpdateBanner", () => {
       { event: "Progress", data: { chunkLength: 50 } },
     ]);
     let finish!: () => void;
-    fake.handle("plugin:updater|download_and_install", () => new Promise<void>((r) => (finish = r)));
+    fake.handle(
+      "plugin:updater|download_and_install",
+      () => new Promise<void>((r) => (finish = r)),
+    );
     const page = banner("ChampSelect");
     await advance();
     expect(page.button().textContent).toBe("Update after game");
@@ -136,6 +142,8 @@ describe("CheckForUpdatesButton", () => {
     act(() => (root.querySelector(".check-updates") as HTMLElement).click());
     await advance();
     expect(root.querySelector(".check-updates")!.textContent).toBe("Update found ↑");
-    expect(root.querySelector(".update-banner strong")!.textContent).toBe("Brindleway 1.8.0 is ready");
+    expect(root.querySelector(".update-banner strong")!.textContent).toBe(
+      "Brindleway 1.8.0 is ready",
+    );
   });
 });

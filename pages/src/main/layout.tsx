@@ -172,7 +172,11 @@ export function PlayerSearch(props: { data: StaticData | null }) {
 /** Stands in for the player profile sheet until this build has one. */
 function ProfileSheet(props: { player: PlayerRef; onClose: () => void }) {
   return (
-    <div class="profile-sheet" role="dialog" aria-label={`${props.player.name}#${props.player.tag}`}>
+    <div
+      class="profile-sheet"
+      role="dialog"
+      aria-label={`${props.player.name}#${props.player.tag}`}
+    >
       <div class="card">
         <div class="card-header">
           <h2>

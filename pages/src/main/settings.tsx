@@ -45,7 +45,11 @@ function TextSwitch(props: { value: string; set: (value: string) => void; label:
   );
 }
 
-export function OverlayToggleRow(props: { feature: OverlayFeature; title: string; detail: string }) {
+export function OverlayToggleRow(props: {
+  feature: OverlayFeature;
+  title: string;
+  detail: string;
+}) {
   const on = useOverlayToggle(props.feature);
   return (
     <Row title={props.title} detail={props.detail}>
@@ -99,7 +103,10 @@ function alignmentFooter(text: string, reset: () => void): ComponentChildren {
   );
 }
 
-export function ScoreboardAlignmentGroup(props: { preview: boolean; setPreview: (on: boolean) => void }) {
+export function ScoreboardAlignmentGroup(props: {
+  preview: boolean;
+  setPreview: (on: boolean) => void;
+}) {
   const alignment = useLaneAlignment();
   const save = (next: LaneAlignment) => saveLaneAlignment(next);
   const footer = alignmentFooter(
@@ -112,9 +119,30 @@ export function ScoreboardAlignmentGroup(props: { preview: boolean; setPreview: 
       <Row title="Alignment preview" detail="Sample numbers, no Tab needed">
         <Switch checked={props.preview} label="Alignment preview" onChange={props.setPreview} />
       </Row>
-      <SliderRow title="Team gold" record={alignment} field="totalsTop" min={5} max={50} save={save} />
-      <SliderRow title="First lane row" record={alignment} field="rowsTop" min={15} max={70} save={save} />
-      <SliderRow title="Row spacing" record={alignment} field="rowGap" min={3} max={15} save={save} />
+      <SliderRow
+        title="Team gold"
+        record={alignment}
+        field="totalsTop"
+        min={5}
+        max={50}
+        save={save}
+      />
+      <SliderRow
+        title="First lane row"
+        record={alignment}
+        field="rowsTop"
+        min={15}
+        max={70}
+        save={save}
+      />
+      <SliderRow
+        title="Row spacing"
+        record={alignment}
+        field="rowGap"
+        min={3}
+        max={15}
+        save={save}
+      />
       <Row title="Red team on the left">
         <Switch
           checked={alignment.swap}
@@ -140,7 +168,14 @@ export function MinimapHudAlignmentGroup() {
       <Row title="Alignment preview" detail="Sample timers and stats, no game needed">
         <Switch checked={preview} label="Minimap alignment preview" onChange={setOverlayPreview} />
       </Row>
-      <SliderRow title="Minimap size" record={layout} field="mapSize" min={12} max={50} save={save} />
+      <SliderRow
+        title="Minimap size"
+        record={layout}
+        field="mapSize"
+        min={12}
+        max={50}
+        save={save}
+      />
       <SliderRow
         title="Minimap distance from the side"
         record={layout}
@@ -164,7 +199,14 @@ export function MinimapHudAlignmentGroup() {
           onChange={(mapLeft) => save({ ...layout, mapLeft })}
         />
       </Row>
-      <SliderRow title="HUD strip height" record={layout} field="hudBottom" min={5} max={40} save={save} />
+      <SliderRow
+        title="HUD strip height"
+        record={layout}
+        field="hudBottom"
+        min={5}
+        max={40}
+        save={save}
+      />
     </Group>
   );
 }
@@ -199,25 +241,57 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
         footer="Brindleway can only open when League starts while it's running, so it waits in the tray (bottom-right of the taskbar)."
       >
         <Row title="Start with Windows" detail="Starts quietly in the tray when you sign in">
-          <Switch checked={startWithWindows} label="Start with Windows" onChange={changeStartWithWindows} />
+          <Switch
+            checked={startWithWindows}
+            label="Start with Windows"
+            onChange={changeStartWithWindows}
+          />
         </Row>
-        <Row title="Open when League starts" detail="Brings up Brindleway as soon as the League client opens">
-          <TextSwitch value={prefs.openOnLeague} set={prefs.setOpenOnLeague} label="Open when League starts" />
+        <Row
+          title="Open when League starts"
+          detail="Brings up Brindleway as soon as the League client opens"
+        >
+          <TextSwitch
+            value={prefs.openOnLeague}
+            set={prefs.setOpenOnLeague}
+            label="Open when League starts"
+          />
         </Row>
-        <Row title="Keep running in the tray when closed" detail="Off: closing the window quits Brindleway">
-          <TextSwitch value={prefs.trayOnClose} set={prefs.setTrayOnClose} label="Keep running in the tray" />
+        <Row
+          title="Keep running in the tray when closed"
+          detail="Off: closing the window quits Brindleway"
+        >
+          <TextSwitch
+            value={prefs.trayOnClose}
+            set={prefs.setTrayOnClose}
+            label="Keep running in the tray"
+          />
         </Row>
       </Group>
       <Group header="Queue">
         <Row title="Auto-accept matches" detail="Accepts the match found pop-up for you">
-          <TextSwitch value={prefs.autoAccept} set={prefs.setAutoAccept} label="Auto-accept matches" />
+          <TextSwitch
+            value={prefs.autoAccept}
+            set={prefs.setAutoAccept}
+            label="Auto-accept matches"
+          />
         </Row>
       </Group>
-      <Group header="In-game overlays" footer="Ctrl+Shift+S hides or shows every overlay during a game.">
+      <Group
+        header="In-game overlays"
+        footer="Ctrl+Shift+S hides or shows every overlay during a game."
+      >
         <Row title="Build panel" detail="Next items, matchup and one-trick builds">
-          <Segmented value={prefs.itemsMode} options={itemsModeOptions} onChange={prefs.setItemsMode} />
+          <Segmented
+            value={prefs.itemsMode}
+            options={itemsModeOptions}
+            onChange={prefs.setItemsMode}
+          />
         </Row>
-        <Row title="Build panel position" detail="Hold Tab in game and drag the panel's top bar to move it">
+        <Row
+          title="Build panel position"
+          detail="Hold Tab in game and drag the panel's top bar to move it"
+        >
           <button type="button" class="small-button" onClick={resetPanel}>
             Reset
           </button>
@@ -226,12 +300,19 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
           title="Enemy brindle way alerts"
           detail="On the build panel when an enemy finishes a big item or your lane opponent hits level 6, 11 or 16"
         >
-          <Switch checked={spikeAlerts} label="Enemy brindle way alerts" onChange={setSpikeAlerts} />
+          <Switch
+            checked={spikeAlerts}
+            label="Enemy brindle way alerts"
+            onChange={setSpikeAlerts}
+          />
         </Row>
         <Row title="Lane gold & CS on the scoreboard" detail="Inside League's Tab scoreboard">
           <TextSwitch value={prefs.lanes} set={prefs.setLanes} label="Lane gold and CS" />
         </Row>
-        <Row title="Loading screen scouting" detail="Your lane opponent's and the enemy jungler's habits">
+        <Row
+          title="Loading screen scouting"
+          detail="Your lane opponent's and the enemy jungler's habits"
+        >
           <TextSwitch value={prefs.scout} set={prefs.setScout} label="Loading screen scouting" />
         </Row>
       </Group>
@@ -275,9 +356,7 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
         <Row title="Version" detail={`Brindleway ${appVersion}`}>
           <CheckForUpdatesButton />
         </Row>
-        {logPath && (
-          <Row title="Log file" detail={<span class="selectable">{logPath}</span>} />
-        )}
+        {logPath && <Row title="Log file" detail={<span class="selectable">{logPath}</span>} />}
       </Group>
     </>
   );

@@ -1,11 +1,6 @@
 // The update banner at the top of every tab and the Settings tab's "Check for updates" button.
 import { useEffect, useRef, useState } from "preact/hooks";
-import {
-  checkForUpdate,
-  checkForUpdateOrError,
-  installUpdate,
-  isMidGame,
-} from "../shared/appHost";
+import { checkForUpdate, checkForUpdateOrError, installUpdate, isMidGame } from "../shared/appHost";
 import type { Update } from "../shared/host";
 import { writeLog } from "../shared/pageLog";
 
@@ -107,11 +102,7 @@ export function UpdateBanner(props: { phase: string | null }) {
         <strong>Brindleway {update.version} is ready</strong>
         <span>{statusText(failed, deferred, progress, midGame)}</span>
       </div>
-      <button
-        type="button"
-        disabled={progress !== null || deferred}
-        onClick={() => void start()}
-      >
+      <button type="button" disabled={progress !== null || deferred} onClick={() => void start()}>
         {buttonText(deferred, progress, midGame)}
       </button>
     </div>
