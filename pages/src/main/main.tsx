@@ -1,9 +1,6 @@
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
-
-function Placeholder() {
-  return <div class="placeholder">Brindleway</div>;
-}
+import { App } from "./root";
 
 installErrorReporting("main");
-render(<Placeholder />, document.getElementById("root")!);
+render(<App />, document.getElementById("root")!);

@@ -1,0 +1,193 @@
+// The main window's page: the frame, the player search and the page of the current tab. The
+// content area is keyed by the tab, so each tab's page starts afresh whenever it is shown.
+import type { ComponentChildren } from "preact";
+import { useState } from "preact/hooks";
+import type { LiveBuildAdvice } from "../advisor/advisorHooks";
+import type { StaticData } from "../shared/staticData";
+import { EmptyState, Icon, LargeTitle } from "./blocks";
+import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
+import { HelpTab } from "./help";
+import { SettingsTab } from "./settings";
+import { UpdateBanner } from "./updates";
+import { PatchNotesTab } from "./patchNotes";
+import { TierListTab } from "./tierList";
+import type { SettingsPrefs } from "./root";
+
+export interface MainLayoutProps {
+  phase: string | null;
+  status: string;
+  tab: TabId;
+  setTab: (tab: TabId) => void;
+  gameActive: boolean;
+  data: StaticData | null;
+  error: string | null;
+  advice: LiveBuildAdvice | null;
+  lobbyPicks: boolean;
+  prefs: SettingsPrefs;
+}
+
+export function MainLayout(props: MainLayoutProps) {
+  return (
+    <div class="app-shell">
+      <TitleBar status={props.status} live={props.phase !== null} />
+      <div class="app-body">
+        <Sidebar
+          tab={props.tab}
+          setTab={props.setTab}
+          gameBadge={props.gameActive}
+          search={<PlayerSearch data={props.data} />}
+        />
+        <main class="app-content" key={props.tab}>
+          <UpdateBanner phase={props.phase} />
+          {props.error !== null && (
+            <p class="status error">Couldn't load Riot's static data: {props.error}</p>
+          )}
+          <TabPage {...props} />
+        </main>
+      </div>
+    </div>
+  );
+}
+
+/** Stands in for a tab whose page this build does not have yet. */
+function NotYetBuilt(props: { title: string }) {
+  return (
+    <>
+      <LargeTitle title={props.title} />
+      <EmptyState
+        icon="sparkle"
+        title="Coming in a later version"
+        text="This part of Brindleway isn't in this build yet."
+      />
+    </>
+  );
+}
+
+function Loading(props: { title: string; subtitle: string }) {
+  return <LargeTitle title={props.title} subtitle={props.subtitle} />;
+}
+
+function TabPage(props: MainLayoutProps): ComponentChildren {
+  const { data } = props;
+  switch (props.tab) {
+    case "home":
+      if (!data) return <Loading title="Home" subtitle="Loading champion and item data…" />;
+      return (
+        <>
+          <LargeTitle title="Home" />
+          <FullscreenBanner phase={props.phase} />
+          <EmptyState
+            icon="home"
+            title="Coming in a later version"
+            text="Your ranks and recent games will show here."
+          />
+        </>
+      );
+    case "game":
+      if (!data) return <Loading title="Game" subtitle="Loading champion and item data…" />;
+      return <NotYetBuilt title="Game" />;
+    case "tiers":
+      if (!data) return <Loading title="Tier list" subtitle="Loading champion data…" />;
+      return <TierListTab data={data} />;
+    case "patch":
+      if (!data) return <Loading title="Patch notes" subtitle="Loading champion data…" />;
+      return <PatchNotesTab data={data} />;
+    case "help":
+      return (
+        <div class="page-narrow">
+          <HelpTab />
+        </div>
+      );
+    case "settings":
+      return (
+        <div class="page-narrow">
+          <SettingsTab phase={props.phase} prefs={props.prefs} />
+        </div>
+      );
+  }
+}
+
+export interface PlayerRef {
+  name: string;
+  tag: string;
+}
+
+/** Splits "Name#TAG" into a player; null when the name or the tag is missing. */
+export function parseRiotId(text: string): PlayerRef | null {
+  const [name = "", tag = ""] = text.split("#").map((piece) => piece.trim());
+  return name !== "" && tag !== "" ? { name, tag } : null;
+}
+
+export function PlayerSearch(props: { data: StaticData | null }) {
+  const [text, setText] = useState("");
+  const [open, setOpen] = useState(false);
+  const [player, setPlayer] = useState<PlayerRef | null>(null);
+  const [hint, setHint] = useState("");
+  const submit = (event: Event) => {
+    event.preventDefault();
+    const found = parseRiotId(text);
+    if (!found) return setHint("Use Name#TAG");
+    setHint("");
+    setPlayer(found);
+  };
+  return (
+    <>
+      <button
+        type="button"
+        class="plain side-search-button"
+        title="Find a player"
+        aria-label="Find a player"
+        onClick={() => setOpen(!open)}
+      >
+        <Icon name="search" size={20} />
+      </button>
+      <form class={open ? "side-search open" : "side-search"} onSubmit={submit}>
+        <Icon name="search" size={16} />
+        <input
+          type="text"
+          value={text}
+          placeholder="Find a player · Name#TAG"
+          aria-label="Find a player by Riot ID"
+          spellcheck={false}
+          onInput={(event) => {
+            setText(event.currentTarget.value);
+            setHint("");
+          }}
+        />
+        {hint !== "" && <span class="side-search-hint">{hint}</span>}
+      </form>
+      {player && props.data && (
+        <ProfileSheet
+          player={player}
+          onClose={() => {
+            setPlayer(null);
+            setOpen(false);
+          }}
+        />
+      )}
+    </>
+  );
+}
+
+/** Stands in for the player profile sheet until this build has one. */
+function ProfileSheet(props: { player: PlayerRef; onClose: () => void }) {
+  return (
+    <div
+      class="profile-sheet"
+      role="dialog"
+      aria-label={`${props.player.name}#${props.player.tag}`}
+    >
+      <div class="card">
+        <div class="card-header">
+          <h2>
+            {props.player.name}#{props.player.tag}
+          </h2>
+          <button type="button" class="link" onClick={props.onClose}>
+            Close
+          </button>
+        </div>
+        <p class="muted">Player profiles aren't in this build yet.</p>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,167 @@
+// The Patch notes tab: the newest patch's champion changes as the statistics service reports them.
+import { useEffect, useState } from "preact/hooks";
+import { championIconUrl, type StaticData } from "../shared/staticData";
+import {
+  type GamesWins,
+  type PatchChampionChange,
+  type PatchNotesReport,
+  fetchPatchNotes,
+} from "../shared/statsApi";
+import { LargeTitle, Segmented } from "./blocks";
+
+export type PatchChange = PatchChampionChange;
+export type Verdict = PatchChange["verdict"];
+type Filter = Verdict | "all";
+
+export const verdictNames: Readonly<Record<Verdict, string>> = {
+  buff: "Buff",
+  nerf: "Nerf",
+  adjust: "Adjusted",
+};
+
+export const patchMinGames = 40;
+
+const footnote =
+  "Buff and nerf labels and summaries are written by AI from Riot's notes. " +
+  "Win rates are from ranked games Brindleway has collected on this patch and the one before.";
+
+const filterOptions: readonly { value: Filter; label: string }[] = [
+  { value: "all", label: "All" },
+  { value: "buff", label: "Buffs" },
+  { value: "nerf", label: "Nerfs" },
+  { value: "adjust", label: "Adjusted" },
+];
+
+const counters: readonly { verdict: Verdict; suffix: string }[] = [
+  { verdict: "buff", suffix: " buffs" },
+  { verdict: "nerf", suffix: " nerfs" },
+  { verdict: "adjust", suffix: " adjusted" },
+];
+
+/** A fraction as a percentage with one decimal: 0.5123 gives "51.2%". */
+export function formatPercent1(fraction: number): string {
+  return `${(fraction * 100).toFixed(1)}%`;
+}
+
+export function WinRateChange(props: { winRate?: { now?: GamesWins; before?: GamesWins } }) {
+  const { now, before } = props.winRate ?? {};
+  if (!now || !before || now.games < patchMinGames || before.games < patchMinGames) {
+    return <div class="pn-rate muted small">Win rate: not enough games yet</div>;
+  }
+  const was = before.wins / before.games;
+  const is = now.wins / now.games;
+  const change = (is - was) * 100;
+  const direction = change >= 0.5 ? "up" : change <= -0.5 ? "down" : undefined;
+  return (
+    <div class="pn-rate small">
+      <span class="muted">
+        {formatPercent1(was)} → {formatPercent1(is)}
+      </span>
+      <b class={direction}>
+        {change >= 0 ? "+" : ""}
+        {change.toFixed(1)}%
+      </b>
+    </div>
+  );
+}
+
+export function PatchChangeCard(props: { change: PatchChange; data: StaticData }) {
+  const { change, data } = props;
+  const [open, setOpen] = useState(false);
+  const champion =
+    change.championId === undefined ? undefined : data.championsByKey.get(change.championId);
+  return (
+    <article class={`pn-card ${change.verdict}${open ? " open" : ""}`}>
+      <button
+        type="button"
+        class="plain pn-head"
+        aria-expanded={open}
+        onClick={() => setOpen(!open)}
+      >
+        {champion && (
+          <img src={championIconUrl(data.version, champion.id)} width={48} height={48} alt="" />
+        )}
+        <div class="pn-title">
+          <span class="pn-name">{change.name}</span>
+          <span class={`pn-verdict ${change.verdict}`}>{verdictNames[change.verdict]}</span>
+        </div>
+        <span class="pn-chevron" aria-hidden="true">
+          ›
+        </span>
+      </button>
+      <p class="pn-summary">{change.summary}</p>
+      <WinRateChange winRate={change.winRate} />
+      {open && (
+        <div class="pn-details">
+          {change.context && <p class="muted small">{change.context}</p>}
+          {(change.details ?? []).map((group) => (
+            <div class="pn-detail" key={group.title}>
+              <b>{group.title}</b>
+              <ul>
+                {group.lines.map((line, i) => (
+                  <li key={i}>{line}</li>
+                ))}
+              </ul>
+            </div>
+          ))}
+        </div>
+      )}
+    </article>
+  );
+}
+
+function PatchReport(props: { report: PatchNotesReport; data: StaticData }) {
+  const { report, data } = props;
+  const [filter, setFilter] = useState<Filter>("all");
+  const changes = report.champions ?? [];
+  const shown = filter === "all" ? changes : changes.filter((c) => c.verdict === filter);
+  return (
+    <>
+      <LargeTitle
+        title={`Patch ${report.patch}`}
+        subtitle={`${changes.length} champions changed · from Riot's official patch notes`}
+      />
+      <div class="pn-summary-row">
+        {counters.map(({ verdict, suffix }) => (
+          <div class={`pn-count ${verdict}`} key={verdict}>
+            <b>{changes.filter((c) => c.verdict === verdict).length}</b>
+            {suffix}
+          </div>
+        ))}
+        <Segmented value={filter} options={filterOptions} onChange={setFilter} />
+      </div>
+      <div class="pn-grid">
+        {shown.map((change) => (
+          <PatchChangeCard key={change.name} change={change} data={data} />
+        ))}
+      </div>
+      <p class="muted small pn-foot">{footnote}</p>
+    </>
+  );
+}
+
+export function PatchNotesTab(props: { data: StaticData }) {
+  // undefined while loading, null when the service could not answer.
+  const [report, setReport] = useState<PatchNotesReport | null | undefined>(undefined);
+  useEffect(() => {
+    let alive = true;
+    void fetchPatchNotes().then((answer) => {
+      if (alive) setReport(answer);
+    });
+    return () => {
+      alive = false;
+    };
+  }, []);
+  if (report === undefined) {
+    return <LargeTitle title="Patch notes" subtitle="Reading the newest patch…" />;
+  }
+  if (report === null) {
+    return (
+      <LargeTitle
+        title="Patch notes"
+        subtitle="Couldn't load the patch notes right now. Try again in a bit."
+      />
+    );
+  }
+  return <PatchReport report={report} data={props.data} />;
+}

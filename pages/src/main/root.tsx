@@ -1,0 +1,294 @@
+// The main window's root: follows the League client's phase, accepts ready checks, switches tabs
+// at the edges of a game, holds the main settings and pushes what the native side needs.
+import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useBuildAdvice } from "../advisor/advisorHooks";
+import { setLanesPreview } from "../shared/alignment";
+import { setShellPrefs, type Prefs } from "../shared/appHost";
+import {
+  acceptReadyCheck,
+  getGameflowPhase,
+  getLiveGameData,
+  getLobbyPicks,
+  setOverlayState,
+  type ItemsMode,
+  type OverlayConfig,
+} from "../shared/clientOps";
+import {
+  setOverlayPreview,
+  useOverlayLayout,
+  useOverlayPreview,
+  useOverlayToggle,
+} from "../shared/overlayLayout";
+import { writeLog } from "../shared/pageLog";
+import { loadStored, setFocusEnemy, storeText } from "../shared/sharedSettings";
+import { useStaticData } from "../shared/staticData";
+import { usePoll } from "../shared/usePoll";
+import type { TabId } from "./frame";
+import { MainLayout } from "./layout";
+
+export const phaseIntervalMs = 1500;
+export const lobbyPicksIntervalMs = 3000;
+export const gameTimeIntervalMs = 3000;
+export const autoAcceptDelayMs = 1200;
+export const earlyGameSeconds = 90;
+
+const lobbyPhases = new Set(["Lobby", "Matchmaking", "ReadyCheck"]);
+const homeAgainPhases = new Set(["EndOfGame", "PreEndOfGame", "None"]);
+
+const statusTexts: Readonly<Record<string, string>> = {
+  None: "Connected",
+  Lobby: "In lobby",
+  Matchmaking: "In queue",
+  ReadyCheck: "Match found",
+  ChampSelect: "Champion select",
+  GameStart: "Loading",
+  InProgress: "In game",
+  WaitingForStats: "Game over",
+  PreEndOfGame: "Game over",
+  EndOfGame: "Game over",
+};
+
+/** The title bar's status text for a phase; null is no client. */
+export function phaseStatusText(phase: string | null): string {
+  if (phase === null) return "League client closed";
+  return Object.hasOwn(statusTexts, phase) ? statusTexts[phase] : phase;
+}
+
+/** A stored text setting: read once at mount; the setter updates the page, then storage. */
+export function useStoredSetting(key: string, fallback: string): [string, (value: string) => void] {
+  const [value, setValue] = useState(() => loadStored(key) ?? fallback);
+  const set = useCallback(
+    (next: string) => {
+      setValue(next);
+      storeText(key, next);
+    },
+    [key],
+  );
+  return [value, set];
+}
+
+export interface OverlayInputs {
+  inGame: boolean;
+  early: boolean;
+  itemsMode: string;
+  lanes: string;
+  scout: string;
+  lanesPreview: boolean;
+  minimap: boolean;
+  mapLeft: boolean;
+  hud: boolean;
+  overlayPreview: boolean;
+}
+
+/** The overlay settings pushed to the native side; `itemsMode` goes out exactly as stored. */
+export function buildOverlayConfig(inputs: OverlayInputs): OverlayConfig {
+  const lanes = inputs.lanes === "on";
+  return {
+    inGame: inputs.inGame,
+    itemsMode: inputs.itemsMode as ItemsMode,
+    lanes,
+    scout: inputs.scout === "on",
+    early: inputs.early,
+    lanesPreview: inputs.lanesPreview && lanes,
+    minimap: inputs.minimap,
+    minimapLeft: inputs.mapLeft,
+    hud: inputs.hud,
+    overlayPreview: inputs.overlayPreview,
+  };
+}
+
+/** What the Settings tab reads and changes through the root. */
+export interface SettingsPrefs {
+  trayOnClose: string;
+  setTrayOnClose: (value: string) => void;
+  openOnLeague: string;
+  setOpenOnLeague: (value: string) => void;
+  autoAccept: string;
+  setAutoAccept: (value: string) => void;
+  itemsMode: string;
+  setItemsMode: (value: string) => void;
+  lanes: string;
+  setLanes: (value: string) => void;
+  scout: string;
+  setScout: (value: string) => void;
+  lanesPreview: boolean;
+  setLanesPreview: (on: boolean) => void;
+}
+
+const phaseName = (phase: string | null) => phase ?? "no client";
+const errorText = (failure: unknown) =>
+  failure instanceof Error ? failure.message : String(failure);
+
+async function readPhase(): Promise<string | null> {
+  const phase = await getGameflowPhase().catch(() => null);
+  return typeof phase === "string" ? phase : null;
+}
+
+/** Follows the gameflow phase every 1.5 s and logs each change. */
+function usePhase(): string | null {
+  const [phase, setPhase] = useState<string | null>(null);
+  const current = useRef<string | null>(null);
+  usePoll(async () => {
+    const next = await readPhase();
+    if (next === current.current) return;
+    writeLog("INFO", `Phase: ${phaseName(current.current)} -> ${phaseName(next)}`);
+    current.current = next;
+    setPhase(next);
+  }, phaseIntervalMs);
+  return phase;
+}
+
+/** Accepts the ready check 1.2 s after it is seen, while the setting is on; once per stay. */
+function useAutoAccept(phase: string | null, autoAccept: string): void {
+  useEffect(() => {
+    if (phase !== "ReadyCheck" || autoAccept !== "on") return;
+    const timer = setTimeout(() => {
+      acceptReadyCheck().then(
+        () => writeLog("INFO", "Auto-accepted the match"),
+        (failure: unknown) => writeLog("ERROR", `Auto-accept failed: ${errorText(failure)}`),
+      );
+    }, autoAcceptDelayMs);
+    return () => clearTimeout(timer);
+  }, [phase, autoAccept]);
+}
+
+/** Whether a Swiftplay or Quickplay lobby is open; only asked while in a lobby phase. */
+function useLobbyPicksOpen(phase: string | null): boolean {
+  const [open, setOpen] = useState(false);
+  usePoll(
+    async () => {
+      if (phase === null || !lobbyPhases.has(phase)) return setOpen(false);
+      setOpen((await getLobbyPicks().catch(() => null)) !== null);
+    },
+    lobbyPicksIntervalMs,
+    [phase],
+  );
+  return open;
+}
+
+/** The running game's clock in seconds; null out of game or when it cannot be read. */
+function useGameTime(inGame: boolean): number | null {
+  const [time, setTime] = useState<number | null>(null);
+  usePoll(
+    async () => {
+      if (!inGame) return setTime(null);
+      const live = await getLiveGameData().catch(() => null);
+      const clock = live?.gameData?.gameTime;
+      setTime(typeof clock === "number" && Number.isFinite(clock) ? clock : null);
+    },
+    gameTimeIntervalMs,
+    [inGame],
+  );
+  return time;
+}
+
+/** Opens the Game tab when a game stretch starts and Home when it ends on a closing phase. */
+function useAutoTab(gameActive: boolean, phase: string | null, setTab: (tab: TabId) => void) {
+  const wasActive = useRef(false);
+  useEffect(() => {
+    if (gameActive && !wasActive.current) setTab("game");
+    else if (!gameActive && wasActive.current && phase !== null && homeAgainPhases.has(phase)) {
+      setTab("home");
+    }
+    wasActive.current = gameActive;
+  }, [gameActive, phase]);
+}
+
+/** Stores both previews as off before anything reads them, so no run starts with one on. */
+function clearPreviews(): boolean {
+  setLanesPreview(false);
+  setOverlayPreview(false);
+  return true;
+}
+
+export function App() {
+  useState(clearPreviews);
+  const [tab, setTab] = useState<TabId>("home");
+  const [lanesPreview, setLanesPreviewState] = useState(false);
+  const [trayOnClose, setTrayOnClose] = useStoredSetting("trayOnClose", "on");
+  const [openOnLeague, setOpenOnLeague] = useStoredSetting("openOnLeague", "on");
+  const [autoAccept, setAutoAccept] = useStoredSetting("autoAccept", "off");
+  const [itemsMode, setItemsMode] = useStoredSetting("itemsMode", "tab");
+  const [lanes, setLanes] = useStoredSetting("lanes", "on");
+  const [scout, setScout] = useStoredSetting("scout", "on");
+  const { data, error } = useStaticData();
+  const jungleTimers = useOverlayToggle("jungleTimers");
+  const junglePath = useOverlayToggle("junglePath");
+  const inhibTimers = useOverlayToggle("inhibTimers");
+  const liveStats = useOverlayToggle("liveStats");
+  const skillPrompt = useOverlayToggle("skillPrompt");
+  const layout = useOverlayLayout();
+  const overlayPreview = useOverlayPreview();
+
+  useEffect(() => {
+    const prefs: Prefs = { trayOnClose: trayOnClose === "on", openOnLeague: openOnLeague === "on" };
+    setShellPrefs(prefs).catch(() => undefined);
+  }, [trayOnClose, openOnLeague]);
+
+  const phase = usePhase();
+  const lobbyPicks = useLobbyPicksOpen(phase);
+  const inGame = phase === "InProgress";
+  const gameTime = useGameTime(inGame);
+  const gameActive = phase === "ChampSelect" || inGame || lobbyPicks;
+  const early = inGame && (gameTime === null || gameTime < earlyGameSeconds);
+
+  useAutoAccept(phase, autoAccept);
+  useAutoTab(gameActive, phase, setTab);
+  useEffect(() => {
+    if (!inGame) setFocusEnemy("");
+  }, [inGame]);
+
+  const config = buildOverlayConfig({
+    inGame,
+    early,
+    itemsMode,
+    lanes,
+    scout,
+    lanesPreview,
+    minimap: jungleTimers || junglePath || inhibTimers,
+    mapLeft: layout.mapLeft,
+    hud: liveStats || skillPrompt,
+    overlayPreview,
+  });
+  const configKey = JSON.stringify(config);
+  useEffect(() => {
+    setOverlayState(config).catch(() => undefined);
+  }, [configKey]);
+
+  const advice = useBuildAdvice(data, inGame);
+
+  const prefs: SettingsPrefs = {
+    trayOnClose,
+    setTrayOnClose,
+    openOnLeague,
+    setOpenOnLeague,
+    autoAccept,
+    setAutoAccept,
+    itemsMode,
+    setItemsMode,
+    lanes,
+    setLanes,
+    scout,
+    setScout,
+    lanesPreview,
+    setLanesPreview: (on: boolean) => {
+      setLanesPreviewState(on);
+      setLanesPreview(on);
+    },
+  };
+
+  return (
+    <MainLayout
+      phase={phase}
+      status={phaseStatusText(phase)}
+      tab={tab}
+      setTab={setTab}
+      gameActive={gameActive}
+      data={data}
+      error={error}
+      advice={advice}
+      lobbyPicks={lobbyPicks}
+      prefs={prefs}
+    />
+  );
+}

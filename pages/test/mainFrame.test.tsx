@@ -1,0 +1,225 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { render } from "preact";
+import { useState } from "preact/hooks";
+import { act } from "preact/test-utils";
+import { fake } from "./fakeHost";
+import { advance, mountPage, resetOverlayPage } from "./support/overlayPage";
+import { fixtureData } from "./fixtures/advisorFixtures";
+import { Segmented, Switch } from "../src/main/blocks";
+import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "../src/main/frame";
+import { parseRiotId, PlayerSearch } from "../src/main/layout";
+
+vi.mock("../src/shared/host", () => import("./fakeHost"));
+
+const settingsPath = "/lol-game-settings/v1/game-settings";
+const windowMode = (mode: number) => ({ General: { WindowMode: mode } });
+
+beforeEach(() => {
+  fake.reset();
+  vi.useFakeTimers();
+  resetOverlayPage();
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async () => new Response("{}")),
+  );
+});
+
+afterEach(() => {
+  resetOverlayPage();
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+const click = (element: Element | null) => act(() => (element as HTMLElement).click());
+const ops = () => fake.windowCalls.map((call) => call.op);
+
+function mouse(element: Element, type: string, init: MouseEventInit = {}) {
+  act(() => void element.dispatchEvent(new MouseEvent(type, { bubbles: true, ...init })));
+}
+
+describe("TitleBar", () => {
+  it("runs the window operations of its buttons on the main window", async () => {
+    const root = mountPage(<TitleBar status="In game" live />);
+    for (const name of ["Minimize", "Maximize", "Close"]) {
+      click(root.querySelector(`[aria-label="${name}"]`));
+    }
+    await advance();
+    expect(ops()).toEqual(["minimize", "toggle_maximize", "close"]);
+    expect(new Set(fake.windowCalls.map((c) => c.label))).toEqual(new Set(["main"]));
+    expect(root.querySelector(".titlebar-status.live")!.textContent).toBe("In game");
+  });
+
+  it("drags and maximizes only from the bar, the brand and the pill themselves", async () => {
+    const root = mountPage(<TitleBar status="Connected" live={false} />);
+    for (const selector of [".titlebar", ".titlebar-brand", ".titlebar-status"]) {
+      mouse(root.querySelector(selector)!, "mousedown", { button: 0, detail: 1 });
+    }
+    mouse(root.querySelector(".titlebar")!, "mousedown", { button: 2, detail: 1 });
+    for (const selector of [".titlebar-logo", ".dot", "[aria-label=Close] svg"]) {
+      mouse(root.querySelector(selector)!, "mousedown", { button: 0, detail: 1 });
+      mouse(root.querySelector(selector)!, "dblclick", { button: 0, detail: 2 });
+    }
+    mouse(root.querySelector(".titlebar-status")!, "dblclick", { button: 0, detail: 2 });
+    await advance();
+    expect(ops()).toEqual([
+      "start_dragging",
+      "start_dragging",
+      "start_dragging",
+      "toggle_maximize",
+    ]);
+    expect(root.querySelector(".titlebar-status.live")).toBeNull();
+  });
+});
+
+describe("Sidebar", () => {
+  function Harness(props: { badge: boolean }) {
+    const [tab, setTab] = useState<TabId>("home");
+    return (
+      <Sidebar tab={tab} setTab={setTab} gameBadge={props.badge} search={<i class="slot" />} />
+    );
+  }
+
+  it("selects the clicked tab and shows the badge on Game only", () => {
+    const root = mountPage(<Harness badge />);
+    expect(root.querySelector("[role=tablist]")!.getAttribute("aria-label")).toBe("Sections");
+    expect(root.querySelector("nav > .slot")).not.toBeNull();
+    const labels = [...root.querySelectorAll(".side-item")].map((b) => b.getAttribute("title"));
+    expect(labels).toEqual(["Home", "Game", "Tier list", "Patch notes", "Help", "Settings"]);
+    expect(root.querySelectorAll(".side-foot .side-item")).toHaveLength(2);
+    click(root.querySelector('[title="Settings"]'));
+    const selected = root.querySelectorAll('[aria-selected="true"]');
+    expect([...selected].map((b) => b.getAttribute("title"))).toEqual(["Settings"]);
+    expect(selected[0].classList.contains("active")).toBe(true);
+    const game = root.querySelector('[title="Game"]')!;
+    expect(game.querySelector(".side-badge")).not.toBeNull();
+    expect(game.querySelector(".side-live")!.textContent).toBe("LIVE");
+    expect(root.querySelectorAll(".side-badge, .side-live")).toHaveLength(2);
+  });
+
+  it("shows no badge while the game is not active", () => {
+    const root = mountPage(<Harness badge={false} />);
+    expect(root.querySelectorAll(".side-badge, .side-live")).toHaveLength(0);
+  });
+});
+
+describe("Switch and Segmented", () => {
+  it("report the new value and hold none of their own", () => {
+    const changes: unknown[] = [];
+    const root = mountPage(
+      <>
+        <Switch checked label="Auto-accept" onChange={(on) => changes.push(on)} />
+        <Segmented
+          value="tab"
+          options={[
+            { value: "tab", label: "Hold Tab" },
+            { value: "off", label: "Off" },
+          ]}
+          onChange={(value) => changes.push(value)}
+        />
+      </>,
+    );
+    const toggle = root.querySelector("[role=switch]")!;
+    expect(toggle.getAttribute("aria-checked")).toBe("true");
+    click(toggle);
+    click(root.querySelectorAll("[role=radio]")[1]);
+    expect(changes).toEqual([false, "off"]);
+    expect(toggle.classList.contains("on")).toBe(true);
+    expect(root.querySelector("[role=radio].active")!.textContent).toBe("Hold Tab");
+  });
+});
+
+describe("FullscreenBanner", () => {
+  const modeReads = () => fake.calls("lcu_request").filter((a) => a.path === settingsPath).length;
+
+  it("asks nothing without a client and checks afresh on each phase", async () => {
+    fake.route("GET", settingsPath, windowMode(0));
+    const root = mountPage(<FullscreenBanner phase={null} />);
+    await advance(60_000);
+    expect(modeReads()).toBe(0);
+    expect(root.querySelector(".banner")).toBeNull();
+    mountPage(<FullscreenBanner phase="InProgress" />);
+    await advance();
+    expect(modeReads()).toBe(1);
+    expect(document.querySelector(".banner p")!.textContent).toBe(
+      "Overlays can't show over exclusive Fullscreen. Borderless looks the same on one monitor." +
+        " Applies from your next game.",
+    );
+  });
+
+  it("switches to Borderless; a failed re-read hides the banner", async () => {
+    let reads = 0;
+    fake.route("GET", settingsPath, () => {
+      if (reads++ > 0) throw "client gone";
+      return windowMode(0);
+    });
+    fake.route("PATCH", settingsPath, null);
+    fake.route("POST", "/lol-game-settings/v1/save", null);
+    const root = mountPage(<FullscreenBanner phase="None" />);
+    await advance();
+    expect(root.querySelector(".banner p")!.textContent).not.toContain("next game");
+    click(root.querySelector(".pill-button"));
+    await advance();
+    expect(root.querySelector(".banner")).toBeNull();
+    expect(fake.calls("write_log")).toContainEqual({
+      level: "INFO",
+      message: "Switched League to Borderless",
+    });
+  });
+
+  it("keeps the banner with the error of a failed switch and logs it", async () => {
+    fake.route("GET", settingsPath, windowMode(0));
+    fake.route("PATCH", settingsPath, () => {
+      throw "Settings are locked";
+    });
+    const root = mountPage(<FullscreenBanner phase="Lobby" />);
+    await advance();
+    click(root.querySelector(".pill-button"));
+    await advance();
+    expect(root.querySelector(".banner .status.error")!.textContent).toBe(
+      "Couldn't change the setting: Settings are locked",
+    );
+    expect(fake.calls("write_log")).toContainEqual({
+      level: "ERROR",
+      message: "Switching to Borderless failed: Settings are locked",
+    });
+  });
+});
+
+describe("PlayerSearch", () => {
+  it.each([
+    ["  Fox Fire #  EUW ", { name: "Fox Fire", tag: "EUW" }],
+    ["a#b#c", { name: "a", tag: "b" }],
+    ["NoTag", null],
+    ["#EUW", null],
+    ["Name#", null],
+    ["Name#   ", null],
+  ])("parses %j", (text, player) => {
+    expect(parseRiotId(text)).toEqual(player);
+  });
+
+  function submit(root: HTMLElement, text: string) {
+    const input = root.querySelector("input")!;
+    act(() => {
+      input.value = text;
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    const event = new Event("submit", { bubbles: true, cancelable: true });
+    act(() => void root.querySelector("form")!.dispatchEvent(event));
+    return event;
+  }
+
+  it("hints at the form, clears the hint on typing and opens the profile once data is there", () => {
+    const root = mountPage(<PlayerSearch data={null} />);
+    expect(submit(root, "Nobody").defaultPrevented).toBe(true);
+    expect(root.querySelector(".side-search-hint")!.textContent).toBe("Use Name#TAG");
+    const event = submit(root, " Fox Fire # EUW ");
+    expect(event.defaultPrevented).toBe(true);
+    expect(root.querySelector(".side-search-hint")).toBeNull();
+    expect(root.querySelector("[role=dialog]")).toBeNull();
+    act(() => render(<PlayerSearch data={fixtureData()} />, root));
+    expect(root.querySelector("[role=dialog]")!.getAttribute("aria-label")).toBe("Fox Fire#EUW");
+    expect(root.querySelector("input")!.value).toBe(" Fox Fire # EUW ");
+    click(root.querySelector("[role=dialog] button"));
+    expect(root.querySelector("[role=dialog]")).toBeNull();
+  });
+});
