@@ -7,6 +7,7 @@ import os
 import shutil
 import statistics
 import subprocess
+import time
 import unittest
 
 from league import GAME_TITLE, LABELS, ProbeChannel, fake_league, overlay_config, snapshots
@@ -77,10 +78,13 @@ class RealProgram(unittest.TestCase):
         wait_for(lambda: mapped(main), "main to come forward")
         self.assertEqual(process.poll(), None)
 
-        # With close-to-tray off (the default), closing main ends the program with 0.
+        # The main page turns close-to-tray on (its stored default), so closing main only hides
+        # it and the program keeps running in the tray.
         xdo("windowactivate", "--sync", main)
         xdo("key", "alt+F4")
-        self.assertEqual(process.wait(timeout=20), 0)
+        wait_for(lambda: not mapped(main), "main to be hidden")
+        time.sleep(0.5)
+        self.assertEqual(process.poll(), None)
 
     def test_hidden_start_keeps_main_hidden(self):
         _, windows = self.launch("--hidden")
