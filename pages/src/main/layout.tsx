@@ -6,7 +6,10 @@ import type { LiveBuildAdvice } from "../advisor/advisorHooks";
 import type { StaticData } from "../shared/staticData";
 import { EmptyState, Icon, LargeTitle } from "./blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
+import { HelpTab } from "./help";
+import { PatchNotesTab } from "./patchNotes";
 import type { SettingsPrefs } from "./root";
+import { TierListTab } from "./tierList";
 
 export interface MainLayoutProps {
   phase: string | null;
@@ -82,14 +85,14 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
       return <NotYetBuilt title="Game" />;
     case "tiers":
       if (!data) return <Loading title="Tier list" subtitle="Loading champion data…" />;
-      return <NotYetBuilt title="Tier list" />;
+      return <TierListTab data={data} />;
     case "patch":
       if (!data) return <Loading title="Patch notes" subtitle="Loading champion data…" />;
-      return <NotYetBuilt title="Patch notes" />;
+      return <PatchNotesTab data={data} />;
     case "help":
       return (
         <div class="page-narrow">
-          <NotYetBuilt title="Help" />
+          <HelpTab />
         </div>
       );
     case "settings":
