@@ -18,7 +18,10 @@ beforeEach(() => {
   fake.reset();
   vi.useFakeTimers();
   resetOverlayPage();
-  vi.stubGlobal("fetch", vi.fn(async () => new Response("{}")));
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async () => new Response("{}")),
+  );
 });
 
 afterEach(() => {
@@ -58,7 +61,12 @@ describe("TitleBar", () => {
     }
     mouse(root.querySelector(".titlebar-status")!, "dblclick", { button: 0, detail: 2 });
     await advance();
-    expect(ops()).toEqual(["start_dragging", "start_dragging", "start_dragging", "toggle_maximize"]);
+    expect(ops()).toEqual([
+      "start_dragging",
+      "start_dragging",
+      "start_dragging",
+      "toggle_maximize",
+    ]);
     expect(root.querySelector(".titlebar-status.live")).toBeNull();
   });
 });
@@ -66,7 +74,9 @@ describe("TitleBar", () => {
 describe("Sidebar", () => {
   function Harness(props: { badge: boolean }) {
     const [tab, setTab] = useState<TabId>("home");
-    return <Sidebar tab={tab} setTab={setTab} gameBadge={props.badge} search={<i class="slot" />} />;
+    return (
+      <Sidebar tab={tab} setTab={setTab} gameBadge={props.badge} search={<i class="slot" />} />
+    );
   }
 
   it("selects the clicked tab and shows the badge on Game only", () => {

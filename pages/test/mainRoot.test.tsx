@@ -1,6 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fake } from "./fakeHost";
-import { advance, mountPage, provideStaticData, resetOverlayPage, storeSetting } from "./support/overlayPage";
+import {
+  advance,
+  mountPage,
+  provideStaticData,
+  resetOverlayPage,
+  storeSetting,
+} from "./support/overlayPage";
 import { fixtureData } from "./fixtures/advisorFixtures";
 import { useBuildAdvice } from "../src/advisor/advisorHooks";
 import { App, buildOverlayConfig, phaseStatusText, type OverlayInputs } from "../src/main/root";
@@ -22,7 +28,10 @@ let lobbyQueue: number | null = null;
 
 beforeEach(() => {
   fake.reset();
-  vi.stubGlobal("fetch", vi.fn(async () => new Response("{}")));
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async () => new Response("{}")),
+  );
   vi.useFakeTimers();
   vi.setSystemTime(Date.UTC(2025, 0, 1));
   resetOverlayPage();
@@ -32,7 +41,9 @@ beforeEach(() => {
     if (clientPhase === null) throw "League client is not running";
     return clientPhase;
   });
-  fake.route("GET", lobbyPath, () => (lobbyQueue === null ? null : { gameConfig: { queueId: lobbyQueue } }));
+  fake.route("GET", lobbyPath, () =>
+    lobbyQueue === null ? null : { gameConfig: { queueId: lobbyQueue } },
+  );
   fake.route("POST", acceptPath, null);
   fake.route("GET", "/lol-game-settings/v1/game-settings", { General: { WindowMode: 2 } });
   fake.scriptLive({ error: "No game running" });
@@ -45,8 +56,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-const lcuLines = (path: string) =>
-  fake.calls("lcu_request").filter((args) => args.path === path);
+const lcuLines = (path: string) => fake.calls("lcu_request").filter((args) => args.path === path);
 const logLines = () => fake.calls("write_log").map((args) => `${args.level} ${args.message}`);
 const pushes = () => fake.calls("set_overlay_state").map((args) => args.config);
 const lastPush = () => pushes().at(-1) as Record<string, unknown>;
@@ -128,9 +138,18 @@ describe("buildOverlayConfig", () => {
   });
 
   it("holds exactly the ten keys", () => {
-    expect(Object.keys(baseConfig).sort()).toEqual(
-      ["early", "hud", "inGame", "itemsMode", "lanes", "lanesPreview", "minimap", "minimapLeft", "overlayPreview", "scout"],
-    );
+    expect(Object.keys(baseConfig).sort()).toEqual([
+      "early",
+      "hud",
+      "inGame",
+      "itemsMode",
+      "lanes",
+      "lanesPreview",
+      "minimap",
+      "minimapLeft",
+      "overlayPreview",
+      "scout",
+    ]);
   });
 });
 
@@ -141,7 +160,13 @@ describe("App start-up", () => {
     localStorage.setItem("trayOnClose", "yes");
     localStorage.setItem("itemsMode", "always");
     localStorage.setItem("overlayLayout", JSON.stringify({ mapLeft: true }));
-    for (const feature of ["jungleTimers", "junglePath", "inhibTimers", "liveStats", "skillPrompt"]) {
+    for (const feature of [
+      "jungleTimers",
+      "junglePath",
+      "inhibTimers",
+      "liveStats",
+      "skillPrompt",
+    ]) {
       localStorage.setItem(`overlay.${feature}`, "false");
     }
     start();
@@ -150,7 +175,10 @@ describe("App start-up", () => {
       .map((c) => c.command)
       .filter((c) => c === "set_shell_prefs" || c === "set_overlay_state");
     expect(commands).toEqual(["set_shell_prefs", "set_overlay_state"]);
-    expect(fake.calls("set_shell_prefs")[0].prefs).toEqual({ trayOnClose: false, openOnLeague: true });
+    expect(fake.calls("set_shell_prefs")[0].prefs).toEqual({
+      trayOnClose: false,
+      openOnLeague: true,
+    });
     expect(localStorage.getItem("overlayPreview")).toBe("false");
     expect(localStorage.getItem("lanesPreview")).toBe("off");
     expect(pushes()).toEqual([
@@ -232,8 +260,10 @@ describe("App auto-accept", () => {
     // The read that sees the ready check answers late, so the next one comes 0.5 s after it.
     start();
     await advance();
-    fake.route("GET", phasePath, () =>
-      new Promise((resolve) => setTimeout(() => resolve("ReadyCheck"), 1000)),
+    fake.route(
+      "GET",
+      phasePath,
+      () => new Promise((resolve) => setTimeout(() => resolve("ReadyCheck"), 1000)),
     );
     await wait(2500);
     clientPhase = "ChampSelect";
@@ -248,7 +278,7 @@ describe("App auto-accept", () => {
     expect(logLines()).toContain("INFO Auto-accepted the match");
   });
 
-  it("counts a stored text other than \"on\" as off", async () => {
+  it('counts a stored text other than "on" as off', async () => {
     localStorage.setItem("autoAccept", "yes");
     clientPhase = "ReadyCheck";
     start();
@@ -330,7 +360,8 @@ describe("App overlay pushes", () => {
   it("sends a push only when a pushed value changes", async () => {
     start();
     await advance();
-    for (const feature of ["inhibTimers", "liveStats", "skillPrompt"]) storeSetting(`overlay.${feature}`, false);
+    for (const feature of ["inhibTimers", "liveStats", "skillPrompt"])
+      storeSetting(`overlay.${feature}`, false);
     await advance();
     const count = pushes().length;
     expect(lastPush()).toMatchObject({ minimap: true, hud: false });
@@ -365,8 +396,7 @@ describe("App overlay pushes", () => {
 
 describe("App layout", () => {
   it("re-creates the tab's page on each visit, so its start-up reads run again", async () => {
-    const settingsReads = () =>
-      lcuLines("/lol-game-settings/v1/game-settings").length;
+    const settingsReads = () => lcuLines("/lol-game-settings/v1/game-settings").length;
     const page = start();
     expect(page.root.querySelector(".large-title p")!.textContent).toBe(
       "Loading champion and item data…",

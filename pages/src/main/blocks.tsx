@@ -78,7 +78,11 @@ export function Row(props: {
   );
 }
 
-export function Switch(props: { checked: boolean; onChange: (on: boolean) => void; label: string }) {
+export function Switch(props: {
+  checked: boolean;
+  onChange: (on: boolean) => void;
+  label: string;
+}) {
   return (
     <button
       type="button"
@@ -124,7 +128,11 @@ export function Segmented<T extends string>(props: {
   );
 }
 
-export function EmptyState(props: { icon: IconName; title: ComponentChildren; text: ComponentChildren }) {
+export function EmptyState(props: {
+  icon: IconName;
+  title: ComponentChildren;
+  text: ComponentChildren;
+}) {
   return (
     <div class="empty-state">
       <div class="empty-icon">

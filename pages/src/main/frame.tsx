@@ -78,7 +78,12 @@ export function TitleBar(props: { status: string; live: boolean }) {
   );
 }
 
-function SideItem(props: { entry: TabEntry; tab: TabId; setTab: (tab: TabId) => void; badge: boolean }) {
+function SideItem(props: {
+  entry: TabEntry;
+  tab: TabId;
+  setTab: (tab: TabId) => void;
+  badge: boolean;
+}) {
   const { entry } = props;
   const selected = entry.id === props.tab;
   const badge = entry.id === "game" && props.badge;
@@ -125,7 +130,8 @@ export function Sidebar(props: {
   );
 }
 
-const errorText = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
+const errorText = (failure: unknown) =>
+  failure instanceof Error ? failure.message : String(failure);
 
 export function FullscreenBanner(props: { phase: string | null }) {
   const [mode, setMode] = useState<WindowMode | null>(null);

@@ -7,9 +7,11 @@ import type { StaticData } from "../shared/staticData";
 import { EmptyState, Icon, LargeTitle } from "./blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
 import { HelpTab } from "./help";
+import { SettingsTab } from "./settings";
+import { UpdateBanner } from "./updates";
 import { PatchNotesTab } from "./patchNotes";
-import type { SettingsPrefs } from "./root";
 import { TierListTab } from "./tierList";
+import type { SettingsPrefs } from "./root";
 
 export interface MainLayoutProps {
   phase: string | null;
@@ -36,6 +38,7 @@ export function MainLayout(props: MainLayoutProps) {
           search={<PlayerSearch data={props.data} />}
         />
         <main class="app-content" key={props.tab}>
+          <UpdateBanner phase={props.phase} />
           {props.error !== null && (
             <p class="status error">Couldn't load Riot's static data: {props.error}</p>
           )}
@@ -98,7 +101,7 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
     case "settings":
       return (
         <div class="page-narrow">
-          <NotYetBuilt title="Settings" />
+          <SettingsTab phase={props.phase} prefs={props.prefs} />
         </div>
       );
   }
@@ -169,7 +172,11 @@ export function PlayerSearch(props: { data: StaticData | null }) {
 /** Stands in for the player profile sheet until this build has one. */
 function ProfileSheet(props: { player: PlayerRef; onClose: () => void }) {
   return (
-    <div class="profile-sheet" role="dialog" aria-label={`${props.player.name}#${props.player.tag}`}>
+    <div
+      class="profile-sheet"
+      role="dialog"
+      aria-label={`${props.player.name}#${props.player.tag}`}
+    >
       <div class="card">
         <div class="card-header">
           <h2>

@@ -1,0 +1,66 @@
+// The main window in Debian's chromium over a scripted League client, with a screenshot.
+
+import { mkdirSync } from "node:fs";
+import { resolve } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchBrowser, type Browser } from "./browser";
+import { startServer, type PageServer } from "./server";
+import { serveServices } from "./services";
+
+const dist = resolve(__dirname, "../dist-e2e");
+const results = resolve(__dirname, "../test-results");
+
+let server: PageServer;
+let browser: Browser;
+
+beforeAll(async () => {
+  mkdirSync(results, { recursive: true });
+  server = await startServer(dist);
+  browser = await launchBrowser();
+  await browser.context.route("**/*", (route) =>
+    route
+      .request()
+      .url()
+      .startsWith(server.origin + "/")
+      ? route.continue()
+      : route.abort(),
+  );
+  await serveServices(browser.context, () => ({}));
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+describe("the main window", () => {
+  it("follows a Swiftplay lobby and draws its frame", async () => {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const problems: string[] = [];
+    page.on("pageerror", (e) => problems.push(`uncaught: ${e.message}`));
+    await page.goto(`${server.origin}/index.html`, { waitUntil: "load" });
+    await page.waitForSelector(".titlebar-status");
+    expect(await page.textContent(".titlebar-status")).toBe("League client closed");
+    await page.evaluate(() => {
+      const fake = window.__bwFake!;
+      fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "Lobby");
+      fake.route("GET", "/lol-lobby/v2/lobby", { gameConfig: { queueId: 480 } });
+      fake.route("GET", "/lol-game-settings/v1/game-settings", { General: { WindowMode: 0 } });
+    });
+    await page.waitForSelector(".side-live", { timeout: 10_000 });
+    expect(await page.textContent(".titlebar-status")).toBe("In lobby");
+    expect(await page.getAttribute(".side-item.active", "title")).toBe("Game");
+    await page.click('.side-item[title="Home"]');
+    await page.waitForSelector(".banner", { timeout: 10_000 });
+    // Let the page-in animation of the new tab end.
+    await page.waitForTimeout(500);
+    await page.screenshot({ path: resolve(results, "main-window.png") });
+    const pushed = await page.evaluate(() =>
+      window.__bwFake!.calls("set_overlay_state").map((args) => args.config),
+    );
+    expect(pushed.at(-1)).toMatchObject({ inGame: false, itemsMode: "tab", lanes: true });
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
