@@ -6,9 +6,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default
-if [ -x build/brindleway ]; then
-  exec build/brindleway "$@"
-else
-  echo "The desktop build is not available yet; starting the headless driver instead." >&2
-  exec build/brindleway-headless "$@"
-fi
+exec build/brindleway "$@"
