@@ -373,8 +373,10 @@ class TrayIcon(ProbeSession, unittest.TestCase):
 
     def icon_position(self):
         """The centre of the probe's icon inside the tray, once it is embedded."""
-        panel = xdo("search", "--onlyvisible", "--class", "trayer")[0]
-        tree = subprocess.run(["xwininfo", "-tree", "-id", panel], capture_output=True,
+        panels = xdo("search", "--onlyvisible", "--class", "trayer")
+        if not panels:  # not visible yet: keep waiting
+            return None
+        tree = subprocess.run(["xwininfo", "-tree", "-id", panels[0]], capture_output=True,
                               text=True).stdout
         for line in tree.splitlines():
             if '"window_probe"' in line:
