@@ -4,7 +4,9 @@ import base64
 import http.client
 import json
 import os
+import shutil
 import ssl
+import struct
 import sys
 import unittest
 import urllib.error
@@ -13,6 +15,7 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import fake_league  # noqa: E402
+import icons  # noqa: E402
 import snapshots  # noqa: E402
 
 INSECURE = ssl.create_default_context()
@@ -127,9 +130,37 @@ class LiveGameAndCdn(unittest.TestCase):
         self.assertEqual(request(base + "/api/versions.json"), (200, ["15.22.1"]))
         status, items = request(base + "/cdn/15.22.1/data/en_US/item.json")
         self.assertEqual((status, items["version"]), (200, "15.22.1"))
-        with urllib.request.urlopen(base + "/cdn/15.22.1/img/item/1001.png") as r:
-            self.assertEqual(r.read()[:4], b"\x89PNG")
         self.assertEqual(request(base + "/cdn/15.22.1/data/en_US/../../../../etc/passwd")[0], 404)
+
+    @unittest.skipUnless(os.path.isdir(fake_league.DDRAGON) and shutil.which("convert"),
+                         "needs the shared game data and ImageMagick")
+    def test_cdn_draws_an_image_of_its_own_for_each_icon(self):
+        cdn = fake_league.FakeCdn(port=fake_league.free_port())
+        self.addCleanup(cdn.stop)
+        base = f"http://127.0.0.1:{cdn.server.port}/cdn/"
+        paths = ["15.22.1/img/champion/Ahri.png", "15.22.1/img/champion/LeeSin.png",
+                 "15.22.1/img/item/1001.png", "15.22.1/img/item/3020.png",
+                 "15.22.1/img/spell/SummonerFlash.png", "15.22.1/img/spell/SummonerDot.png",
+                 "img/perk-images/Styles/Domination/Electrocute/Electrocute.png",
+                 "img/perk-images/Styles/7200_Domination.png",
+                 "15.22.1/img/profileicon/29.png", "img/champion/splash/Ahri_0.jpg",
+                 # Odd names are drawn as text, never read by ImageMagick as a file or format.
+                 "15.22.1/img/champion/%40etc%2Fpasswd.png"]
+        images = {}
+        for path in paths:
+            with urllib.request.urlopen(base + path, timeout=120) as r:
+                images[path] = r.read()
+            self.assertEqual(images[path][:8], b"\x89PNG\r\n\x1a\n", path)
+        self.assertEqual(len(set(images.values())), len(paths), "every image differs")
+        width, height = struct.unpack(">II", images[paths[0]][16:24])
+        self.assertEqual((width, height), (64, 64))
+        self.assertEqual(struct.unpack(">II", images["img/champion/splash/Ahri_0.jpg"][16:24]), (640, 360))
+
+    def test_initials(self):
+        cases = [("Lee Sin", "LS"), ("Ahri", "AH"), ("LeeSin", "LS"), ("Sorcerer's Shoes", "SS"),
+                 ("Kai'Sa", "KS"), ("B. F. Sword", "BF"), ("", "?"), ("%@", "?")]
+        for name, expected in cases:
+            self.assertEqual(icons.initials(name), expected, name)
 
 
 if __name__ == "__main__":
