@@ -81,6 +81,42 @@ class LeagueClientFake(unittest.TestCase):
         self.assertEqual(self.call("DELETE", "/lol-perks/v1/pages/101")[0], 204)
         self.assertEqual(self.call("POST", "/lol-perks/v1/pages", page)[0], 200)
 
+    def test_rune_book_says_when_it_is_full(self):
+        self.assertEqual(self.call("GET", "/lol-perks/v1/inventory")[1]["canAddCustomPage"], True)
+        page = {"name": "Brindleway: Ahri", "primaryStyleId": 8100, "subStyleId": 8300,
+                "selectedPerkIds": [8112], "current": True}
+        self.call("POST", "/lol-perks/v1/pages", page)
+        self.assertEqual(self.call("GET", "/lol-perks/v1/inventory")[1]["canAddCustomPage"], False)
+
+    @unittest.skipUnless(os.path.isdir(fake_league.DDRAGON), "the shared game data is not beside the repository")
+    def test_recommended_pages_for_a_champion(self):
+        path = "/lol-perks/v1/recommended-pages/champion/{}/position/MIDDLE/map/11"
+        status, pages = self.call("GET", path.format(103))
+        self.assertEqual(status, 200)
+        self.assertGreaterEqual(len(pages), 2)
+        for page in pages:
+            self.assertTrue(page["primaryPerkStyleId"] and page["secondaryPerkStyleId"])
+            self.assertEqual(len(page["perks"]), 9)
+            self.assertEqual(len(page["summonerSpellIds"]), 2)
+        self.assertEqual(self.call("GET", path.format(999999)), (200, []))
+
+    def test_match_history_pages_and_the_game_just_played(self):
+        history = fake_league.recent_history(fake_league.load_fixture("match-history.json"))
+        self.client.set(matches=history)
+        path = "/lol-match-history/v1/products/lol/current-summoner/matches?begIndex={}&endIndex={}"
+        first = self.call("GET", path.format(0, 3))[1]
+        self.assertEqual(first["platformId"], "EUW1")
+        self.assertEqual(len(first["games"]["games"]), 3)
+        self.assertEqual(self.call("GET", path.format(3, 5))[1]["games"]["games"][0],
+                         history["games"]["games"][3])
+        game = fake_league.played_game(fake_league.load_fixture("ranked-game-match.json"))
+        self.client.add_match(game)
+        self.client.add_match(game)
+        games = self.call("GET", path.format(0, 20))[1]["games"]["games"]
+        self.assertEqual(games[0]["gameId"], game["gameId"])
+        self.assertEqual(len(games), len(history["games"]["games"]) + 1, "added once")
+        self.assertGreater(games[0]["gameCreation"], games[1]["gameCreation"])
+
     def test_unknown_path(self):
         status, body = self.call("GET", "/lol-nothing/v1/here")
         self.assertEqual(status, 404)
