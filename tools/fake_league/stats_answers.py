@@ -116,7 +116,7 @@ class StatsAnswers:
     def _row(self, champion, position, queue):
         games = self._games(champion, position, queue)
         wins = round(games * self._win_rate(champion, position, queue))
-        total = 120000 * QUEUE_GAMES.get(queue, 1.0)
+        total = 240000 * QUEUE_GAMES.get(queue, 1.0)  # games of the queue: ten picks each
         return {"championId": champion.key, "position": position, "games": games, "wins": wins,
                 "winRate": _rate(wins, games), "pickRate": round(min(0.3, games / total), 4),
                 "banRate": round(_between(0.0, 0.18, champion.key, "ban") ** 1.5, 4)}
@@ -225,10 +225,9 @@ class StatsAnswers:
             answer["mains"] = int(_between(12, 140, champion.key, "otp"))
         return answer
 
-    def benchmarks(self, champion, position, queue):
-        kind = champion.kind if position in POSITIONS or queue == 450 else champion.kind
-        base = self.fixture["benchmarks"][kind]
-        scale = 1.25 if queue == 450 else 1.0
+    def benchmarks(self, champion, queue):
+        base = self.fixture["benchmarks"][champion.kind]
+        scale = 1.25 if queue == 450 else 1.0  # ARAM: more fights, fewer minions
         return {"cs": round(base["cs"] * (0.9 if queue == 450 else 1.0), 2),
                 "vision": base["vision"], "takedowns": round(base["takedowns"] * scale, 2),
                 "deaths": round(base["deaths"] * scale, 2), "damage": round(base["damage"] * scale),
@@ -272,9 +271,7 @@ class StatsAnswers:
         return {"groups": groups}
 
     def insights(self, riot_id):
-        insights = copy.deepcopy(self.fixture["insights"])
-        insights["matchups"] = [dict(m, opponentId=m["opponentId"]) for m in insights["matchups"]]
-        return insights
+        return copy.deepcopy(self.fixture["insights"])
 
     def mastery(self, riot_id):
         entries = []
@@ -356,5 +353,5 @@ class StatsAnswers:
             combos = self.fixture["combos"]
             return 200, copy.deepcopy(combos.get(champion.id_name, combos["default"]))
         if name == "benchmarks":
-            return 200, self.benchmarks(champion, position, queue)
+            return 200, self.benchmarks(champion, queue)
         return None
