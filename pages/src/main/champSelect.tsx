@@ -403,7 +403,15 @@ function Hero(props: {
   const modeChip = aram ? "ARAM" : position ? capitalized(roleWord(position)) : null;
   return (
     <div class={champion ? "cs-hero" : "cs-hero empty"}>
-      {champion && <img class="bd-splash" src={championSplashUrl(champion.id)} alt="" />}
+      {champion && (
+        <img
+          key={champion.id}
+          class="bd-splash"
+          src={championSplashUrl(champion.id)}
+          alt=""
+          onError={(event) => (event.currentTarget.style.display = "none")}
+        />
+      )}
       <div class="cs-hero-content">
         <div class="cs-hero-top">
           <div class="bd-chips">
