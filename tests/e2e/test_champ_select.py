@@ -88,6 +88,12 @@ class ChampionSelect(unittest.TestCase):
         return [r for r in self.client.requests
                 if r.method == method and r.path.startswith(path_start)]
 
+    def two_more_polls(self):
+        """Waits until the page has polled the session twice more, so what it fetched is drawn."""
+        polls = lambda: len(self.client_requests("GET", "/lol-champ-select/v1/session"))  # noqa: E731
+        seen = polls()
+        wait_for(lambda: polls() >= seen + 2, "two more polls")
+
     def test_hover_then_lock_in_imports_runes_spells_and_item_set(self):
         process = start(FAKE_DESKTOP, self.env)
         self.addCleanup(stop, process)
@@ -100,6 +106,7 @@ class ChampionSelect(unittest.TestCase):
         wait_for(lambda: [r for r in self.stats.requests
                           if r.path.startswith(f"/api/champions/{AHRI}?") and "vs=" in r.path],
                  "Ahri's figures against her lane opponent")
+        self.two_more_polls()
         self.assertEqual(self.client_requests("POST", "/lol-perks/v1/pages"), [])
         screenshot("champ-select-hovering.png")
 
@@ -129,16 +136,12 @@ class ChampionSelect(unittest.TestCase):
 
         done = "Imported runes, spells and the item set for Ahri"
         wait_for(lambda: done in log_text(self.root), "the import's log line")
-        # The page has drawn the status and the combos once their answers are in.
         wait_for(lambda: [r for r in self.stats.requests if r.path == f"/api/combos/{AHRI}"],
                  "the combos request")
-        screenshot("champ-select-locked-in.png")
-
         # Later polls that still report the lock import nothing more.
-        polled = len(self.client_requests("GET", "/lol-champ-select/v1/session"))
-        wait_for(lambda: len(self.client_requests("GET", "/lol-champ-select/v1/session")) > polled + 2,
-                 "two more polls")
+        self.two_more_polls()
         self.assertEqual(len(self.client_requests("POST", "/lol-perks/v1/pages")), 1)
+        screenshot("champ-select-locked-in.png")
 
 
 if __name__ == "__main__":
