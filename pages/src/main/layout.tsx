@@ -5,6 +5,7 @@ import { useState } from "preact/hooks";
 import type { LiveBuildAdvice } from "../advisor/advisorHooks";
 import type { StaticData } from "../shared/staticData";
 import { EmptyState, Icon, LargeTitle } from "./blocks";
+import { ChampSelectHelper } from "./champSelect";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
 import { HelpTab } from "./help";
 import { SettingsTab } from "./settings";
@@ -85,6 +86,16 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
       );
     case "game":
       if (!data) return <Loading title="Game" subtitle="Loading champion and item data…" />;
+      if (props.phase === "ChampSelect") {
+        return (
+          <>
+            <LargeTitle title="Champion select" />
+            <div class="cs-page">
+              <ChampSelectHelper data={data} />
+            </div>
+          </>
+        );
+      }
       return <NotYetBuilt title="Game" />;
     case "tiers":
       if (!data) return <Loading title="Tier list" subtitle="Loading champion data…" />;
