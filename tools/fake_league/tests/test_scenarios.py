@@ -34,7 +34,7 @@ def last_game_time(scenario):
 class ShippedScenarios(unittest.TestCase):
     def test_every_scenario_plays_to_its_end(self):
         self.assertEqual(set(fake_league.scenario_names()),
-                         {"client-restart", "ranked-game", "swiftplay-lobby"})
+                         {"champ-select", "client-restart", "ranked-game", "swiftplay-lobby"})
         for name in fake_league.scenario_names():
             with self.subTest(scenario=name):
                 scenario = fake_league.load_scenario(name)
