@@ -97,9 +97,9 @@ export function appendLpHistory(entry: LpEntry): LpEntry[] {
   for (let i = list.length - 1; i >= 0 && !last; i--) {
     if (lpValue(list[i]) !== null) last = list[i];
   }
-  if (last && last.tier === entry.tier && last.division === entry.division && last.lp === entry.lp) {
-    return list;
-  }
+  const repeats =
+    last && last.tier === entry.tier && last.division === entry.division && last.lp === entry.lp;
+  if (repeats) return list;
   const next = [...list, fresh].slice(-lpHistoryLimit);
   try {
     localStorage.setItem(lpHistoryKey, JSON.stringify(next));
