@@ -44,6 +44,8 @@ export function formatPoints(points: number): string {
 }
 
 const oneDecimal = (n: number) => n.toFixed(1);
+const finite = (value: unknown): number =>
+  typeof value === "number" && Number.isFinite(value) ? value : 0;
 const grouped = (n: number) => Math.round(n).toLocaleString();
 
 export function MasteryCard(props: {
@@ -60,14 +62,14 @@ export function MasteryCard(props: {
       </div>
       <ul class="mastery-row">
         {props.mastery.map((entry, i) => {
-          const champion = data.championsByKey.get(entry.championId);
+          const champion = entry ? data.championsByKey.get(entry.championId) : undefined;
           if (!champion) return null;
           return (
             <li key={i} class={entry.championId === props.current ? "current" : undefined}>
               <img src={championIconUrl(data.version, champion.id)} width={40} height={40} alt="" />
               <span class="mastery-name">{champion.name}</span>
               <span class="small muted">
-                Lv {entry.level} · {formatPoints(entry.points)}
+                Lv {finite(entry.level)} · {formatPoints(finite(entry.points))}
               </span>
             </li>
           );
@@ -104,7 +106,7 @@ function useProfile(name: string, tag: string) {
     );
     fetchMastery(`${name}#${tag}`).then(
       (list) => {
-        if (!cancelled) setMastery(list);
+        if (!cancelled) setMastery(Array.isArray(list) ? list : null);
       },
       () => {
         if (!cancelled) setMastery(null);

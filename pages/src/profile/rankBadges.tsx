@@ -43,14 +43,11 @@ export function formatPeaks(rank: RankedQueue): string | null {
   if (isRankedTier(rank.highestTier)) {
     parts.push(`Peak ${formatTier(rank.highestTier, rank.highestDivision)}`);
   }
-  if (isRankedTier(rank.previousSeasonHighestTier)) {
-    parts.push(
-      `Last season ${formatTier(rank.previousSeasonHighestTier, rank.previousSeasonHighestDivision)}`,
-    );
-  } else if (isRankedTier(rank.previousSeasonEndTier)) {
-    parts.push(
-      `Last season ${formatTier(rank.previousSeasonEndTier, rank.previousSeasonEndDivision)}`,
-    );
+  const { previousSeasonHighestTier: seasonHigh, previousSeasonEndTier: seasonEnd } = rank;
+  if (isRankedTier(seasonHigh)) {
+    parts.push(`Last season ${formatTier(seasonHigh, rank.previousSeasonHighestDivision)}`);
+  } else if (isRankedTier(seasonEnd)) {
+    parts.push(`Last season ${formatTier(seasonEnd, rank.previousSeasonEndDivision)}`);
   }
   return parts.length > 0 ? parts.join(" · ") : null;
 }

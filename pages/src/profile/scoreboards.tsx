@@ -33,9 +33,16 @@ export function formatK(n: number): string {
 /** A number from the service, 0 when missing or not finite. */
 const num = (value: unknown): number =>
   typeof value === "number" && Number.isFinite(value) ? value : 0;
+const str = (value: unknown): string => (typeof value === "string" ? value : "");
 const grouped = (n: number) => Math.round(num(n)).toLocaleString();
-const riotIdOf = (p: BoardPlayer) => `${p.name}#${p.tag}`;
+const riotIdOf = (p: BoardPlayer) => `${str(p.name)}#${str(p.tag)}`;
 const isMe = (p: BoardPlayer, me: string) => riotIdOf(p).toLowerCase() === me.toLowerCase();
+
+const isObject = (value: unknown): boolean => typeof value === "object" && value !== null;
+const boardTeams = (board: MatchBoard): BoardTeam[] =>
+  Array.isArray(board.teams) ? board.teams.filter(isObject) : [];
+const teamPlayers = (team: BoardTeam): BoardPlayer[] =>
+  Array.isArray(team.players) ? team.players.filter(isObject) : [];
 
 /** The game's minutes: at least 1. */
 export const boardMinutes = (board: MatchBoard): number => Math.max(1, num(board.durationMin));
@@ -203,7 +210,7 @@ function Loadout(props: { p: BoardPlayer; data: StaticData }) {
   const style = num(p.subStyle) ? data.runeStyles.find((s) => s.id === p.subStyle) : undefined;
   return (
     <span class="loadout">
-      {(p.spells ?? []).map((id, i) => {
+      {(Array.isArray(p.spells) ? p.spells : []).map((id, i) => {
         const spell = data.spells.get(id);
         if (!spell) return null;
         const src = spellIconUrl(data.version, spell.id);
@@ -227,7 +234,9 @@ function PlayerRow(props: {
 }) {
   const { p, data, minutes, damageScale } = props;
   const champion = data.championsByKey.get(p.championId);
-  const linked = p.name !== "" && p.tag !== "";
+  const name = str(p.name);
+  const tag = str(p.tag);
+  const linked = name !== "" && tag !== "";
   const onKey = (event: KeyboardEvent) => {
     if (event.key === "Enter" || event.key === " ") {
       event.preventDefault();
@@ -266,17 +275,17 @@ function PlayerRow(props: {
                 title="View their profile"
                 onClick={(event) => {
                   event.stopPropagation();
-                  props.onView({ name: p.name, tag: p.tag, championId: p.championId });
+                  props.onView({ name, tag, championId: num(p.championId) || undefined });
                 }}
                 onKeyDown={(event) => event.stopPropagation()}
               >
-                {p.name}
+                {name}
               </button>
             ) : (
-              <span>{p.name !== "" ? p.name : (champion?.name ?? "")}</span>
+              <span>{name !== "" ? name : (champion?.name ?? "")}</span>
             )}
             <span class="muted tiny-inline">
-              {scoreboardRoles[p.position] ?? ""} {p.tag !== "" ? `#${p.tag}` : ""}
+              {scoreboardRoles[str(p.position)] ?? ""} {tag !== "" ? `#${tag}` : ""}
             </span>
           </span>
         </div>
@@ -301,7 +310,7 @@ function PlayerRow(props: {
       <td>{num(p.visionScore)}</td>
       <td class="left">
         <div class="item-row">
-          {(p.items ?? []).map((id, i) =>
+          {(Array.isArray(p.items) ? p.items : []).map((id, i) =>
             id ? (
               <SmallIcon
                 key={i}
@@ -339,12 +348,14 @@ export function TeamScoreboard(props: {
   const { team, board, data } = props;
   // Rows are told apart by their place on the board: names may be empty or repeat.
   const [open, setOpen] = useState<number | null>(null);
-  const all = board.teams.flatMap((t) => t.players ?? []);
+  const all = boardTeams(board).flatMap(teamPlayers);
   const minutes = boardMinutes(board);
   const damageScale = Math.max(1, ...all.map((p) => num(p.damage)));
   const o = team.objectives ?? ({} as BoardTeam["objectives"]);
   const inhibs = num(o.inhibitors);
-  const bans = (team.bans ?? []).map((id) => data.championsByKey.get(id)).filter((c) => c);
+  const bans = (Array.isArray(team.bans) ? team.bans : [])
+    .map((id) => data.championsByKey.get(id))
+    .filter((c) => c !== undefined);
   return (
     <div class={`team ${team.win ? "win" : "loss"}`}>
       <div class="team-head">
@@ -365,8 +376,8 @@ export function TeamScoreboard(props: {
             {bans.map((c, i) => (
               <SmallIcon
                 key={i}
-                src={championIconUrl(data.version, c!.id)}
-                title={`Banned: ${c!.name}`}
+                src={championIconUrl(data.version, c.id)}
+                title={`Banned: ${c.name}`}
                 size={18}
               />
             ))}
@@ -384,7 +395,7 @@ export function TeamScoreboard(props: {
           </tr>
         </thead>
         <tbody>
-          {(team.players ?? []).flatMap((p, i) => {
+          {teamPlayers(team).flatMap((p, i) => {
             const rows = [
               <PlayerRow
                 key={`p${i}`}
@@ -418,8 +429,8 @@ export function TeamScoreboard(props: {
 export function Scoreboards(props: { board: MatchBoard; me: string; data: StaticData }) {
   const { board, me, data } = props;
   const [viewing, setViewing] = useState<PlayerRef | null>(null);
-  const teams = board.teams ?? [];
-  const mine = teams.findIndex((t) => (t.players ?? []).some((p) => isMe(p, me)));
+  const teams = boardTeams(board);
+  const mine = teams.findIndex((t) => teamPlayers(t).some((p) => isMe(p, me)));
   const ordered = mine > 0 ? [teams[mine], ...teams.filter((_, i) => i !== mine)] : teams;
   return (
     <div class="scoreboards">

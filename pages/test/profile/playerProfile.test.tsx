@@ -187,6 +187,18 @@ describe("PlayerProfile", () => {
     expect(q(".stat-row")).not.toBeNull();
   });
 
+  it.each<[string, unknown]>([
+    ["a text", "not a list"],
+    ["entries with wrong fields", [null, { championId: 103, level: "x" }]],
+  ])("copes with a mastery reply of %s", async (_name, reply) => {
+    serve({ games: history });
+    vi.mocked(fetchMastery).mockResolvedValue(reply as MasteryEntry[]);
+    show({ name: "A", tag: "B" });
+    await settle();
+    expect(q(".stat-row")).not.toBeNull();
+    expect(root.textContent).not.toMatch(/undefined|NaN/);
+  });
+
   it.each<[string, Account]>([
     ["the player is not found", { puuid: new Error("Couldn't find A#B") }],
     ["the first history page fails", { games: new Error("League client not running") }],

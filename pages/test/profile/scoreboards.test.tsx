@@ -280,3 +280,26 @@ describe("PlayerDetails", () => {
     expect(texts(".dt:last-child .dt-chips > span")).toEqual(["No multi-kills"]);
   });
 });
+
+describe("a board with odd fields from the service", () => {
+  it.each<[string, unknown]>([
+    ["no teams", { durationMin: 30 }],
+    ["teams that are not objects", { durationMin: "x", teams: [null, 3] }],
+    [
+      "players with missing and wrong fields",
+      {
+        durationMin: Number.NaN,
+        teams: [{ teamId: 100, win: true, players: [null, { name: 7, tag: null, items: "x", spells: {} }] }],
+      },
+    ],
+  ])("renders %s without failing", (_name, odd) => {
+    show(<Scoreboards board={odd as MatchBoard} me="A#B" data={tabData()} />);
+    expect(root.textContent).not.toMatch(/undefined|NaN/);
+    const row = q(".player-row") as HTMLElement | null;
+    if (row) {
+      act(() => row.click());
+      expect(q(".player-details")).not.toBeNull();
+      expect(root.textContent).not.toMatch(/undefined|NaN/);
+    }
+  });
+});
