@@ -11,7 +11,12 @@ import {
   type RankedQueue,
 } from "../shared/matchHistory";
 import { championIconUrl, profileIconUrl, type StaticData } from "../shared/staticData";
-import { fetchMastery, formatPercent, type MasteryEntry } from "../shared/statsApi";
+import {
+  fetchMastery,
+  finiteNumber,
+  formatPercent,
+  type MasteryEntry,
+} from "../shared/statsApi";
 import { championRecords, summarizeGames, type ChampionRecord } from "./historyStats";
 import { PerformanceCard, usePerformanceScores } from "./performanceCards";
 import { RankBadges, StatTile } from "./rankBadges";
@@ -44,8 +49,6 @@ export function formatPoints(points: number): string {
 }
 
 const oneDecimal = (n: number) => n.toFixed(1);
-const finite = (value: unknown): number =>
-  typeof value === "number" && Number.isFinite(value) ? value : 0;
 const grouped = (n: number) => Math.round(n).toLocaleString();
 
 export function MasteryCard(props: {
@@ -69,7 +72,7 @@ export function MasteryCard(props: {
               <img src={championIconUrl(data.version, champion.id)} width={40} height={40} alt="" />
               <span class="mastery-name">{champion.name}</span>
               <span class="small muted">
-                Lv {finite(entry.level)} · {formatPoints(finite(entry.points))}
+                Lv {finiteNumber(entry.level)} · {formatPoints(finiteNumber(entry.points))}
               </span>
             </li>
           );

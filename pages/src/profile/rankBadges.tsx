@@ -3,6 +3,7 @@
 import type { ComponentChildren } from "preact";
 import type { RankedQueue } from "../shared/matchHistory";
 import { assetMirrorOrigin } from "../shared/settings.generated";
+import { finiteNumber } from "../shared/statsApi";
 
 /** Tiers that read "Unranked". */
 export const unrankedNames: ReadonlySet<string> = new Set(["NONE", ""]);
@@ -16,8 +17,7 @@ const apexTiers = new Set(["MASTER", "GRANDMASTER", "CHALLENGER"]);
 
 /** The client's text, or "" when a field is missing or not a text. */
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
-const count = (value: unknown): number =>
-  typeof value === "number" && Number.isFinite(value) && value > 0 ? value : 0;
+const count = (value: unknown): number => Math.max(0, finiteNumber(value));
 
 export function isRankedTier(tier: unknown): boolean {
   return !unrankedNames.has(text(tier));

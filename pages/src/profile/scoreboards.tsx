@@ -9,7 +9,12 @@ import {
   spellIconUrl,
   type StaticData,
 } from "../shared/staticData";
-import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/statsApi";
+import {
+  finiteNumber as num,
+  type BoardPlayer,
+  type BoardTeam,
+  type MatchBoard,
+} from "../shared/statsApi";
 import { PlayerProfile, type PlayerRef } from "./playerProfile";
 
 export const scoreboardRoles: Readonly<Record<string, string>> = {
@@ -30,9 +35,6 @@ export function formatK(n: number): string {
   return n >= 1000 ? `${(n / 1000).toFixed(1)}k` : String(n);
 }
 
-/** A number from the service, 0 when missing or not finite. */
-const num = (value: unknown): number =>
-  typeof value === "number" && Number.isFinite(value) ? value : 0;
 const str = (value: unknown): string => (typeof value === "string" ? value : "");
 const grouped = (n: number) => Math.round(num(n)).toLocaleString();
 const riotIdOf = (p: BoardPlayer) => `${str(p.name)}#${str(p.tag)}`;
