@@ -1,6 +1,7 @@
 // Any player's profile as a modal sheet over the main window: account, ranks with peaks,
 // mastery, a summary of the recent games, recent form, performance and recent champions.
-import { useEffect, useState } from "preact/hooks";
+import { createPortal } from "preact/compat";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import {
   getHistoryByPuuid,
   getRanksByPuuid,
@@ -207,6 +208,9 @@ function RecentGames(props: { games: GameRecord[]; player: PlayerRef; data: Stat
 export function PlayerProfile(props: { player: PlayerRef; data: StaticData; onClose: () => void }) {
   const { player, data, onClose } = props;
   const { profile, error, mastery } = useProfile(player.name, player.tag);
+  const anchor = useRef<HTMLSpanElement>(null);
+  const [host, setHost] = useState<Element | null>(null);
+  useLayoutEffect(() => setHost(anchor.current?.closest(".app-shell") ?? null), []);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -232,7 +236,7 @@ export function PlayerProfile(props: { player: PlayerRef; data: StaticData; onCl
       </>
     );
   }
-  return (
+  const sheet = (
     <div class="sheet-backdrop" onClick={onClose}>
       <div
         class="sheet"
@@ -265,5 +269,13 @@ export function PlayerProfile(props: { player: PlayerRef; data: StaticData; onCl
         {body}
       </div>
     </div>
+  );
+  // The sheet is drawn at the window's root: inside a card, whose backdrop filter holds fixed
+  // boxes, it would cover only that card.
+  return (
+    <>
+      <span ref={anchor} hidden />
+      {host ? createPortal(sheet, host) : sheet}
+    </>
   );
 }

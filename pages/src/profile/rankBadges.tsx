@@ -34,7 +34,7 @@ export function formatTier(tier: unknown, division?: unknown): string {
 
 export function formatRank(rank: RankedQueue): string {
   if (!isRankedTier(rank.tier)) return "Unranked";
-  return `${formatTier(rank.tier, rank.division)} · ${rank.leaguePoints} LP`;
+  return `${formatTier(rank.tier, rank.division)} · ${finiteNumber(rank.leaguePoints)} LP`;
 }
 
 /** "Peak Gold I · Last season Silver II", either part alone, or null without both. */

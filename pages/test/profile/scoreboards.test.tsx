@@ -303,3 +303,23 @@ describe("a board with odd fields from the service", () => {
     }
   });
 });
+
+describe("the profile opened from a board inside a card", () => {
+  it("is drawn at the window's root, clear of the card", () => {
+    const blue = team(100, true, five("Blue"));
+    show(
+      <div class="app-shell">
+        <section class="card">
+          <Scoreboards board={board([blue])} me="" data={tabData()} />
+        </section>
+      </div>,
+    );
+    act(() => (q(".name-link") as HTMLElement).click());
+    const dialog = q("[role=dialog]")!;
+    expect(dialog.closest(".card")).toBeNull();
+    expect(dialog.parentElement!.parentElement).toBe(q(".app-shell"));
+    act(() => (q(".sheet-backdrop") as HTMLElement).click());
+    expect(q("[role=dialog]")).toBeNull();
+    expect(q(".player-row.expanded")).toBeNull();
+  });
+});
