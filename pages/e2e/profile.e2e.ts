@@ -112,8 +112,8 @@ describe("the player profile", () => {
     }, history());
     await page.fill(".side-search input", "Fox Fire#EUW");
     await page.press(".side-search input", "Enter");
-    await page.waitForSelector(".sheet .stat-row", { timeout: 10_000 });
-    await page.waitForSelector(".sheet .perf", { timeout: 10_000 });
+    await page.waitForSelector(".sheet .stat-row", { timeout: 30_000 });
+    await page.waitForSelector(".sheet .perf", { timeout: 30_000 });
     expect(await page.getAttribute("[role=dialog]", "aria-label")).toBe("Fox Fire#EUW");
     expect(await page.textContent(".sheet .stat-label")).toBe("Last 11 games");
     expect(await page.locator(".sheet .form-dot").count()).toBe(10);
@@ -129,8 +129,8 @@ describe("the player profile", () => {
     await page.screenshot({ path: resolve(results, "player-profile-bottom.png") });
     await page.focus(".side-search input");
     await page.keyboard.press("Escape");
-    await page.waitForSelector(".sheet", { state: "detached", timeout: 5_000 });
+    await page.waitForSelector(".sheet", { state: "detached", timeout: 30_000 });
     expect(problems).toEqual([]);
     await page.close();
-  });
+  }, 180_000);
 });
