@@ -80,7 +80,7 @@ describe("usePerformanceScores", () => {
   it("asks again only when the games change, and keeps the map over a null list", async () => {
     vi.mocked(fetchBenchmarks).mockResolvedValue(bench);
     const first = [gameRecord({ gameId: 1, ...line })];
-    const hook = renderHook((g: GameRecord[] | null) => usePerformanceScores(g), first);
+    const hook = renderHook<GameRecord[] | null, Map<number, PerformanceScore>>((g) => usePerformanceScores(g), first);
     await settle();
     hook.rerender([{ ...first[0] }]);
     hook.rerender(null);
