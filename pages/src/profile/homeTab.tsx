@@ -140,7 +140,7 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
         </section>
       </div>
       <div class="bd-pair">
-        <section class="card">
+        <section class="card work-on">
           <div class="card-header">
             <h2>What to work on</h2>
           </div>
