@@ -139,7 +139,7 @@ export function MatchReview(props: MatchReviewProps) {
   }
   const { facts } = breakdown;
   return (
-    <div class="match-review">
+    <div class="review-page">
       <Hero facts={facts} data={props.data} onBack={props.onBack} />
       <div class="bd-stats">
         {reviewTiles(facts).map((tile) => (
