@@ -1,7 +1,7 @@
 // The review of one finished game: the facts of the player's game, the coach's written review,
 // the habits across reviewed games, the scoreboard, the gold chart with its turning point, the
 // deaths and the objectives. Two loops read the statistics service until it has the game.
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { Icon } from "../main/blocks";
 import { type StaticData, championIconUrl, championSplashUrl } from "../shared/staticData";
 import {
@@ -126,20 +126,25 @@ const waitingTexts: Record<LoadStatus, string> = {
 export function MatchReview(props: MatchReviewProps) {
   const board = useScoreboard(props.matchId);
   const { status, breakdown, writing } = useBreakdown(props.matchId, props.riotId);
+  const top = useRef<HTMLDivElement>(null);
+  // A match opened from far down the list starts at the top of its review.
+  useEffect(() => top.current?.scrollIntoView?.({ block: "start" }), [props.matchId]);
 
   if (status !== "ok" || !breakdown) {
     return (
-      <section class="card bd-waiting">
-        <button type="button" class="link" onClick={props.onBack}>
-          ‹ Matches
-        </button>
-        <p class="muted">{waitingTexts[status]}</p>
-      </section>
+      <div class="review-page" ref={top}>
+        <section class="card bd-waiting">
+          <button type="button" class="link" onClick={props.onBack}>
+            ‹ Matches
+          </button>
+          <p class="muted">{waitingTexts[status]}</p>
+        </section>
+      </div>
     );
   }
   const { facts } = breakdown;
   return (
-    <div class="review-page">
+    <div class="review-page" ref={top}>
       <Hero facts={facts} data={props.data} onBack={props.onBack} />
       <div class="bd-stats">
         {reviewTiles(facts).map((tile) => (
