@@ -4,6 +4,7 @@ import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import type { LiveBuildAdvice } from "../advisor/advisorHooks";
 import { HomeTab } from "../profile/homeTab";
+import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { StaticData } from "../shared/staticData";
 import { EmptyState, Icon, LargeTitle } from "./blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
@@ -104,10 +105,7 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
   }
 }
 
-export interface PlayerRef {
-  name: string;
-  tag: string;
-}
+export type { PlayerRef };
 
 /** Splits "Name#TAG" into a player; null when the name or the tag is missing. */
 export function parseRiotId(text: string): PlayerRef | null {
@@ -154,8 +152,9 @@ export function PlayerSearch(props: { data: StaticData | null }) {
         {hint !== "" && <span class="side-search-hint">{hint}</span>}
       </form>
       {player && props.data && (
-        <ProfileSheet
+        <PlayerProfile
           player={player}
+          data={props.data}
           onClose={() => {
             setPlayer(null);
             setOpen(false);
@@ -163,28 +162,5 @@ export function PlayerSearch(props: { data: StaticData | null }) {
         />
       )}
     </>
-  );
-}
-
-/** Stands in for the player profile sheet until this build has one. */
-function ProfileSheet(props: { player: PlayerRef; onClose: () => void }) {
-  return (
-    <div
-      class="profile-sheet"
-      role="dialog"
-      aria-label={`${props.player.name}#${props.player.tag}`}
-    >
-      <div class="card">
-        <div class="card-header">
-          <h2>
-            {props.player.name}#{props.player.tag}
-          </h2>
-          <button type="button" class="link" onClick={props.onClose}>
-            Close
-          </button>
-        </div>
-        <p class="muted">Player profiles aren't in this build yet.</p>
-      </div>
-    </div>
   );
 }

@@ -32,6 +32,7 @@ import {
   unspentGoldText,
 } from "./matchReviewModel";
 import { GamePerformanceCard } from "./performanceCards";
+import { Scoreboards } from "./scoreboards";
 
 export const pendingRetryMs = 30_000;
 export const errorRetryMs = 10_000;
@@ -459,9 +460,4 @@ function ObjectivesCard(props: { facts: MatchFacts }) {
       })}
     </section>
   );
-}
-
-/** Stands in for the ten players' scoreboards until this build has them. */
-function Scoreboards(_props: { board: MatchBoard; me: string; data: StaticData }) {
-  return <p class="muted small">The full scoreboard isn't in this build yet.</p>;
 }

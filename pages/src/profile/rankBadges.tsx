@@ -3,6 +3,7 @@
 import type { ComponentChildren } from "preact";
 import type { RankedQueue } from "../shared/matchHistory";
 import { assetMirrorOrigin } from "../shared/settings.generated";
+import { finiteNumber } from "../shared/statsApi";
 
 /** Tiers that read "Unranked". */
 export const unrankedNames: ReadonlySet<string> = new Set(["NONE", ""]);
@@ -16,8 +17,7 @@ const apexTiers = new Set(["MASTER", "GRANDMASTER", "CHALLENGER"]);
 
 /** The client's text, or "" when a field is missing or not a text. */
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
-const count = (value: unknown): number =>
-  typeof value === "number" && Number.isFinite(value) && value > 0 ? value : 0;
+const count = (value: unknown): number => Math.max(0, finiteNumber(value));
 
 export function isRankedTier(tier: unknown): boolean {
   return !unrankedNames.has(text(tier));
@@ -34,7 +34,7 @@ export function formatTier(tier: unknown, division?: unknown): string {
 
 export function formatRank(rank: RankedQueue): string {
   if (!isRankedTier(rank.tier)) return "Unranked";
-  return `${formatTier(rank.tier, rank.division)} · ${rank.leaguePoints} LP`;
+  return `${formatTier(rank.tier, rank.division)} · ${finiteNumber(rank.leaguePoints)} LP`;
 }
 
 /** "Peak Gold I · Last season Silver II", either part alone, or null without both. */
@@ -43,14 +43,11 @@ export function formatPeaks(rank: RankedQueue): string | null {
   if (isRankedTier(rank.highestTier)) {
     parts.push(`Peak ${formatTier(rank.highestTier, rank.highestDivision)}`);
   }
-  if (isRankedTier(rank.previousSeasonHighestTier)) {
-    parts.push(
-      `Last season ${formatTier(rank.previousSeasonHighestTier, rank.previousSeasonHighestDivision)}`,
-    );
-  } else if (isRankedTier(rank.previousSeasonEndTier)) {
-    parts.push(
-      `Last season ${formatTier(rank.previousSeasonEndTier, rank.previousSeasonEndDivision)}`,
-    );
+  const { previousSeasonHighestTier: seasonHigh, previousSeasonEndTier: seasonEnd } = rank;
+  if (isRankedTier(seasonHigh)) {
+    parts.push(`Last season ${formatTier(seasonHigh, rank.previousSeasonHighestDivision)}`);
+  } else if (isRankedTier(seasonEnd)) {
+    parts.push(`Last season ${formatTier(seasonEnd, rank.previousSeasonEndDivision)}`);
   }
   return parts.length > 0 ? parts.join(" · ") : null;
 }

@@ -1,6 +1,6 @@
 // Scores of a game from 0 to 100 against the per-minute averages of players on the same
 // champion, position and queue: 50 is exactly average, 100 twice the average or better.
-import type { Benchmarks } from "./statsApi";
+import { finiteNumber, type Benchmarks } from "./statsApi";
 
 /** What is scored of one game; a GameRecord serves as one. */
 export interface PerformanceLine {
@@ -40,21 +40,16 @@ export function areaScore(ratio: number): number {
 /** a / b, or 1 (an average score) when b is 0 or less. */
 const ratio = (a: number, b: number): number => (b > 0 ? a / b : 1);
 
-/** The service's figure, or 0 when it is missing or not a finite number. */
-const figure = (value: unknown): number =>
-  typeof value === "number" && Number.isFinite(value) ? value : 0;
-
-const finite = (value: number): number => (Number.isFinite(value) ? value : 0);
 
 export function performanceScore(line: PerformanceLine, benchmarks: Benchmarks): PerformanceScore {
-  const minutes = Math.max(1, finite(line.durationMin));
-  const perMin = (value: number) => finite(value) / minutes;
+  const minutes = Math.max(1, finiteNumber(line.durationMin));
+  const perMin = (value: number) => finiteNumber(value) / minutes;
   const bench = {
-    cs: figure(benchmarks.cs),
-    vision: figure(benchmarks.vision),
-    damage: figure(benchmarks.damage),
-    takedowns: figure(benchmarks.takedowns),
-    deaths: figure(benchmarks.deaths),
+    cs: finiteNumber(benchmarks.cs),
+    vision: finiteNumber(benchmarks.vision),
+    damage: finiteNumber(benchmarks.damage),
+    takedowns: finiteNumber(benchmarks.takedowns),
+    deaths: finiteNumber(benchmarks.deaths),
   };
   const deaths = perMin(line.deaths);
   const areas: PerformanceArea[] = [
@@ -73,7 +68,7 @@ export function performanceScore(line: PerformanceLine, benchmarks: Benchmarks):
     {
       key: "survival",
       label: "Survival",
-      score: finite(line.deaths) <= 0 ? 100 : areaScore(ratio(bench.deaths, deaths)),
+      score: finiteNumber(line.deaths) <= 0 ? 100 : areaScore(ratio(bench.deaths, deaths)),
     },
   ];
   const counted = bench.cs < farmingRoleCs ? areas.slice(1) : areas;
