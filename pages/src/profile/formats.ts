@@ -30,3 +30,11 @@ export function listOf<T>(value: T[] | null | undefined): T[] {
 export function numberOr<T>(value: unknown, fallback: T): number | T {
   return typeof value === "number" && Number.isFinite(value) ? value : fallback;
 }
+
+/** A table's own entry for a key from outside; never one of the object prototype's names. */
+export function ownEntry(
+  table: Readonly<Record<string, string>>,
+  key: unknown,
+): string | undefined {
+  return typeof key === "string" && Object.hasOwn(table, key) ? table[key] : undefined;
+}

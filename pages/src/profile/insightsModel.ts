@@ -1,7 +1,7 @@
 // The texts and placements of the insights card: death dots on the map, the death pattern and
 // the recall comparison.
 import { type Insights, type RecallPoint, formatPercent } from "../shared/statsApi";
-import { formatClock, listOf, numberOr } from "./formats";
+import { formatClock, listOf, numberOr, ownEntry as own } from "./formats";
 
 export const mapUnits = 14900;
 export const formatInsightClock = formatClock;
@@ -27,9 +27,6 @@ export const poolRoleWords: Readonly<Record<string, string>> = {
   BOTTOM: "bot",
   UTILITY: "support",
 };
-
-const own = (table: Readonly<Record<string, string>>, key: unknown): string | undefined =>
-  typeof key === "string" && Object.hasOwn(table, key) ? table[key] : undefined;
 
 export const areaWords = (area: unknown): string =>
   own(deathAreaNames, area) ?? (typeof area === "string" ? area : "");

@@ -1,14 +1,23 @@
 // The match review's tables and texts, and the reading of a breakdown answer into a record
 // whose every field the page can use.
 import { queueNames } from "../shared/matchHistory";
+import { isRecord } from "../shared/overlayLayout";
 import {
   type Breakdown,
   type FactDeath,
   type MatchFacts,
   type ObjectiveCounts,
+  finiteNumber as num,
   formatPercent,
 } from "../shared/statsApi";
-import { formatClock, formatSignedNumber, listOf, numberOr, parseClock } from "./formats";
+import {
+  formatClock,
+  formatSignedNumber,
+  listOf,
+  numberOr,
+  ownEntry as own,
+  parseClock,
+} from "./formats";
 
 export const formatDelta = formatSignedNumber;
 export { formatClock, parseClock };
@@ -37,9 +46,6 @@ const reviewStatusTexts: Readonly<Record<string, string>> = {
   invalid: "The written review came back incomplete. Try again in a minute.",
 };
 
-const own = (table: Readonly<Record<string, string>>, key: unknown): string | undefined =>
-  typeof key === "string" && Object.hasOwn(table, key) ? table[key] : undefined;
-
 export const reviewStatusText = (status: unknown): string =>
   own(reviewStatusTexts, status) ?? "No written review.";
 
@@ -49,10 +55,6 @@ export const positionName = (position: unknown): string | undefined =>
 export const queueName = (queueId: number): string =>
   Object.hasOwn(queueNames, queueId) ? queueNames[queueId] : "Custom";
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
-
-const num = (value: unknown): number => numberOr(value, 0);
 const text = (value: unknown): string =>
   typeof value === "string" ? value : typeof value === "number" ? String(value) : "";
 
