@@ -83,6 +83,77 @@ const history = {
   },
 };
 
+/** One player of the scoreboard. */
+function boardPlayer(name: string, championId: number, position: string, k: number, d: number) {
+  const details = {
+    physicalDamage: 4000,
+    magicDamage: 14000,
+    trueDamage: 900,
+    multiKills: { double: 1, triple: 0, quadra: 0, penta: 0 },
+    healing: 2100,
+    healingOnTeammates: 0,
+    goldSpent: 11800,
+    wardsPlaced: 11,
+    wardsKilled: 3,
+    controlWards: 3,
+    ccSeconds: 18,
+    buildingDamage: 3200,
+  };
+  return {
+    name,
+    tag: "EUW",
+    championId,
+    level: 16,
+    spells: [4, 14],
+    keystone: 0,
+    subStyle: 0,
+    position,
+    kills: k,
+    deaths: d,
+    assists: 7,
+    damage: 12000 + k * 1500,
+    damageTaken: 18000,
+    gold: 11000 + k * 300,
+    cs: 180,
+    visionScore: 24,
+    items: [3020, 1056, 3089, 0, 0, 0],
+    killParticipation: 0.55,
+    details,
+  };
+}
+
+const team = (teamId: number, win: boolean, names: [string, number, string, number, number][]) => ({
+  teamId,
+  win,
+  kills: names.reduce((n, p) => n + p[3], 0),
+  gold: 61000,
+  objectives: win
+    ? { towers: 9, dragons: 3, barons: 1, grubs: 4, inhibitors: 1 }
+    : { towers: 2, dragons: 1, barons: 0, grubs: 2, inhibitors: 0 },
+  bans: [222, 412],
+  players: names.map((p) => boardPlayer(...p)),
+});
+
+const board = {
+  durationMin: 26.4,
+  teams: [
+    team(100, true, [
+      ["Garen Main", 86, "TOP", 4, 5],
+      ["Lee Sin Fan", 64, "JUNGLE", 6, 4],
+      ["Faker", 103, "MIDDLE", 8, 3],
+      ["Caitlyn Player", 51, "BOTTOM", 9, 2],
+      ["Lulu Player", 117, "UTILITY", 1, 4],
+    ]),
+    team(200, false, [
+      ["Malphite Rock", 54, "TOP", 3, 6],
+      ["Warwick Wolf", 19, "JUNGLE", 2, 7],
+      ["Zed Shadow", 238, "MIDDLE", 5, 7],
+      ["Jinx Rockets", 222, "BOTTOM", 4, 6],
+      ["Thresh Hook", 412, "UTILITY", 1, 2],
+    ]),
+  ],
+};
+
 const benchmarks = {
   cs: 7,
   vision: 0.8,
@@ -97,7 +168,7 @@ const stats: StatsTable = {
   [`/api/breakdown?matchId=${reviewed}&riotId=${riotId}&review=1`]: {
     body: { ...fixture.breakdown, review: fixture.review },
   },
-  [`/api/match/${reviewed}`]: { body: { durationMin: 26.4, teams: [] } },
+  [`/api/match/${reviewed}`]: { body: board },
   [`/api/insights?riotId=${riotId}`]: {
     body: {
       games: 18,
@@ -178,6 +249,7 @@ describe("the Home tab", () => {
     await page.locator(".matches .match.reviewable").first().click();
     await page.locator(".bd-hero").waitFor({ timeout: 15_000 });
     await page.locator(".review-headline").waitFor({ timeout: 15_000 });
+    await page.locator(".bd-hero ~ .card .team-head").first().waitFor({ timeout: 15_000 });
     expect(await page.locator(".turning-line").textContent()).toBe(
       "Turning point · 11:00–13:00 Team gold +900 → +2,900 · Took Dragon, won a fight 3–1",
     );
