@@ -36,12 +36,25 @@ function placeholderIcon(name: string): string {
   );
 }
 
+/** A dark green square with a river from corner to corner and three lanes. */
+const placeholderMap =
+  `<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">` +
+  `<rect width="512" height="512" fill="#1f3a2a"/>` +
+  `<path d="M0 512 L512 0" stroke="#2f5d78" stroke-width="36"/>` +
+  `<path d="M40 472 L40 40 L472 40 M40 472 L472 472 L472 40 M40 472 L472 40" fill="none" ` +
+  `stroke="#8a7a55" stroke-width="14"/></svg>`;
+
 const json = (route: Route, status: number, body: unknown) =>
   route.fulfill({ status, contentType: "application/json", body: JSON.stringify(body) });
 
 function answerCdn(route: Route, path: string) {
   if (path in cdnFiles) return json(route, 200, cdnFiles[path]);
-  const image = /^\/cdn\/[^/]+\/img\/(?:item|champion|profileicon)\/([^/]+)\.png$/.exec(path);
+  const image =
+    /^\/cdn\/[^/]+\/img\/(?:item|champion|profileicon)\/([^/]+)\.png$/.exec(path) ??
+    /^\/cdn\/img\/champion\/splash\/([^/]+)_0\.jpg$/.exec(path);
+  if (/^\/cdn\/[^/]+\/img\/map\//.test(path)) {
+    return route.fulfill({ status: 200, contentType: "image/svg+xml", body: placeholderMap });
+  }
   if (image) {
     const body = placeholderIcon(decodeURIComponent(image[1]));
     return route.fulfill({ status: 200, contentType: "image/svg+xml", body });

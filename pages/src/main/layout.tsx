@@ -3,6 +3,7 @@
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import type { LiveBuildAdvice } from "../advisor/advisorHooks";
+import { HomeTab } from "../profile/homeTab";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { StaticData } from "../shared/staticData";
 import { EmptyState, Icon, LargeTitle } from "./blocks";
@@ -78,11 +79,7 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
         <>
           <LargeTitle title="Home" />
           <FullscreenBanner phase={props.phase} />
-          <EmptyState
-            icon="home"
-            title="Coming in a later version"
-            text="Your ranks and recent games will show here."
-          />
+          <HomeTab data={data} refreshKey={props.phase ?? "none"} />
         </>
       );
     case "game":

@@ -210,3 +210,8 @@ export function cdnImageUrl(path: string): string {
 export function championSplashUrl(championId: string): string {
   return `${cdnBaseUrl}/cdn/img/champion/splash/${seg(championId)}_0.jpg`;
 }
+
+/** The Summoner's Rift map image. */
+export function riftMapUrl(version: string): string {
+  return `${cdnBaseUrl}/cdn/${seg(version)}/img/map/map11.png`;
+}

@@ -1,0 +1,304 @@
+// The Home tab: the signed-in player, their ranks and form, what to work on, their LP over time
+// and their recent matches, each finished one opening its review.
+import { useState } from "preact/hooks";
+import {
+  type CurrentSummoner,
+  type GameRecord,
+  type RankedQueue,
+  getCurrentRanks,
+  getCurrentSummoner,
+  getMyHistory,
+  queueNames,
+} from "../shared/matchHistory";
+import { type LpEntry, appendLpHistory, loadLpHistory } from "../shared/lpTracking";
+import { writeLog } from "../shared/pageLog";
+import {
+  type StaticData,
+  championIconUrl,
+  itemIconUrl,
+  profileIconUrl,
+} from "../shared/staticData";
+import { usePoll } from "../shared/usePoll";
+import { buildTips, minTipGames } from "./coachingTips";
+import { championRecords, countedGames, mainPosition, summarizeGames } from "./historyStats";
+import { InsightsCard } from "./insights";
+import { LpGraph } from "./lpGraph";
+import { MatchReview } from "./matchReview";
+import { PerformanceCard, ScorePill, usePerformanceScores } from "./performanceCards";
+import { RankBadges, StatTile } from "./rankBadges";
+
+export const homePollMs = 60_000;
+const soloQueue = "RANKED_SOLO_5x5";
+
+/** "12m ago", "5h ago" or "3d ago"; a time in the future reads "0m ago". */
+export function timeAgo(time: number, now = Date.now()): string {
+  const minutes = Math.max(0, Math.round((now - time) / 60_000));
+  if (minutes < 60) return `${minutes}m ago`;
+  const hours = Math.round(minutes / 60);
+  if (hours < 48) return `${hours}h ago`;
+  return `${Math.round(hours / 24)}d ago`;
+}
+
+/** A match the review can open: counted, with a match identifier. */
+export const isReviewable = (game: GameRecord): boolean => game.counted && !!game.matchId;
+
+const isSummoner = (value: unknown): value is CurrentSummoner =>
+  typeof value === "object" &&
+  value !== null &&
+  typeof (value as CurrentSummoner).puuid === "string";
+
+export function HomeTab(props: { data: StaticData; refreshKey: string }) {
+  const { data } = props;
+  const [summoner, setSummoner] = useState<CurrentSummoner | null>(null);
+  const [ranks, setRanks] = useState<RankedQueue[]>([]);
+  const [games, setGames] = useState<GameRecord[] | null>(null);
+  const [openMatch, setOpenMatch] = useState<string | null>(null);
+  const [lpHistory, setLpHistory] = useState<LpEntry[]>(() => loadLpHistory());
+  const scores = usePerformanceScores(games);
+
+  usePoll(
+    async () => {
+      try {
+        const me = await getCurrentSummoner().catch(() => null);
+        if (!isSummoner(me)) return setSummoner(null);
+        setSummoner(me);
+        const [nextRanks, nextGames] = await Promise.all([
+          getCurrentRanks().catch(() => [] as RankedQueue[]),
+          getMyHistory(me.puuid).catch(() => [] as GameRecord[]),
+        ]);
+        setRanks(Array.isArray(nextRanks) ? nextRanks : []);
+        setGames(Array.isArray(nextGames) ? nextGames : []);
+        const solo = nextRanks.find((rank) => rank.queueType === soloQueue);
+        if (solo) {
+          const entry = { at: Date.now(), tier: solo.tier, division: solo.division };
+          setLpHistory(appendLpHistory({ ...entry, lp: solo.leaguePoints }));
+        }
+      } catch (error) {
+        writeLog("ERROR", `Home: refreshing the page failed: ${String(error)}`);
+      }
+    },
+    homePollMs,
+    [props.refreshKey],
+  );
+
+  if (!summoner) {
+    return (
+      <section class="card">
+        <p class="muted">Open the League client to see your match history, stats and tips.</p>
+      </section>
+    );
+  }
+  const riotId = `${summoner.gameName}#${summoner.tagLine}`;
+  if (openMatch !== null) {
+    return (
+      <MatchReview
+        matchId={openMatch}
+        riotId={riotId}
+        data={data}
+        onBack={() => setOpenMatch(null)}
+      />
+    );
+  }
+
+  const list = games ?? [];
+  const summary = summarizeGames(list);
+  const role = games ? mainPosition(list) : "";
+  const inRole = list.filter((g) => g.position === role);
+  const main = role ? (championRecords(inRole)[0]?.championId ?? null) : null;
+  const nameOf = (key: number) => data.championsByKey.get(key)?.name ?? "that champion";
+  const tips = buildTips(list, nameOf).slice(0, 4);
+  const fewGames = games !== null && countedGames(list).length < minTipGames;
+
+  return (
+    <div class="home">
+      <section class="card profile">
+        <img
+          class="profile-icon"
+          src={profileIconUrl(data.version, summoner.profileIconId)}
+          width={64}
+          height={64}
+          alt=""
+        />
+        <div>
+          <div class="profile-name">
+            {summoner.gameName}
+            <span class="muted">#{summoner.tagLine}</span>
+          </div>
+          <div class="small muted">Level {summoner.summonerLevel}</div>
+        </div>
+        <RankBadges ranks={ranks} />
+      </section>
+      {summary.games > 0 && <SummaryTiles summary={summary} />}
+      <div class="bd-pair">
+        <PerformanceCard scores={scores} />
+        <section class="card">
+          <div class="card-header">
+            <h2>Ranked progress</h2>
+            <span class="small muted">Solo/Duo</span>
+          </div>
+          <LpGraph history={lpHistory} />
+        </section>
+      </div>
+      <div class="bd-pair">
+        <section class="card work-on">
+          <div class="card-header">
+            <h2>What to work on</h2>
+          </div>
+          {tips.length > 0 ? (
+            <ol class="tips">
+              {tips.map((tip, i) => (
+                <li key={i}>
+                  <strong>{tip.title}</strong>
+                  <p class="muted">{tip.detail}</p>
+                </li>
+              ))}
+            </ol>
+          ) : (
+            <p class="muted">
+              {fewGames
+                ? "Play a few more games and tips will appear here."
+                : "Nothing stands out in your recent games. Keep it up."}
+            </p>
+          )}
+        </section>
+        <InsightsCard riotId={riotId} main={main} role={role} data={data} />
+      </div>
+      <div class="home-columns">
+        <section class="card">
+          <div class="card-header">
+            <h2>Recent matches</h2>
+          </div>
+          {games === null ? (
+            <p class="muted">Loading match history…</p>
+          ) : games.length === 0 ? (
+            <p class="muted">No recent games found.</p>
+          ) : (
+            <ul class="matches">
+              {games.map((game) => (
+                <MatchRow
+                  key={game.gameId}
+                  game={game}
+                  data={data}
+                  score={scores.get(game.gameId)?.overall}
+                  onOpen={isReviewable(game) ? () => setOpenMatch(game.matchId) : undefined}
+                />
+              ))}
+            </ul>
+          )}
+        </section>
+        <section class="card">
+          <div class="card-header">
+            <h2>Champions</h2>
+          </div>
+          <ul class="champ-records">
+            {championRecords(list)
+              .slice(0, 6)
+              .map((record) => {
+                const champion = data.championsByKey.get(record.championId);
+                if (!champion) return null;
+                return (
+                  <li key={record.championId}>
+                    <img
+                      src={championIconUrl(data.version, champion.id)}
+                      width={28}
+                      height={28}
+                      alt=""
+                    />
+                    <span>{champion.name}</span>
+                    <span class="small muted">
+                      {record.wins}W {record.games - record.wins}L · {record.kda.toFixed(1)} KDA
+                    </span>
+                  </li>
+                );
+              })}
+          </ul>
+        </section>
+      </div>
+    </div>
+  );
+}
+
+function SummaryTiles(props: { summary: ReturnType<typeof summarizeGames> }) {
+  const s = props.summary;
+  return (
+    <div class="stat-row">
+      <StatTile
+        label={`Last ${s.games} games`}
+        value={`${Math.round(s.winRate * 100)}%`}
+        sub={`${s.wins}W ${s.games - s.wins}L`}
+      />
+      <StatTile
+        label="KDA"
+        value={s.kda.toFixed(2)}
+        sub={`${s.avgKills.toFixed(1)} / ${s.avgDeaths.toFixed(1)} / ${s.avgAssists.toFixed(1)}`}
+      />
+      <StatTile label="CS / min" value={s.csPerMin.toFixed(1)} sub="Summoner's Rift" />
+      <StatTile label="Vision / min" value={s.visionPerMin.toFixed(2)} />
+      <StatTile label="Damage / min" value={Math.round(s.damagePerMin).toLocaleString()} />
+    </div>
+  );
+}
+
+export function MatchRow(props: {
+  game: GameRecord;
+  data: StaticData;
+  score?: number;
+  onOpen?: () => void;
+}) {
+  const { game, data, onOpen } = props;
+  const champion = data.championsByKey.get(game.championId);
+  const result = game.remake ? "remake" : game.win ? "win" : "loss";
+  const queue = Object.hasOwn(queueNames, game.queueId) ? queueNames[game.queueId] : "Custom";
+  const kda = ((game.kills + game.assists) / Math.max(1, game.deaths)).toFixed(1);
+  const perMinute = (game.cs / Math.max(1, game.durationMin)).toFixed(1);
+  const action = onOpen && {
+    role: "button" as const,
+    tabIndex: 0,
+    title: "Open the breakdown and review",
+    onClick: onOpen,
+    onKeyDown: (event: KeyboardEvent) => {
+      if (event.key !== "Enter" && event.key !== " ") return;
+      event.preventDefault();
+      onOpen();
+    },
+  };
+  return (
+    <li class={`match ${result}${onOpen ? " reviewable" : ""}`} {...action}>
+      {champion && (
+        <img
+          src={championIconUrl(data.version, champion.id)}
+          width={36}
+          height={36}
+          alt={champion.name}
+          title={champion.name}
+        />
+      )}
+      <div class="match-main">
+        <div>
+          <strong class="match-result">
+            {game.remake ? "Remake" : game.win ? "Win" : "Loss"}
+          </strong>{" "}
+          <span class="small muted">
+            {queue} · {Math.round(game.durationMin)}m · {timeAgo(game.createdAt)}
+          </span>
+        </div>
+        <div class="small">
+          {game.kills}/{game.deaths}/{game.assists} <span class="muted">({kda} KDA)</span> ·{" "}
+          {game.cs} CS <span class="muted">({perMinute}/min)</span>
+          {onOpen && (
+            <>
+              {" "}
+              <span class="match-review">· Review →</span>
+            </>
+          )}
+        </div>
+      </div>
+      {props.score !== undefined && <ScorePill score={props.score} />}
+      <div class="match-items">
+        {game.items.map((item, i) => (
+          <img key={i} src={itemIconUrl(data.version, item)} width={22} height={22} alt="" />
+        ))}
+      </div>
+    </li>
+  );
+}
