@@ -21,12 +21,13 @@ Result<Json> parse_text(std::string_view text) {
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.101] " prefix.
+    // Drop the library's "[json.exception.parse_error.101] " prefix. The text quotes the bytes
+    // last read, which may end inside a UTF-8 sequence, so it is made valid before it travels.
     std::string_view what = e.what();
     if (auto end = what.find("] "); what.starts_with("[") && end != std::string_view::npos) {
       what.remove_prefix(end + 2);
     }
-    return Err{std::string(what)};
+    return Err{utf8_lossy(what)};
   }
 }
 

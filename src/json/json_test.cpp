@@ -51,6 +51,16 @@ TEST(Utf8Lossy, ReplacesEachMaximalIllFormedPart) {
   }
 }
 
+TEST(ParseText, ErrorTextsAreValidUtf8) {
+  // The reader quotes the bytes it read last, which here end inside the two bytes of "é".
+  for (std::string_view text : {"{\"a\":1}\xC3\xA9", "\xC3\xA9", "[\"\xC3"}) {
+    auto parsed = parse_text(text);
+    ASSERT_FALSE(parsed.ok()) << text;
+    EXPECT_TRUE(parsed.error().starts_with("parse error at line 1, column ")) << parsed.error();
+    EXPECT_EQ(utf8_lossy(parsed.error()), parsed.error());
+  }
+}
+
 shell::Invocation call_with(std::variant<Json, shell::Bytes> payload) {
   shell::Invocation call;
   call.command = "write_log";
