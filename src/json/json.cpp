@@ -20,7 +20,8 @@ std::string describe(const Json& value) {
 Result<Json> parse_text(std::string_view text) {
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // A syntax error, or a number too large for a double ("number overflow parsing '1e400'").
     // Drop the library's "[json.exception.parse_error.101] " prefix. The text quotes the bytes
     // last read, which may end inside a UTF-8 sequence, so it is made valid before it travels.
     std::string_view what = e.what();

@@ -61,6 +61,15 @@ TEST(ParseText, ErrorTextsAreValidUtf8) {
   }
 }
 
+TEST(ParseText, NumbersBeyondADoubleAreAnError) {
+  for (std::string_view text : {"{\"x\":1e400}", "-1e999", "[1,2e308]"}) {
+    auto parsed = parse_text(text);
+    ASSERT_FALSE(parsed.ok()) << text;
+    EXPECT_TRUE(parsed.error().starts_with("number overflow parsing")) << parsed.error();
+  }
+  EXPECT_EQ(*parse_text("1e308"), Json(1e308));
+}
+
 shell::Invocation call_with(std::variant<Json, shell::Bytes> payload) {
   shell::Invocation call;
   call.command = "write_log";
