@@ -96,8 +96,10 @@ void lcu_request(shell::Invocation& call, const shell::AppHandle& app) {
   start_task(lcu::lcu_request_command, call, app);
 }
 
+// Live data is fetched on the connection's own thread, so it is never queued behind League
+// client requests that hold the task pool's workers.
 void live_game_data(shell::Invocation& call, const shell::AppHandle& app) {
-  start_task(live::live_game_data_command, call, app);
+  live::live_game_data_command(std::move(call), app);
 }
 
 using Handler = void (*)(shell::Invocation&, const shell::AppHandle&);
