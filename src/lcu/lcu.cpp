@@ -1,11 +1,10 @@
 #include "lcu/lcu.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "json/json.h"
 #include "log/log.h"
+#include "shell/core/files.h"
 
 namespace bw::lcu {
 
@@ -61,11 +60,13 @@ std::optional<std::uint16_t> parse_port(std::string_view field) {
   return static_cast<std::uint16_t>(value);
 }
 
+// A lockfile is one short line; a directory, a FIFO, a device or a huge file in its place is
+// skipped like a missing one.
+constexpr std::size_t kMaxLockfileBytes = 64 * 1024;
+
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad() || !net::is_valid_utf8(text)) return std::nullopt;
+  auto text = shell::read_regular_file(path, kMaxLockfileBytes);
+  if (!text || !net::is_valid_utf8(*text)) return std::nullopt;
   return text;
 }
 

@@ -1,10 +1,11 @@
 #include "log/log.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <system_error>
+
+#include "shell/core/files.h"
 
 namespace bw::log {
 
@@ -39,7 +40,8 @@ void Logger::write(std::string_view level, std::string_view message) {
   long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
   std::string line = format_line(seconds, level, message);
 
-  int fd = ::open(path_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Anything but a regular file in its place (a directory, a FIFO, a device) means no log.
+  const int fd = shell::open_regular_for_append(*path_);
   if (fd < 0) return;
   const char* data = line.data();
   size_t left = line.size();
