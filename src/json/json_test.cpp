@@ -70,6 +70,17 @@ TEST(ParseText, NumbersBeyondADoubleAreAnError) {
   EXPECT_EQ(*parse_text("1e308"), Json(1e308));
 }
 
+TEST(ParseText, NestingIsBounded) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(parse_text(nested(512)).ok());
+  for (int depth : {513, 100'000}) {
+    auto parsed = parse_text(nested(depth));
+    ASSERT_FALSE(parsed.ok()) << depth;
+    EXPECT_EQ(parsed.error(), "recursion limit exceeded: nested deeper than 512 levels");
+  }
+  EXPECT_FALSE(parse_text("{\"a\":" + nested(600) + "}").ok());
+}
+
 shell::Invocation call_with(std::variant<Json, shell::Bytes> payload) {
   shell::Invocation call;
   call.command = "write_log";
@@ -91,10 +102,14 @@ TEST(PageArgs, ErrorTexts) {
 }
 
 TEST(PageArgs, OptionalJson) {
-  EXPECT_FALSE(optional_json_arg(call_with(Json::object()), "body")->has_value());
-  EXPECT_FALSE(optional_json_arg(call_with(Json{{"body", nullptr}}), "body")->has_value());
-  EXPECT_EQ(**optional_json_arg(call_with(Json{{"body", {{"a", 1}}}}), "body"), (Json{{"a", 1}}));
-  EXPECT_FALSE(optional_json_arg(call_with(shell::Bytes{}), "body").ok());
+  auto body_of = [](std::variant<Json, shell::Bytes> payload) {
+    auto call = call_with(std::move(payload));
+    return optional_json_arg(call, "body");
+  };
+  EXPECT_FALSE(body_of(Json::object())->has_value());
+  EXPECT_FALSE(body_of(Json{{"body", nullptr}})->has_value());
+  EXPECT_EQ(**body_of(Json{{"body", {{"a", 1}}}}), (Json{{"a", 1}}));
+  EXPECT_FALSE(body_of(shell::Bytes{}).ok());
 }
 
 }  // namespace

@@ -287,7 +287,7 @@ struct LcuRequestArgs {
   std::optional<Json> body;
 };
 
-Result<LcuRequestArgs> gather_args(const shell::Invocation& call, const shell::AppHandle& app) {
+Result<LcuRequestArgs> gather_args(shell::Invocation& call, const shell::AppHandle& app) {
   auto lcu = json::state_arg<Lcu>(app, "lcu", call.command);
   if (!lcu) return Err{lcu.error()};
   auto logger = json::state_arg<log::Logger>(app, "log", call.command);
