@@ -98,13 +98,13 @@ std::optional<std::string_view> ascii_upper_of(char32_t c) {
   }
 }
 
-// Bytes beyond ASCII are percent-encoded, as a URL parser would before sending.
-std::string encode_non_ascii(std::string_view path) {
+// Blanks and bytes beyond ASCII are percent-encoded, as a URL parser would before sending.
+std::string percent_encode(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : path) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
+    if (b < 0x80 && c != ' ') {
       out += c;
     } else {
       out += '%';
@@ -191,8 +191,8 @@ Result<void> check_path(std::string_view path) {
   if (path.starts_with("//")) return Err{"invalid path: it must not begin with \"//\""};
   for (char c : path) {
     const auto b = static_cast<unsigned char>(c);
-    if (b <= 0x20 || b == 0x7F || c == '\\') {
-      return Err{"invalid path: it must not hold blanks, control characters or \"\\\""};
+    if (b < 0x20 || b == 0x7F || c == '\\') {
+      return Err{"invalid path: it must not hold control characters or \"\\\""};
     }
   }
   if (path.substr(0, path.find_first_of("?#")).find('@') != std::string_view::npos) {
@@ -231,7 +231,7 @@ std::variant<Json, LcuSendError> Lcu::send(const std::string& method, std::strin
   }
   net::Request request;
   request.method = method;
-  request.url = "https://127.0.0.1:" + std::to_string(credentials.port) + encode_non_ascii(path);
+  request.url = "https://127.0.0.1:" + std::to_string(credentials.port) + percent_encode(path);
   request.basic_auth = std::make_pair("riot", credentials.password);
   if (body) request.body = body->dump();
 

@@ -56,7 +56,8 @@ std::optional<LcuCredentials> find_lockfile_credentials(const Discovery& discove
 // "invalid HTTP method".
 Result<std::string> parse_method(std::string_view text);
 // A request path must keep the request on https://127.0.0.1:{port}: it begins with one "/" and
-// holds no blank, control character or backslash, and no "@" before the query.
+// holds no control character or backslash, and no "@" before the query. Blanks are sent
+// percent-encoded.
 Result<void> check_path(std::string_view path);
 
 class Lcu {

@@ -168,12 +168,12 @@ TEST(ParseMethod, UpperCasesAndAcceptsTokens) {
 
 TEST(CheckPath, KeepsTheRequestOnTheClientsOrigin) {
   for (const char* ok : {"/lol-summoner/v1/current-summoner", "/a?email=x@y", "/a?q=%20&r=1#f",
-                         "/lol-lobby/v2/lobby/members/\xC3\xA9"}) {
+                         "/lol-lobby/v2/lobby/members/\xC3\xA9", "/a b?c d"}) {
     EXPECT_TRUE(check_path(ok).ok()) << ok;
   }
   for (const char* bad :
        {"", "lol-summoner", "@evil.example/x", "0/x", "//evil.example/x", "/@evil.example",
-        "/a@b?c", "/a b", "/a\tb", "/a\nb", "/a\\b", "\\\\x", "/a\x7F"}) {
+        "/a@b?c", "/a b@c", "/a\tb", "/a\nb", "/a\\b", "\\\\x", "/a\x7F"}) {
     EXPECT_FALSE(check_path(bad).ok()) << bad;
   }
 }
@@ -242,6 +242,8 @@ TEST_F(LcuRequest, SendsAuthenticatedRequestAndAnswersTheJson) {
 
   request("GET", "/lol-chat/v1/friends?name=Zo\xC3\xA9");
   EXPECT_EQ(server_.requests().at(1).target, "/lol-chat/v1/friends?name=Zo%C3%A9");
+  request("GET", "/lol-item-sets/v1/item-sets/My Set?name=Two Words");
+  EXPECT_EQ(server_.requests().at(2).target, "/lol-item-sets/v1/item-sets/My%20Set?name=Two%20Words");
 }
 
 TEST_F(LcuRequest, CarriesTheBodyOnlyWhenGiven) {
@@ -337,8 +339,8 @@ TEST_F(LcuRequest, RefusesUnsafeInputBeforeContactingAnything) {
        "invalid args `path` for command `lcu_request`: invalid type: integer `5`, expected a "
        "string"},
       {{{"method", "GET"}, {"path", "@evil.example/x"}}, "invalid path: it must begin with \"/\""},
-      {{{"method", "GET"}, {"path", "/x y"}},
-       "invalid path: it must not hold blanks, control characters or \"\\\""},
+      {{{"method", "GET"}, {"path", "/x\ny"}},
+       "invalid path: it must not hold control characters or \"\\\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(app_->call("lcu_request", c.args), rejected(c.error)) << c.args.dump();
