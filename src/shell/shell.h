@@ -356,6 +356,8 @@ class Autostart {
   const std::vector<std::string>& args() const { return args_; }
   // The entry's file: $XDG_CONFIG_HOME/autostart/<name>.desktop.
   Result<std::filesystem::path> entry_path() const;
+  // One argument of the entry's Exec line, quoted and escaped as a desktop entry value.
+  static std::string exec_arg(const std::string& arg);
 
  private:
   std::string name_;
