@@ -44,7 +44,7 @@ void client_watch_thread(shell::AppHandle app, std::shared_ptr<std::atomic<bool>
   while (true) {
     auto processes = options.list_processes();
     bool found = std::any_of(processes.begin(), processes.end(), [](const auto& process) {
-      return process.name == kLeagueClientProcess;
+      return process.runs(kLeagueClientProcess);
     });
     // The flag is read only when the client has just appeared.
     if (!previous && found && open_on_league->load()) show_main_window(app);

@@ -121,6 +121,12 @@ TEST_F(RunningProgram, ASecondLaunchBringsMainForwardAndEnds) {
 
 // ----- the League-client watcher, over a scripted process list ---------------------------------
 
+shell::ProcessInfo named(std::string name) {
+  shell::ProcessInfo process;
+  process.name = std::move(name);
+  return process;
+}
+
 // The process list the watcher sees, changed by the test; each scan is counted so that the test
 // knows when one whole scan has seen a change.
 struct FakeProcesses {
@@ -137,9 +143,13 @@ struct FakeProcesses {
   }
   // Sets the list and waits until a whole scan has seen it.
   void set(std::vector<std::string> names) {
+    std::vector<shell::ProcessInfo> processes;
+    for (auto& name : names) processes.push_back(named(std::move(name)));
+    set_processes(std::move(processes));
+  }
+  void set_processes(std::vector<shell::ProcessInfo> processes) {
     std::unique_lock lock(mu);
-    running.clear();
-    for (auto& name : names) running.push_back({std::move(name), std::nullopt});
+    running = std::move(processes);
     long target = scans + 2;
     if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return scans >= target; })) {
       ADD_FAILURE() << "the watcher stopped scanning";
@@ -175,7 +185,7 @@ class Watcher : public ::testing::Test {
   }
   // Starts the watcher; it runs until the test process ends, sharing only owned values.
   void watch(bool client_running_at_start) {
-    if (client_running_at_start) processes_->running = {{"LeagueClientUx.exe", std::nullopt}};
+    if (client_running_at_start) processes_->running = {named("LeagueClientUx.exe")};
     ClientWatchOptions options{[p = processes_] { return p->list(); },
                                std::chrono::milliseconds(2)};
     spawn_detached(
@@ -219,6 +229,14 @@ TEST_F(Watcher, OnlyTheExactNameCounts) {
     EXPECT_FALSE(main_visible()) << name;
   }
   processes_->set({"LeagueClientUx.exe"});
+  EXPECT_TRUE(main_visible());
+}
+
+TEST_F(Watcher, AClientUnderWineCounts) {
+  watch(false);
+  shell::ProcessInfo wine = named("wine64-preloader");
+  wine.windows_name = "LeagueClientUx.exe";
+  processes_->set_processes({wine});
   EXPECT_TRUE(main_visible());
 }
 

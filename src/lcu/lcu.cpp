@@ -158,9 +158,8 @@ std::optional<LcuCredentials> find_lockfile_credentials(const Discovery& discove
     const auto processes = discovery.list_processes();
     for (const char* name : {"LeagueClientUx.exe", "LeagueClient.exe"}) {
       for (const auto& process : processes) {
-        if (process.name != name || !process.exe) continue;
-        auto folder = process.exe->parent_path();
-        if (!folder.empty()) folders.push_back(std::move(folder));
+        // Natively, or under Wine: then the folder is the program's own, inside its prefix.
+        if (auto folder = process.folder_of(name)) folders.push_back(std::move(*folder));
       }
     }
   }

@@ -49,7 +49,8 @@ std::optional<LcuCredentials> parse_lockfile(std::string_view text);
 // The credentials of the first folder whose `lockfile` reads as UTF-8 and parses.
 std::optional<LcuCredentials> read_first_lockfile(
     const std::vector<std::filesystem::path>& folders);
-// The folders of running "LeagueClientUx.exe", then "LeagueClient.exe", then the fixed folders.
+// The folders of running "LeagueClientUx.exe", then "LeagueClient.exe" (natively or under Wine),
+// then the fixed folders.
 std::optional<LcuCredentials> find_lockfile_credentials(const Discovery& discovery = {});
 
 // The method upper-cased (full Unicode upper-casing) if it is then an HTTP token, else

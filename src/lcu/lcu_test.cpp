@@ -75,7 +75,10 @@ TEST(ParseLockfile, ReadsPortAndPassword) {
 }
 
 shell::ProcessInfo process(const std::string& name, std::optional<fs::path> exe) {
-  return {name, std::move(exe)};
+  shell::ProcessInfo info;
+  info.name = name;
+  info.exe = std::move(exe);
+  return info;
 }
 
 TEST(FindLockfileCredentials, SearchesProcessesInOrderThenFixedFolders) {
@@ -127,6 +130,41 @@ TEST(FindLockfileCredentials, SearchesProcessesInOrderThenFixedFolders) {
     Discovery discovery{[&] { return c.processes; }, c.fixed};
     auto found = find_lockfile_credentials(discovery);
     EXPECT_EQ(found ? std::optional(found->port) : std::nullopt, c.port) << c.name;
+  }
+}
+
+// A League client under Wine: /proc shows the Wine loader as its executable and the Windows path
+// as its command line; the lockfile lies in that folder inside the process's prefix.
+TEST(FindLockfileCredentials, FindsAClientUnderWineInItsPrefix) {
+  using namespace std::string_literals;
+  TempDir dir;
+  const fs::path home = dir.folder("home");
+  for (const char* prefix : {"lol-prefix", "home/.wine"}) {
+    dir.write(std::string(prefix) + "/drive_c/Riot Games/League of Legends", lockfile(2001, "w"));
+    fs::create_directories(dir.root() / prefix / "dosdevices");
+    fs::create_symlink("../drive_c", dir.root() / prefix / "dosdevices" / "c:");
+  }
+  const std::string cmdline = "C:\\Riot Games\\League of Legends\\LeagueClientUx.exe\0--x\0"s;
+  struct Case {
+    const char* name;
+    std::string environ;
+    std::optional<std::uint16_t> port;
+  } cases[] = {
+      {"WINEPREFIX", "HOME=/nowhere\0WINEPREFIX="s + (dir.root() / "lol-prefix").string() + '\0',
+       2001},
+      {"no WINEPREFIX: the home's .wine", "HOME="s + home.string() + '\0', 2001},
+      {"neither", "PATH=/bin\0"s, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const fs::path proc = dir.folder("proc");
+    fs::create_directories(proc / "4242");
+    fs::create_symlink("/usr/lib/wine/wine64-preloader", proc / "4242" / "exe");
+    std::ofstream(proc / "4242" / "cmdline", std::ios::binary) << cmdline;
+    std::ofstream(proc / "4242" / "environ", std::ios::binary) << c.environ;
+    Discovery discovery{[&] { return shell::list_processes_in(proc); }, {}};
+    auto found = find_lockfile_credentials(discovery);
+    EXPECT_EQ(found ? std::optional(found->port) : std::nullopt, c.port) << c.name;
+    fs::remove_all(proc);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace bw::shell {
 
 namespace {
@@ -31,11 +33,18 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path,
   if (fd < 0) return std::nullopt;
   std::optional<std::string> text;
   if (static_cast<std::size_t>(info.st_size) <= max_bytes) {
-    // Read one byte past the cap, so that a file that grew since fstat is still refused.
-    std::string buffer(max_bytes + 1, '\0');
+    // Read until the end, at most one byte past the cap, so that a file that grew since fstat is
+    // still refused; files under /proc report a size of 0, so the buffer grows as it fills.
+    std::string buffer;
     std::size_t size = 0;
     bool failed = false;
-    while (size < buffer.size()) {
+    while (true) {
+      if (size == buffer.size()) {
+        if (buffer.size() > max_bytes) break;
+        buffer.resize(std::min(max_bytes + 1, std::max<std::size_t>(
+                                                  {4096, buffer.size() * 2,
+                                                   static_cast<std::size_t>(info.st_size) + 1})));
+      }
       const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
       if (n == 0) break;
       if (n < 0 && errno == EINTR) continue;
