@@ -234,6 +234,7 @@ TEST_F(Watcher, OnlyTheExactNameCounts) {
 
 TEST_F(Watcher, AClientUnderWineCounts) {
   watch(false);
+  processes_->set({"bash"});
   shell::ProcessInfo wine = named("wine64-preloader");
   wine.windows_name = "LeagueClientUx.exe";
   processes_->set_processes({wine});

@@ -357,9 +357,10 @@ TEST_F(LcuRequest, LogsFailuresOfEveryMethodButGet) {
     auto level = line.find(' ');
     messages.push_back(level == std::string::npos ? line : line.substr(level + 1));
   }
+  // A reply body with a line break stays within its one entry.
   const std::vector<std::string> expected = {
-      "ERROR LCU get /a?b=1: 500 Internal Server Error: boom", "again",
-      "ERROR LCU DELETE /c: 500 Internal Server Error: boom", "again",
+      "ERROR LCU get /a?b=1: 500 Internal Server Error: boom\\nagain",
+      "ERROR LCU DELETE /c: 500 Internal Server Error: boom\\nagain",
       "ERROR LCU  /d: invalid HTTP method"};
   EXPECT_EQ(messages, expected);
 }

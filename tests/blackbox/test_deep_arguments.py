@@ -18,7 +18,7 @@ class DeepArguments(unittest.TestCase):
             ("plugin:updater|check", '{"timeout":1000,"extra":%s}' % deep),
             ("plugin:process|restart", '{"extra":%s}' % deep),
         ]
-        for number, (command, args) in enumerate(cases, start=1):
+        for number, (command, args) in enumerate(cases, start=1000):
             with self.subTest(command):
                 # Written by hand: Python's own JSON encoder stops far short of this depth.
                 driver.proc.stdin.write('{"call":{"id":%d,"window":"main","cmd":"%s","args":%s}}\n'
