@@ -205,7 +205,7 @@ Result<void> check_path(std::string_view path) {
 std::shared_ptr<Lcu> Lcu::create() { return create(Discovery{}); }
 
 std::shared_ptr<Lcu> Lcu::create(Discovery discovery) {
-  auto client = net::HttpClient::create({std::chrono::seconds(5), true});
+  auto client = net::HttpClient::create({std::chrono::seconds(5), true, net::kMaxReplyBytes});
   if (!client) shell::fatal("failed to build HTTP client");
   return std::shared_ptr<Lcu>(new Lcu(std::move(*client), std::move(discovery)));
 }

@@ -10,7 +10,7 @@ namespace bw::live {
 std::shared_ptr<LiveClient> LiveClient::create() { return create(LiveOptions{}); }
 
 std::shared_ptr<LiveClient> LiveClient::create(LiveOptions options) {
-  auto client = net::HttpClient::create({std::chrono::seconds(2), true});
+  auto client = net::HttpClient::create({std::chrono::seconds(2), true, net::kMaxReplyBytes});
   if (!client) shell::fatal("failed to build HTTP client");
   return std::shared_ptr<LiveClient>(new LiveClient(std::move(*client), std::move(options)));
 }

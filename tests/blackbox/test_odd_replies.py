@@ -9,13 +9,16 @@ from peers import HandMadeClient, RawTlsServer, http_reply
 
 BIG = 64 * 1024 * 1024
 
-# (name, raw reply, what the lcu_request error text holds)
+CUT = "error reading response body"
+
+# (name, raw reply, what the lcu_request error text may begin with)
 ODD_REPLIES = [
-    ("JSON then a multi-byte character", http_reply('{"a":1}é'.encode()), "parse error"),
-    ("a lone multi-byte character", http_reply("é".encode()), "parse error"),
-    ("a number beyond a double", http_reply(b'{"x":1e400}'), "number overflow"),
-    ("a 64 MiB body that never closes", http_reply(b"[" + b"0," * (BIG // 2)), "parse error"),
-    ("a reply cut mid-way", http_reply(b'{"a":[1,2', length=4096), "error reading response body"),
+    ("JSON then a multi-byte character", http_reply('{"a":1}é'.encode()), ("parse error",)),
+    ("a lone multi-byte character", http_reply("é".encode()), ("parse error",)),
+    ("a number beyond a double", http_reply(b'{"x":1e400}'), ("number overflow",)),
+    # Far past what the client or the game ever sends: refused while it is read.
+    ("a 64 MiB body", http_reply(b"[" + b"0," * (BIG // 2)), (CUT,)),
+    ("a reply cut mid-way", http_reply(b'{"a":[1,2', length=4096), (CUT,)),
 ]
 
 
@@ -37,7 +40,7 @@ class OddReplies(unittest.TestCase):
                 answer = self.driver.call("lcu_request", {"method": "GET", "path": "/x"},
                                           timeout=20)
                 self.assertFalse(answer["ok"], answer)
-                self.assertIn(expected, answer["error"])
+                self.assertTrue(answer["error"].startswith(expected), answer["error"][:300])
                 self.assert_still_answering(name)
 
     def test_live_replies_end_as_error_texts(self):
