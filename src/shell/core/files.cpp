@@ -41,9 +41,9 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path,
     while (true) {
       if (size == buffer.size()) {
         if (buffer.size() > max_bytes) break;
-        buffer.resize(std::min(max_bytes + 1, std::max<std::size_t>(
-                                                  {4096, buffer.size() * 2,
-                                                   static_cast<std::size_t>(info.st_size) + 1})));
+        buffer.resize(std::min(
+            max_bytes + 1, std::max<std::size_t>({4096, buffer.size() * 2,
+                                                  static_cast<std::size_t>(info.st_size) + 1})));
       }
       const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
       if (n == 0) break;

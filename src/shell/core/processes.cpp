@@ -20,7 +20,8 @@ std::string read_proc_file(const std::filesystem::path& path) {
 std::string_view first_word(std::string_view block) { return block.substr(0, block.find('\0')); }
 
 bool has_drive_letter(std::string_view path) {
-  return path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+  return path.size() >= 3 &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
          path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
@@ -100,7 +101,8 @@ std::vector<ProcessInfo> list_processes_in(const std::filesystem::path& proc) {
     // Windows path it was started with, or the Unix one when it was started by that.
     if (has_drive_letter(argv0)) {
       info.windows_name = std::string(windows_basename(argv0));
-      const std::string_view windows_folder = argv0.substr(0, argv0.size() - info.windows_name.size());
+      const std::string_view windows_folder =
+          argv0.substr(0, argv0.size() - info.windows_name.size());
       if (auto prefix = wine_prefix(read_proc_file(it->path() / "environ"))) {
         info.windows_folder = wine_path(windows_folder, *prefix);
       }
@@ -108,8 +110,8 @@ std::vector<ProcessInfo> list_processes_in(const std::filesystem::path& proc) {
       const fs::path program(std::string{argv0});
       info.windows_name = program.filename().string();
       std::error_code cwd_ec;
-      const fs::path cwd = program.is_absolute() ? fs::path("/")
-                                                 : fs::read_symlink(it->path() / "cwd", cwd_ec);
+      const fs::path cwd =
+          program.is_absolute() ? fs::path("/") : fs::read_symlink(it->path() / "cwd", cwd_ec);
       if (!cwd_ec) info.windows_folder = (cwd / program).parent_path().lexically_normal();
     }
     out.push_back(std::move(info));

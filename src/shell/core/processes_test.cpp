@@ -17,7 +17,8 @@ TEST(WinePath, MapsADriveLetterPathIntoThePrefix) {
     const char* windows;
     std::optional<fs::path> mapped;
   } cases[] = {
-      {R"(C:\Riot Games\League of Legends\)", prefix / "dosdevices/c:/Riot Games/League of Legends"},
+      {R"(C:\Riot Games\League of Legends\)",
+       prefix / "dosdevices/c:/Riot Games/League of Legends"},
       {R"(d:\Games\LoL)", prefix / "dosdevices/d:/Games/LoL"},
       {"C:/Riot Games//x/./y", prefix / "dosdevices/c:/Riot Games/x/y"},
       {R"(C:\)", prefix / "dosdevices/c:"},
