@@ -15,6 +15,7 @@ test_packages=(
   xvfb x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr dbus-daemon trayer
   fonts-dejavu-core chromium openssl procps python3
   dpkg-dev desktop-file-utils appstream
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -80,16 +80,26 @@ void reset_overlay_position(shell::Invocation& call, const shell::AppHandle& app
 // The network commands never run on the loop thread: the whole call moves into a task, which
 // gathers its arguments and answers when the request has finished.
 using TaskBody = void (*)(shell::Invocation, const shell::AppHandle&);
+// Whatever goes wrong inside, the call is still answered once.
 void start_task(TaskBody body, shell::Invocation& call, const shell::AppHandle& app) {
-  app.spawn([body, call = std::move(call), app]() mutable { body(std::move(call), app); });
+  app.spawn([body, call = std::move(call), app]() mutable {
+    const shell::Responder responder = call.responder;
+    try {
+      body(std::move(call), app);
+    } catch (const std::exception& e) {
+      responder.reject(std::string("the command failed: ") + e.what());
+    }
+  });
 }
 
 void lcu_request(shell::Invocation& call, const shell::AppHandle& app) {
   start_task(lcu::lcu_request_command, call, app);
 }
 
+// Live data is fetched on the connection's own thread, so it is never queued behind League
+// client requests that hold the task pool's workers.
 void live_game_data(shell::Invocation& call, const shell::AppHandle& app) {
-  start_task(live::live_game_data_command, call, app);
+  live::live_game_data_command(std::move(call), app);
 }
 
 using Handler = void (*)(shell::Invocation&, const shell::AppHandle&);

@@ -104,8 +104,18 @@ TEST_F(RunningProgram, StartAtLoginEntryIsRefreshedOnlyWhenEnabled) {
   backend_->request_exit(0);
   wait_exit();
 
+  // Turned off in the desktop's settings: left exactly as it is.
   fs::create_directories(entry.parent_path());
-  std::ofstream(entry) << "[Desktop Entry]\nExec=/old/place/brindleway\n";
+  for (const char* off : {"Hidden=true", "X-GNOME-Autostart-enabled=false"}) {
+    const std::string text = std::string("[Desktop Entry]\nExec=/old/place/brindleway\n") + off + "\n";
+    std::ofstream(entry, std::ios::trunc) << text;
+    start({"brindleway", "--hidden"});
+    EXPECT_EQ(read_file(entry), text);
+    backend_->request_exit(0);
+    wait_exit();
+  }
+
+  std::ofstream(entry, std::ios::trunc) << "[Desktop Entry]\nExec=/old/place/brindleway\n";
   start({"brindleway", "--hidden"});
   auto text = read_file(entry);
   EXPECT_NE(text.find("Exec=\"" + fs::read_symlink("/proc/self/exe").string() + "\" \"--hidden\""),

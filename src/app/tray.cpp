@@ -14,6 +14,7 @@ Result<void> build_tray(const Shell& shell, const shell::AppHandle& app) {
   spec.menu = {{"open", "Open Brindleway", true, std::nullopt},
                {"quit", "Quit", true, std::nullopt}};
   spec.menu_on_left_click = false;
+  spec.activate_item = "open";  // as a left click on an icon that reports its clicks
   spec.on_menu = [app](const std::string& item_id) { on_tray_menu_event(app, item_id); };
   spec.on_icon = [app](const shell::TrayIconEvent& event) { on_tray_icon_event(app, event); };
   if (auto built = app.create_tray(std::move(spec)); !built) return built;
@@ -43,7 +44,7 @@ void client_watch_thread(shell::AppHandle app, std::shared_ptr<std::atomic<bool>
   while (true) {
     auto processes = options.list_processes();
     bool found = std::any_of(processes.begin(), processes.end(), [](const auto& process) {
-      return process.name == kLeagueClientProcess;
+      return process.runs(kLeagueClientProcess);
     });
     // The flag is read only when the client has just appeared.
     if (!previous && found && open_on_league->load()) show_main_window(app);

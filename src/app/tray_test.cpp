@@ -48,6 +48,18 @@ TEST_F(RunningProgram, TrayMenuAndIconEvents) {
   settle();
   auto main = backend_->window_state("main").value();
   EXPECT_TRUE(main.visible && main.focused && !main.minimized);
+
+  // Where the icon reports no clicks, its own activation runs a menu item of the two: the one that
+  // opens the main window, as a left click does.
+  auto tray = backend_->tray().value();
+  ASSERT_EQ(tray.menu.size(), 2u);
+  ASSERT_TRUE(tray.activate_item.has_value());
+  EXPECT_TRUE(std::any_of(tray.menu.begin(), tray.menu.end(),
+                          [&](const auto& item) { return item.id == *tray.activate_item; }));
+  ASSERT_TRUE(backend_->hide("main").ok());
+  backend_->tray_menu(*tray.activate_item);
+  settle();
+  EXPECT_TRUE(main_visible());
 }
 
 TEST_F(RunningProgram, QuitEndsWithCodeZeroEvenWithCloseToTrayOn) {
@@ -109,6 +121,12 @@ TEST_F(RunningProgram, ASecondLaunchBringsMainForwardAndEnds) {
 
 // ----- the League-client watcher, over a scripted process list ---------------------------------
 
+shell::ProcessInfo named(std::string name) {
+  shell::ProcessInfo process;
+  process.name = std::move(name);
+  return process;
+}
+
 // The process list the watcher sees, changed by the test; each scan is counted so that the test
 // knows when one whole scan has seen a change.
 struct FakeProcesses {
@@ -125,9 +143,13 @@ struct FakeProcesses {
   }
   // Sets the list and waits until a whole scan has seen it.
   void set(std::vector<std::string> names) {
+    std::vector<shell::ProcessInfo> processes;
+    for (auto& name : names) processes.push_back(named(std::move(name)));
+    set_processes(std::move(processes));
+  }
+  void set_processes(std::vector<shell::ProcessInfo> processes) {
     std::unique_lock lock(mu);
-    running.clear();
-    for (auto& name : names) running.push_back({std::move(name), std::nullopt});
+    running = std::move(processes);
     long target = scans + 2;
     if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return scans >= target; })) {
       ADD_FAILURE() << "the watcher stopped scanning";
@@ -163,7 +185,7 @@ class Watcher : public ::testing::Test {
   }
   // Starts the watcher; it runs until the test process ends, sharing only owned values.
   void watch(bool client_running_at_start) {
-    if (client_running_at_start) processes_->running = {{"LeagueClientUx.exe", std::nullopt}};
+    if (client_running_at_start) processes_->running = {named("LeagueClientUx.exe")};
     ClientWatchOptions options{[p = processes_] { return p->list(); },
                                std::chrono::milliseconds(2)};
     spawn_detached(
@@ -207,6 +229,15 @@ TEST_F(Watcher, OnlyTheExactNameCounts) {
     EXPECT_FALSE(main_visible()) << name;
   }
   processes_->set({"LeagueClientUx.exe"});
+  EXPECT_TRUE(main_visible());
+}
+
+TEST_F(Watcher, AClientUnderWineCounts) {
+  watch(false);
+  processes_->set({"bash"});
+  shell::ProcessInfo wine = named("wine64-preloader");
+  wine.windows_name = "LeagueClientUx.exe";
+  processes_->set_processes({wine});
   EXPECT_TRUE(main_visible());
 }
 

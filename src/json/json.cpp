@@ -1,5 +1,7 @@
 #include "json/json.h"
 
+#include "shell/core/json_limits.h"
+
 namespace bw::json {
 
 std::string describe(const Json& value) {
@@ -18,16 +20,12 @@ std::string describe(const Json& value) {
 }
 
 Result<Json> parse_text(std::string_view text) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.101] " prefix.
-    std::string_view what = e.what();
-    if (auto end = what.find("] "); what.starts_with("[") && end != std::string_view::npos) {
-      what.remove_prefix(end + 2);
-    }
-    return Err{std::string(what)};
-  }
+  auto parsed = shell::parse_json_bounded(text);
+  // The reader's text quotes the bytes it read last, which may end inside a UTF-8 sequence, so
+  // it is made valid before it travels.
+  if (!parsed) return Err{utf8_lossy(parsed.error())};
+  if (parsed->too_deep) return Err{"recursion limit exceeded: " + shell::too_deep_text()};
+  return std::move(parsed->value);
 }
 
 std::string invalid_type(const Json& value, std::string_view expected) {
@@ -112,11 +110,12 @@ Result<const Json*> page_value(const shell::Invocation& call, std::string_view k
   return Err{"command " + call.command + " missing required key " + std::string(key)};
 }
 
-Result<std::optional<Json>> optional_json_arg(const shell::Invocation& call, std::string_view key) {
+Result<std::optional<Json>> optional_json_arg(shell::Invocation& call, std::string_view key) {
   auto value = page_value(call, key, true);
   if (!value) return Err{invalid_args(key, call.command, value.error())};
   if (!*value || (*value)->is_null()) return std::optional<Json>();
-  return std::optional<Json>(**value);
+  // page_value only looks; the call itself is ours to take from.
+  return std::optional<Json>(std::move(*const_cast<Json*>(*value)));
 }
 
 }  // namespace bw::json

@@ -52,8 +52,8 @@ inline Result<std::string> string_arg(const shell::Invocation& call, std::string
   return page_arg<std::string>(call, key, read_string);
 }
 
-// An optional JSON argument: absent or null is no value.
-Result<std::optional<Json>> optional_json_arg(const shell::Invocation& call, std::string_view key);
+// An optional JSON argument: absent or null is no value. The value is moved out of the call.
+Result<std::optional<Json>> optional_json_arg(shell::Invocation& call, std::string_view key);
 
 // A shared state argument, looked up by type.
 template <typename T>

@@ -51,6 +51,36 @@ TEST(Utf8Lossy, ReplacesEachMaximalIllFormedPart) {
   }
 }
 
+TEST(ParseText, ErrorTextsAreValidUtf8) {
+  // The reader quotes the bytes it read last, which here end inside the two bytes of "é".
+  for (std::string_view text : {"{\"a\":1}\xC3\xA9", "\xC3\xA9", "[\"\xC3"}) {
+    auto parsed = parse_text(text);
+    ASSERT_FALSE(parsed.ok()) << text;
+    EXPECT_TRUE(parsed.error().starts_with("parse error at line 1, column ")) << parsed.error();
+    EXPECT_EQ(utf8_lossy(parsed.error()), parsed.error());
+  }
+}
+
+TEST(ParseText, NumbersBeyondADoubleAreAnError) {
+  for (std::string_view text : {"{\"x\":1e400}", "-1e999", "[1,2e308]"}) {
+    auto parsed = parse_text(text);
+    ASSERT_FALSE(parsed.ok()) << text;
+    EXPECT_TRUE(parsed.error().starts_with("number overflow parsing")) << parsed.error();
+  }
+  EXPECT_EQ(*parse_text("1e308"), Json(1e308));
+}
+
+TEST(ParseText, NestingIsBounded) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(parse_text(nested(512)).ok());
+  for (int depth : {513, 100'000}) {
+    auto parsed = parse_text(nested(depth));
+    ASSERT_FALSE(parsed.ok()) << depth;
+    EXPECT_EQ(parsed.error(), "recursion limit exceeded: nested deeper than 512 levels");
+  }
+  EXPECT_FALSE(parse_text("{\"a\":" + nested(600) + "}").ok());
+}
+
 shell::Invocation call_with(std::variant<Json, shell::Bytes> payload) {
   shell::Invocation call;
   call.command = "write_log";
@@ -72,10 +102,14 @@ TEST(PageArgs, ErrorTexts) {
 }
 
 TEST(PageArgs, OptionalJson) {
-  EXPECT_FALSE(optional_json_arg(call_with(Json::object()), "body")->has_value());
-  EXPECT_FALSE(optional_json_arg(call_with(Json{{"body", nullptr}}), "body")->has_value());
-  EXPECT_EQ(**optional_json_arg(call_with(Json{{"body", {{"a", 1}}}}), "body"), (Json{{"a", 1}}));
-  EXPECT_FALSE(optional_json_arg(call_with(shell::Bytes{}), "body").ok());
+  auto body_of = [](std::variant<Json, shell::Bytes> payload) {
+    auto call = call_with(std::move(payload));
+    return optional_json_arg(call, "body");
+  };
+  EXPECT_FALSE(body_of(Json::object())->has_value());
+  EXPECT_FALSE(body_of(Json{{"body", nullptr}})->has_value());
+  EXPECT_EQ(**body_of(Json{{"body", {{"a", 1}}}}), (Json{{"a", 1}}));
+  EXPECT_FALSE(body_of(shell::Bytes{}).ok());
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "lcu/lcu.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "json/json.h"
 #include "log/log.h"
+#include "shell/core/files.h"
 
 namespace bw::lcu {
 
@@ -61,11 +60,13 @@ std::optional<std::uint16_t> parse_port(std::string_view field) {
   return static_cast<std::uint16_t>(value);
 }
 
+// A lockfile is one short line; a directory, a FIFO, a device or a huge file in its place is
+// skipped like a missing one.
+constexpr std::size_t kMaxLockfileBytes = 64 * 1024;
+
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad() || !net::is_valid_utf8(text)) return std::nullopt;
+  auto text = shell::read_regular_file(path, kMaxLockfileBytes);
+  if (!text || !net::is_valid_utf8(*text)) return std::nullopt;
   return text;
 }
 
@@ -97,13 +98,13 @@ std::optional<std::string_view> ascii_upper_of(char32_t c) {
   }
 }
 
-// Bytes beyond ASCII are percent-encoded, as a URL parser would before sending.
-std::string encode_non_ascii(std::string_view path) {
+// Blanks and bytes beyond ASCII are percent-encoded, as a URL parser would before sending.
+std::string percent_encode(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : path) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
+    if (b < 0x80 && c != ' ') {
       out += c;
     } else {
       out += '%';
@@ -157,9 +158,8 @@ std::optional<LcuCredentials> find_lockfile_credentials(const Discovery& discove
     const auto processes = discovery.list_processes();
     for (const char* name : {"LeagueClientUx.exe", "LeagueClient.exe"}) {
       for (const auto& process : processes) {
-        if (process.name != name || !process.exe) continue;
-        auto folder = process.exe->parent_path();
-        if (!folder.empty()) folders.push_back(std::move(folder));
+        // Natively, or under Wine: then the folder is the program's own, inside its prefix.
+        if (auto folder = process.folder_of(name)) folders.push_back(std::move(*folder));
       }
     }
   }
@@ -190,8 +190,8 @@ Result<void> check_path(std::string_view path) {
   if (path.starts_with("//")) return Err{"invalid path: it must not begin with \"//\""};
   for (char c : path) {
     const auto b = static_cast<unsigned char>(c);
-    if (b <= 0x20 || b == 0x7F || c == '\\') {
-      return Err{"invalid path: it must not hold blanks, control characters or \"\\\""};
+    if (b < 0x20 || b == 0x7F || c == '\\') {
+      return Err{"invalid path: it must not hold control characters or \"\\\""};
     }
   }
   if (path.substr(0, path.find_first_of("?#")).find('@') != std::string_view::npos) {
@@ -205,7 +205,7 @@ Result<void> check_path(std::string_view path) {
 std::shared_ptr<Lcu> Lcu::create() { return create(Discovery{}); }
 
 std::shared_ptr<Lcu> Lcu::create(Discovery discovery) {
-  auto client = net::HttpClient::create({std::chrono::seconds(5), true});
+  auto client = net::HttpClient::create({std::chrono::seconds(5), true, net::kMaxReplyBytes});
   if (!client) shell::fatal("failed to build HTTP client");
   return std::shared_ptr<Lcu>(new Lcu(std::move(*client), std::move(discovery)));
 }
@@ -230,7 +230,7 @@ std::variant<Json, LcuSendError> Lcu::send(const std::string& method, std::strin
   }
   net::Request request;
   request.method = method;
-  request.url = "https://127.0.0.1:" + std::to_string(credentials.port) + encode_non_ascii(path);
+  request.url = "https://127.0.0.1:" + std::to_string(credentials.port) + percent_encode(path);
   request.basic_auth = std::make_pair("riot", credentials.password);
   if (body) request.body = body->dump();
 
@@ -286,7 +286,7 @@ struct LcuRequestArgs {
   std::optional<Json> body;
 };
 
-Result<LcuRequestArgs> gather_args(const shell::Invocation& call, const shell::AppHandle& app) {
+Result<LcuRequestArgs> gather_args(shell::Invocation& call, const shell::AppHandle& app) {
   auto lcu = json::state_arg<Lcu>(app, "lcu", call.command);
   if (!lcu) return Err{lcu.error()};
   auto logger = json::state_arg<log::Logger>(app, "log", call.command);

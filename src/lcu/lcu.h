@@ -49,14 +49,16 @@ std::optional<LcuCredentials> parse_lockfile(std::string_view text);
 // The credentials of the first folder whose `lockfile` reads as UTF-8 and parses.
 std::optional<LcuCredentials> read_first_lockfile(
     const std::vector<std::filesystem::path>& folders);
-// The folders of running "LeagueClientUx.exe", then "LeagueClient.exe", then the fixed folders.
+// The folders of running "LeagueClientUx.exe", then "LeagueClient.exe" (natively or under Wine),
+// then the fixed folders.
 std::optional<LcuCredentials> find_lockfile_credentials(const Discovery& discovery = {});
 
 // The method upper-cased (full Unicode upper-casing) if it is then an HTTP token, else
 // "invalid HTTP method".
 Result<std::string> parse_method(std::string_view text);
 // A request path must keep the request on https://127.0.0.1:{port}: it begins with one "/" and
-// holds no blank, control character or backslash, and no "@" before the query.
+// holds no control character or backslash, and no "@" before the query. Blanks are sent
+// percent-encoded.
 Result<void> check_path(std::string_view path);
 
 class Lcu {

@@ -75,7 +75,10 @@ TEST(ParseLockfile, ReadsPortAndPassword) {
 }
 
 shell::ProcessInfo process(const std::string& name, std::optional<fs::path> exe) {
-  return {name, std::move(exe)};
+  shell::ProcessInfo info;
+  info.name = name;
+  info.exe = std::move(exe);
+  return info;
 }
 
 TEST(FindLockfileCredentials, SearchesProcessesInOrderThenFixedFolders) {
@@ -130,6 +133,41 @@ TEST(FindLockfileCredentials, SearchesProcessesInOrderThenFixedFolders) {
   }
 }
 
+// A League client under Wine: /proc shows the Wine loader as its executable and the Windows path
+// as its command line; the lockfile lies in that folder inside the process's prefix.
+TEST(FindLockfileCredentials, FindsAClientUnderWineInItsPrefix) {
+  using namespace std::string_literals;
+  TempDir dir;
+  const fs::path home = dir.folder("home");
+  for (const char* prefix : {"lol-prefix", "home/.wine"}) {
+    dir.write(std::string(prefix) + "/drive_c/Riot Games/League of Legends", lockfile(2001, "w"));
+    fs::create_directories(dir.root() / prefix / "dosdevices");
+    fs::create_symlink("../drive_c", dir.root() / prefix / "dosdevices" / "c:");
+  }
+  const std::string cmdline = "C:\\Riot Games\\League of Legends\\LeagueClientUx.exe\0--x\0"s;
+  struct Case {
+    const char* name;
+    std::string environ;
+    std::optional<std::uint16_t> port;
+  } cases[] = {
+      {"WINEPREFIX", "HOME=/nowhere\0WINEPREFIX="s + (dir.root() / "lol-prefix").string() + '\0',
+       2001},
+      {"no WINEPREFIX: the home's .wine", "HOME="s + home.string() + '\0', 2001},
+      {"neither", "PATH=/bin\0"s, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const fs::path proc = dir.folder("proc");
+    fs::create_directories(proc / "4242");
+    fs::create_symlink("/usr/lib/wine/wine64-preloader", proc / "4242" / "exe");
+    std::ofstream(proc / "4242" / "cmdline", std::ios::binary) << cmdline;
+    std::ofstream(proc / "4242" / "environ", std::ios::binary) << c.environ;
+    Discovery discovery{[&] { return shell::list_processes_in(proc); }, {}};
+    auto found = find_lockfile_credentials(discovery);
+    EXPECT_EQ(found ? std::optional(found->port) : std::nullopt, c.port) << c.name;
+    fs::remove_all(proc);
+  }
+}
+
 TEST(DefaultInstallFolders, IsTheWinePrefixInstall) {
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   setenv("HOME", "/home/player", 1);
@@ -168,12 +206,12 @@ TEST(ParseMethod, UpperCasesAndAcceptsTokens) {
 
 TEST(CheckPath, KeepsTheRequestOnTheClientsOrigin) {
   for (const char* ok : {"/lol-summoner/v1/current-summoner", "/a?email=x@y", "/a?q=%20&r=1#f",
-                         "/lol-lobby/v2/lobby/members/\xC3\xA9"}) {
+                         "/lol-lobby/v2/lobby/members/\xC3\xA9", "/a b?c d"}) {
     EXPECT_TRUE(check_path(ok).ok()) << ok;
   }
   for (const char* bad :
        {"", "lol-summoner", "@evil.example/x", "0/x", "//evil.example/x", "/@evil.example",
-        "/a@b?c", "/a b", "/a\tb", "/a\nb", "/a\\b", "\\\\x", "/a\x7F"}) {
+        "/a@b?c", "/a b@c", "/a\tb", "/a\nb", "/a\\b", "\\\\x", "/a\x7F"}) {
     EXPECT_FALSE(check_path(bad).ok()) << bad;
   }
 }
@@ -242,6 +280,8 @@ TEST_F(LcuRequest, SendsAuthenticatedRequestAndAnswersTheJson) {
 
   request("GET", "/lol-chat/v1/friends?name=Zo\xC3\xA9");
   EXPECT_EQ(server_.requests().at(1).target, "/lol-chat/v1/friends?name=Zo%C3%A9");
+  request("GET", "/lol-item-sets/v1/item-sets/My Set?name=Two Words");
+  EXPECT_EQ(server_.requests().at(2).target, "/lol-item-sets/v1/item-sets/My%20Set?name=Two%20Words");
 }
 
 TEST_F(LcuRequest, CarriesTheBodyOnlyWhenGiven) {
@@ -317,9 +357,10 @@ TEST_F(LcuRequest, LogsFailuresOfEveryMethodButGet) {
     auto level = line.find(' ');
     messages.push_back(level == std::string::npos ? line : line.substr(level + 1));
   }
+  // A reply body with a line break stays within its one entry.
   const std::vector<std::string> expected = {
-      "ERROR LCU get /a?b=1: 500 Internal Server Error: boom", "again",
-      "ERROR LCU DELETE /c: 500 Internal Server Error: boom", "again",
+      "ERROR LCU get /a?b=1: 500 Internal Server Error: boom\\nagain",
+      "ERROR LCU DELETE /c: 500 Internal Server Error: boom\\nagain",
       "ERROR LCU  /d: invalid HTTP method"};
   EXPECT_EQ(messages, expected);
 }
@@ -337,8 +378,8 @@ TEST_F(LcuRequest, RefusesUnsafeInputBeforeContactingAnything) {
        "invalid args `path` for command `lcu_request`: invalid type: integer `5`, expected a "
        "string"},
       {{{"method", "GET"}, {"path", "@evil.example/x"}}, "invalid path: it must begin with \"/\""},
-      {{{"method", "GET"}, {"path", "/x y"}},
-       "invalid path: it must not hold blanks, control characters or \"\\\""},
+      {{{"method", "GET"}, {"path", "/x\ny"}},
+       "invalid path: it must not hold control characters or \"\\\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(app_->call("lcu_request", c.args), rejected(c.error)) << c.args.dump();

@@ -1,5 +1,6 @@
 #include "live/live.h"
 
+#include <asio/post.hpp>
 #include <future>
 
 #include "json/json.h"
@@ -9,7 +10,7 @@ namespace bw::live {
 std::shared_ptr<LiveClient> LiveClient::create() { return create(LiveOptions{}); }
 
 std::shared_ptr<LiveClient> LiveClient::create(LiveOptions options) {
-  auto client = net::HttpClient::create({std::chrono::seconds(2), true});
+  auto client = net::HttpClient::create({std::chrono::seconds(2), true, net::kMaxReplyBytes});
   if (!client) shell::fatal("failed to build HTTP client");
   return std::shared_ptr<LiveClient>(new LiveClient(std::move(*client), std::move(options)));
 }
@@ -34,31 +35,27 @@ Result<shell::Json> LiveClient::fetch() const {
   return parsed;
 }
 
+const Result<shell::Json>& LiveClient::fresh_result() {
+  if (!cache_ || options_.now() - cache_->fetched_at >= kCacheFor) {
+    Result<shell::Json> result = Err{kUndecodable};
+    try {
+      result = fetch();
+    } catch (const std::exception&) {
+      // Only memory can run out here (a huge snapshot); the reply was not usable.
+    }
+    cache_ = LiveCache{options_.now(), std::move(result)};
+  }
+  return cache_->result;
+}
+
 void LiveClient::all_game_data_async(Done done) {
-  {
-    std::unique_lock lock(lock_);
-    if (cache_ && options_.now() - cache_->fetched_at < kCacheFor) {
-      auto cached = cache_->result;
-      lock.unlock();
-      done(cached);
-      return;
+  asio::post(executor_, [this, done = std::move(done)] {
+    try {
+      done(fresh_result());
+    } catch (const std::exception&) {
+      // An answer that could not be delivered; the thread goes on serving the others.
     }
-    if (fetching_) {
-      waiting_.push_back(std::move(done));
-      return;
-    }
-    fetching_ = true;
-  }
-  const auto result = fetch();
-  std::vector<Done> waiting;
-  {
-    std::lock_guard lock(lock_);
-    cache_ = LiveCache{options_.now(), result};
-    fetching_ = false;
-    waiting.swap(waiting_);
-  }
-  done(result);
-  for (const auto& waiter : waiting) waiter(result);
+  });
 }
 
 Result<shell::Json> LiveClient::all_game_data() {

@@ -1,6 +1,7 @@
 // Live Client Data: the whole-game snapshot of the running game behind a 900 ms cache.
 #pragma once
 
+#include <asio/thread_pool.hpp>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -46,21 +47,23 @@ class LiveClient {
   // else a fresh GET of /liveclientdata/allgamedata. Callers that arrive while a fetch is in
   // flight wait for it and share its answer, so at most one request is out at a time.
   Result<shell::Json> all_game_data();
-  // The same without holding a thread while waiting: `done` runs at once with a cached result,
-  // or on the thread that completes the fetch (this one, when it starts the fetch itself).
+  // The same without holding the caller's thread: `done` runs on the connection's own thread
+  // once the answer is known.
   void all_game_data_async(Done done);
 
  private:
   LiveClient(std::shared_ptr<net::HttpClient> client, LiveOptions options)
       : client_(std::move(client)), options_(std::move(options)) {}
   Result<shell::Json> fetch() const;
+  const Result<shell::Json>& fresh_result();
 
   std::shared_ptr<net::HttpClient> client_;
   LiveOptions options_;
-  std::mutex lock_;  // guards the three below; never held during the fetch itself
-  std::optional<LiveCache> cache_;
-  bool fetching_ = false;
-  std::vector<Done> waiting_;
+  std::optional<LiveCache> cache_;  // touched only on `executor_`
+  // One thread of its own: every call runs there in turn, which serialises the fetches, and no
+  // worker that the League client's requests may hold is ever needed. Declared last, so that it
+  // is joined before the members its calls use go away.
+  asio::thread_pool executor_{1};
 };
 
 // The `live_game_data` command, run as a task: answers the call exactly once.

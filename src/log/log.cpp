@@ -1,10 +1,11 @@
 #include "log/log.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <system_error>
+
+#include "shell/core/files.h"
 
 namespace bw::log {
 
@@ -16,13 +17,44 @@ std::shared_ptr<Logger> Logger::create(const std::optional<std::filesystem::path
   return std::shared_ptr<Logger>(new Logger(*folder / kLogFileName));
 }
 
+namespace {
+
+// Control characters written as escapes, so that no text forges a line of its own.
+std::string escape_controls(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\0') {
+      out += "\\0";
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string format_line(long long seconds, std::string_view level, std::string_view message) {
+  const std::string shown_level = escape_controls(level);
   std::string line = std::to_string(seconds < 0 ? 0 : seconds);
   line += ' ';
-  line += level;
-  if (level.size() < 5) line.append(5 - level.size(), ' ');
+  line += shown_level;
+  if (shown_level.size() < 5) line.append(5 - shown_level.size(), ' ');
   line += ' ';
-  line += message;
+  line += escape_controls(message);
   line += '\n';
   return line;
 }
@@ -39,7 +71,8 @@ void Logger::write(std::string_view level, std::string_view message) {
   long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
   std::string line = format_line(seconds, level, message);
 
-  int fd = ::open(path_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Anything but a regular file in its place (a directory, a FIFO, a device) means no log.
+  const int fd = shell::open_regular_for_append(*path_);
   if (fd < 0) return;
   const char* data = line.data();
   size_t left = line.size();

@@ -33,6 +33,8 @@ class Logger {
 };
 
 // One line of the log, without touching a file: "<seconds> <level padded to 5> <message>\n".
+// Control characters in the level or the message are written as \n, \r, \t, \0 or \xNN, so
+// that every entry is one line.
 std::string format_line(long long seconds, std::string_view level, std::string_view message);
 
 }  // namespace bw::log

@@ -43,9 +43,27 @@ TEST(FormatLine, PadsTheLevelToFiveAndNeverCuts) {
       {5, "WARNING", "x", "5 WARNING x\n"},
       {5, "", "", "5       \n"},
       {5, "INFO", "", "5 INFO  \n"},
-      {-3, "INFO", "two\nlines", "0 INFO  two\nlines\n"},
+      {-3, "INFO", "two", "0 INFO  two\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_line(c.seconds, c.level, c.message), c.line);
+}
+
+TEST(FormatLine, WritesControlCharactersEscapedSoOneEntryIsOneLine) {
+  struct Case {
+    std::string level;
+    std::string message;
+    std::string line;
+  } cases[] = {
+      {"INFO", "ok\n5 ERROR forged", "5 INFO  ok\\n5 ERROR forged\n"},
+      {"INFO", "a\r\nb", "5 INFO  a\\r\\nb\n"},
+      {"INFO", std::string("nul\0end", 7), "5 INFO  nul\\0end\n"},
+      {"INFO", "tab\tbell\x07" "del\x7F", "5 INFO  tab\\tbell\\x07del\\x7f\n"},
+      {"INFO", "caf\xC3\xA9 \\ \"", "5 INFO  caf\xC3\xA9 \\ \"\n"},  // the rest as it is
+      {"E\nX", "m", "5 E\\nX  m\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_line(5, c.level, c.message), c.line) << c.message;
+  }
 }
 
 TEST_F(LogTest, CreatesFolderWithParentsAndAppends) {

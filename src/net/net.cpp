@@ -38,6 +38,8 @@ struct Transfer {
   std::optional<std::string> content_type;
   bool head_done = false;
   std::string body;
+  std::size_t max_body = 0;
+  bool too_large = false;
 };
 
 void read_status_line(Transfer& t, std::string_view line) {
@@ -71,7 +73,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Transfer*>(user)->body.append(data, size * count);
+  auto& t = *static_cast<Transfer*>(user);
+  if (t.max_body && t.body.size() + size * count > t.max_body) {
+    t.too_large = true;
+    return 0;  // ends the transfer with a write error
+  }
+  t.body.append(data, size * count);
   return size * count;
 }
 
@@ -149,6 +156,7 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
   CURL* h = pool_->take();
   if (!h) return SendError{0, "error building request for " + request.url + ": out of memory"};
   Transfer t;
+  t.max_body = options_.max_body_bytes;
   HeaderList headers;
   char error[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -180,7 +188,9 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
   pool_->give(h);
 
   if (rc != CURLE_OK) {
-    const std::string detail = error[0] ? error : curl_easy_strerror(rc);
+    const std::string detail =
+        t.too_large ? "the reply is longer than " + std::to_string(t.max_body) + " bytes"
+                    : std::string(error[0] ? error : curl_easy_strerror(rc));
     if (t.head_done) {
       return SendError{code ? code : t.status,
                        "error reading response body from " + request.url + ": " + detail};

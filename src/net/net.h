@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,10 +16,16 @@
 
 namespace bw::net {
 
+// The most the League client or the game may send in one reply: far more than either ever does,
+// and little enough that an absurd reply cannot exhaust memory.
+inline constexpr std::size_t kMaxReplyBytes = 16 * 1024 * 1024;
+
 struct ClientOptions {
   std::chrono::milliseconds total_timeout{5000};
   // Accept self-signed certificates; only for the two loopback clients.
   bool accept_invalid_certs = false;
+  // A reply body longer than this fails while it is read; 0 means no limit.
+  std::size_t max_body_bytes = 0;
 };
 
 struct Request {

@@ -165,6 +165,23 @@ TEST(HttpClient, TellsFailuresBeforeAndDuringTheReply) {
   server.release();
 }
 
+TEST(HttpClient, ABodyPastTheLimitFailsWhileItIsRead) {
+  TestServer server([](const auto& request) {
+    return Reply{.body = std::string(request.target == "/big" ? 1001 : 1000, 'x')};
+  });
+  auto made = HttpClient::create({std::chrono::seconds(5), true, 1000});
+  ASSERT_TRUE(made.ok());
+  auto fits = (*made)->exchange({.url = server.url("/fits")});
+  ASSERT_TRUE(std::holds_alternative<Response>(fits));
+  EXPECT_EQ(std::get<Response>(fits).body.size(), 1000u);
+  auto big = (*made)->exchange({.url = server.url("/big")});
+  ASSERT_TRUE(std::holds_alternative<SendError>(big));
+  EXPECT_EQ(std::get<SendError>(big).status, 200);
+  EXPECT_NE(std::get<SendError>(big).text.find("the reply is longer than 1000 bytes"),
+            std::string::npos)
+      << std::get<SendError>(big).text;
+}
+
 TEST(HttpClient, ServesSeveralThreadsAtOnce) {
   TestServer server([](const auto& request) { return Reply{.body = request.target}; });
   auto http = client();

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+
+#include "shell/core/files.h"
 
 namespace bw::panel_pos {
 
@@ -17,6 +17,8 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::uint32_t kLayout = 3;
+// The record is some 70 bytes; anything far larger is not one.
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
 constexpr std::array<const char*, 5> kKeys = {"layout", "x", "y", "screen_w", "screen_h"};
 
 // A JSON integer (no fraction, no exponent) within [min, max].
@@ -122,11 +124,9 @@ std::shared_ptr<PanelPos> PanelPos::load(const std::optional<std::filesystem::pa
   std::optional<SavedPos> saved;
   if (folder) {
     path = *folder / "panel-position.json";
-    std::ifstream in(*path, std::ios::binary);
-    if (in) {
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!in.bad()) saved = parse_saved_pos(text);
-    }
+    // Only a regular file of a sensible size is read: a directory, a FIFO or a device in its
+    // place counts as no saved position.
+    if (auto text = shell::read_regular_file(*path, kMaxFileBytes)) saved = parse_saved_pos(*text);
   }
   return std::shared_ptr<PanelPos>(new PanelPos(std::move(path), std::move(saved)));
 }

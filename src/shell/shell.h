@@ -219,6 +219,10 @@ struct TraySpec {
   std::optional<Icon> image;
   std::vector<MenuItem> menu;
   bool menu_on_left_click = true;
+  // The menu item that the icon's own activation runs where the tray has no clicks to report (a
+  // StatusNotifier host, whose item offers a secondary activation, the middle click); the host
+  // itself decides what a left click does there, and most open the menu.
+  std::optional<std::string> activate_item;
   // Handlers run on the loop thread; they capture the application handle they need.
   std::function<void(const std::string& item_id)> on_menu;
   std::function<void(const TrayIconEvent&)> on_icon;
@@ -356,6 +360,8 @@ class Autostart {
   const std::vector<std::string>& args() const { return args_; }
   // The entry's file: $XDG_CONFIG_HOME/autostart/<name>.desktop.
   Result<std::filesystem::path> entry_path() const;
+  // One argument of the entry's Exec line, quoted and escaped as a desktop entry value.
+  static std::string exec_arg(const std::string& arg);
 
  private:
   std::string name_;

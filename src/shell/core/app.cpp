@@ -20,14 +20,22 @@ Responder::Responder(Sink sink) : state_(std::make_shared<State>()) {
   state_->sink = std::move(sink);
 }
 
+// Answers are always valid JSON text: an ill-formed UTF-8 part of a string, which may come from a
+// peer, is replaced by U+FFFD instead of throwing on whichever thread answers.
+namespace {
+std::string answer_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+}  // namespace
+
 void Responder::resolve(const Json& value) const {
   if (!state_ || state_->answered.exchange(true)) return;
-  if (state_->sink) state_->sink(true, value.dump());
+  if (state_->sink) state_->sink(true, answer_text(value));
 }
 
 void Responder::reject(const std::string& error) const {
   if (!state_ || state_->answered.exchange(true)) return;
-  if (state_->sink) state_->sink(false, Json(error).dump());
+  if (state_->sink) state_->sink(false, answer_text(Json(error)));
 }
 
 bool Responder::answered() const { return state_ && state_->answered.load(); }
@@ -91,7 +99,16 @@ void App::spawn(std::function<void()> task) {
     std::lock_guard lock(pool_mu_);
     if (!pool_) pool_.emplace(4);
   }
-  asio::post(*pool_, std::move(task));
+  // A task that throws must not take the worker, and with it the program, down.
+  asio::post(*pool_, [task = std::move(task)] {
+    try {
+      task();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "a background task failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "a background task failed\n");
+    }
+  });
 }
 
 // ----- AppHandle ------------------------------------------------------------------------------

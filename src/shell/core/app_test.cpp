@@ -40,6 +40,19 @@ TEST(Responder, AnswersOnlyOnce) {
   EXPECT_TRUE(responder.answered());
 }
 
+TEST(Responder, AnswersAreValidUtf8WhateverTheTextHeld) {
+  const std::string bad = "cut \xC3";  // a peer's text, ending inside a two-byte sequence
+  const std::string replaced = "cut \xEF\xBF\xBD";
+  std::vector<std::string> texts;
+  Responder rejected([&](bool, const std::string& text) { texts.push_back(text); });
+  Responder resolved([&](bool, const std::string& text) { texts.push_back(text); });
+  EXPECT_NO_THROW(rejected.reject(bad));
+  EXPECT_NO_THROW(resolved.resolve(Json{{"k", bad}}));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(Json::parse(texts[0]), Json(replaced));
+  EXPECT_EQ(Json::parse(texts[1]), (Json{{"k", replaced}}));
+}
+
 using testing::Answer;
 using testing::HeadlessApp;
 

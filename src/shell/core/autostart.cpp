@@ -1,31 +1,84 @@
 // Start at login: an XDG autostart entry that runs this executable with the configured arguments.
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
+#include "shell/core/files.h"
 #include "shell/shell.h"
 
 namespace bw::shell {
 
 namespace {
 
-// Quotes one argument of an Exec line as the desktop-entry rules ask.
-std::string quote_exec_arg(const std::string& arg) {
-  std::string out = "\"";
-  for (char c : arg) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
-    out += c;
+constexpr std::size_t kMaxEntryBytes = 64 * 1024;
+
+// A desktop entry's value is read in two steps: first its string escapes (\\, \n, \t, \r) are
+// undone, then the Exec line's quoting rules apply. So the argument is quoted first and the
+// quoted text then escaped as a string value.
+std::string value_escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
   }
-  out += '"';
-  // A literal percent sign is written twice in an Exec line.
-  std::string escaped;
-  for (char c : out) {
-    escaped += c;
-    if (c == '%') escaped += '%';
-  }
-  return escaped;
+  return out;
 }
+
+// True when the entry's [Desktop Entry] group has the key with exactly that value.
+bool has_entry_value(const std::string& text, std::string_view key, std::string_view value) {
+  auto trim = [](std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+      s.remove_suffix(1);
+    return s;
+  };
+  bool in_entry = false;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    const std::string_view line = trim(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.starts_with('[')) {
+      in_entry = line == "[Desktop Entry]";
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (!in_entry || equals == std::string_view::npos) continue;
+    if (trim(line.substr(0, equals)) == key && trim(line.substr(equals + 1)) == value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string Autostart::exec_arg(const std::string& arg) {
+  std::string quoted = "\"";
+  for (char c : arg) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+    if (c == '%') quoted += '%';  // a literal percent sign is written twice
+  }
+  quoted += '"';
+  return value_escaped(quoted);
+}
+
+namespace {
 
 Result<std::string> current_executable() {
   std::error_code ec;
@@ -48,8 +101,11 @@ Result<std::filesystem::path> Autostart::entry_path() const {
 Result<bool> Autostart::is_enabled() const {
   auto path = entry_path();
   if (!path) return Err{path.error()};
-  std::error_code ec;
-  return std::filesystem::is_regular_file(*path, ec);
+  auto text = read_regular_file(*path, kMaxEntryBytes);
+  if (!text) return false;
+  // An entry that the user turned off in the desktop's settings stays off.
+  return !has_entry_value(*text, "Hidden", "true") &&
+         !has_entry_value(*text, "X-GNOME-Autostart-enabled", "false");
 }
 
 Result<void> Autostart::enable() const {
@@ -62,8 +118,8 @@ Result<void> Autostart::enable() const {
   if (ec) return Err{"cannot create " + path->parent_path().string() + ": " + ec.message()};
 
   std::ostringstream entry;
-  entry << "[Desktop Entry]\nType=Application\nName=" << name_ << "\nExec=" << quote_exec_arg(*exe);
-  for (const auto& arg : args_) entry << ' ' << quote_exec_arg(arg);
+  entry << "[Desktop Entry]\nType=Application\nName=" << name_ << "\nExec=" << exec_arg(*exe);
+  for (const auto& arg : args_) entry << ' ' << exec_arg(arg);
   entry << "\nX-GNOME-Autostart-enabled=true\nTerminal=false\n";
 
   auto tmp = *path;

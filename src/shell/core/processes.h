@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bw::shell {
@@ -14,11 +15,36 @@ struct ProcessInfo {
   // whose executable cannot be read, the name from its command line.
   std::string name;
   std::optional<std::filesystem::path> exe;
+  // A Windows program under Wine, whose executable is the Wine loader: the basename of its
+  // command line's first word ("C:\Riot Games\League of Legends\LeagueClientUx.exe" gives
+  // "LeagueClientUx.exe"), and that word's folder mapped into the process's Wine prefix (or, for
+  // a program started by its Unix path, that path's folder).
+  std::string windows_name;
+  std::optional<std::filesystem::path> windows_folder;
+
+  // True when the process runs that program, natively or under Wine.
+  bool runs(std::string_view program) const { return name == program || windows_name == program; }
+  // The folder of the program it runs, when known: under Wine the mapped one.
+  std::optional<std::filesystem::path> folder_of(std::string_view program) const;
 };
 
 using ProcessLister = std::function<std::vector<ProcessInfo>()>;
 
 // A fresh snapshot of the running processes.
 std::vector<ProcessInfo> list_processes();
+// The same from another proc folder, for tests.
+std::vector<ProcessInfo> list_processes_in(const std::filesystem::path& proc);
+
+// The last part of a Windows or POSIX path: after the last "\" or "/".
+std::string_view windows_basename(std::string_view path);
+
+// A Windows path with a drive letter ("C:\Riot Games\x.exe") inside a Wine prefix: the prefix's
+// dosdevices link for that drive, then the rest with "/" for "\". Nothing for other paths.
+std::optional<std::filesystem::path> wine_path(std::string_view windows_path,
+                                               const std::filesystem::path& prefix);
+
+// The Wine prefix of a process from its environment block (NUL-separated): WINEPREFIX, else
+// $HOME/.wine; nothing without either.
+std::optional<std::filesystem::path> wine_prefix(std::string_view environ);
 
 }  // namespace bw::shell

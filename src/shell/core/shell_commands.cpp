@@ -183,7 +183,7 @@ Result<Updater> make_updater(const AppHandle& app) {
   return Updater(std::move(*settings), app.package_info().version, std::move(exe));
 }
 
-Result<std::chrono::milliseconds> read_timeout(const Invocation& call) {
+Result<std::chrono::milliseconds> read_timeout(Invocation& call) {
   auto value = json::optional_json_arg(call, "timeout");
   if (!value) return Err{value.error()};
   if (!*value) return kDefaultCheckTimeout;
@@ -205,7 +205,7 @@ Json offer_json(const AppHandle& app, const UpdateManifest& manifest) {
 void updater_check(const AppHandle& app, Invocation& call) {
   auto timeout = read_timeout(call);
   if (!timeout) return call.responder.reject(timeout.error());
-  app.spawn([app, call, timeout = *timeout] {
+  app.spawn([app, call = std::move(call), timeout = *timeout] {
     auto updater = make_updater(app);
     if (!updater) return call.responder.reject(updater.error());
     auto found = updater->check(timeout);
@@ -248,7 +248,7 @@ void updater_download_and_install(const AppHandle& app, Invocation& call) {
   if (!manifest) {
     return call.responder.reject("no update to version " + *version + " was offered by a check");
   }
-  app.spawn([app, call, manifest = std::move(*manifest)] {
+  app.spawn([app, call = std::move(call), manifest = std::move(*manifest)] {
     auto updater = make_updater(app);
     if (!updater) return call.responder.reject(updater.error());
     auto installed = updater->download_and_install(manifest, [&](const DownloadProgress& p) {
@@ -261,7 +261,7 @@ void updater_download_and_install(const AppHandle& app, Invocation& call) {
 // ----- process ---------------------------------------------------------------------------------
 
 void process_restart(const AppHandle& app, Invocation& call) {
-  app.spawn([app, call] { answer(call, restart_process(app.args())); });
+  app.spawn([app, call = std::move(call)] { answer(call, restart_process(app.args())); });
 }
 
 // ----- the table -------------------------------------------------------------------------------

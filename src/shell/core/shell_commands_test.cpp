@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -187,6 +188,51 @@ TEST_F(ShellCommands, AutostartEntryCanBeTurnedOnAndOff) {
   EXPECT_EQ(call("plugin:autostart|is_enabled"), ok(true));
   EXPECT_EQ(call("plugin:autostart|disable"), ok());
   EXPECT_EQ(call("plugin:autostart|is_enabled"), ok(false));
+}
+
+TEST_F(ShellCommands, AnEntryTurnedOffInTheDesktopCountsAsDisabled) {
+  const auto entry = config_dir_ / "autostart" / "Test Entry.desktop";
+  std::filesystem::create_directories(entry.parent_path());
+  struct Case {
+    const char* text;
+    bool enabled;
+  } cases[] = {
+      {"[Desktop Entry]\nExec=x\n", true},
+      {"[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=true\n", true},
+      {"[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=false\n", false},
+      {"[Desktop Entry]\nX-GNOME-Autostart-enabled = false\r\n", false},
+      {"[Desktop Entry]\nHidden=true\n", false},
+      {"[Desktop Entry]\nHidden=false\n", true},
+      {"[Desktop Entry]\nExec=x\n[Desktop Action a]\nHidden=true\n", true},  // another group
+      {"[Desktop Entry]\nName=Hidden=true\n", true},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(entry, std::ios::trunc) << c.text;
+    EXPECT_EQ(call("plugin:autostart|is_enabled"), ok(c.enabled)) << c.text;
+  }
+  std::filesystem::remove(entry);
+  std::filesystem::create_directory(entry);  // not a file at all
+  EXPECT_EQ(call("plugin:autostart|is_enabled"), ok(false));
+  std::filesystem::remove(entry);
+}
+
+TEST(AutostartExecLine, QuotesThenEscapesAsADesktopEntryValue) {
+  // What the file holds for one argument: the string escapes of a value (\\ for one backslash)
+  // are undone before the Exec line's own quoting rules (\" \` \$ \\ inside quotes) apply.
+  struct Case {
+    std::string arg;
+    std::string written;
+  } cases[] = {
+      {"--hidden", R"("--hidden")"},
+      {"/opt/My Apps/brindleway", R"("/opt/My Apps/brindleway")"},
+      {R"(C:\games)", R"("C:\\\\games")"},
+      {R"(say "hi")", R"("say \\"hi\\"")"},
+      {"$HOME", R"("\\$HOME")"},
+      {"`id`", R"("\\`id\\`")"},
+      {"100%", R"("100%%")"},
+      {"two\nlines\ttab", R"("two\nlines\ttab")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Autostart::exec_arg(c.arg), c.written) << c.arg;
 }
 
 TEST_F(ShellCommands, UpdaterAnswersItsFailuresAsErrors) {

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "shell/core/json_limits.h"
+
 namespace bw::shell::gtk {
 
 namespace {
@@ -67,11 +69,14 @@ Result<std::string> ipc_command(std::string_view uri) {
   return command;
 }
 
-std::variant<Json, Bytes> ipc_payload(const Bytes& body) {
-  if (body.empty()) return Json::object();
-  auto value = Json::parse(body.begin(), body.end(), nullptr, false);
-  if (!value.is_discarded() && value.is_object()) return value;
-  return body;
+Result<std::variant<Json, Bytes>> ipc_payload(std::string_view command, const Bytes& body) {
+  using Payload = std::variant<Json, Bytes>;
+  if (body.empty()) return Payload(Json::object());
+  auto parsed = parse_json_bounded(
+      std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+  if (parsed && parsed->too_deep) return Err{too_deep_args(command)};
+  if (parsed && parsed->value.is_object()) return Payload(std::move(parsed->value));
+  return Payload(body);
 }
 
 std::string dispatch_script(const std::string& event, const Json& payload) {

@@ -39,8 +39,8 @@ std::optional<Refusal> refuse_ipc(std::string_view method, const char* origin);
 Result<std::string> ipc_command(std::string_view uri);
 
 // A request body as a command payload: a JSON object (an empty body is an empty object), or the
-// raw bytes for anything else.
-std::variant<Json, Bytes> ipc_payload(const Bytes& body);
+// raw bytes for anything else. A body nested deeper than the JSON bound is refused.
+Result<std::variant<Json, Bytes>> ipc_payload(std::string_view command, const Bytes& body);
 
 // The script that hands an event to a page's dispatcher.
 std::string dispatch_script(const std::string& event, const Json& payload);

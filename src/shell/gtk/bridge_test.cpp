@@ -82,10 +82,26 @@ TEST(Bridge, CommandNamesAreDecodedFromThePath) {
 
 TEST(Bridge, BodiesBecomeJsonObjectsOrRawBytes) {
   auto bytes = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
-  EXPECT_EQ(std::get<Json>(ipc_payload({})), Json::object());
-  EXPECT_EQ(std::get<Json>(ipc_payload(bytes(R"({"a":[1,2]})"))), Json({{"a", {1, 2}}}));
-  for (std::string_view raw : {"[1,2]", "not json", "{\"a\":", "\"text\""}) {
-    EXPECT_EQ(std::get<Bytes>(ipc_payload(bytes(raw))), bytes(raw)) << raw;
+  EXPECT_EQ(std::get<Json>(*ipc_payload("c", {})), Json::object());
+  EXPECT_EQ(std::get<Json>(*ipc_payload("c", bytes(R"({"a":[1,2]})"))), Json({{"a", {1, 2}}}));
+  for (std::string_view raw : {"[1,2]", "not json", "{\"a\":", "\"text\"", "{\"x\":1e400}"}) {
+    EXPECT_EQ(std::get<Bytes>(*ipc_payload("c", bytes(raw))), bytes(raw)) << raw;
+  }
+}
+
+TEST(Bridge, BodiesNestedBeyondTheBoundAreRefused) {
+  auto nested = [](int depth) {
+    std::string text = "{\"body\":";
+    text += std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    return Bytes(text.begin(), text.end());
+  };
+  EXPECT_TRUE(ipc_payload("lcu_request", nested(512)).ok());
+  EXPECT_FALSE(ipc_payload("lcu_request", nested(513)).ok());
+  for (const char* command : {"lcu_request", "plugin:updater|check", "plugin:process|restart"}) {
+    auto refused = ipc_payload(command, nested(100'000));
+    ASSERT_FALSE(refused.ok()) << command;
+    EXPECT_EQ(refused.error(), std::string("the arguments of command ") + command +
+                                   " are nested deeper than 512 levels");
   }
 }
 

@@ -48,6 +48,9 @@ Tray::Tray(TraySpec spec) : spec_(std::move(spec)) {
   }
   app_indicator_set_title(indicator_, spec_.tooltip.c_str());
   app_indicator_set_menu(indicator_, GTK_MENU(menu_));
+  if (GtkWidget* item = menu_item(spec_.activate_item)) {
+    app_indicator_set_secondary_activate_target(indicator_, item);
+  }
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
   check_source_ = g_timeout_add(kIndicatorWaitMs, check_indicator_cb, this);
 }
@@ -78,6 +81,19 @@ GtkWidget* Tray::build_menu() {
   }
   gtk_widget_show_all(menu);
   return menu;
+}
+
+GtkWidget* Tray::menu_item(const std::optional<std::string>& id) const {
+  if (!id) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu_));
+  GtkWidget* found = nullptr;
+  for (GList* child = children; child && !found; child = child->next) {
+    const char* item_id =
+        static_cast<const char*>(g_object_get_data(G_OBJECT(child->data), "bw-item-id"));
+    if (item_id && *id == item_id) found = GTK_WIDGET(child->data);
+  }
+  g_list_free(children);
+  return found;
 }
 
 GdkPixbuf* Tray::image() const {

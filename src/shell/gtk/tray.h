@@ -20,6 +20,8 @@ class Tray {
 
  private:
   GtkWidget* build_menu();
+  // The item of `menu_` with that id, or null.
+  GtkWidget* menu_item(const std::optional<std::string>& id) const;
   GdkPixbuf* image() const;
   // After about a second: no StatusNotifier host took the indicator, so try the XEmbed tray.
   static gboolean check_indicator_cb(gpointer self);

@@ -201,10 +201,15 @@ void GtkBackend::serve_command(WebKitURISchemeRequest* request) {
     return;
   }
   if (*command == "plugin:event|listen") page_ready(*win);
+  auto payload = ipc_payload(*command, read_body(request));
+  if (!payload) {
+    finish(request, command_reply(400, Json(payload.error()).dump()));
+    return;
+  }
 
   Invocation call;
   call.command = *command;
-  call.payload = ipc_payload(read_body(request));
+  call.payload = std::move(*payload);
   call.window = win->config.label;
   call.local_origin = true;
   g_object_ref(request);

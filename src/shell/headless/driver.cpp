@@ -4,6 +4,7 @@
 #include <iostream>
 #include <thread>
 
+#include "shell/core/json_limits.h"
 #include "shell/headless/headless.h"
 
 namespace bw::shell {
@@ -39,23 +40,36 @@ std::optional<Key> key_named(const std::string& name) {
 }
 
 void report_error(const std::string& text) {
-  std::cout << Json({{"error", text}}).dump() << std::endl;
+  std::cout << Json({{"error", text}}).dump(-1, ' ', false, Json::error_handler_t::replace)
+            << std::endl;
 }
 
 void handle_line(headless::HeadlessBackend& backend, const std::string& line) {
-  auto msg = Json::parse(line, nullptr, false);
-  if (msg.is_discarded() || !msg.is_object()) {
+  auto parsed = parse_json_bounded(line);
+  if (!parsed || !parsed->value.is_object()) {
     if (line.find_first_not_of(" \t\r") != std::string::npos) report_error("not a JSON object: " + line);
     return;
   }
+  Json& msg = parsed->value;
   if (auto it = msg.find("call"); it != msg.end() && it->is_object()) {
-    const Json& call = *it;
-    std::variant<Json, Bytes> payload = call.value("args", Json::object());
+    Json& call = *it;
+    auto id = call.value("id", Json());
+    auto command = call.value("cmd", std::string());
+    if (parsed->too_deep) {
+      // The deep parts were left out while parsing: refuse the call rather than run it with them.
+      backend.refuse(std::move(id), too_deep_args(command));
+      return;
+    }
+    std::variant<Json, Bytes> payload = Json::object();
+    if (auto args = call.find("args"); args != call.end()) payload = std::move(*args);
     if (call.contains("bytes") && call["bytes"].is_string()) {
       payload = decode_base64(call["bytes"].get<std::string>());
     }
-    backend.call(call.value("id", Json()), call.value("window", std::string("main")),
-                 call.value("cmd", std::string()), std::move(payload));
+    backend.call(std::move(id), call.value("window", std::string("main")), command,
+                 std::move(payload));
+  } else if (parsed->too_deep) {
+    report_error(too_deep_text());
+    return;
   }
   if (auto it = msg.find("input"); it != msg.end() && it->is_object()) {
     auto& input = backend.input_state();

@@ -155,6 +155,10 @@ void HeadlessBackend::call(const std::string& window, const std::string& command
   });
 }
 
+void HeadlessBackend::refuse(Json id, const std::string& error) {
+  report({{"answer", {{"id", std::move(id)}, {"ok", false}, {"error", error}}}});
+}
+
 void HeadlessBackend::request_close(const std::string& label) {
   post([this, label] {
     if (!has_window(label)) return;

@@ -57,6 +57,8 @@ class HeadlessBackend : public Backend {
   // Same, with the answer handed to a function instead of the output.
   void call(const std::string& window, const std::string& command,
             std::variant<Json, Bytes> payload, Responder::Sink sink, bool local_origin = true);
+  // Answers a call with an error without running it, as {"answer":{...}}.
+  void refuse(Json id, const std::string& error);
   void request_close(const std::string& label);
   void tray_menu(const std::string& item_id);
   void tray_icon(const TrayIconEvent& event);

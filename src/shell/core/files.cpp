@@ -1,0 +1,71 @@
+#include "shell/core/files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace bw::shell {
+
+namespace {
+
+// Opens without blocking (a FIFO would wait for its other end) and keeps the descriptor only
+// for a regular file, which then reads and writes blocking as usual.
+int open_regular(const std::filesystem::path& path, int flags, struct stat* info) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd < 0) return -1;
+  if (::fstat(fd, info) != 0 || !S_ISREG(info->st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> read_regular_file(const std::filesystem::path& path,
+                                             std::size_t max_bytes) {
+  struct stat info {};
+  const int fd = open_regular(path, O_RDONLY, &info);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> text;
+  if (static_cast<std::size_t>(info.st_size) <= max_bytes) {
+    // Read until the end, at most one byte past the cap, so that a file that grew since fstat is
+    // still refused; files under /proc report a size of 0, so the buffer grows as it fills.
+    std::string buffer;
+    std::size_t size = 0;
+    bool failed = false;
+    while (true) {
+      if (size == buffer.size()) {
+        if (buffer.size() > max_bytes) break;
+        buffer.resize(std::min(
+            max_bytes + 1, std::max<std::size_t>({4096, buffer.size() * 2,
+                                                  static_cast<std::size_t>(info.st_size) + 1})));
+      }
+      const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
+      if (n == 0) break;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        failed = true;
+        break;
+      }
+      size += static_cast<std::size_t>(n);
+    }
+    if (!failed && size <= max_bytes) {
+      buffer.resize(size);
+      text = std::move(buffer);
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+int open_regular_for_append(const std::filesystem::path& path) {
+  struct stat info {};
+  return open_regular(path, O_WRONLY | O_APPEND | O_CREAT, &info);
+}
+
+}  // namespace bw::shell
