@@ -13,7 +13,8 @@ import subprocess
 import unittest
 
 from league import LABELS, ProbeChannel, fake_league, overlay_config
-from test_desktop import DESKTOP, screenshot, user_folders, wait_for, window_info, windows_by_title
+from test_desktop import (DESKTOP, screenshot, user_folders, wait_for, window_info, windows_by_title,
+                          xdo)
 from test_league import mapped, start, stop
 
 PROBE = os.environ.get("BW_E2E_PROBE", "")
@@ -128,3 +129,79 @@ class TransparentWindows(unittest.TestCase):
                 wait_for(lambda: distance(self.shot(label, "pulse-after").pixel(*OUTSIDE_PULSE),
                                           background) <= 8,
                          f"the glow to leave {label} (background {background})", limit=15)
+
+
+def png_size(path):
+    out = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True,
+                         check=True).stdout
+    return tuple(int(v) for v in out.split())
+
+
+# The parts of the main page that do not depend on the static data (the browser answers it from
+# the test fixtures, the program here has no CDN): the title bar with the client's status, and
+# the side bar. Rectangles in page pixels: x, y, width, height.
+SHARED_PARTS = [(0, 0, 800, 46), (0, 46, 66, 554)]
+# Per pixel, the largest channel difference allowed: both draw the same page with the same fonts,
+# but their text antialiasing differs. Text edges are a small share of these rectangles.
+PIXEL_TOLERANCE = 24
+EDGE_SHARE = 0.02
+
+
+def compare(shot, browser):
+    """The share of pixels beyond the tolerance and the largest difference, over SHARED_PARTS."""
+    off = worst = total = 0
+    for part, (ours, theirs) in enumerate(zip(shot, browser)):
+        for a, b in zip(ours.pixels(), theirs.pixels()):
+            d = distance(a, b)
+            worst = max(worst, d)
+            off += d > PIXEL_TOLERANCE
+            total += 1
+    return off / total, worst
+
+
+@unittest.skipUnless(DESKTOP and os.path.exists(DESKTOP), "build/brindleway was not built")
+class MainWindowLikeTheBrowser(unittest.TestCase):
+    """The real program's main window, at the browser's page size over a white desktop (the
+    browser draws the transparent page over white), against the browser's screenshot of the same
+    page in the same state: no League client."""
+
+    def setUp(self):
+        if not os.path.exists(BROWSER_MAIN):
+            if os.environ.get("BW_BROWSER_MAIN"):
+                self.fail(f"{BROWSER_MAIN} is missing: the pages' browser tests make it")
+            self.skipTest(f"no {BROWSER_MAIN}: run `cd pages && npm run e2e` first")
+        self.root, env = user_folders()
+        self.addCleanup(shutil.rmtree, self.root, True)
+        backdrop = subprocess.Popen(["display", "-backdrop", "-background", "white", "-size",
+                                     "1x1", "xc:white"], stderr=subprocess.DEVNULL)
+        self.addCleanup(stop, backdrop)
+        wait_for(lambda: xdo("search", "--onlyvisible", "--pid", str(backdrop.pid), "--name", "."),
+                 "the white desktop")
+        self.process = start(DESKTOP, env)
+        self.addCleanup(stop, self.process)
+
+    def test_the_shared_parts_match_the_browser_rendering(self):
+        width, height = png_size(BROWSER_MAIN)
+        windows = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,
+                           "the six windows")
+        main = windows["Brindleway"]
+        wait_for(lambda: mapped(main), "main to be shown")
+        # Below the white desktop's title bar, at the browser's page size (above main's least).
+        xdo("windowsize", "--sync", main, str(width), str(height))
+        xdo("windowmove", "--sync", main, "100", "100")
+        wait_for(lambda: window_box(main) == (100, 100, width, height), "main's place and size")
+        browser = [Shot(BROWSER_MAIN, part) for part in SHARED_PARTS]
+        seen = []
+
+        def matches():
+            path = screenshot("paint-main-like-browser.png")
+            shot = [Shot(path, (100 + x, 100 + y, w, h)) for x, y, w, h in SHARED_PARTS]
+            seen.append(compare(shot, browser))
+            return seen[-1][0] <= EDGE_SHARE
+
+        try:
+            wait_for(matches, "main to look like the browser rendering", limit=30)
+        except AssertionError:
+            share, worst = seen[-1] if seen else (1.0, None)
+            self.fail(f"main differs from {BROWSER_MAIN}: {share:.1%} of the pixels by more than "
+                      f"{PIXEL_TOLERANCE} (largest {worst})")
