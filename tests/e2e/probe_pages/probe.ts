@@ -31,7 +31,9 @@ async function next(): Promise<Instruction | null> {
 }
 
 // Two frames: the change goes into the first, and the second starts once that one was drawn.
+// A hidden window draws no frames: there the change is in place at once.
 function painted(): Promise<void> {
+  if (document.hidden) return Promise.resolve();
   return new Promise((resolve) => {
     requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
   });
