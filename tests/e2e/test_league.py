@@ -160,10 +160,17 @@ class ProbePages(unittest.TestCase):
 
     def test_heartbeat_reaches_every_page_about_once_a_second(self):
         for label in LABELS:
-            self.channel.wait(lambda r, l=label: r["label"] == l and r.get("event") == "heartbeat"
-                              and len(self.channel.events("heartbeat", l)) >= 3,
-                              f"three heartbeats in {label}")
-            times = [r["received"] for r in self.channel.events("heartbeat", label)]
+            # Heartbeats sent before the page listened wait for it and arrive together with its
+            # ready report: the pace counts from a moment after that.
+            ready = self.channel.wait(lambda r, l=label: r["label"] == l and r.get("ready"),
+                                      f"{label}'s probe page")["received"] + 0.5
+
+            def paced(l=label):
+                return [r["received"] for r in self.channel.events("heartbeat", l)
+                        if r["received"] > ready]
+
+            self.channel.wait(lambda r: len(paced()) >= 3, f"three heartbeats in {label}")
+            times = paced()
             gap = statistics.median(b - a for a, b in zip(times, times[1:]))
             self.assertTrue(0.5 < gap < 1.5, (label, gap))
 

@@ -40,6 +40,10 @@ Result<int> GtkBackend::run(const AppContext& context, Hooks hooks) {
   context_ = &context;
   hooks_ = std::move(hooks);
   gdk_set_allowed_backends("x11");
+  // The pages are painted on the CPU and only composited with GL (see create_web_context):
+  // painting on the GPU, or on a software GL, more than doubles the web process's memory, and the
+  // GPU belongs to the game. The web process reads it when it starts; a value the user set stays.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) return Err{"cannot open the X display"};
   input_ = std::make_unique<X11Input>();
   loop_thread_ = std::this_thread::get_id();

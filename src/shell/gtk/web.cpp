@@ -98,10 +98,14 @@ void GtkBackend::create_web_context() {
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kIpcScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                               std::string(kIpcScheme).c_str());
-  // Software rendering, fixed when the settings are built: changing the policy later, on related
-  // views, crashes the shared web process.
-  web_settings_ = WEBKIT_SETTINGS(g_object_new(WEBKIT_TYPE_SETTINGS, "hardware-acceleration-policy",
-                                               WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr));
+  // Composited rendering, always. Without it WebKit keeps one backing store per view and draws
+  // each changed area over the old pixels of that area; where the page is transparent, the old
+  // pixels stay on screen. A composited frame is whole and replaces the last one. The policy is
+  // fixed when the settings are built: changing it later, on related views, crashes the shared
+  // web process.
+  web_settings_ =
+      WEBKIT_SETTINGS(g_object_new(WEBKIT_TYPE_SETTINGS, "hardware-acceleration-policy",
+                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS, nullptr));
   webkit_settings_set_enable_developer_extras(web_settings_, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(web_settings_, FALSE);
 }

@@ -30,13 +30,62 @@ async function next(): Promise<Instruction | null> {
   return response.status === 200 ? ((await response.json()) as Instruction) : null;
 }
 
-async function run(step: Instruction): Promise<void> {
-  if (step.cmd === "probe:quiet") {
-    quiet = true;
-    return report({ id: step.id, ok: true, value: null });
+// Two frames: the change goes into the first, and the second starts once that one was drawn.
+// A hidden window draws no frames: there the change is in place at once.
+function painted(): Promise<void> {
+  if (document.hidden) return Promise.resolve();
+  return new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+  });
+}
+
+function box(args: Record<string, unknown>): HTMLElement {
+  const found = document.getElementById(String(args.id));
+  if (!found) throw new Error(`no element ${String(args.id)}`);
+  return found;
+}
+
+// The page's own instructions, for the paint tests: elements added, removed and animated by id,
+// each answered once the page has drawn the change. Styles go through the CSSOM, which the page
+// policy allows.
+async function runOnPage(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+  switch (cmd) {
+    case "probe:quiet":
+      quiet = true;
+      return null;
+    case "probe:clear":
+      document.body.replaceChildren();
+      break;
+    case "probe:add": {
+      const element = document.createElement("div");
+      element.id = String(args.id);
+      for (const [name, value] of Object.entries((args.style ?? {}) as Record<string, string>)) {
+        element.style.setProperty(name, value);
+      }
+      document.body.append(element);
+      break;
+    }
+    case "probe:remove":
+      box(args).remove();
+      break;
+    case "probe:animate": {
+      const keyframes = args.keyframes as Keyframe[];
+      await box(args).animate(keyframes, args.options as KeyframeAnimationOptions).finished;
+      break;
+    }
+    default:
+      throw new Error(`unknown probe instruction ${cmd}`);
   }
+  await painted();
+  return null;
+}
+
+async function run(step: Instruction): Promise<void> {
+  const args = step.args ?? {};
   try {
-    const value = await invoke(step.cmd, step.args ?? {});
+    const value = step.cmd.startsWith("probe:")
+      ? await runOnPage(step.cmd, args)
+      : await invoke(step.cmd, args);
     await report({ id: step.id, ok: true, value });
   } catch (error) {
     await report({ id: step.id, ok: false, error: String(error) });
