@@ -140,7 +140,7 @@ export function isMissingEndpoint(error: unknown): boolean {
 }
 
 /** An id as a League client path segment; refuses anything but an integer. */
-function idSegment(value: unknown, what: string): string {
+export function idSegment(value: unknown, what: string): string {
   if (typeof value !== "number" || !Number.isSafeInteger(value)) {
     throw new Error(`${what} is not an integer: ${String(value)}`);
   }
@@ -148,7 +148,7 @@ function idSegment(value: unknown, what: string): string {
 }
 
 /** Runs tasks one after another, each starting when the one before has settled. */
-function serialQueue() {
+export function serialQueue() {
   let tail: Promise<unknown> = Promise.resolve();
   return <T>(task: () => Promise<T>): Promise<T> => {
     const run = tail.then(() => task());
@@ -160,7 +160,7 @@ function serialQueue() {
 const runImport = serialQueue();
 const runLobbyWrite = serialQueue();
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
+export const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
 const positiveIds = (values: unknown): number[] =>
