@@ -6,7 +6,9 @@ import type { LiveBuildAdvice } from "../advisor/advisorHooks";
 import type { StaticData } from "../shared/staticData";
 import { EmptyState, Icon, LargeTitle } from "./blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
+import { GameTab } from "./gameTab";
 import { HelpTab } from "./help";
+import { parseRiotId, ProfileSheet, type PlayerRef } from "./profileSheet";
 import { SettingsTab } from "./settings";
 import { UpdateBanner } from "./updates";
 import { PatchNotesTab } from "./patchNotes";
@@ -49,20 +51,6 @@ export function MainLayout(props: MainLayoutProps) {
   );
 }
 
-/** Stands in for a tab whose page this build does not have yet. */
-function NotYetBuilt(props: { title: string }) {
-  return (
-    <>
-      <LargeTitle title={props.title} />
-      <EmptyState
-        icon="sparkle"
-        title="Coming in a later version"
-        text="This part of Brindleway isn't in this build yet."
-      />
-    </>
-  );
-}
-
 function Loading(props: { title: string; subtitle: string }) {
   return <LargeTitle title={props.title} subtitle={props.subtitle} />;
 }
@@ -84,8 +72,14 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
         </>
       );
     case "game":
-      if (!data) return <Loading title="Game" subtitle="Loading champion and item data…" />;
-      return <NotYetBuilt title="Game" />;
+      return (
+        <GameTab
+          phase={props.phase}
+          data={data}
+          advice={props.advice}
+          lobbyPicks={props.lobbyPicks}
+        />
+      );
     case "tiers":
       if (!data) return <Loading title="Tier list" subtitle="Loading champion data…" />;
       return <TierListTab data={data} />;
@@ -105,17 +99,6 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
         </div>
       );
   }
-}
-
-export interface PlayerRef {
-  name: string;
-  tag: string;
-}
-
-/** Splits "Name#TAG" into a player; null when the name or the tag is missing. */
-export function parseRiotId(text: string): PlayerRef | null {
-  const [name = "", tag = ""] = text.split("#").map((piece) => piece.trim());
-  return name !== "" && tag !== "" ? { name, tag } : null;
 }
 
 export function PlayerSearch(props: { data: StaticData | null }) {
@@ -166,28 +149,5 @@ export function PlayerSearch(props: { data: StaticData | null }) {
         />
       )}
     </>
-  );
-}
-
-/** Stands in for the player profile sheet until this build has one. */
-function ProfileSheet(props: { player: PlayerRef; onClose: () => void }) {
-  return (
-    <div
-      class="profile-sheet"
-      role="dialog"
-      aria-label={`${props.player.name}#${props.player.tag}`}
-    >
-      <div class="card">
-        <div class="card-header">
-          <h2>
-            {props.player.name}#{props.player.tag}
-          </h2>
-          <button type="button" class="link" onClick={props.onClose}>
-            Close
-          </button>
-        </div>
-        <p class="muted">Player profiles aren't in this build yet.</p>
-      </div>
-    </div>
   );
 }
