@@ -616,7 +616,7 @@ describe("lobby picks", () => {
   it.each([
     ["no lobby", new Reject("404 Not Found"), undefined],
     ["no slot at the index", lobby([slot("")]), undefined],
-    ["a lobby of another queue", { ...lobby([slot(""), slot("")]), gameConfig: { queueId: 420 } }, 103],
+    ["a ranked lobby", { ...lobby([slot(""), slot("")]), gameConfig: { queueId: 420 } }, 103],
     ["another champion in the slot", lobby([slot(""), slot("", { championId: 55 })]), 103],
     ["no champion in the slot any more", lobby([slot(""), slot("", { championId: 0 })]), 103],
   ])("refuses a pick with %s", async (_name, reply, championId) => {
