@@ -1,0 +1,824 @@
+// Champion select: the hero of the hovered or locked champion with its lane opponent, the rune
+// pages to import, the winning setups and ability combos, and the pick, counter and ban lists (in
+// ARAM, the bench). Follows the client's champion-select state every 1.5 s.
+import { useEffect, useRef, useState } from "preact/hooks";
+import { minBuildGames } from "../advisor/slotOptions";
+import { yourPicksForPosition } from "../profile/historyStats";
+import {
+  type ChampSelectState,
+  type RuneOption,
+  getChampSelectState,
+  getCurrentQueueId,
+  getRecommendedPages,
+  isRecord,
+  lobbyPickQueues,
+} from "../shared/clientOps";
+import { type GameRecord, getCurrentSummoner, getMyHistory } from "../shared/matchHistory";
+import {
+  type ChampionData,
+  type StaticData,
+  championIconUrl,
+  championSplashUrl,
+  cdnImageUrl,
+  itemIconUrl,
+} from "../shared/staticData";
+import {
+  type ChampionDetail,
+  type ChampionStatsRow,
+  type CombosReport,
+  type InsightMatchup,
+  aramQueue,
+  fetchChampionDetail,
+  fetchChampions,
+  fetchCombos,
+  fetchInsights,
+  formatPercent,
+  minStatGames,
+  patchLabel,
+  queueForMap,
+} from "../shared/statsApi";
+import { usePoll } from "../shared/usePoll";
+import { Switch } from "./blocks";
+import {
+  type AramBenchRow,
+  type PickSuggestion,
+  aramBench,
+  banTargets,
+  counterPicks,
+  findByMainPosition,
+  mainPositions,
+  protectingBans,
+  runeOptions,
+  strongPicks,
+} from "./pickAdvice";
+import { type ImportTarget, importRuneOption, useAutoImport, useAutoImportRule } from "./runeImport";
+import { RunePageView } from "./runePageView";
+
+export const champSelectPollMs = 1500;
+
+export const roleWords: Readonly<Record<string, string>> = {
+  TOP: "top",
+  JUNGLE: "jungle",
+  MIDDLE: "mid",
+  BOTTOM: "bot",
+  UTILITY: "support",
+};
+
+export function roleWord(position: string): string {
+  const key = position.toUpperCase();
+  return Object.hasOwn(roleWords, key) ? roleWords[key] : "your role";
+}
+
+const capitalized = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
+
+/** The width of a win-rate bar: 4 % at 40 % or less, full at 65 % or more. */
+export function winRateBarWidth(winRate: number): string {
+  return `${Math.max(4, Math.min(100, ((winRate - 0.4) / 0.25) * 100))}%`;
+}
+
+export function formatSignedCount(n: number): string {
+  return n > 0 ? `+${n}` : String(n);
+}
+
+/** Text from the statistics service, shown as text; anything that is not text shows nothing. */
+const textOf = (value: unknown): string =>
+  typeof value === "string" ? value : typeof value === "number" ? String(value) : "";
+
+const listOf = <T,>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
+
+const detailLists = ["matchups", "runes", "spells", "items", "setups"] as const;
+
+/** The detail with every list it lacks, or holds in another form, made empty; null for no record. */
+export function usableDetail(reply: unknown): ChampionDetail | null {
+  if (!isRecord(reply)) return null;
+  const detail: Record<string, unknown> = { ...reply };
+  for (const key of detailLists) detail[key] = listOf(detail[key]);
+  for (const key of ["matchup", "otp"]) {
+    const section = detail[key];
+    if (section === undefined || section === null) continue;
+    if (!isRecord(section)) delete detail[key];
+    else detail[key] = { ...section, runes: listOf(section.runes), spells: listOf(section.spells) };
+  }
+  return detail as ChampionDetail;
+}
+
+const joinIds = (ids: readonly number[] | undefined) => (ids ?? []).join(",");
+
+/** The state as last read; a read that is JSON-equal to the previous one keeps the previous. */
+function useChampSelectPoll(): { state: ChampSelectState | null; lobbyPicks: boolean } {
+  const [state, setState] = useState<ChampSelectState | null>(null);
+  const [lobbyPicks, setLobbyPicks] = useState(false);
+  const text = useRef("null");
+  usePoll(async () => {
+    const queue = await getCurrentQueueId().catch(() => null);
+    setLobbyPicks(queue !== null && lobbyPickQueues.includes(queue));
+    const next = await getChampSelectState().catch(() => null);
+    const nextText = JSON.stringify(next ?? null);
+    if (nextText === text.current) return;
+    text.current = nextText;
+    setState(next ?? null);
+  }, champSelectPollMs);
+  return { state, lobbyPicks };
+}
+
+/** The player's records against opponents and recent games, loaded once. */
+function usePlayerHistory(): { history: GameRecord[]; records: InsightMatchup[] } {
+  const [history, setHistory] = useState<GameRecord[]>([]);
+  const [records, setRecords] = useState<InsightMatchup[]>([]);
+  useEffect(() => {
+    let alive = true;
+    getCurrentSummoner()
+      .then((me) => {
+        if (!isRecord(me)) return;
+        void fetchInsights(`${textOf(me.gameName)}#${textOf(me.tagLine)}`).then((insights) => {
+          if (alive && isRecord(insights) && Array.isArray(insights.matchups)) {
+            setRecords(insights.matchups);
+          }
+        });
+        if (typeof me.puuid !== "string") return;
+        getMyHistory(me.puuid)
+          .then((games) => alive && Array.isArray(games) && setHistory(games))
+          .catch(() => undefined);
+      })
+      .catch(() => undefined);
+    return () => {
+      alive = false;
+    };
+  }, []);
+  return { history, records };
+}
+
+interface Suggestions {
+  opponent: number | undefined;
+  strong: PickSuggestion[];
+  counters: PickSuggestion[];
+  bans: PickSuggestion[];
+  yours: PickSuggestion[];
+}
+
+const noSuggestions: Suggestions = {
+  opponent: undefined,
+  strong: [],
+  counters: [],
+  bans: [],
+  yours: [],
+};
+
+/** The player's own picks as list entries, with the meta win rate where it has enough games. */
+function ownPicks(
+  history: GameRecord[],
+  position: string,
+  unavailable: ReadonlySet<number>,
+  meta: ChampionStatsRow[],
+): PickSuggestion[] {
+  return yourPicksForPosition(history, position, unavailable).map((record) => {
+    const row = meta.find((r) => r.championId === record.championId);
+    const metaNote = row && row.games >= minStatGames ? ` · ${formatPercent(row.winRate)} meta` : "";
+    return {
+      championId: record.championId,
+      games: record.games,
+      winRate: record.games > 0 ? record.wins / record.games : 0,
+      note: `${record.wins}W ${record.games - record.wins}L${metaNote}`,
+    };
+  });
+}
+
+async function loadSuggestions(
+  state: ChampSelectState,
+  champion: number,
+  position: string,
+  history: GameRecord[],
+): Promise<Suggestions> {
+  const positions = await mainPositions();
+  const opponent = position ? findByMainPosition(state.enemies, position, positions) : undefined;
+  const unavailable = new Set(state.unavailable);
+  const [strong, counters, bans, meta] = await Promise.all([
+    position ? strongPicks(position, unavailable) : [],
+    opponent !== undefined && position ? counterPicks(opponent, position, unavailable) : [],
+    banTargets(position || undefined, new Set([...state.unavailable, champion])),
+    position ? fetchChampions(position) : [],
+  ]);
+  const yours = position ? ownPicks(history, position, unavailable, meta) : [];
+  return { opponent, strong, counters, bans, yours };
+}
+
+export function ChampSelectHelper(props: { data: StaticData }) {
+  const { data } = props;
+  const { state, lobbyPicks } = useChampSelectPoll();
+  const { history, records } = usePlayerHistory();
+  const [autoImport, setAutoImport] = useAutoImport();
+  const [suggestions, setSuggestions] = useState<Suggestions>(noSuggestions);
+  const [bench, setBench] = useState<AramBenchRow[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [detail, setDetail] = useState<ChampionDetail | null>(null);
+  const [options, setOptions] = useState<RuneOption[]>([]);
+  const [status, setStatus] = useState("");
+  const mounted = useRef(true);
+  useEffect(
+    () => () => {
+      mounted.current = false;
+    },
+    [],
+  );
+
+  const champion = state?.championId ?? 0;
+  const map = state?.mapId ?? 11;
+  const statsQueue = queueForMap(map);
+  const aram = statsQueue === aramQueue;
+  const position = state && !aram ? state.position.toUpperCase() : "";
+  const championData = champion ? data.championsByKey.get(champion) : undefined;
+  const { opponent } = suggestions;
+  const opponentData = opponent !== undefined ? data.championsByKey.get(opponent) : undefined;
+
+  useEffect(() => {
+    if (!state) return;
+    let cancelled = false;
+    const work = aram
+      ? aramBench(champion, state.bench).then((rows) => !cancelled && setBench(rows))
+      : loadSuggestions(state, champion, position, history).then((next) => {
+          if (cancelled) return;
+          setSuggestions(next);
+          setLoading(false);
+        });
+    work.catch(() => undefined);
+    return () => {
+      cancelled = true;
+    };
+  }, [
+    state === null,
+    position,
+    champion,
+    aram,
+    joinIds(state?.enemies),
+    joinIds(state?.unavailable),
+    joinIds(state?.bench),
+    history,
+  ]);
+
+  useEffect(() => {
+    setOptions([]);
+    setDetail(null);
+    setStatus("");
+    if (!state || !champion) return;
+    let cancelled = false;
+    const ask = aram
+      ? fetchChampionDetail(champion, undefined, { queue: aramQueue })
+      : fetchChampionDetail(champion, position || undefined, { queue: statsQueue, vs: opponent });
+    const opponentName = opponent !== undefined ? data.championsByKey.get(opponent)?.name : null;
+    Promise.all([ask.then(usableDetail), getRecommendedPages(state).catch(() => [])])
+      .then(([answer, client]) => {
+        if (cancelled) return;
+        const fromStats = answer ? runeOptions(answer, opponentName) : [];
+        setDetail(answer);
+        setOptions([...fromStats, ...client.slice(0, fromStats.length > 0 ? 1 : 3)]);
+      })
+      .catch(() => undefined);
+    return () => {
+      cancelled = true;
+    };
+  }, [champion, position, map, opponent]);
+
+  const importOption = (option: RuneOption) => {
+    if (!state || !championData) return;
+    const target: ImportTarget = {
+      state,
+      championId: champion,
+      championName: championData.name,
+      map,
+      detail,
+      data,
+    };
+    void importRuneOption(option, target, (text) => mounted.current && setStatus(text));
+  };
+
+  useAutoImportRule(
+    { on: autoImport, lobbyPicks, locked: state?.locked ?? false, championId: champion, options },
+    importOption,
+  );
+
+  const protecting =
+    detail && state && !aram
+      ? protectingBans(detail, new Set([...state.unavailable, champion]))
+      : [];
+  const matchupRow = detail?.matchups?.find((m) => m.opponentId === opponent);
+  const matchupRecord = records.find((r) => isRecord(r) && r.opponentId === opponent);
+  const word = roleWord(position);
+
+  return (
+    <>
+      <Hero
+        data={data}
+        state={state}
+        champion={championData}
+        opponent={opponentData}
+        detail={detail}
+        aram={aram}
+        position={position}
+        autoImport={autoImport}
+        setAutoImport={setAutoImport}
+        matchup={
+          <MatchupLine
+            row={matchupRow}
+            record={opponent !== undefined ? matchupRecord : undefined}
+          />
+        }
+      />
+      {championData && (
+        <RunePagesCard
+          data={data}
+          detail={detail}
+          options={options}
+          status={status}
+          lobbyPicks={lobbyPicks}
+          onImport={importOption}
+        />
+      )}
+      {championData && state?.locked && (
+        <CombosCard championId={champion} detail={detail} data={data} />
+      )}
+      <div class="cs-suggest">
+        {aram ? (
+          bench.length > 0 && <AramBenchCard options={bench} data={data} />
+        ) : (
+          <>
+            {suggestions.yours.length > 0 && (
+              <PickListCard
+                title={`Your ${word} picks`}
+                subtitle="Your last 20 games"
+                items={suggestions.yours}
+                data={data}
+              />
+            )}
+            {position && (
+              <PickListCard
+                title={`Strong ${word} picks`}
+                subtitle="This patch"
+                items={suggestions.strong}
+                data={data}
+                loading={loading}
+              />
+            )}
+            {opponentData && (
+              <PickListCard
+                title={`Counters to ${opponentData.name}`}
+                subtitle="Lane win rate"
+                items={suggestions.counters}
+                data={data}
+                loading={loading}
+              />
+            )}
+            {protecting.length > 0 && championData && !state?.locked ? (
+              <PickListCard
+                title={`Bans that protect ${championData.name}`}
+                subtitle="What beats you"
+                items={protecting}
+                data={data}
+                loading={loading}
+              />
+            ) : (
+              <PickListCard
+                title="Ban targets"
+                subtitle="Strong and popular"
+                items={suggestions.bans}
+                data={data}
+                loading={loading}
+              />
+            )}
+          </>
+        )}
+      </div>
+    </>
+  );
+}
+
+function Hero(props: {
+  data: StaticData;
+  state: ChampSelectState | null;
+  champion: ChampionData | undefined;
+  opponent: ChampionData | undefined;
+  detail: ChampionDetail | null;
+  aram: boolean;
+  position: string;
+  autoImport: boolean;
+  setAutoImport: (on: boolean) => void;
+  matchup: preact.ComponentChildren;
+}) {
+  const { data, champion, opponent, detail, aram, position } = props;
+  const modeChip = aram ? "ARAM" : position ? capitalized(roleWord(position)) : null;
+  return (
+    <div class={champion ? "cs-hero" : "cs-hero empty"}>
+      {champion && <img class="bd-splash" src={championSplashUrl(champion.id)} alt="" />}
+      <div class="cs-hero-content">
+        <div class="cs-hero-top">
+          <div class="bd-chips">
+            {modeChip && <span>{modeChip}</span>}
+            {champion &&
+              (props.state?.locked ? (
+                <span class="cs-locked">Locked in</span>
+              ) : (
+                <span>Hovering</span>
+              ))}
+          </div>
+          <label class="cs-auto">
+            Auto-import on lock-in
+            <Switch
+              checked={props.autoImport}
+              onChange={props.setAutoImport}
+              label="Auto-import when I lock in"
+            />
+          </label>
+        </div>
+        {champion ? (
+          <div class="cs-hero-main">
+            <img
+              class="bd-champ"
+              src={championIconUrl(data.version, champion.id)}
+              width={72}
+              height={72}
+              alt=""
+            />
+            <div>
+              <h2 class="bd-title">{champion.name}</h2>
+              {detail && <StatsLine detail={detail} aram={aram} />}
+            </div>
+            {opponent && (
+              <div class="cs-matchup">
+                <span class="cs-matchup-label">Lane opponent</span>
+                <span class="cs-matchup-who">
+                  <img
+                    src={championIconUrl(data.version, opponent.id)}
+                    width={30}
+                    height={30}
+                    alt=""
+                  />
+                  {opponent.name}
+                </span>
+                {props.matchup}
+              </div>
+            )}
+          </div>
+        ) : (
+          <div class="cs-hero-main">
+            <div>
+              <h2 class="bd-title">Pick your champion</h2>
+              <p class="muted">
+                Hover a champion to see its best runes, spells and build. Picks and bans for your
+                role are below.
+              </p>
+            </div>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
+
+const figure = (n: unknown) => (typeof n === "number" && Number.isFinite(n) ? n : 0);
+
+function StatsLine(props: { detail: ChampionDetail; aram: boolean }) {
+  const { detail, aram } = props;
+  const winRate = figure(detail.winRate);
+  const label = patchLabel(listOf<string>(detail.patches), textOf(detail.patch) || null);
+  const games = figure(detail.games).toLocaleString();
+  return (
+    <p class="cs-stats">
+      <span>
+        <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercent(winRate)}</b> win
+      </span>
+      {!aram && (
+        <>
+          <span>
+            <b>{formatPercent(figure(detail.pickRate))}</b> pick
+          </span>
+          <span>
+            <b>{formatPercent(figure(detail.banRate))}</b> ban
+          </span>
+        </>
+      )}
+      <span class="muted">{label ? `${games} games · ${label}` : `${games} games`}</span>
+    </p>
+  );
+}
+
+function MatchupLine(props: {
+  row: { games: number; winRate: number } | undefined;
+  record: InsightMatchup | undefined;
+}) {
+  const { row } = props;
+  return (
+    <>
+      <p class="muted small">
+        {row && row.games >= minStatGames ? (
+          <>
+            You win{" "}
+            <b class={row.winRate >= 0.5 ? "wr-up" : "wr-bad"}>{formatPercent(row.winRate)}</b> of{" "}
+            {row.games.toLocaleString()} games
+          </>
+        ) : (
+          "Not enough games for this matchup yet"
+        )}
+      </p>
+      <MatchupRecordNote record={props.record} />
+    </>
+  );
+}
+
+/** The player's own record against the lane opponent. */
+export function MatchupRecordNote(props: { record: InsightMatchup | undefined | null }) {
+  const { record } = props;
+  if (!record) return null;
+  const games = figure(record.games);
+  const wins = figure(record.wins);
+  const parts = [`${figure(record.earlyDeaths)} deaths before 10 min`];
+  if (typeof record.csDiff10 === "number") {
+    parts.push(`${formatSignedCount(record.csDiff10)} CS at 10`);
+  }
+  return (
+    <p class="cs-note">
+      <b class={wins * 2 >= games ? "wr-up" : "wr-bad"}>
+        You: {wins}–{games - wins}
+      </b>
+      {` · ${parts.join(" · ")}`}
+    </p>
+  );
+}
+
+function statusClass(status: string): string {
+  if (status.startsWith("Import failed")) return "cs-status bad";
+  if (status.startsWith("Imported")) return "cs-status good";
+  return "cs-status";
+}
+
+function RunePagesCard(props: {
+  data: StaticData;
+  detail: ChampionDetail | null;
+  options: RuneOption[];
+  status: string;
+  lobbyPicks: boolean;
+  onImport: (option: RuneOption) => void;
+}) {
+  const { detail, options, status, lobbyPicks } = props;
+  const buildDue = !!detail && (detail.items ?? []).length > 0 && detail.games >= minBuildGames;
+  return (
+    <section class="card">
+      <div class="card-header">
+        <h2>Rune pages</h2>
+        {buildDue && <span class="muted small">Import also adds a Brindleway item set to the shop</span>}
+      </div>
+      {lobbyPicks && (
+        <p class="cs-status">
+          This mode uses the runes and spells set on your lobby pick, so there's nothing to import
+          here.
+        </p>
+      )}
+      {status !== "" && <p class={statusClass(status)}>{status}</p>}
+      {options.length === 0 ? (
+        <p class="muted">No rune data for this champion yet.</p>
+      ) : (
+        <ul class="pages cs-pages">
+          {options.map((option, i) => (
+            <li key={i} class={i === 0 ? "best" : undefined}>
+              {i === 0 && <span class="cs-best">Best</span>}
+              <RunePageView page={option} data={props.data} />
+              {!lobbyPicks && (
+                <button type="button" onClick={() => props.onImport(option)}>
+                  Import
+                </button>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+function ListHead(props: { title: string; subtitle?: string }) {
+  return (
+    <div class="cs-list-head">
+      <h3>{props.title}</h3>
+      {props.subtitle && <span class="muted small">{props.subtitle}</span>}
+    </div>
+  );
+}
+
+const gamesText = (games: number) =>
+  games === 1 ? "1 game" : `${figure(games).toLocaleString()} games`;
+
+export function PickListCard(props: {
+  title: string;
+  subtitle?: string;
+  items: PickSuggestion[];
+  data: StaticData;
+  loading?: boolean;
+}) {
+  const { items, data } = props;
+  return (
+    <section class="card cs-list">
+      <ListHead title={props.title} subtitle={props.subtitle} />
+      {items.length === 0 ? (
+        <p class="muted small">{props.loading ? "Loading…" : "Not enough games yet."}</p>
+      ) : (
+        <ol>
+          {items.map((item, i) => {
+            const champion = data.championsByKey.get(item.championId);
+            if (!champion) return null;
+            return (
+              <li key={item.championId}>
+                <span class="cs-rank">{i + 1}</span>
+                <img src={championIconUrl(data.version, champion.id)} width={36} height={36} alt="" />
+                <div class="cs-who">
+                  <span class="cs-name">{champion.name}</span>
+                  <span class="cs-bar">
+                    <span style={{ width: winRateBarWidth(item.winRate) }} />
+                  </span>
+                </div>
+                <div class="cs-num">
+                  <b>{item.note}</b>
+                  <span>{gamesText(item.games)}</span>
+                </div>
+              </li>
+            );
+          })}
+        </ol>
+      )}
+    </section>
+  );
+}
+
+export function AramBenchCard(props: { options: AramBenchRow[]; data: StaticData }) {
+  const { options, data } = props;
+  const current = options.find((o) => o.current);
+  return (
+    <section class="card cs-list">
+      <ListHead title="ARAM bench" subtitle="Best win rate first" />
+      <ol>
+        {options.map((option, i) => {
+          const champion = data.championsByKey.get(option.championId);
+          if (!champion) return null;
+          const enough = option.games >= minStatGames;
+          const better =
+            !option.current && !!current && enough && option.winRate > current.winRate;
+          return (
+            <li
+              key={option.championId}
+              class={option.current ? "current" : better ? "better" : undefined}
+            >
+              <span class="cs-rank">{i + 1}</span>
+              <img src={championIconUrl(data.version, champion.id)} width={36} height={36} alt="" />
+              <div class="cs-who">
+                <span class="cs-name">
+                  {champion.name}
+                  {option.current && <span class="cs-tag">Yours</span>}
+                  {better && <span class="cs-tag up">Swap</span>}
+                </span>
+                {enough && (
+                  <span class="cs-bar">
+                    <span style={{ width: winRateBarWidth(option.winRate) }} />
+                  </span>
+                )}
+              </div>
+              <div class="cs-num">
+                {enough ? (
+                  <>
+                    <b>{formatPercent(option.winRate)} WR</b>
+                    <span>{option.games.toLocaleString()} games</span>
+                  </>
+                ) : (
+                  <>
+                    <b>—</b>
+                    <span>not enough games</span>
+                  </>
+                )}
+              </div>
+            </li>
+          );
+        })}
+      </ol>
+    </section>
+  );
+}
+
+type CombosState = "loading" | "none" | CombosReport;
+
+export function CombosCard(props: {
+  championId: number;
+  detail: ChampionDetail | null;
+  data: StaticData;
+}) {
+  const { championId, detail, data } = props;
+  const [combos, setCombos] = useState<CombosState>("loading");
+  useEffect(() => {
+    setCombos("loading");
+    let cancelled = false;
+    void fetchCombos(championId).then((report) => {
+      if (!cancelled) setCombos(isRecord(report) ? report : "none");
+    });
+    return () => {
+      cancelled = true;
+    };
+  }, [championId]);
+  const setups = listOf<Record<string, unknown>>(detail?.setups).filter(isRecord);
+  const comboList = typeof combos === "object" ? listOf<unknown>(combos.combos).filter(isRecord) : [];
+  return (
+    <div class="bd-pair combos">
+      <section class="card">
+        <div class="card-header">
+          <h2>Winning setups</h2>
+          <span class="muted small">Keystone, second tree and first three items, played together</span>
+        </div>
+        {setups.length === 0 ? (
+          <p class="muted">No setup has 30 games yet. It fills in as games are collected.</p>
+        ) : (
+          <ol class="setups">
+            {setups.map((setup, i) => (
+              <SetupEntry key={i} setup={setup} data={data} />
+            ))}
+          </ol>
+        )}
+      </section>
+      <section class="card">
+        <div class="card-header">
+          <h2>Ability combos</h2>
+          <span class="muted small">
+            AI-written from the champion's abilities · try them in Practice Tool
+          </span>
+        </div>
+        {combos === "loading" ? (
+          <p class="muted">Writing combos for this champion… (only the first time anyone plays it)</p>
+        ) : comboList.length === 0 ? (
+          <p class="muted">Combos aren't available right now.</p>
+        ) : (
+          <ul class="ability-combos">
+            {comboList.map((combo, i) => (
+              <li key={i}>
+                <div class="combo-head">
+                  <b>{textOf(combo.name)}</b>
+                  <span class="combo-seq">
+                    {listOf<unknown>(combo.sequence).map((step, j) => (
+                      <span class="combo-seq-step" key={j}>
+                        {j > 0 && <span class="setup-arrow">›</span>}
+                        <ComboStep step={textOf(step)} />
+                      </span>
+                    ))}
+                  </span>
+                </div>
+                <span class="muted small">{textOf(combo.when)}</span>
+              </li>
+            ))}
+          </ul>
+        )}
+        {typeof combos === "object" && textOf(combos.tip) !== "" && (
+          <p class="bd-note combo-tip">{textOf(combos.tip)}</p>
+        )}
+      </section>
+    </div>
+  );
+}
+
+function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData }) {
+  const { setup, data } = props;
+  const keystone = data.runes.get(figure(setup.keystone));
+  const sub = data.runeStyles.find((style) => style.id === setup.subStyleId);
+  const winRate = figure(setup.winRate);
+  return (
+    <li>
+      <span class="setup-runes">
+        {keystone && (
+          <img src={cdnImageUrl(keystone.icon)} width={34} height={34} alt={keystone.name} />
+        )}
+        {sub && (
+          <img class="setup-sub" src={cdnImageUrl(sub.icon)} width={20} height={20} alt={sub.name} />
+        )}
+      </span>
+      <span class="setup-items">
+        {listOf<unknown>(setup.items).map((id, i) => {
+          const item = Object.hasOwn(data.items, String(id)) ? data.items[String(id)] : undefined;
+          return (
+            <span class="setup-item" key={i}>
+              {i > 0 && <span class="setup-arrow">›</span>}
+              <img
+                src={itemIconUrl(data.version, textOf(id))}
+                width={30}
+                height={30}
+                alt={item?.name ?? ""}
+                title={item?.name}
+              />
+            </span>
+          );
+        })}
+      </span>
+      <span class="cs-num">
+        <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercent(winRate)} WR</b>
+        <span>{figure(setup.games).toLocaleString()} games</span>
+      </span>
+    </li>
+  );
+}
+
+/** A key cap for Q, W, E and R (with an optional digit), a pill for any other step. */
+export function ComboStep(props: { step: string }) {
+  const { step } = props;
+  if (/^[QWER]\d?$/.test(step)) return <span class="combo-key">{step}</span>;
+  return <span class="combo-step">{step === "AA" ? "Auto" : step}</span>;
+}

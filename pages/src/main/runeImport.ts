@@ -1,0 +1,137 @@
+// The champion-select import: the rune page, the summoner spells and the item set, by hand or by
+// itself when the pick is locked in, and the stored auto-import setting.
+import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { minBuildGames } from "../advisor/slotOptions";
+import {
+  type ChampSelectState,
+  type RuneOption,
+  importRunePage,
+  isNoActiveDelegate,
+  serialQueue,
+  setSummonerSpells,
+} from "../shared/clientOps";
+import { writeLog } from "../shared/pageLog";
+import { loadStored, storeText } from "../shared/sharedSettings";
+import type { StaticData } from "../shared/staticData";
+import type { ChampionDetail } from "../shared/statsApi";
+import { buildItemSetBlocks, writeItemSet } from "./itemSet";
+
+export const autoImportKey = "autoImport";
+export const importRetryMs = 1500;
+export const importingText = "Importing…";
+const notAcceptingText = "League isn't accepting rune pages right now. Try again in a few seconds.";
+
+/** On unless storage holds exactly "false". */
+export function getAutoImport(): boolean {
+  return loadStored(autoImportKey) !== "false";
+}
+
+/** The auto-import setting, read once when the page is shown; the setter also stores it. */
+export function useAutoImport(): [boolean, (on: boolean) => void] {
+  const [on, setOn] = useState(getAutoImport);
+  const set = useCallback((next: boolean) => {
+    setOn(next);
+    storeText(autoImportKey, next ? "true" : "false");
+  }, []);
+  return [on, set];
+}
+
+/** What an import writes for, taken from the page when it starts. */
+export interface ImportTarget {
+  state: ChampSelectState;
+  championId: number;
+  championName: string;
+  map: number;
+  detail: ChampionDetail | null;
+  data: StaticData;
+}
+
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+async function writePageAndSpells(option: RuneOption, target: ImportTarget): Promise<void> {
+  await importRunePage(option, target.championName);
+  await setSummonerSpells(Array.isArray(option.spellIds) ? option.spellIds : [], target.state);
+}
+
+/** The item set when the champion's statistics hold a build: the status suffix. */
+async function writeBuild(target: ImportTarget): Promise<string> {
+  const { detail, championName } = target;
+  const items = detail?.items;
+  if (!detail || !Array.isArray(items) || items.length === 0 || !(detail.games >= minBuildGames)) {
+    return "";
+  }
+  try {
+    const blocks = buildItemSetBlocks(items, target.data, target.map);
+    await writeItemSet(target.championId, championName, target.map, blocks);
+    return " and the item set";
+  } catch (error) {
+    writeLog("ERROR", `Item set import for ${championName} failed: ${messageOf(error)}`);
+    return " (item set failed, see log)";
+  }
+}
+
+async function importNow(
+  option: RuneOption,
+  target: ImportTarget,
+  report: (status: string) => void,
+): Promise<void> {
+  const name = target.championName;
+  try {
+    try {
+      await writePageAndSpells(option, target);
+    } catch (error) {
+      if (!isNoActiveDelegate(error)) throw error;
+      await sleep(importRetryMs);
+      await writePageAndSpells(option, target);
+    }
+  } catch (error) {
+    const message = messageOf(error);
+    report(`Import failed: ${isNoActiveDelegate(error) ? notAcceptingText : message}`);
+    writeLog("ERROR", `Rune import for ${name} failed: ${message}`);
+    return;
+  }
+  const done = `Imported runes, spells${await writeBuild(target)} for ${name}`;
+  report(done);
+  writeLog("INFO", done);
+}
+
+const runWholeImport = serialQueue();
+
+/**
+ * Writes the option's rune page and spells, then the champion's item set, reporting on the
+ * status line. The target is fixed when the import is asked for, so a champion hovered meanwhile
+ * never mixes into it; imports run one after another.
+ */
+export function importRuneOption(
+  option: RuneOption,
+  target: ImportTarget,
+  report: (status: string) => void,
+): Promise<void> {
+  report(importingText);
+  return runWholeImport(() => importNow(option, target, report));
+}
+
+export interface AutoImportInputs {
+  on: boolean;
+  lobbyPicks: boolean;
+  locked: boolean;
+  championId: number;
+  options: readonly RuneOption[];
+}
+
+/** Imports the first option once per champion when the pick is locked in. */
+export function useAutoImportRule(
+  inputs: AutoImportInputs,
+  importFirst: (option: RuneOption) => void,
+): void {
+  const memory = useRef<number | null>(null);
+  const { on, lobbyPicks, locked, championId, options } = inputs;
+  useEffect(() => {
+    if (!on || lobbyPicks || !locked || options.length === 0) return;
+    if (memory.current === championId) return;
+    memory.current = championId;
+    importFirst(options[0]);
+  }, [on, lobbyPicks, locked, options]);
+}
