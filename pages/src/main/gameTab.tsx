@@ -129,12 +129,16 @@ export function lanePlayerRef(side: LanePlayer, data: StaticData): PlayerRef | n
 export function LanesCard({ advice, data }: { advice: BuildAdvice; data: StaticData }) {
   const [player, setPlayer] = useState<PlayerRef | null>(null);
   const onPick = (side: LanePlayer) => setPlayer(lanePlayerRef(side, data));
+  // The sheet stands beside the card, not in it: the card's backdrop filter would hold the
+  // fixed sheet inside the card's box.
   return (
-    <div class="card">
-      <h2 class="card-title">Lanes</h2>
-      <LaneTable report={advice.lanes} version={data.version} onPick={onPick} />
+    <>
+      <div class="card">
+        <h2 class="card-title">Lanes</h2>
+        <LaneTable report={advice.lanes} version={data.version} onPick={onPick} />
+      </div>
       {player && <ProfileSheet player={player} onClose={() => setPlayer(null)} />}
-    </div>
+    </>
   );
 }
 
