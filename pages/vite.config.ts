@@ -60,6 +60,8 @@ export default defineConfig(({ mode }) => {
     test: {
       environment: "happy-dom",
       include: ["test/**/*.test.ts", "test/**/*.test.tsx"],
+      // Page tests render whole tabs; on a loaded two-core machine the default 5 s is too tight.
+      testTimeout: 20_000,
     },
   };
 });

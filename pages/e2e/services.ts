@@ -41,7 +41,7 @@ const json = (route: Route, status: number, body: unknown) =>
 
 function answerCdn(route: Route, path: string) {
   if (path in cdnFiles) return json(route, 200, cdnFiles[path]);
-  const image = /^\/cdn\/[^/]+\/img\/(?:item|champion)\/([^/]+)\.png$/.exec(path);
+  const image = /^\/cdn\/[^/]+\/img\/(?:item|champion|profileicon)\/([^/]+)\.png$/.exec(path);
   if (image) {
     const body = placeholderIcon(decodeURIComponent(image[1]));
     return route.fulfill({ status: 200, contentType: "image/svg+xml", body });

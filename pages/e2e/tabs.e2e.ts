@@ -178,9 +178,9 @@ describe("the Game tab", () => {
     await screenshot(page, "main-game-live");
 
     await page.locator("button.lane-player").first().click();
-    await page.locator(".profile-sheet").waitFor();
-    // The sheet lies over the whole window below the title bar, not inside the lanes card.
-    expect((await page.locator(".profile-sheet").boundingBox())!.width).toBe(1180);
+    await page.locator(".sheet-backdrop [role=dialog]").waitFor();
+    // The sheet lies over the whole window, not inside the lanes card.
+    expect((await page.locator(".sheet-backdrop").boundingBox())!.width).toBe(1180);
     await screenshot(page, "main-game-profile");
     expect(problems).toEqual([]);
   });

@@ -33,6 +33,11 @@ beforeEach(() => {
   fake.reset();
   fake.route("GET", lobbyPath, null);
   fake.scriptLive({ error: "No game running" });
+  // No statistics service: every request is answered "not found".
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async () => new Response("null", { status: 404 })),
+  );
   // Digit grouping follows the page's locale; these tests read it in American English.
   vi.spyOn(Number.prototype, "toLocaleString").mockImplementation(function (this: number) {
     return toLocaleString.call(this, "en-US");
@@ -43,6 +48,7 @@ afterEach(() => {
   page?.unmount();
   page = undefined;
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 /** Ahri, Zed and Lux, by key and by id name. */
@@ -215,7 +221,7 @@ describe("LanesCard", () => {
     await click(page.root.querySelector('button[title^="Shade#KR1"]'));
     const sheet = page.root.querySelector('[role="dialog"]')!;
     expect(sheet.getAttribute("aria-label")).toBe("Shade#KR1");
-    await click(sheet.querySelector("button.link"));
+    await click(sheet.querySelector("button.sheet-close"));
     expect(page.root.querySelector('[role="dialog"]')).toBeNull();
   });
 });

@@ -8,7 +8,7 @@ import { fixtureData } from "./fixtures/advisorFixtures";
 import { Segmented, Switch } from "../src/main/blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "../src/main/frame";
 import { PlayerSearch } from "../src/main/layout";
-import { parseRiotId } from "../src/main/profileSheet";
+import { parseRiotId } from "../src/main/riotId";
 
 vi.mock("../src/shared/host", () => import("./fakeHost"));
 

@@ -5,35 +5,58 @@ Everything speaks the real protocols on this machine's loopback addresses:
   password), found through a real `lockfile` in a temporary install folder and a running process
   named "LeagueClientUx.exe" started from that folder;
 - the game's Live Client Data API over HTTPS on 127.0.0.1:2999;
-- the statistics service over HTTP on 127.0.0.1:8787, and a static-data CDN serving the real game
-  data of ../shared/fixtures/ddragon.
+- the statistics service over HTTP on 127.0.0.1:8787, answering every endpoint the pages call
+  (stats_answers.py), and a static-data CDN on 127.0.0.1:8788 serving the real game data of
+  shared/fixtures/ddragon beside the repository, with an image of its own for every champion,
+  item, rune and summoner spell (icons.py).
 Certificates are self-signed and made when a fake starts. Every request is recorded.
 """
 
 import base64
 import copy
+import ctypes
 import json
 import os
 import secrets
 import shutil
+import signal
 import socket
 import ssl
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import icons
 import snapshots
+import stats_answers
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
-DDRAGON = os.path.join(os.path.dirname(REPO), "shared", "fixtures", "ddragon")
 
-# A 1x1 transparent PNG for every image the CDN is asked for.
+
+def find_game_data():
+    """The shared game data: $BW_DDRAGON, else shared/fixtures/ddragon in the nearest folder above
+    the repository that has one (a worktree lies deeper than the clone it came from)."""
+    if os.environ.get("BW_DDRAGON"):
+        return os.environ["BW_DDRAGON"]
+    folder = REPO
+    while True:
+        parent = os.path.dirname(folder)
+        candidate = os.path.join(parent, "shared", "fixtures", "ddragon")
+        if os.path.isdir(candidate) or parent == folder:
+            return candidate
+        folder = parent
+
+
+DDRAGON = find_game_data()
+
+# A 1x1 transparent PNG, for an image the CDN cannot draw (no ImageMagick).
 PLACEHOLDER_PNG = base64.b64decode(
-    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==")
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=")
 
 
 def free_port():
@@ -46,7 +69,8 @@ def make_certificate(folder):
     """A self-signed certificate for 127.0.0.1 and localhost; returns (cert, key) paths."""
     cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
     subprocess.run(
-        ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+        ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+         "-nodes", "-days", "2",
          "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
          "-keyout", key, "-out", cert],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -67,6 +91,7 @@ class Server:
 
     def __init__(self, route, port, tls_folder=None, host="127.0.0.1"):
         self.route = route
+        self.stopped = False
         self.requests = []
         self._lock = threading.Lock()
         self._connections = set()
@@ -100,7 +125,11 @@ class Server:
                     body = raw
                 with outer._lock:
                     outer.requests.append(Recorded(self.command, self.path, body, dict(self.headers)))
-                status, value, content_type = outer.route(self.command, self.path, body, self.headers)
+                try:
+                    status, value, content_type = outer.route(self.command, self.path, body,
+                                                              self.headers)
+                except Exception as error:  # a fault of the fake answers, it does not hang the caller
+                    status, value, content_type = 500, {"error": repr(error)}, "application/json"
                 if isinstance(value, bytes):
                     data = value
                 elif value is None and status == 204:
@@ -136,7 +165,8 @@ class Server:
             context.load_cert_chain(cert, key)
             self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
             self.cert = cert
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread = threading.Thread(target=self.httpd.serve_forever, kwargs={"poll_interval": 0.1},
+                                       daemon=True)
         self.thread.start()
 
     def recorded(self, method=None, path=None):
@@ -146,7 +176,11 @@ class Server:
 
     def stop(self):
         """Stops listening and drops the open connections too, as a quitting program does: a
-        kept-alive connection must not go on answering for a stopped server."""
+        kept-alive connection must not go on answering for a stopped server. Stopping twice is
+        harmless."""
+        if self.stopped:
+            return
+        self.stopped = True
         self.httpd.shutdown()
         self.httpd.server_close()
         with self._lock:
@@ -178,14 +212,20 @@ DEFAULT_CLIENT_STATE = {
          "primaryStyleId": 8000, "subStyleId": 8100,
          "selectedPerkIds": [8010, 9111, 9104, 8299, 8139, 8135, 5005, 5008, 5002]},
     ],
-    "perkInventory": {"ownedPageCount": 2},
+    "perkInventory": {"ownedPageCount": 2},  # canAddCustomPage follows the pages held
     "recommendedPages": [],
     "itemSets": {"accountId": 40001, "itemSets": [], "timestamp": 0},
     "gameSettings": {"General": {"WindowMode": 0}},
     "rankedStats": {"queues": [
         {"queueType": "RANKED_SOLO_5x5", "tier": "GOLD", "division": "II", "leaguePoints": 43,
-         "wins": 31, "losses": 27}]},
-    "matches": {"games": {"games": []}},
+         "wins": 31, "losses": 27, "highestTier": "GOLD", "highestDivision": "I",
+         "previousSeasonHighestTier": "SILVER", "previousSeasonHighestDivision": "I",
+         "previousSeasonEndTier": "SILVER", "previousSeasonEndDivision": "II"},
+        {"queueType": "RANKED_FLEX_SR", "tier": "SILVER", "division": "I", "leaguePoints": 12,
+         "wins": 9, "losses": 8, "highestTier": "SILVER", "highestDivision": "I",
+         "previousSeasonHighestTier": "", "previousSeasonHighestDivision": "NA",
+         "previousSeasonEndTier": "", "previousSeasonEndDivision": "NA"}]},
+    "matches": {"platformId": "EUW1", "games": {"games": []}},
 }
 
 
@@ -217,7 +257,11 @@ class FakeLeagueClient:
         exe = os.path.join(self.install_dir, "LeagueClientUx.exe")
         if not os.path.exists(exe):
             shutil.copy("/bin/sleep", exe)
-        self.process = subprocess.Popen([exe, "infinity"])
+        # The death signal follows the thread that started the process: only the main thread
+        # lives as long as the fake.
+        on_main = threading.current_thread() is threading.main_thread()
+        self.process = subprocess.Popen([exe, "infinity"],
+                                        preexec_fn=_die_with_parent if on_main else None)
 
     def _write_lockfile(self):
         pid = self.process.pid if self.process else os.getpid()
@@ -245,6 +289,13 @@ class FakeLeagueClient:
     def port(self):
         return self.server.port
 
+    def add_match(self, game):
+        """A game the player just played: the newest of the match history."""
+        with self._lock:
+            games = self.state["matches"].setdefault("games", {}).setdefault("games", [])
+            games[:] = [g for g in games if g.get("gameId") != game.get("gameId")]
+            games.insert(0, copy.deepcopy(game))
+
     @property
     def requests(self):
         return self.server.requests if self.server else []
@@ -254,6 +305,10 @@ class FakeLeagueClient:
             self.state.update(copy.deepcopy(changes))
 
     # -- the API --
+    def _room_for_page(self):
+        own = [p for p in self.state["perkPages"] if p.get("isDeletable")]
+        return len(own) < self.state["perkInventory"].get("ownedPageCount", 0)
+
     def _authorized(self, headers):
         expected = "Basic " + base64.b64encode(f"riot:{self.password}".encode()).decode()
         return headers.get("Authorization") == expected
@@ -300,10 +355,9 @@ class FakeLeagueClient:
         if method == "GET" and path == "/lol-perks/v1/pages":
             return ok(s["perkPages"])
         if method == "GET" and path == "/lol-perks/v1/inventory":
-            return ok(s["perkInventory"])
+            return ok(dict(s["perkInventory"], canAddCustomPage=self._room_for_page()))
         if method == "POST" and path == "/lol-perks/v1/pages":
-            editable = [p for p in s["perkPages"] if p.get("isDeletable")]
-            if len(editable) >= s["perkInventory"].get("ownedPageCount", 0):
+            if not self._room_for_page():
                 return 400, {"errorCode": "RPC_ERROR", "httpStatus": 400,
                              "message": "Max pages reached"}, "application/json"
             self.next_page_id += 1
@@ -318,7 +372,7 @@ class FakeLeagueClient:
             s["perkPages"] = [p for p in s["perkPages"] if str(p.get("id")) != page_id]
             return empty if len(s["perkPages"]) < before else not_found(path)
         if method == "GET" and path.startswith("/lol-perks/v1/recommended-pages/"):
-            return ok(s["recommendedPages"])
+            return ok(s["recommendedPages"] if s["recommendedPages"] else recommended_pages(path))
         if path.startswith("/lol-item-sets/v1/item-sets/") and path.endswith("/sets"):
             if method == "GET":
                 return ok(s["itemSets"])
@@ -345,8 +399,60 @@ class FakeLeagueClient:
                                 or path.startswith("/lol-ranked/v1/ranked-stats/")):
             return ok(s["rankedStats"])
         if method == "GET" and path.startswith("/lol-match-history/v1/products/lol/"):
-            return ok(s["matches"])
+            return ok(match_page(s["matches"], raw_path))
         return not_found(raw_path)
+
+
+def _die_with_parent():
+    """In the child before it runs: the kernel ends it when the fake's process ends, however that
+    ends, so no LeagueClientUx.exe outlives the fake."""
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
+def match_page(matches, raw_path):
+    """The games from begIndex to endIndex (the client's paging), newest first."""
+    query = urllib.parse.parse_qs(urllib.parse.urlsplit(raw_path).query)
+    games = (matches.get("games") or {}).get("games") or []
+    try:
+        begin = max(0, int(query.get("begIndex", ["0"])[0]))
+        end = max(begin, int(query.get("endIndex", [str(begin + 20)])[0]))
+    except ValueError:
+        begin, end = 0, 20
+    return dict(matches, games=dict(matches.get("games") or {}, games=games[begin:end]))
+
+
+_STATS = None
+
+
+def _stats_figures():
+    global _STATS
+    if _STATS is None:
+        _STATS = stats_answers.StatsAnswers(os.path.join(DDRAGON, "15.22.1", "champion.json"))
+    return _STATS
+
+
+def recommended_pages(path):
+    """The client's recommended rune pages for a champion: the statistics service's two most
+    played pages, in the client's form."""
+    parts = path.rstrip("/").split("/")
+    try:
+        champion_key = int(parts[parts.index("champion") + 1])
+        position = parts[parts.index("position") + 1].upper()
+    except (ValueError, IndexError):
+        return []
+    figures = _stats_figures()
+    champion = figures.champions.get(champion_key)
+    if champion is None:
+        return []
+    detail = figures.detail(champion, position, 420, 0)
+    spells = detail["spells"][0]["spellIds"]
+    return [{"primaryPerkStyleId": page["primaryStyleId"], "secondaryPerkStyleId": page["subStyleId"],
+             "perks": [{"id": perk} for perk in page["perkIds"]], "summonerSpellIds": spells,
+             "position": detail["position"], "isRecommendationOverride": False}
+            for page in detail["runes"]]
 
 
 # ----- Live game ---------------------------------------------------------------------------------
@@ -385,15 +491,23 @@ class FakeLiveGame(ServedFake):
 # ----- Statistics service and CDN ----------------------------------------------------------------
 
 class FakeStats(ServedFake):
-    """The statistics web API on http://127.0.0.1:8787: fixture records by path, errors recorded."""
+    """The statistics web API on http://127.0.0.1:8787: every endpoint the pages call (see
+    stats_answers.py), error reports recorded. `records` (path -> reply) answer before those."""
 
-    def __init__(self, records=None, port=8787, extra_route=None):
+    def __init__(self, records=None, port=8787, extra_route=None, answers=None):
         """`extra_route(method, raw_path, body)` answers first when it returns a response (tests
         use it for their own routes on this host, which the pages' policy admits)."""
         self.records = dict(records or {})
-        self.records.setdefault("/api/health", {"ok": True})
         self.extra_route = extra_route
+        self.answers = answers or stats_answers.StatsAnswers(
+            os.path.join(DDRAGON, "15.22.1", "champion.json"))
+        self._lock = threading.Lock()
         self.server = Server(self._route, port)
+
+    @property
+    def errors(self):
+        """The error reports the pages sent."""
+        return [r.body for r in self.server.recorded("POST", "/api/errors")]
 
     def _route(self, method, raw_path, body, headers):
         if self.extra_route:
@@ -405,16 +519,28 @@ class FakeStats(ServedFake):
             return 204, None, "application/json"
         if method == "GET" and path in self.records:
             return 200, self.records[path], "application/json"
+        if method == "GET":
+            with self._lock:
+                answer = self.answers.answer(raw_path)
+            if answer is not None:
+                return answer[0], answer[1], "application/json"
         return 404, {"error": "not found"}, "application/json"
 
 
 class FakeCdn(ServedFake):
-    """The publisher's static-data CDN: the versions list, the real data files, placeholder images."""
+    """The publisher's static-data CDN: the versions list, the real data files, and an image of its
+    own for every champion, item, rune and summoner spell."""
 
     def __init__(self, port=8788, root=DDRAGON):
         self.root = root
         self.versions = sorted(v for v in os.listdir(root) if v[0].isdigit()) if os.path.isdir(root) else []
+        newest = os.path.join(root, self.versions[-1]) if self.versions else None
         self.server = Server(self._route, port)
+        self.images = icons.IconMaker(newest)
+
+    def stop(self):
+        super().stop()
+        self.images.stop()
 
     def _route(self, method, raw_path, body, headers):
         path = urllib.parse.urlsplit(raw_path).path
@@ -422,8 +548,9 @@ class FakeCdn(ServedFake):
             return 405, {"error": "method not allowed"}, "application/json"
         if path == "/api/versions.json":
             return 200, list(reversed(self.versions)), "application/json"
-        if path.endswith((".png", ".jpg", ".webp")):
-            return 200, PLACEHOLDER_PNG, "image/png"
+        if path.startswith("/cdn/") and path.endswith((".png", ".jpg", ".webp")) and ".." not in path:
+            image = self.images.png(path[len("/cdn/"):])
+            return 200, image or PLACEHOLDER_PNG, "image/png"
         parts = path.strip("/").split("/")
         # /cdn/<version>/data/<locale>/<file>.json
         if len(parts) == 5 and parts[0] == "cdn" and parts[2] == "data" and parts[1] in self.versions:
@@ -437,60 +564,209 @@ class FakeCdn(ServedFake):
 
 # ----- Scenarios ---------------------------------------------------------------------------------
 
+SCENARIOS = os.path.join(HERE, "scenarios")
+FIXTURES = os.path.join(HERE, "fixtures")
+
+STEP_KEYS = {"after", "say", "client", "live", "restartClient", "addMatch"}
+# A scenario's live snapshot, in the names of the JSON files, to build_snapshot's arguments.
+LIVE_KEYS = {"gameTime": "game_time", "gameMode": "game_mode", "activeIndex": "active_index",
+             "events": "extra_events", "timeline": "timeline"}
+
+
+def scenario_names():
+    return sorted(name[:-len(".json")] for name in os.listdir(SCENARIOS) if name.endswith(".json"))
+
+
+def load_fixture(name):
+    with open(os.path.join(FIXTURES, os.path.basename(name)), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def _check_scenario(scenario, where):
+    """A scenario's mistakes found when it is read, not when its step comes."""
+    unknown_top = set(scenario) - {"description", "client", "clientFixtures", "steps"}
+    if unknown_top:
+        raise ValueError(f"{where}: unknown keys {sorted(unknown_top)}")
+    for name in (scenario.get("clientFixtures") or {}).values():
+        load_fixture(name)
+    for number, step in enumerate(scenario.get("steps", []), 1):
+        say = f"{where}, step {number} ({step.get('say', 'no text')})"
+        unknown = set(step) - STEP_KEYS
+        if unknown:
+            raise ValueError(f"{say}: unknown keys {sorted(unknown)}")
+        if not isinstance(step.get("after", 0), (int, float)) or step.get("after", 0) < 0:
+            raise ValueError(f"{say}: after must be a number of seconds")
+        live = step.get("live")
+        if isinstance(live, dict):
+            unknown = set(live) - set(LIVE_KEYS)
+            if unknown:
+                raise ValueError(f"{say}: unknown live keys {sorted(unknown)}; "
+                                 f"known: {sorted(LIVE_KEYS)}")
+        elif "live" in step and live is not None:
+            raise ValueError(f"{say}: live must be an object or null")
+        if "addMatch" in step:
+            load_fixture(step["addMatch"])
+
+
 def load_scenario(name_or_path):
     path = name_or_path if os.path.isfile(name_or_path) else os.path.join(
-        HERE, "scenarios", name_or_path + ".json")
+        SCENARIOS, name_or_path + ".json")
     with open(path, encoding="utf-8") as f:
-        return json.load(f)
+        scenario = json.load(f)
+    _check_scenario(scenario, os.path.basename(path))
+    return scenario
+
+
+def live_snapshot(spec):
+    """The snapshot a scenario's live step asks for; null ends the game (no game running)."""
+    if spec is None:
+        return None
+    arguments = {LIVE_KEYS[key]: value for key, value in spec.items()}
+    arguments.setdefault("timeline", True)
+    return snapshots.build_snapshot(**arguments)
+
+
+def _now_ms():
+    return int(time.time() * 1000)
+
+
+def played_game(game, ended_at_ms=None):
+    """A history game that ended just now (or at `ended_at_ms`)."""
+    game = copy.deepcopy(game)
+    ended = ended_at_ms if ended_at_ms is not None else _now_ms()
+    game["gameCreation"] = ended - int(game.get("gameDuration", 0)) * 1000
+    return game
+
+
+def recent_history(history, newest_ended_ms=None):
+    """A match history whose games keep their spacing, the newest having ended a day ago."""
+    history = copy.deepcopy(history)
+    games = (history.get("games") or {}).get("games") or []
+    if games:
+        newest = max(g["gameCreation"] + g.get("gameDuration", 0) * 1000 for g in games)
+        ended = newest_ended_ms if newest_ended_ms is not None else _now_ms() - 86_400_000
+        for g in games:
+            g["gameCreation"] += ended - newest
+    return history
+
+
+def prepare_client(scenario, client):
+    """The client state a scenario starts from: its fixtures, then its own values."""
+    changes = {}
+    for key, name in (scenario.get("clientFixtures") or {}).items():
+        value = load_fixture(name)
+        changes[key] = recent_history(value) if key == "matches" else value
+    changes.update(scenario.get("client") or {})
+    if changes:
+        client.set(**changes)
 
 
 def run_scenario(scenario, client, live, log=print, speed=1.0, stop_event=None):
     """Plays the scenario's steps: each waits `after` seconds, then changes the client's state,
-    the live snapshot, or restarts the client."""
+    the live snapshot, or restarts the client. Returns False when `stop_event` cut it short."""
+    prepare_client(scenario, client)
     for step in scenario.get("steps", []):
-        if stop_event and stop_event.wait(step.get("after", 0) / speed):
-            return
-        if not stop_event:
-            time.sleep(step.get("after", 0) / speed)
+        wait = step.get("after", 0) / speed
+        if stop_event is not None:
+            if stop_event.wait(wait):
+                return False
+        else:
+            time.sleep(wait)
         if "client" in step:
             client.set(**step["client"])
+        if "addMatch" in step:
+            client.add_match(played_game(load_fixture(step["addMatch"])))
         if "live" in step:
-            spec = step["live"]
-            live.snapshot = snapshots.build_snapshot(**spec) if isinstance(spec, dict) else None
+            live.snapshot = live_snapshot(step["live"])
         if step.get("restartClient"):
             client.restart()
         log(f"[fake-league] {step.get('say', 'step')}")
+    return True
 
 
-def main():
+# The names the tests know the fakes by.
+LeagueClient, LiveGame, StatsService, Cdn = FakeLeagueClient, FakeLiveGame, FakeStats, FakeCdn
+
+
+class PortTaken(Exception):
+    pass
+
+
+def _start(what, port, make):
+    try:
+        return make()
+    except OSError as error:
+        raise PortTaken(f"cannot listen on 127.0.0.1:{port} for the {what}: {error.strerror or error}"
+                        " (is another simulated League or a real game running?)") from error
+
+
+def _stop_on_sigterm(signum, frame):
+    raise KeyboardInterrupt
+
+
+def main(argv=None):
     import argparse
 
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("scenario", nargs="?", default="ranked-game",
                         help="a scenario name from scenarios/ or a path to one")
+    parser.add_argument("--list", action="store_true", help="name the scenarios and stop")
     parser.add_argument("--speed", type=float, default=1.0, help="play the timeline faster")
+    parser.add_argument("--live-port", type=int, default=2999)
+    parser.add_argument("--stats-port", type=int, default=8787)
     parser.add_argument("--cdn-port", type=int, default=8788)
-    args = parser.parse_args()
+    args = parser.parse_args(argv)
+    sys.stdout.reconfigure(line_buffering=True)
 
-    scenario = load_scenario(args.scenario)
-    client = FakeLeagueClient().start()
-    live = FakeLiveGame()
-    stats = FakeStats()
-    cdn = FakeCdn(port=args.cdn_port)
-    print(f"[fake-league] League client on https://127.0.0.1:{client.port}, lockfile in {client.install_dir}")
-    print("[fake-league] live game on https://127.0.0.1:2999, statistics on http://127.0.0.1:8787, "
-          f"CDN on http://127.0.0.1:{cdn.server.port}")
-    print(f"[fake-league] scenario: {scenario.get('description', args.scenario)}")
+    if args.list:
+        for name in scenario_names():
+            print(f"{name:<18} {load_scenario(name).get('description', '')}")
+        return 0
+    if args.speed <= 0:
+        parser.error("--speed must be above 0")
     try:
+        scenario = load_scenario(args.scenario)
+    except (OSError, ValueError) as error:
+        print(f"[fake-league] cannot read the scenario {args.scenario}: {error}", file=sys.stderr)
+        print(f"[fake-league] scenarios: {', '.join(scenario_names())}", file=sys.stderr)
+        return 2
+
+    signal.signal(signal.SIGTERM, _stop_on_sigterm)
+    started = []
+    try:
+        live = _start("live game", args.live_port, lambda: FakeLiveGame(port=args.live_port))
+        started.append(live)
+        stats = _start("statistics service", args.stats_port, lambda: FakeStats(port=args.stats_port))
+        started.append(stats)
+        cdn = _start("CDN", args.cdn_port, lambda: FakeCdn(port=args.cdn_port))
+        started.append(cdn)
+        client = FakeLeagueClient().start()
+        started.append(client)
+        print(f"[fake-league] League client on https://127.0.0.1:{client.port}, "
+              f"lockfile in {client.install_dir}")
+        print(f"[fake-league] live game on https://127.0.0.1:{args.live_port}, statistics on "
+              f"http://127.0.0.1:{args.stats_port}, CDN on http://127.0.0.1:{args.cdn_port}")
+        print(f"[fake-league] scenario {args.scenario}: {scenario.get('description', '')}")
         run_scenario(scenario, client, live, speed=args.speed)
         print("[fake-league] scenario finished; the fakes keep running until Ctrl+C")
         threading.Event().wait()
+    except PortTaken as error:
+        print(f"[fake-league] {error}", file=sys.stderr)
+        return 1
     except KeyboardInterrupt:
-        pass
+        print("[fake-league] stopping")
+        return 0
     finally:
-        for fake in (client, live, stats, cdn):
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+        signal.signal(signal.SIGINT, signal.SIG_IGN)  # a second Ctrl+C must not cut the clean-up
+        for fake in reversed(started):
             fake.stop()
+        for fake in started:
+            if getattr(fake, "folder", None):
+                shutil.rmtree(fake.folder, ignore_errors=True)
+        signal.signal(signal.SIGINT, signal.default_int_handler)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -38,6 +38,7 @@ import {
   queueForMap,
 } from "../shared/statsApi";
 import { usePoll } from "../shared/usePoll";
+import { scoutRoleWords } from "../overlay/scoutModel";
 import { Switch } from "./blocks";
 import {
   type AramBenchRow,
@@ -56,13 +57,8 @@ import { RunePageView } from "./runePageView";
 
 export const champSelectPollMs = 1500;
 
-export const roleWords: Readonly<Record<string, string>> = {
-  TOP: "top",
-  JUNGLE: "jungle",
-  MIDDLE: "mid",
-  BOTTOM: "bot",
-  UTILITY: "support",
-};
+/** The word for each position, as the scouting overlay names them too. */
+export const roleWords = scoutRoleWords;
 
 export function roleWord(position: string): string {
   const key = position.toUpperCase();
@@ -407,7 +403,15 @@ function Hero(props: {
   const modeChip = aram ? "ARAM" : position ? capitalized(roleWord(position)) : null;
   return (
     <div class={champion ? "cs-hero" : "cs-hero empty"}>
-      {champion && <img class="bd-splash" src={championSplashUrl(champion.id)} alt="" />}
+      {champion && (
+        <img
+          key={champion.id}
+          class="bd-splash"
+          src={championSplashUrl(champion.id)}
+          alt=""
+          onError={(event) => (event.currentTarget.style.display = "none")}
+        />
+      )}
       <div class="cs-hero-content">
         <div class="cs-hero-top">
           <div class="bd-chips">
@@ -602,6 +606,34 @@ function ListHead(props: { title: string; subtitle?: string }) {
   );
 }
 
+/** One entry of a ranked champion list: place, icon, name with its bar, and the figures. */
+function RankedEntry(props: {
+  rank: number;
+  champion: ChampionData;
+  data: StaticData;
+  class?: string;
+  name: preact.ComponentChildren;
+  winRate: number | null;
+  children: preact.ComponentChildren;
+}) {
+  const { champion, data, winRate } = props;
+  return (
+    <li class={props.class}>
+      <span class="cs-rank">{props.rank}</span>
+      <img src={championIconUrl(data.version, champion.id)} width={36} height={36} alt="" />
+      <div class="cs-who">
+        <span class="cs-name">{props.name}</span>
+        {winRate !== null && (
+          <span class="cs-bar">
+            <span style={{ width: winRateBarWidth(winRate) }} />
+          </span>
+        )}
+      </div>
+      <div class="cs-num">{props.children}</div>
+    </li>
+  );
+}
+
 const gamesText = (games: number) =>
   games === 1 ? "1 game" : `${figure(games).toLocaleString()} games`;
 
@@ -624,20 +656,17 @@ export function PickListCard(props: {
             const champion = data.championsByKey.get(item.championId);
             if (!champion) return null;
             return (
-              <li key={item.championId}>
-                <span class="cs-rank">{i + 1}</span>
-                <img src={championIconUrl(data.version, champion.id)} width={36} height={36} alt="" />
-                <div class="cs-who">
-                  <span class="cs-name">{champion.name}</span>
-                  <span class="cs-bar">
-                    <span style={{ width: winRateBarWidth(item.winRate) }} />
-                  </span>
-                </div>
-                <div class="cs-num">
-                  <b>{item.note}</b>
-                  <span>{gamesText(item.games)}</span>
-                </div>
-              </li>
+              <RankedEntry
+                key={item.championId}
+                rank={i + 1}
+                champion={champion}
+                data={data}
+                name={champion.name}
+                winRate={item.winRate}
+              >
+                <b>{item.note}</b>
+                <span>{gamesText(item.games)}</span>
+              </RankedEntry>
             );
           })}
         </ol>
@@ -659,39 +688,26 @@ export function AramBenchCard(props: { options: AramBenchRow[]; data: StaticData
           const enough = option.games >= minStatGames;
           const better =
             !option.current && !!current && enough && option.winRate > current.winRate;
+          const name = (
+            <>
+              {champion.name}
+              {option.current && <span class="cs-tag">Yours</span>}
+              {better && <span class="cs-tag up">Swap</span>}
+            </>
+          );
           return (
-            <li
+            <RankedEntry
               key={option.championId}
+              rank={i + 1}
+              champion={champion}
+              data={data}
               class={option.current ? "current" : better ? "better" : undefined}
+              name={name}
+              winRate={enough ? option.winRate : null}
             >
-              <span class="cs-rank">{i + 1}</span>
-              <img src={championIconUrl(data.version, champion.id)} width={36} height={36} alt="" />
-              <div class="cs-who">
-                <span class="cs-name">
-                  {champion.name}
-                  {option.current && <span class="cs-tag">Yours</span>}
-                  {better && <span class="cs-tag up">Swap</span>}
-                </span>
-                {enough && (
-                  <span class="cs-bar">
-                    <span style={{ width: winRateBarWidth(option.winRate) }} />
-                  </span>
-                )}
-              </div>
-              <div class="cs-num">
-                {enough ? (
-                  <>
-                    <b>{formatPercent(option.winRate)} WR</b>
-                    <span>{option.games.toLocaleString()} games</span>
-                  </>
-                ) : (
-                  <>
-                    <b>—</b>
-                    <span>not enough games</span>
-                  </>
-                )}
-              </div>
-            </li>
+              <b>{enough ? `${formatPercent(option.winRate)} WR` : "—"}</b>
+              <span>{enough ? `${option.games.toLocaleString()} games` : "not enough games"}</span>
+            </RankedEntry>
           );
         })}
       </ol>

@@ -6,12 +6,13 @@ import type { BuildAdvice } from "../advisor/buildAdvice";
 import type { LaneBoard, LanePlayer } from "../advisor/laneBoard";
 import { BuildPanel, formatKiloGold, useNewPick } from "../overlay/buildPanel";
 import { groupDigits } from "../overlay/lanesModel";
+import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { GameflowPhase } from "../shared/clientOps";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import { EmptyState, LargeTitle } from "./blocks";
 import { ChampSelectHelper } from "./champSelect";
 import { LobbyPickEditor } from "./lobbyPicks";
-import { parseRiotId, ProfileSheet, type PlayerRef } from "./profileSheet";
+import { parseRiotId } from "./riotId";
 
 const roleShort: Readonly<Record<string, string>> = {
   TOP: "TOP",
@@ -129,16 +130,12 @@ export function lanePlayerRef(side: LanePlayer, data: StaticData): PlayerRef | n
 export function LanesCard({ advice, data }: { advice: BuildAdvice; data: StaticData }) {
   const [player, setPlayer] = useState<PlayerRef | null>(null);
   const onPick = (side: LanePlayer) => setPlayer(lanePlayerRef(side, data));
-  // The sheet stands beside the card, not in it: the card's backdrop filter would hold the
-  // fixed sheet inside the card's box.
   return (
-    <>
-      <div class="card">
-        <h2 class="card-title">Lanes</h2>
-        <LaneTable report={advice.lanes} version={data.version} onPick={onPick} />
-      </div>
-      {player && <ProfileSheet player={player} onClose={() => setPlayer(null)} />}
-    </>
+    <div class="card">
+      <h2 class="card-title">Lanes</h2>
+      <LaneTable report={advice.lanes} version={data.version} onPick={onPick} />
+      {player && <PlayerProfile player={player} data={data} onClose={() => setPlayer(null)} />}
+    </div>
   );
 }
 

@@ -3,12 +3,13 @@
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import type { LiveBuildAdvice } from "../advisor/advisorHooks";
+import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { StaticData } from "../shared/staticData";
 import { EmptyState, Icon, LargeTitle } from "./blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
 import { GameTab } from "./gameTab";
 import { HelpTab } from "./help";
-import { parseRiotId, ProfileSheet, type PlayerRef } from "./profileSheet";
+import { parseRiotId } from "./riotId";
 import { SettingsTab } from "./settings";
 import { UpdateBanner } from "./updates";
 import { PatchNotesTab } from "./patchNotes";
@@ -101,6 +102,8 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
   }
 }
 
+export type { PlayerRef };
+
 export function PlayerSearch(props: { data: StaticData | null }) {
   const [text, setText] = useState("");
   const [open, setOpen] = useState(false);
@@ -140,8 +143,9 @@ export function PlayerSearch(props: { data: StaticData | null }) {
         {hint !== "" && <span class="side-search-hint">{hint}</span>}
       </form>
       {player && props.data && (
-        <ProfileSheet
+        <PlayerProfile
           player={player}
+          data={props.data}
           onClose={() => {
             setPlayer(null);
             setOpen(false);

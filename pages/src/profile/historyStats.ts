@@ -70,7 +70,8 @@ export function summarizeGames(games: readonly GameRecord[]): GamesSummary {
 /** One record per champion of the counted games, most played first, then most won; remaining
  * ties keep the order of each champion's first game in the input. */
 export function championRecords(games: readonly GameRecord[]): ChampionRecord[] {
-  const totals = new Map<number, { games: number; wins: number; k: number; d: number; a: number }>();
+  type Totals = { games: number; wins: number; k: number; d: number; a: number };
+  const totals = new Map<number, Totals>();
   for (const g of countedGames(games)) {
     const t = totals.get(g.championId) ?? { games: 0, wins: 0, k: 0, d: 0, a: 0 };
     t.games += 1;

@@ -564,6 +564,11 @@ export function patchLabel(patches?: string[] | null, patch?: string | null): st
   return shown.length === 1 ? `patch ${shown[0]}` : "";
 }
 
+/** A number of a reply as a number: 0 when it is missing, not a number or not finite. */
+export function finiteNumber(value: unknown): number {
+  return typeof value === "number" && Number.isFinite(value) ? value : 0;
+}
+
 export function formatPercent(fraction: number): string {
   return `${Math.round(fraction * 100)}%`;
 }

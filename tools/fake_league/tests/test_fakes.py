@@ -4,7 +4,9 @@ import base64
 import http.client
 import json
 import os
+import shutil
 import ssl
+import struct
 import sys
 import unittest
 import urllib.error
@@ -13,6 +15,7 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import fake_league  # noqa: E402
+import icons  # noqa: E402
 import snapshots  # noqa: E402
 
 INSECURE = ssl.create_default_context()
@@ -78,6 +81,42 @@ class LeagueClientFake(unittest.TestCase):
         self.assertEqual(self.call("DELETE", "/lol-perks/v1/pages/101")[0], 204)
         self.assertEqual(self.call("POST", "/lol-perks/v1/pages", page)[0], 200)
 
+    def test_rune_book_says_when_it_is_full(self):
+        self.assertEqual(self.call("GET", "/lol-perks/v1/inventory")[1]["canAddCustomPage"], True)
+        page = {"name": "Brindleway: Ahri", "primaryStyleId": 8100, "subStyleId": 8300,
+                "selectedPerkIds": [8112], "current": True}
+        self.call("POST", "/lol-perks/v1/pages", page)
+        self.assertEqual(self.call("GET", "/lol-perks/v1/inventory")[1]["canAddCustomPage"], False)
+
+    @unittest.skipUnless(os.path.isdir(fake_league.DDRAGON), "the shared game data is not beside the repository")
+    def test_recommended_pages_for_a_champion(self):
+        path = "/lol-perks/v1/recommended-pages/champion/{}/position/MIDDLE/map/11"
+        status, pages = self.call("GET", path.format(103))
+        self.assertEqual(status, 200)
+        self.assertGreaterEqual(len(pages), 2)
+        for page in pages:
+            self.assertTrue(page["primaryPerkStyleId"] and page["secondaryPerkStyleId"])
+            self.assertEqual(len(page["perks"]), 9)
+            self.assertEqual(len(page["summonerSpellIds"]), 2)
+        self.assertEqual(self.call("GET", path.format(999999)), (200, []))
+
+    def test_match_history_pages_and_the_game_just_played(self):
+        history = fake_league.recent_history(fake_league.load_fixture("match-history.json"))
+        self.client.set(matches=history)
+        path = "/lol-match-history/v1/products/lol/current-summoner/matches?begIndex={}&endIndex={}"
+        first = self.call("GET", path.format(0, 3))[1]
+        self.assertEqual(first["platformId"], "EUW1")
+        self.assertEqual(len(first["games"]["games"]), 3)
+        self.assertEqual(self.call("GET", path.format(3, 5))[1]["games"]["games"][0],
+                         history["games"]["games"][3])
+        game = fake_league.played_game(fake_league.load_fixture("ranked-game-match.json"))
+        self.client.add_match(game)
+        self.client.add_match(game)
+        games = self.call("GET", path.format(0, 20))[1]["games"]["games"]
+        self.assertEqual(games[0]["gameId"], game["gameId"])
+        self.assertEqual(len(games), len(history["games"]["games"]) + 1, "added once")
+        self.assertGreater(games[0]["gameCreation"], games[1]["gameCreation"])
+
     def test_unknown_path(self):
         status, body = self.call("GET", "/lol-nothing/v1/here")
         self.assertEqual(status, 404)
@@ -127,9 +166,37 @@ class LiveGameAndCdn(unittest.TestCase):
         self.assertEqual(request(base + "/api/versions.json"), (200, ["15.22.1"]))
         status, items = request(base + "/cdn/15.22.1/data/en_US/item.json")
         self.assertEqual((status, items["version"]), (200, "15.22.1"))
-        with urllib.request.urlopen(base + "/cdn/15.22.1/img/item/1001.png") as r:
-            self.assertEqual(r.read()[:4], b"\x89PNG")
         self.assertEqual(request(base + "/cdn/15.22.1/data/en_US/../../../../etc/passwd")[0], 404)
+
+    @unittest.skipUnless(os.path.isdir(fake_league.DDRAGON) and shutil.which("convert"),
+                         "needs the shared game data and ImageMagick")
+    def test_cdn_draws_an_image_of_its_own_for_each_icon(self):
+        cdn = fake_league.FakeCdn(port=fake_league.free_port())
+        self.addCleanup(cdn.stop)
+        base = f"http://127.0.0.1:{cdn.server.port}/cdn/"
+        paths = ["15.22.1/img/champion/Ahri.png", "15.22.1/img/champion/LeeSin.png",
+                 "15.22.1/img/item/1001.png", "15.22.1/img/item/3020.png",
+                 "15.22.1/img/spell/SummonerFlash.png", "15.22.1/img/spell/SummonerDot.png",
+                 "img/perk-images/Styles/Domination/Electrocute/Electrocute.png",
+                 "img/perk-images/Styles/7200_Domination.png",
+                 "15.22.1/img/profileicon/29.png", "img/champion/splash/Ahri_0.jpg",
+                 # Odd names are drawn as text, never read by ImageMagick as a file or format.
+                 "15.22.1/img/champion/%40etc%2Fpasswd.png"]
+        images = {}
+        for path in paths:
+            with urllib.request.urlopen(base + path, timeout=120) as r:
+                images[path] = r.read()
+            self.assertEqual(images[path][:8], b"\x89PNG\r\n\x1a\n", path)
+        self.assertEqual(len(set(images.values())), len(paths), "every image differs")
+        width, height = struct.unpack(">II", images[paths[0]][16:24])
+        self.assertEqual((width, height), (64, 64))
+        self.assertEqual(struct.unpack(">II", images["img/champion/splash/Ahri_0.jpg"][16:24]), (640, 360))
+
+    def test_initials(self):
+        cases = [("Lee Sin", "LS"), ("Ahri", "AH"), ("LeeSin", "LS"), ("Sorcerer's Shoes", "SS"),
+                 ("Kai'Sa", "KS"), ("B. F. Sword", "BF"), ("", "?"), ("%@", "?")]
+        for name, expected in cases:
+            self.assertEqual(icons.initials(name), expected, name)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,177 @@
+// The ranked Solo/Duo LP history as a line chart, with a hover tip per point.
+import { useState } from "preact/hooks";
+import { lpLabel, lpValue, type LpEntry } from "../shared/lpTracking";
+
+export const lpChartWidth = 640;
+export const lpChartHeight = 170;
+export const lpChartMargins = { top: 12, right: 14, bottom: 22, left: 64 } as const;
+
+const plotLeft = lpChartMargins.left;
+const plotRight = lpChartWidth - lpChartMargins.right;
+const plotWidth = plotRight - plotLeft;
+const plotTop = lpChartMargins.top;
+const plotBottom = lpChartHeight - lpChartMargins.bottom;
+const plotHeight = plotBottom - plotTop;
+
+export interface LpPoint {
+  entry: LpEntry;
+  value: number;
+}
+
+export interface LpChartGeometry {
+  lo: number;
+  hi: number;
+  /** x and y of each point, in chart units. */
+  xy: Array<[number, number]>;
+  line: string;
+  area: string;
+  /** One grid line per multiple of 100 from lo to hi; the label names the band above it, and
+   * the top line has none. */
+  grid: Array<{ value: number; y: number; label: string | null; labelY: number }>;
+}
+
+/** The entries that carry a rank, in order. */
+export function lpPoints(history: readonly LpEntry[]): LpPoint[] {
+  const points: LpPoint[] = [];
+  for (const entry of history) {
+    const value = lpValue(entry);
+    if (value !== null) points.push({ entry, value });
+  }
+  return points;
+}
+
+/** Where everything of a chart of two or more points lies. */
+export function lpChartGeometry(values: readonly number[]): LpChartGeometry {
+  const lo = Math.floor((Math.min(...values) - 10) / 100) * 100;
+  const hi = Math.ceil((Math.max(...values) + 10) / 100) * 100;
+  const yOf = (v: number) => plotTop + (1 - (v - lo) / (hi - lo)) * plotHeight;
+  const n = values.length;
+  const xy = values.map((v, i): [number, number] => [plotLeft + (i / (n - 1)) * plotWidth, yOf(v)]);
+  const line = xy
+    .map(([x, y], i) => `${i === 0 ? "M" : "L"}${x.toFixed(1)},${y.toFixed(1)}`)
+    .join("");
+  const area = `${line}L${xy[n - 1][0]},${plotBottom}L${xy[0][0]},${plotBottom}Z`;
+  const grid = [];
+  for (let h = lo; h <= hi; h += 100) {
+    // The band below Iron IV 0 LP holds no rank and so carries no name.
+    const label = h < hi && h >= 0 ? lpLabel(h) : null;
+    grid.push({ value: h, y: yOf(h), label, labelY: yOf(h + 50) });
+  }
+  return { lo, hi, xy, line, area, grid };
+}
+
+/** The index of the point nearest a position across the chart, in chart units. */
+export function hoveredIndex(chartX: number, n: number): number {
+  const i = Math.round(((chartX - plotLeft) / plotWidth) * (n - 1));
+  return Math.min(n - 1, Math.max(0, i));
+}
+
+/** A date as the short month name and the day in the web view's locale ("Mar 5"). */
+export function formatShortDate(at: number): string {
+  return new Date(at).toLocaleDateString(undefined, { month: "short", day: "numeric" });
+}
+
+const rankText = (p: LpPoint) => `${lpLabel(p.value)} · ${p.entry.lp} LP`;
+
+export function LpGraph(props: { history: LpEntry[] }) {
+  const [hovered, setHovered] = useState<number | null>(null);
+  const points = lpPoints(props.history);
+  if (points.length === 0) {
+    return (
+      <p class="small muted">Play a ranked Solo/Duo game and your LP starts being tracked here.</p>
+    );
+  }
+  if (points.length === 1) {
+    const [only] = points;
+    return (
+      <p class="small muted">
+        Tracking from {lpLabel(only.value)} {only.entry.lp} LP. The graph fills in as you play
+        ranked games.
+      </p>
+    );
+  }
+  const g = lpChartGeometry(points.map((p) => p.value));
+  const first = points[0];
+  const last = points[points.length - 1];
+  const change = last.value - first.value;
+  const n = points.length;
+  const hover = hovered !== null && hovered < n ? hovered : null;
+
+  const onMove = (event: PointerEvent) => {
+    const image = event.currentTarget as SVGSVGElement;
+    const box = image.getBoundingClientRect();
+    if (box.width <= 0) return;
+    setHovered(hoveredIndex(((event.clientX - box.left) / box.width) * lpChartWidth, n));
+  };
+
+  return (
+    <div class="lp-graph">
+      <div class="lp-summary">
+        <span class="lp-now">{rankText(last)}</span>
+        <span class={change >= 0 ? "lp-up" : "lp-down"}>
+          {change >= 0 ? "+" : "−"}
+          {Math.abs(change)} LP since {formatShortDate(first.entry.at)}
+        </span>
+      </div>
+      <div class="lp-chart">
+        <svg
+          viewBox={`0 0 ${lpChartWidth} ${lpChartHeight}`}
+          role="img"
+          aria-label="LP over time"
+          onPointerMove={onMove}
+          onPointerLeave={() => setHovered(null)}
+        >
+          <defs>
+            <linearGradient id="lp-fill" x1="0" y1="0" x2="0" y2="1">
+              <stop offset="0%" stop-color="#64d2ff" stop-opacity="0.28" />
+              <stop offset="100%" stop-color="#64d2ff" stop-opacity="0" />
+            </linearGradient>
+          </defs>
+          {g.grid.map((line) => (
+            <g key={line.value}>
+              <line class="lp-grid" x1={plotLeft} x2={plotRight} y1={line.y} y2={line.y} />
+              {line.label !== null && (
+                <text
+                  class="lp-axis"
+                  x={plotLeft - 8}
+                  y={line.labelY}
+                  text-anchor="end"
+                  dominant-baseline="middle"
+                >
+                  {line.label}
+                </text>
+              )}
+            </g>
+          ))}
+          <path d={g.area} fill="url(#lp-fill)" />
+          <path class="lp-line" d={g.line} />
+          {hover !== null && (
+            <g>
+              <line
+                class="lp-cross"
+                x1={g.xy[hover][0]}
+                x2={g.xy[hover][0]}
+                y1={plotTop}
+                y2={plotBottom}
+              />
+              <circle class="lp-dot" cx={g.xy[hover][0]} cy={g.xy[hover][1]} r={5} />
+            </g>
+          )}
+          <circle class="lp-dot" cx={g.xy[n - 1][0]} cy={g.xy[n - 1][1]} r={4} />
+          <text class="lp-axis" x={plotLeft} y={164}>
+            {formatShortDate(first.entry.at)}
+          </text>
+          <text class="lp-axis" x={plotRight} y={164} text-anchor="end">
+            {formatShortDate(last.entry.at)}
+          </text>
+        </svg>
+        {hover !== null && (
+          <div class="lp-tip" style={{ left: `${(g.xy[hover][0] / lpChartWidth) * 100}%` }}>
+            <strong>{rankText(points[hover])}</strong>
+            <span>{formatShortDate(points[hover].entry.at)}</span>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

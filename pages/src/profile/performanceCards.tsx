@@ -1,0 +1,160 @@
+// Performance scores on screen: the hook that scores a list of games, the score pill, the area
+// bars and the two "Performance" cards (over recent games, and of one game).
+import { useEffect, useState } from "preact/hooks";
+import type { GameRecord } from "../shared/matchHistory";
+import {
+  performanceScore,
+  scoreGrade,
+  type PerformanceArea,
+  type PerformanceLine,
+  type PerformanceScore,
+} from "../shared/performanceScoring";
+import { fetchBenchmarks } from "../shared/statsApi";
+
+/** Scores of the counted games of a list, by game id; empty until every benchmark answered.
+ * A null list (not loaded yet) leaves the map as it is. */
+export function usePerformanceScores(games: GameRecord[] | null): Map<number, PerformanceScore> {
+  const [scores, setScores] = useState<Map<number, PerformanceScore>>(() => new Map());
+  const ids = games ? games.map((g) => g.gameId).join(",") : null;
+  useEffect(() => {
+    if (!games) return;
+    let live = true;
+    const counted = games.filter((g) => g.counted);
+    void Promise.all(
+      counted.map(async (g) => {
+        const bench = await fetchBenchmarks(g.championId, g.position, g.queueId);
+        return bench ? ([g.gameId, performanceScore(g, bench)] as const) : null;
+      }),
+    ).then((scored) => {
+      if (!live) return;
+      setScores(new Map(scored.filter((s) => s !== null)));
+    });
+    return () => {
+      live = false;
+    };
+    // Only a change in the games themselves scores again; the next poll's equal list does not.
+  }, [ids]);
+  return scores;
+}
+
+const pillTitle = "Performance score: 50 is average for this champion";
+
+export function ScorePill(props: { score: number }) {
+  return (
+    <span class={`score-pill ${scoreGrade(props.score)}`} title={pillTitle}>
+      {props.score}
+    </span>
+  );
+}
+
+export function PerformanceAreas(props: { areas: PerformanceArea[] }) {
+  return (
+    <div class="perf-areas">
+      {props.areas.map((area) => (
+        <div class="perf-area" key={area.key}>
+          <span class="perf-label">{area.label}</span>
+          <span class="perf-track">
+            <span class="perf-avg" />
+            <span
+              class={`perf-fill ${scoreGrade(area.score)}`}
+              style={{ width: `${Math.max(2, area.score)}%` }}
+            />
+          </span>
+          <span class="perf-num">{area.score}</span>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function OverallBox(props: { score: number }) {
+  return (
+    <div class={`perf-overall ${scoreGrade(props.score)}`}>
+      <span class="perf-overall-num">{props.score}</span>
+      <span class="perf-overall-label">overall</span>
+    </div>
+  );
+}
+
+function CardHead(props: { note: string }) {
+  return (
+    <div class="card-header">
+      <h2>Performance</h2>
+      <span class="small muted">{props.note}</span>
+    </div>
+  );
+}
+
+const mean = (values: number[]): number =>
+  Math.round(values.reduce((n, v) => n + v, 0) / values.length);
+
+/** The highest (sign 1) or lowest (sign -1) area; on a tie the earlier one. */
+function extreme(areas: PerformanceArea[], sign: 1 | -1): PerformanceArea {
+  return areas.reduce((best, a) => (sign * (a.score - best.score) > 0 ? a : best));
+}
+
+/** Areas averaged over the scores, in the order of the first score's areas. */
+export function averageAreas(scores: PerformanceScore[]): PerformanceArea[] {
+  return scores[0].areas.map((area) => ({
+    ...area,
+    score: mean(scores.map((s) => s.areas.find((a) => a.key === area.key)?.score ?? 0)),
+  }));
+}
+
+export function PerformanceCard(props: { scores: Map<number, PerformanceScore> }) {
+  const scores = [...props.scores.values()];
+  if (scores.length === 0) return null;
+  const areas = averageAreas(scores);
+  const overall = mean(scores.map((s) => s.overall));
+  const best = extreme(areas, 1).label.toLowerCase();
+  const weakest = extreme(areas, -1).label.toLowerCase();
+  return (
+    <section class="card">
+      <CardHead note={`Last ${scores.length} games vs players on the same champions`} />
+      <div class="perf">
+        <OverallBox score={overall} />
+        <div>
+          <PerformanceAreas areas={areas} />
+          <p class="perf-note small muted">
+            Best at <strong>{best}</strong>, most room to grow in <strong>{weakest}</strong>. 50
+            is average.
+          </p>
+        </div>
+      </div>
+    </section>
+  );
+}
+
+/** The card of one game; hidden while no averages are known for its champion, position and
+ * queue. */
+export function GamePerformanceCard(props: {
+  championId: number;
+  position: string;
+  queueId: number;
+  line: PerformanceLine;
+}) {
+  const { championId, position, queueId, line } = props;
+  const [result, setResult] = useState<{ score: PerformanceScore; scope: string } | null>(null);
+  useEffect(() => {
+    let live = true;
+    setResult(null);
+    void fetchBenchmarks(championId, position, queueId).then((bench) => {
+      if (live && bench) setResult({ score: performanceScore(line, bench), scope: bench.scope });
+    });
+    return () => {
+      live = false;
+    };
+    // The line is read when the averages arrive; a new line alone does not score again.
+  }, [championId, position, queueId]);
+  if (!result) return null;
+  const who = result.scope === "champion" ? "player on this champion" : "player in this role";
+  return (
+    <section class="card">
+      <CardHead note={`vs the average ${who}`} />
+      <div class="perf">
+        <OverallBox score={result.score.overall} />
+        <PerformanceAreas areas={result.score.areas} />
+      </div>
+    </section>
+  );
+}

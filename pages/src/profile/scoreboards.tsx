@@ -1,0 +1,452 @@
+// Both teams' scoreboards of a finished game, each player's row unfolding into details that
+// rank the player among everyone in the game; a player's name opens their profile.
+import type { ComponentChildren } from "preact";
+import { useState } from "preact/hooks";
+import {
+  cdnImageUrl,
+  championIconUrl,
+  itemIconUrl,
+  spellIconUrl,
+  type StaticData,
+} from "../shared/staticData";
+import {
+  finiteNumber as num,
+  type BoardPlayer,
+  type BoardTeam,
+  type MatchBoard,
+} from "../shared/statsApi";
+import { PlayerProfile, type PlayerRef } from "./playerProfile";
+
+export const scoreboardRoles: Readonly<Record<string, string>> = {
+  TOP: "Top",
+  JUNGLE: "Jgl",
+  MIDDLE: "Mid",
+  BOTTOM: "Bot",
+  UTILITY: "Sup",
+};
+
+/** 1 plus the number of values strictly greater: equal values share the better rank. */
+export function rankAmong(value: number, values: readonly number[]): number {
+  return 1 + values.filter((v) => v > value).length;
+}
+
+/** "12.3k" from 1,000 up, else the plain number. */
+export function formatK(n: number): string {
+  return n >= 1000 ? `${(n / 1000).toFixed(1)}k` : String(n);
+}
+
+const str = (value: unknown): string => (typeof value === "string" ? value : "");
+const grouped = (n: number) => Math.round(num(n)).toLocaleString();
+const riotIdOf = (p: BoardPlayer) => `${str(p.name)}#${str(p.tag)}`;
+const isMe = (p: BoardPlayer, me: string) => riotIdOf(p).toLowerCase() === me.toLowerCase();
+
+const isObject = (value: unknown): boolean => typeof value === "object" && value !== null;
+const boardTeams = (board: MatchBoard): BoardTeam[] =>
+  Array.isArray(board.teams) ? board.teams.filter(isObject) : [];
+const teamPlayers = (team: BoardTeam): BoardPlayer[] =>
+  Array.isArray(team.players) ? team.players.filter(isObject) : [];
+
+/** The game's minutes: at least 1. */
+export const boardMinutes = (board: MatchBoard): number => Math.max(1, num(board.durationMin));
+
+export function SmallIcon(props: { src: string; title?: string; size?: number }) {
+  const size = props.size ?? 20;
+  const { src, title } = props;
+  return <img src={src} width={size} height={size} alt={title ?? ""} title={title} />;
+}
+
+export function DetailTile(props: {
+  label: string;
+  value: ComponentChildren;
+  sub?: ComponentChildren;
+  meter?: number;
+  rank?: number;
+  /** Players on the board the rank is among. */
+  of?: number;
+  children?: ComponentChildren;
+}) {
+  const { rank, meter } = props;
+  return (
+    <div class="dt">
+      <div class="dt-head">
+        <span class="dt-label">{props.label}</span>
+        {rank !== undefined && (
+          <span class={rank === 1 ? "dt-rank top" : "dt-rank"}>
+            {rank === 1 ? "Best in game" : `#${rank} of ${props.of ?? 10}`}
+          </span>
+        )}
+      </div>
+      <div class="dt-value">{props.value}</div>
+      {meter !== undefined && (
+        <div class="dt-meter">
+          <span style={{ width: `${Math.max(2, meter * 100)}%` }} />
+        </div>
+      )}
+      {props.sub != null && <div class="dt-sub">{props.sub}</div>}
+      {props.children}
+    </div>
+  );
+}
+
+const damageTypes = [
+  { key: "physical", name: "Physical", field: "physicalDamage" },
+  { key: "magic", name: "Magic", field: "magicDamage" },
+  { key: "true", name: "True", field: "trueDamage" },
+] as const;
+
+function DamageSplit(props: { p: BoardPlayer }) {
+  const amounts = damageTypes.map((t) => Math.max(0, num(props.p.details?.[t.field])));
+  const total = amounts.reduce((a, b) => a + b, 0) || 1;
+  return (
+    <>
+      <div class="dmg-split" aria-label="Damage types">
+        {damageTypes.map((t, i) =>
+          amounts[i] > 0 ? (
+            <span key={t.key} class={t.key} style={{ flexGrow: amounts[i] }} />
+          ) : null,
+        )}
+      </div>
+      <div class="dmg-legend">
+        {damageTypes.map((t, i) => (
+          <span key={t.key}>
+            <i class={t.key} />
+            {t.name} {Math.round((100 * amounts[i]) / total)}%
+          </span>
+        ))}
+      </div>
+    </>
+  );
+}
+
+const multiKillNames = [
+  ["penta", "Penta"],
+  ["quadra", "Quadra"],
+  ["triple", "Triple"],
+  ["double", "Double"],
+] as const;
+
+export function PlayerDetails(props: { p: BoardPlayer; all: BoardPlayer[]; minutes: number }) {
+  const { p, all, minutes } = props;
+  const d = p.details ?? ({} as BoardPlayer["details"]);
+  /** Rank and meter of a figure among all players of the game. */
+  const standing = (value: (x: BoardPlayer) => number) => {
+    const values = all.map((x) => num(value(x)));
+    const mine = num(value(p));
+    return {
+      rank: rankAmong(mine, values),
+      meter: mine / Math.max(1, ...values),
+      of: all.length,
+    };
+  };
+  const kp = Math.round(100 * num(p.killParticipation));
+  const healingOnTeammates = num(d.healingOnTeammates);
+  const multis = multiKillNames.filter(([key]) => num(d.multiKills?.[key]) > 0);
+  return (
+    <div class="player-details">
+      <DetailTile
+        label="Damage to champions"
+        value={grouped(p.damage)}
+        sub={`${grouped(num(p.damage) / minutes)} per minute`}
+        {...standing((x) => x.damage)}
+      >
+        <DamageSplit p={p} />
+      </DetailTile>
+      <DetailTile
+        label="Damage taken"
+        value={grouped(p.damageTaken)}
+        sub={
+          `${grouped(d.healing)} healed` +
+          (healingOnTeammates !== 0 ? ` · ${grouped(healingOnTeammates)} on allies` : "")
+        }
+        {...standing((x) => x.damageTaken)}
+      />
+      <DetailTile
+        label="Gold earned"
+        value={grouped(p.gold)}
+        sub={`${grouped(num(p.gold) / minutes)}/min · ${grouped(d.goldSpent)} spent`}
+        {...standing((x) => x.gold)}
+      />
+      <DetailTile
+        label="Vision score"
+        value={num(p.visionScore)}
+        {...standing((x) => x.visionScore)}
+      >
+        <div class="dt-chips">
+          <span>
+            <b>{num(d.wardsPlaced)}</b> placed
+          </span>
+          <span>
+            <b>{num(d.wardsKilled)}</b> killed
+          </span>
+          <span>
+            <b>{num(d.controlWards)}</b> control
+          </span>
+        </div>
+      </DetailTile>
+      <DetailTile
+        label="Crowd control"
+        value={`${num(d.ccSeconds)}s`}
+        sub={`${grouped(d.buildingDamage)} damage to buildings`}
+        {...standing((x) => x.details?.ccSeconds)}
+      />
+      <DetailTile label="Kill participation" value={`${kp}%`} meter={kp / 100}>
+        <div class="dt-chips">
+          {multis.length === 0 ? (
+            <span>No multi-kills</span>
+          ) : (
+            multis.map(([key, name]) => (
+              <span key={key} class="multi">
+                {num(d.multiKills[key])}× {name}
+              </span>
+            ))
+          )}
+        </div>
+      </DetailTile>
+    </div>
+  );
+}
+
+function Loadout(props: { p: BoardPlayer; data: StaticData }) {
+  const { p, data } = props;
+  const keystone = num(p.keystone) ? data.runes.get(p.keystone) : undefined;
+  const style = num(p.subStyle) ? data.runeStyles.find((s) => s.id === p.subStyle) : undefined;
+  return (
+    <span class="loadout">
+      {(Array.isArray(p.spells) ? p.spells : []).map((id, i) => {
+        const spell = data.spells.get(id);
+        if (!spell) return null;
+        const src = spellIconUrl(data.version, spell.id);
+        return <SmallIcon key={i} src={src} title={spell.name} size={14} />;
+      })}
+      {keystone && <SmallIcon src={cdnImageUrl(keystone.icon)} title={keystone.name} size={14} />}
+      {style && <SmallIcon src={cdnImageUrl(style.icon)} title={style.name} size={14} />}
+    </span>
+  );
+}
+
+function PlayerRow(props: {
+  p: BoardPlayer;
+  me: boolean;
+  expanded: boolean;
+  toggle: () => void;
+  minutes: number;
+  damageScale: number;
+  data: StaticData;
+  onView: (player: PlayerRef) => void;
+}) {
+  const { p, data, minutes, damageScale } = props;
+  const champion = data.championsByKey.get(p.championId);
+  const name = str(p.name);
+  const tag = str(p.tag);
+  const linked = name !== "" && tag !== "";
+  const onKey = (event: KeyboardEvent) => {
+    if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      props.toggle();
+    }
+  };
+  const classes = ["player-row", props.me && "me", props.expanded && "expanded"].filter(Boolean);
+  const kda = (num(p.kills) + num(p.assists)) / Math.max(1, num(p.deaths));
+  return (
+    <tr
+      class={classes.join(" ")}
+      tabIndex={0}
+      aria-expanded={props.expanded}
+      title="Click for more stats"
+      onClick={props.toggle}
+      onKeyDown={onKey}
+    >
+      <td class="left">
+        <div class="player-cell">
+          <span class="champ-icon">
+            {champion && (
+              <SmallIcon
+                src={championIconUrl(data.version, champion.id)}
+                title={champion.name}
+                size={30}
+              />
+            )}
+            <span class="champ-level">{num(p.level)}</span>
+          </span>
+          <Loadout p={p} data={data} />
+          <span class="player-name">
+            {linked ? (
+              <button
+                type="button"
+                class="plain name-link"
+                title="View their profile"
+                onClick={(event) => {
+                  event.stopPropagation();
+                  props.onView({ name, tag, championId: num(p.championId) || undefined });
+                }}
+                onKeyDown={(event) => event.stopPropagation()}
+              >
+                {name}
+              </button>
+            ) : (
+              <span>{name !== "" ? name : (champion?.name ?? "")}</span>
+            )}
+            <span class="muted tiny-inline">
+              {scoreboardRoles[str(p.position)] ?? ""} {tag !== "" ? `#${tag}` : ""}
+            </span>
+          </span>
+        </div>
+      </td>
+      <td>
+        {num(p.kills)}/{num(p.deaths)}/{num(p.assists)}
+        <div class="muted tiny-inline">{kda.toFixed(1)} KDA</div>
+      </td>
+      <td class="left">
+        <div class="dmg">
+          <span class="dmg-value">{formatK(num(p.damage))}</span>
+          <span class="dmg-track">
+            <span class="dmg-bar" style={{ width: `${(100 * num(p.damage)) / damageScale}%` }} />
+          </span>
+        </div>
+      </td>
+      <td>{formatK(num(p.gold))}</td>
+      <td>
+        {num(p.cs)}
+        <div class="muted tiny-inline">{(num(p.cs) / minutes).toFixed(1)}/m</div>
+      </td>
+      <td>{num(p.visionScore)}</td>
+      <td class="left">
+        <div class="item-row">
+          {(Array.isArray(p.items) ? p.items : []).map((id, i) =>
+            id ? (
+              <SmallIcon
+                key={i}
+                src={itemIconUrl(data.version, id)}
+                title={data.items[String(id)]?.name}
+                size={22}
+              />
+            ) : (
+              <span key={i} class="item-empty" />
+            ),
+          )}
+        </div>
+      </td>
+    </tr>
+  );
+}
+
+const columns: Array<[string, boolean]> = [
+  ["Player", true],
+  ["KDA", false],
+  ["Damage", true],
+  ["Gold", false],
+  ["CS", false],
+  ["Vision", false],
+  ["Items", true],
+];
+
+export function TeamScoreboard(props: {
+  team: BoardTeam;
+  board: MatchBoard;
+  me: string;
+  data: StaticData;
+  onView: (player: PlayerRef) => void;
+}) {
+  const { team, board, data } = props;
+  // Rows are told apart by their place on the board: names may be empty or repeat.
+  const [open, setOpen] = useState<number | null>(null);
+  const all = boardTeams(board).flatMap(teamPlayers);
+  const minutes = boardMinutes(board);
+  const damageScale = Math.max(1, ...all.map((p) => num(p.damage)));
+  const o = team.objectives ?? ({} as BoardTeam["objectives"]);
+  const inhibs = num(o.inhibitors);
+  const bans = (Array.isArray(team.bans) ? team.bans : [])
+    .map((id) => data.championsByKey.get(id))
+    .filter((c) => c !== undefined);
+  return (
+    <div class={`team ${team.win ? "win" : "loss"}`}>
+      <div class="team-head">
+        <b class="match-result">{team.win ? "Victory" : "Defeat"}</b>
+        <span class="muted small">
+          {team.teamId === 100 ? "Blue side" : "Red side"} · {num(team.kills)} kills ·{" "}
+          {formatK(num(team.gold))} gold
+        </span>
+        <span
+          class="team-objectives small"
+          title="Towers, inhibitors, dragons, Barons, Voidgrubs, Rift Heralds"
+        >
+          {num(o.towers)} towers · {num(o.dragons)} dragons · {num(o.barons)} Barons ·{" "}
+          {num(o.grubs)} grubs{inhibs !== 0 ? ` · ${inhibs} inhibs` : ""}
+        </span>
+        {bans.length > 0 && (
+          <span class="team-bans" title="Bans">
+            {bans.map((c, i) => (
+              <SmallIcon
+                key={i}
+                src={championIconUrl(data.version, c.id)}
+                title={`Banned: ${c.name}`}
+                size={18}
+              />
+            ))}
+          </span>
+        )}
+      </div>
+      <table class="scoreboard">
+        <thead>
+          <tr>
+            {columns.map(([label, left]) => (
+              <th key={label} class={left ? "left" : undefined}>
+                {label}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {teamPlayers(team).flatMap((p, i) => {
+            const rows = [
+              <PlayerRow
+                key={`p${i}`}
+                p={p}
+                me={isMe(p, props.me)}
+                expanded={open === i}
+                toggle={() => setOpen(open === i ? null : i)}
+                minutes={minutes}
+                damageScale={damageScale}
+                data={data}
+                onView={props.onView}
+              />,
+            ];
+            if (open === i) {
+              rows.push(
+                <tr key={`d${i}`} class="details-row">
+                  <td colSpan={7}>
+                    <PlayerDetails p={p} all={all} minutes={minutes} />
+                  </td>
+                </tr>,
+              );
+            }
+            return rows;
+          })}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+export function Scoreboards(props: { board: MatchBoard; me: string; data: StaticData }) {
+  const { board, me, data } = props;
+  const [viewing, setViewing] = useState<PlayerRef | null>(null);
+  const teams = boardTeams(board);
+  const mine = teams.findIndex((t) => teamPlayers(t).some((p) => isMe(p, me)));
+  const ordered = mine > 0 ? [teams[mine], ...teams.filter((_, i) => i !== mine)] : teams;
+  return (
+    <div class="scoreboards">
+      {ordered.map((team) => (
+        <TeamScoreboard
+          key={teams.indexOf(team)}
+          team={team}
+          board={board}
+          me={me}
+          data={data}
+          onView={setViewing}
+        />
+      ))}
+      {viewing && <PlayerProfile player={viewing} data={data} onClose={() => setViewing(null)} />}
+    </div>
+  );
+}

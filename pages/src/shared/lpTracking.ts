@@ -1,0 +1,110 @@
+// The ranked Solo/Duo standing over time, kept in web storage, and the scale that turns a rank
+// into one number. The League client gives only the current rank, so the history is our own.
+
+/** Web-storage key of the history: a JSON array of LpEntry, oldest first. */
+export const lpHistoryKey = "lpHistory";
+export const lpHistoryLimit = 300;
+
+export interface LpEntry {
+  /** Milliseconds since the Unix epoch. */
+  at: number;
+  tier: string;
+  division: string;
+  lp: number;
+}
+
+export const rankTiers: readonly string[] = [
+  "IRON",
+  "BRONZE",
+  "SILVER",
+  "GOLD",
+  "PLATINUM",
+  "EMERALD",
+  "DIAMOND",
+];
+export const rankDivisions: readonly string[] = ["IV", "III", "II", "I"];
+/** The value of Master 0 LP; Master, Grandmaster and Challenger share the scale above it. */
+export const masterBase = 2800;
+const apexTiers = new Set(["MASTER", "GRANDMASTER", "CHALLENGER"]);
+
+function isEntry(entry: unknown): entry is LpEntry {
+  if (typeof entry !== "object" || entry === null) return false;
+  const e = entry as Record<string, unknown>;
+  return (
+    typeof e.tier === "string" &&
+    typeof e.division === "string" &&
+    typeof e.lp === "number" &&
+    Number.isFinite(e.lp)
+  );
+}
+
+/** A rank as one number (100 a division, 400 a tier); null for no rank or a damaged entry. */
+export function lpValue(entry: unknown): number | null {
+  if (!isEntry(entry)) return null;
+  if (apexTiers.has(entry.tier)) return masterBase + entry.lp;
+  const tier = rankTiers.indexOf(entry.tier);
+  const division = rankDivisions.indexOf(entry.division);
+  if (tier < 0 || division < 0) return null;
+  return tier * 400 + division * 100 + Math.min(entry.lp, 100);
+}
+
+const titleCase = (word: string): string => word.charAt(0) + word.slice(1).toLowerCase();
+
+/** The rank a value stands for: "Gold II", or "Master" from 2800 up. */
+export function lpLabel(value: number): string {
+  if (value >= masterBase) return "Master";
+  const v = Math.max(0, value);
+  const tier = rankTiers[Math.floor(v / 400)] ?? rankTiers[0];
+  return `${titleCase(tier)} ${rankDivisions[Math.floor((v % 400) / 100)]}`;
+}
+
+type Read = { ok: true; list: LpEntry[] } | { ok: false };
+
+function readHistory(): Read {
+  let text: string | null;
+  try {
+    text = localStorage.getItem(lpHistoryKey);
+  } catch {
+    return { ok: false };
+  }
+  if (text === null) return { ok: true, list: [] };
+  try {
+    const parsed: unknown = JSON.parse(text);
+    return Array.isArray(parsed) ? { ok: true, list: parsed as LpEntry[] } : { ok: false };
+  } catch {
+    return { ok: false };
+  }
+}
+
+/** The stored history as it is stored; empty when missing or unreadable. Entries may be
+ * damaged: read them through lpValue. */
+export function loadLpHistory(): LpEntry[] {
+  const read = readHistory();
+  return read.ok ? read.list : [];
+}
+
+/** Stores a rank unless it has no value or repeats the last stored rank; returns the history
+ * after the call. A history that cannot be read is never written over: the rank is then only
+ * returned, for display. */
+export function appendLpHistory(entry: LpEntry): LpEntry[] {
+  const read = readHistory();
+  const list = read.ok ? read.list : [];
+  if (lpValue(entry) === null) return list;
+  const fresh: LpEntry = { at: entry.at, tier: entry.tier, division: entry.division, lp: entry.lp };
+  if (!read.ok) return [fresh];
+  // Damaged entries are passed over: the repeat check looks at the last rank with a value.
+  let last: LpEntry | undefined;
+  for (let i = list.length - 1; i >= 0 && !last; i--) {
+    if (lpValue(list[i]) !== null) last = list[i];
+  }
+  const repeats =
+    last && last.tier === entry.tier && last.division === entry.division && last.lp === entry.lp;
+  if (repeats) return list;
+  const next = [...list, fresh].slice(-lpHistoryLimit);
+  try {
+    localStorage.setItem(lpHistoryKey, JSON.stringify(next));
+  } catch {
+    // Storage full or unavailable: the next poll offers the rank again.
+  }
+  return next;
+}

@@ -1,0 +1,121 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { act } from "preact/test-utils";
+import { formatShortDate, hoveredIndex, LpGraph, lpChartGeometry } from "../../src/profile/lpGraph";
+import type { LpEntry } from "../../src/shared/lpTracking";
+import { mount, type Mounted } from "../support/tabs";
+
+const day = (d: number) => Date.UTC(2026, 2, d, 12);
+const rank = (tier: string, division: string, lp: number, at = day(1)): LpEntry => ({ at, tier, division, lp });
+
+let page: Mounted | undefined;
+afterEach(() => {
+  page?.unmount();
+  page = undefined;
+});
+
+describe("lpChartGeometry", () => {
+  it("lays out Gold II 45 then Gold III 80", () => {
+    const g = lpChartGeometry([1445, 1380]);
+    expect([g.lo, g.hi]).toEqual([1300, 1500]);
+    expect(g.line).toBe("M64.0,49.4L626.0,93.6");
+    expect(g.area).toBe("M64.0,49.4L626.0,93.6L626,148L64,148Z");
+    expect(g.grid.map((l) => [l.value, l.y, l.label, l.labelY])).toEqual([
+      [1300, 148, "Gold III", 114],
+      [1400, 80, "Gold II", 46],
+      [1500, 12, null, -22],
+    ]);
+  });
+
+  it.each<[string, number[], number, number, Array<string | null>]>([
+    ["two equal values", [1500, 1500], 1400, 1600, ["Gold II", "Gold I", null]],
+    ["Master and above", [2750, 3050], 2700, 3100, ["Diamond I", "Master", "Master", "Master", null]],
+    ["Iron IV under 10 LP", [5, 120], -100, 200, [null, "Iron IV", "Iron III", null]],
+  ])("scales %s", (_name, values, lo, hi, labels) => {
+    const g = lpChartGeometry(values);
+    expect([g.lo, g.hi]).toEqual([lo, hi]);
+    expect(g.grid.map((l) => l.label)).toEqual(labels);
+  });
+
+  it("draws equal values as a flat line", () => {
+    const [a, b] = lpChartGeometry([1500, 1500]).xy;
+    expect(a[1]).toBe(b[1]);
+  });
+
+  it("spaces points evenly by order", () => {
+    expect(lpChartGeometry([0, 50, 80]).xy.map(([x]) => x)).toEqual([64, 345, 626]);
+  });
+});
+
+describe("hoveredIndex", () => {
+  it.each([
+    [0, 2, 0],
+    [640, 2, 1],
+    [344, 2, 0],
+    [346, 2, 1],
+    [64, 5, 0],
+    [626, 5, 4],
+  ])("x %s of %s points is point %s", (x, n, want) => {
+    expect(hoveredIndex(x, n)).toBe(want);
+  });
+});
+
+describe("LpGraph", () => {
+  const text = (selector: string) => page!.root.querySelector(selector)?.textContent;
+
+  it.each<[string, LpEntry[], string]>([
+    ["no history", [], "Play a ranked Solo/Duo game and your LP starts being tracked here."],
+    [
+      "one valid entry among damaged ones",
+      [rank("NONE", "NA", 0), rank("GOLD", "II", 45), null as unknown as LpEntry, rank("GOLD", "V", 3)],
+      "Tracking from Gold II 45 LP. The graph fills in as you play ranked games.",
+    ],
+  ])("explains the empty chart with %s", (_name, history, want) => {
+    page = mount(<LpGraph history={history} />);
+    expect(page.root.querySelector("svg")).toBeNull();
+    expect(text("p")).toBe(want);
+  });
+
+  it.each<[string, LpEntry[], string, string, string]>([
+    ["a loss", [rank("GOLD", "II", 45, day(5)), rank("GOLD", "III", 80, day(9))], "Gold III · 80 LP", "lp-down", "−65"],
+    ["a gain across a division", [rank("GOLD", "III", 90, day(5)), rank("GOLD", "II", 10, day(9))], "Gold II · 10 LP", "lp-up", "+20"],
+    ["no change", [rank("GOLD", "II", 100, day(5)), rank("GOLD", "I", 0, day(9))], "Gold I · 0 LP", "lp-up", "+0"],
+    ["a Challenger", [rank("MASTER", "NA", 0, day(5)), rank("CHALLENGER", "NA", 1200, day(9))], "Master · 1200 LP", "lp-up", "+1200"],
+  ])("sums up %s", (_name, history, now, cls, change) => {
+    page = mount(<LpGraph history={history} />);
+    expect(text(".lp-now")).toBe(now);
+    const delta = page.root.querySelector(".lp-summary > span:last-child")!;
+    expect(delta.className).toBe(cls);
+    expect(delta.textContent).toBe(`${change} LP since ${formatShortDate(day(5))}`);
+  });
+
+  it("follows the pointer with a cross, a dot and a tip, and clears them on leave", () => {
+    const history = [rank("GOLD", "II", 45, day(5)), rank("GOLD", "III", 80, day(9))];
+    page = mount(<LpGraph history={history} />);
+    const svg = page.root.querySelector("svg")!;
+    expect(svg.getAttribute("aria-label")).toBe("LP over time");
+    svg.getBoundingClientRect = () => ({ left: 100, width: 320, top: 0, height: 85 }) as DOMRect;
+    act(() => {
+      svg.dispatchEvent(new PointerEvent("pointermove", { clientX: 101, bubbles: true }));
+    });
+    expect(page.root.querySelector(".lp-cross")?.getAttribute("x1")).toBe("64");
+    expect(page.root.querySelectorAll("circle.lp-dot")).toHaveLength(2);
+    expect(text(".lp-tip strong")).toBe("Gold II · 45 LP");
+    expect((page.root.querySelector(".lp-tip") as HTMLElement).style.left).toBe("10%");
+    act(() => {
+      svg.dispatchEvent(new PointerEvent("pointermove", { clientX: 420, bubbles: true }));
+    });
+    expect(text(".lp-tip strong")).toBe("Gold III · 80 LP");
+    act(() => {
+      svg.dispatchEvent(new PointerEvent("pointerleave"));
+    });
+    expect(page.root.querySelector(".lp-tip")).toBeNull();
+    expect(page.root.querySelectorAll("circle.lp-dot")).toHaveLength(1);
+  });
+
+  it("never prints undefined on the axis", () => {
+    page = mount(<LpGraph history={[rank("IRON", "IV", 2), rank("IRON", "IV", 40)]} />);
+    const labels = [...page.root.querySelectorAll(".lp-axis")].map((t) => t.textContent);
+    expect(labels.join(" ")).not.toMatch(/undefined|NaN/);
+    expect(labels.slice(0, 1)).toEqual(["Iron IV"]);
+  });
+});

@@ -1,0 +1,199 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import {
+  GamePerformanceCard,
+  PerformanceAreas,
+  PerformanceCard,
+  ScorePill,
+  usePerformanceScores,
+} from "../../src/profile/performanceCards";
+import type { GameRecord } from "../../src/shared/matchHistory";
+import type { PerformanceScore } from "../../src/shared/performanceScoring";
+import { fetchBenchmarks, type Benchmarks } from "../../src/shared/statsApi";
+import { renderHook } from "../renderHook";
+import { gameRecord, remakeGame } from "../support/gameRecords";
+import { mount, settle, type Mounted } from "../support/tabs";
+
+vi.mock("../../src/shared/statsApi", async (importOriginal) => ({
+  ...(await importOriginal<object>()),
+  fetchBenchmarks: vi.fn(),
+}));
+
+// 30 minutes at these averages score 50 in every area.
+const bench: Benchmarks = { cs: 7, vision: 0.8, damage: 600, takedowns: 1 / 3, deaths: 1 / 6, scope: "champion" };
+const line = { durationMin: 30, cs: 210, visionScore: 24, damage: 18000, kills: 5, assists: 5, deaths: 5 };
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((r) => (resolve = r));
+  return { promise, resolve };
+}
+
+let page: Mounted | undefined;
+beforeEach(() => {
+  vi.mocked(fetchBenchmarks).mockReset();
+});
+afterEach(() => {
+  page?.unmount();
+  page = undefined;
+});
+
+const score = (overall: number, areas: number[]): PerformanceScore => ({
+  overall,
+  areas: ["Farming", "Vision", "Damage", "Fighting", "Survival"].map((label, i) => ({
+    key: label.toLowerCase(),
+    label,
+    score: areas[i],
+  })),
+});
+
+describe("usePerformanceScores", () => {
+  it("scores the counted games that have averages, all at once", async () => {
+    const answers = new Map<number, ReturnType<typeof deferred<Benchmarks | null>>>();
+    vi.mocked(fetchBenchmarks).mockImplementation((championId) => {
+      const d = deferred<Benchmarks | null>();
+      answers.set(championId, d);
+      return d.promise;
+    });
+    const games = [
+      gameRecord({ gameId: 1, championId: 10, ...line }),
+      gameRecord({ gameId: 2, championId: 20, queueId: 450, ...line }),
+      gameRecord({ gameId: 3, championId: 30 }),
+      remakeGame({ gameId: 4, championId: 40 }),
+    ];
+    const hook = renderHook((g: GameRecord[] | null) => usePerformanceScores(g), games);
+    expect(vi.mocked(fetchBenchmarks).mock.calls).toEqual([
+      [10, "MIDDLE", 420],
+      [20, "MIDDLE", 450],
+      [30, "MIDDLE", 420],
+    ]);
+    answers.get(10)!.resolve(bench);
+    answers.get(20)!.resolve(bench);
+    await settle();
+    expect(hook.current.size).toBe(0);
+    answers.get(30)!.resolve(null);
+    await settle();
+    expect([...hook.current.keys()]).toEqual([1, 2]);
+    expect(hook.current.get(1)?.overall).toBe(50);
+    hook.unmount();
+  });
+
+  it("asks again only when the games change, and keeps the map over a null list", async () => {
+    vi.mocked(fetchBenchmarks).mockResolvedValue(bench);
+    const first = [gameRecord({ gameId: 1, ...line })];
+    const hook = renderHook<GameRecord[] | null, Map<number, PerformanceScore>>((g) => usePerformanceScores(g), first);
+    await settle();
+    hook.rerender([{ ...first[0] }]);
+    hook.rerender(null);
+    await settle();
+    expect(fetchBenchmarks).toHaveBeenCalledTimes(1);
+    expect([...hook.current.keys()]).toEqual([1]);
+    hook.rerender([gameRecord({ gameId: 2, ...line }), ...first]);
+    await settle();
+    expect(fetchBenchmarks).toHaveBeenCalledTimes(3);
+    expect([...hook.current.keys()]).toEqual([2, 1]);
+    hook.unmount();
+  });
+
+  it("drops the answer for a list that has since changed", async () => {
+    const slow = deferred<Benchmarks | null>();
+    vi.mocked(fetchBenchmarks).mockImplementation((championId) =>
+      championId === 1 ? slow.promise : Promise.resolve(bench),
+    );
+    const hook = renderHook((g: GameRecord[] | null) => usePerformanceScores(g), [
+      gameRecord({ gameId: 1, championId: 1 }),
+    ]);
+    hook.rerender([gameRecord({ gameId: 2, championId: 2, ...line })]);
+    await settle();
+    slow.resolve(bench);
+    await settle();
+    expect([...hook.current.keys()]).toEqual([2]);
+    hook.unmount();
+  });
+});
+
+describe("score blocks", () => {
+  it("grades the pill and keeps a 2% fill for the lowest scores", () => {
+    page = mount(
+      <div>
+        <ScorePill score={65} />
+        <PerformanceAreas areas={score(0, [0, 1, 44, 45, 100]).areas} />
+      </div>,
+    );
+    const pill = page.root.querySelector(".score-pill")!;
+    expect(pill.className).toBe("score-pill great");
+    expect(pill.getAttribute("title")).toBe("Performance score: 50 is average for this champion");
+    const fills = [...page.root.querySelectorAll<HTMLElement>(".perf-fill")];
+    expect(fills.map((f) => [f.style.width, f.classList[1]])).toEqual([
+      ["2%", "low"],
+      ["2%", "low"],
+      ["44%", "low"],
+      ["45%", "ok"],
+      ["100%", "great"],
+    ]);
+    expect([...page.root.querySelectorAll(".perf-num")].map((n) => n.textContent)).toEqual(["0", "1", "44", "45", "100"]);
+  });
+});
+
+describe("PerformanceCard", () => {
+  const text = (selector: string) => page!.root.querySelector(selector)?.textContent;
+
+  it("averages areas and overall separately and names the best and weakest", () => {
+    const scores = new Map([
+      [1, score(70, [80, 40, 60, 50, 30])],
+      [2, score(41, [60, 40, 61, 50, 90])],
+    ]);
+    page = mount(<PerformanceCard scores={scores} />);
+    expect(text(".card-header")).toBe("PerformanceLast 2 games vs players on the same champions");
+    expect(text(".perf-overall-num")).toBe("56");
+    expect(page.root.querySelector(".perf-overall")!.className).toBe("perf-overall ok");
+    expect([...page.root.querySelectorAll(".perf-num")].map((n) => n.textContent)).toEqual(["70", "40", "61", "50", "60"]);
+    expect(text(".perf-note")).toBe("Best at farming, most room to grow in vision. 50 is average.");
+  });
+
+  it("names farming both best and weakest when all areas are equal", () => {
+    page = mount(<PerformanceCard scores={new Map([[1, score(50, [50, 50, 50, 50, 50])]])} />);
+    expect(text(".card-header")).toContain("Last 1 games");
+    expect(text(".perf-note")).toBe("Best at farming, most room to grow in farming. 50 is average.");
+  });
+
+  it("renders nothing without scores", () => {
+    page = mount(<PerformanceCard scores={new Map()} />);
+    expect(page.root.innerHTML).toBe("");
+  });
+});
+
+describe("GamePerformanceCard", () => {
+  it.each([
+    ["champion", "vs the average player on this champion"],
+    ["position", "vs the average player in this role"],
+  ])("shows the game's areas against the %s averages", async (scope, note) => {
+    vi.mocked(fetchBenchmarks).mockResolvedValue({ ...bench, scope });
+    page = mount(<GamePerformanceCard championId={103} position="MIDDLE" queueId={420} line={line} />);
+    await settle();
+    expect(fetchBenchmarks).toHaveBeenCalledWith(103, "MIDDLE", 420);
+    expect(page.root.querySelector(".card-header")?.textContent).toBe(`Performance${note}`);
+    expect(page.root.querySelector(".perf-overall-num")?.textContent).toBe("50");
+    expect(page.root.querySelectorAll(".perf-area")).toHaveLength(5);
+    expect(page.root.querySelector(".perf-note")).toBeNull();
+  });
+
+  it("stays hidden without averages", async () => {
+    vi.mocked(fetchBenchmarks).mockResolvedValue(null);
+    page = mount(<GamePerformanceCard championId={103} position="MIDDLE" queueId={420} line={line} />);
+    await settle();
+    expect(page.root.innerHTML).toBe("");
+  });
+
+  it("drops an answer for a champion no longer shown", async () => {
+    const old = deferred<Benchmarks | null>();
+    vi.mocked(fetchBenchmarks).mockImplementation((id) =>
+      id === 1 ? old.promise : Promise.resolve(null),
+    );
+    page = mount(<GamePerformanceCard championId={1} position="TOP" queueId={420} line={line} />);
+    page.unmount();
+    page = mount(<GamePerformanceCard championId={2} position="TOP" queueId={420} line={line} />);
+    old.resolve(bench);
+    await settle();
+    expect(page.root.innerHTML).toBe("");
+  });
+});
