@@ -6,7 +6,7 @@ import type { LiveBuildAdvice } from "../advisor/advisorHooks";
 import { HomeTab } from "../profile/homeTab";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { StaticData } from "../shared/staticData";
-import { EmptyState, Icon, LargeTitle } from "./blocks";
+import { Icon, LargeTitle } from "./blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
 import { GameTab } from "./gameTab";
 import { HelpTab } from "./help";
