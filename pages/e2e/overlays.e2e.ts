@@ -253,7 +253,7 @@ describe("the overlay pages in a game", () => {
       "Early fights by lane: bot 45%, top 30%",
     ]);
     expect(await textsOf(page, ".scout-tip")).toEqual([
-      "They look for first blood. Respect their level 2 and 3 brindle ways.",
+      "They look for first blood. Respect their level 2 and 3 timings.",
       "Expect them bot side around 3:15 after a top-side start. Ward accordingly.",
     ]);
     expect(await textsOf(page, ".premade")).toEqual(["Zed + Warwick · duo"]);

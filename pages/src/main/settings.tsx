@@ -297,12 +297,12 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
           </button>
         </Row>
         <Row
-          title="Enemy brindle way alerts"
+          title="Enemy item and level alerts"
           detail="On the build panel when an enemy finishes a big item or your lane opponent hits level 6, 11 or 16"
         >
           <Switch
             checked={spikeAlerts}
-            label="Enemy brindle way alerts"
+            label="Enemy item and level alerts"
             onChange={setSpikeAlerts}
           />
         </Row>
