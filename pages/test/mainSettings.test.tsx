@@ -130,7 +130,7 @@ describe("SettingsTab", () => {
     expect(lastPush()).toMatchObject({ minimap: true });
   });
 
-  it("words the Startup group for Linux and names the enemy alerts by what they watch", async () => {
+  it("words the Startup group for Linux and names the enemy alerts by what they say", async () => {
     const page = await openSettings();
     const startup = page.group("Startup")!;
     expect(startup.querySelector(".row-title")?.textContent).toBe("Start at login");

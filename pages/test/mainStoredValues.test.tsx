@@ -96,7 +96,7 @@ describe("the main page over odd stored values", () => {
     expect(pushes().at(-1)).toMatchObject({ inGame: true });
   });
 
-  it("sends a stored itemsMode outside the three names as it is, for the native side to refuse", async () => {
+  it("sends an unknown itemsMode as stored, for the native side to refuse", async () => {
     localStorage.setItem("itemsMode", "Tab");
     mountPage(<App />);
     await advance();
@@ -105,7 +105,7 @@ describe("the main page over odd stored values", () => {
     );
   });
 
-  it("shows a layout field of the wrong type at its default, and a change stores a sound record", async () => {
+  it("shows a wrong-typed layout field at its default; a change stores it sound", async () => {
     localStorage.setItem("overlayLayout", '{"mapSize":"big","mapLeft":"yes","hudBottom":20}');
     const root = mountPage(<App />);
     await advance();
