@@ -5,6 +5,7 @@ import { defineConfig } from "vitest/config";
 const pages = ["index", "overlay", "lanes", "minimap", "hud", "scout"];
 const realHost = resolve(__dirname, "src/shared/host.ts");
 const fakeHost = resolve(__dirname, "test/fakeHost.ts");
+const settingsModule = resolve(__dirname, "src/shared/settings.generated.ts");
 
 /** The "e2e" mode builds the pages against the fake host, into dist-e2e/. */
 function fakeHostPlugin(): Plugin {
@@ -19,12 +20,31 @@ function fakeHostPlugin(): Plugin {
   };
 }
 
+/**
+ * The "deployment" mode builds the real pages with the deployment settings module that
+ * BW_PAGES_SETTINGS names (for example the simulated League's addresses) in place of
+ * src/shared/settings.generated.ts; the build names its own output folder.
+ */
+function deploymentSettingsPlugin(file: string): Plugin {
+  return {
+    name: "brindleway-deployment-settings",
+    enforce: "pre",
+    async resolveId(source, importer, options) {
+      if (!importer) return null;
+      const resolved = await this.resolve(source, importer, { ...options, skipSelf: true });
+      return resolved?.id === settingsModule ? resolve(file) : null;
+    },
+  };
+}
+
 export default defineConfig(({ mode }) => {
   const e2e = mode === "e2e";
+  const deployment = mode === "deployment" ? process.env.BW_PAGES_SETTINGS : undefined;
+  if (mode === "deployment" && !deployment) throw new Error("BW_PAGES_SETTINGS is not set");
   return {
     esbuild: { jsx: "automatic", jsxImportSource: "preact" },
     base: "/",
-    plugins: e2e ? [fakeHostPlugin()] : [],
+    plugins: e2e ? [fakeHostPlugin()] : deployment ? [deploymentSettingsPlugin(deployment)] : [],
     build: {
       outDir: e2e ? "dist-e2e" : "dist",
       emptyOutDir: true,
