@@ -179,7 +179,7 @@ describe("a failed load as the player reads it", () => {
   });
 });
 
-describe("useStaticData with retry", () => {
+describe("useStaticData after a failed load", () => {
   afterEach(() => vi.useRealTimers());
 
   it("tries again after 5 s, then twice as long each time up to 60 s, until it works", async () => {
@@ -197,7 +197,7 @@ describe("useStaticData with retry", () => {
     });
     const seen: { data: unknown; error: string | null }[] = [];
     const Retrying = () => {
-      seen.push(sd.useStaticData({ retry: true }));
+      seen.push(sd.useStaticData());
       return null;
     };
     await act(() => render(h(Retrying, {}), document.createElement("div")));
@@ -219,16 +219,6 @@ describe("useStaticData with retry", () => {
     expect(seen.at(-1)?.data).not.toBeNull();
     await run(300);
     expect(tries).toHaveLength(7);
-  });
-
-  it("leaves a failed load alone without retry", async () => {
-    vi.useFakeTimers();
-    const urls = serveCdn(undefined, { [`${cdn}/api/versions.json`]: { status: 500 } });
-    await act(() => render(h(Probe, { seen: () => undefined }), document.createElement("div")));
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(120_000);
-    });
-    expect(urls).toHaveLength(1);
   });
 });
 

@@ -211,7 +211,7 @@ export function App() {
   const [itemsMode, setItemsMode] = useStoredSetting("itemsMode", "tab");
   const [lanes, setLanes] = useStoredSetting("lanes", "on");
   const [scout, setScout] = useStoredSetting("scout", "on");
-  const { data, error } = useStaticData({ retry: true });
+  const { data, error } = useStaticData();
   const jungleTimers = useOverlayToggle("jungleTimers");
   const junglePath = useOverlayToggle("junglePath");
   const inhibTimers = useOverlayToggle("inhibTimers");

@@ -206,14 +206,13 @@ export function staticDataRetryMs(failures: number): number {
 }
 
 /**
- * The static data for a component: both null while loading, then exactly one of them set. With
- * `retry`, a failed load is tried again after a growing wait until one succeeds; the error stays
- * set meanwhile.
+ * The static data for a component: both null while loading, then exactly one of them set. A
+ * failed load is tried again after a growing wait until one succeeds, so a page that started
+ * without a network gets its data once the network is back; the error stays set meanwhile.
  */
-export function useStaticData(options: { retry?: boolean } = {}): StaticDataState {
+export function useStaticData(): StaticDataState {
   const [state, setState] = useState<StaticDataState>({ data: null, error: null });
   const [failures, setFailures] = useState(0);
-  const retry = options.retry === true;
   useEffect(() => {
     let mounted = true;
     let timer: ReturnType<typeof setTimeout> | undefined;
@@ -222,7 +221,6 @@ export function useStaticData(options: { retry?: boolean } = {}): StaticDataStat
       (e: unknown) => {
         if (!mounted) return;
         setState({ data: null, error: staticDataFailureText(e) });
-        if (!retry) return;
         timer = setTimeout(() => setFailures(failures + 1), staticDataRetryMs(failures + 1));
       },
     );
