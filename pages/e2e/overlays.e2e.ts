@@ -58,8 +58,9 @@ async function windowContext(width: number, height: number): Promise<BrowserCont
 const midGame = () => structuredClone(midGameJson) as LiveGameData;
 
 /** Opens a page at its window's size and collects what it logs as problems and throws. */
-async function open(file: string, width: number, height: number) {
+async function open(file: string, width: number, height: number, init?: () => void) {
   const page = await (await windowContext(width, height)).newPage();
+  if (init) await page.addInitScript(init);
   const problems: string[] = [];
   page.on("console", (m) => {
     if (m.type() === "error" || m.type() === "warning") problems.push(`${m.type()}: ${m.text()}`);
@@ -253,10 +254,98 @@ describe("the overlay pages in a game", () => {
       "Early fights by lane: bot 45%, top 30%",
     ]);
     expect(await textsOf(page, ".scout-tip")).toEqual([
-      "They look for first blood. Respect their level 2 and 3 brindle ways.",
+      "They look for first blood. Respect their level 2 and 3 timings.",
       "Expect them bot side around 3:15 after a top-side start. Ward accordingly.",
     ]);
     expect(await textsOf(page, ".premade")).toEqual(["Zed + Warwick · duo"]);
+    expect(problems).toEqual([]);
+    expect(blocked).toEqual([]);
+    await page.close();
+  });
+});
+
+describe("the overlay layout on a 1920 by 1080 screen", () => {
+  // The game's minimap with the default layout: 24.5% of the height square, 0.3% from the
+  // bottom right corner.
+  const minimapTop = 1080 - 0.003 * 1080 - 0.245 * 1080;
+
+  it("build panel: with three alerts it stops above the minimap, with fewer options", async () => {
+    const ahri = "/api/champions/103";
+    stats = {
+      [`${ahri}?position=MIDDLE`]: { body: detailJson },
+      [`${ahri}/slot?slot=2&mode=general&position=MIDDLE`]: { body: slotJson },
+    };
+    // Four enemies finish an item between the first two readings.
+    const later = midGame();
+    const finish = (champion: string, itemID: number) => {
+      const player = later.allPlayers.find((p) => p.championName === champion)!;
+      player.items.push({ itemID, slot: 5, count: 1, consumable: false } as never);
+    };
+    finish("Zed", 3071);
+    finish("Caitlyn", 3089);
+    finish("Warwick", 3065);
+    finish("Dr. Mundo", 3157);
+    // A window as tall as the screen, so only the page's own limit can stop the panel, standing
+    // where the panel opens: 16 px in from the right, a fifth of the height (216 px) down.
+    const { page, problems } = await open("overlay.html", 340, 1080, () => {
+      Object.defineProperty(window, "screenX", { get: () => 1564 });
+      Object.defineProperty(window, "screenY", { get: () => 216 });
+    });
+    await page.evaluate(
+      ([first, second]) => {
+        const fake = window.__bwFake!;
+        fake.route("GET", "/lol-gameflow/v1/session", { gameData: { queue: { id: 420 } } });
+        fake.scriptLive({ value: first }, { value: second });
+      },
+      [midGame(), later] as const,
+    );
+    const panel = page.locator(".overlay-panel.bp");
+    await panel.locator(".bp-spike").nth(2).waitFor();
+    await page.waitForFunction(
+      () => getComputedStyle(document.querySelector(".bp-page")!).visibility === "visible",
+    );
+    await page.evaluate(() => document.fonts.ready);
+    await screenshot(page, "overlay-three-alerts");
+
+    expect(await panel.locator(".bp-spike").count()).toBe(3);
+    const box = (await panel.boundingBox())!;
+    expect(216 + box.height).toBeLessThanOrEqual(minimapTop);
+    const shown = await panel.locator(".bp-options li").count();
+    expect(shown).toBeGreaterThan(0);
+
+    // With the minimap on the left the panel has the room down to the screen's bottom.
+    await page.evaluate(() => {
+      localStorage.setItem("overlayLayout", JSON.stringify({ mapLeft: true }));
+      window.dispatchEvent(new StorageEvent("storage", { key: "overlayLayout" }));
+    });
+    await page.waitForFunction(
+      (before) => document.querySelectorAll(".bp-options li").length > before,
+      shown,
+    );
+    expect(216 + (await panel.boundingBox())!.height).toBeGreaterThan(minimapTop);
+    expect(problems).toEqual([]);
+    expect(blocked).toEqual([]);
+    await page.close();
+  });
+
+  it("minimap: at 70 s no two camp timers cover each other", async () => {
+    const live = midGame();
+    live.gameData.gameTime = 70;
+    live.events = { Events: [] };
+    const { page, problems } = await open("minimap.html", 594, 594);
+    await playGame(page, live);
+    await page.locator(".mm-timer").nth(13).waitFor();
+    await screenshot(page, "minimap-70s");
+
+    const boxes = await page
+      .locator(".mm-timer")
+      .evaluateAll((chips) => chips.map((chip) => chip.getBoundingClientRect().toJSON()));
+    expect(boxes).toHaveLength(14);
+    type Box = (typeof boxes)[number];
+    const cover = (a: Box, b: Box) =>
+      a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const overlaps = boxes.flatMap((a, i) => boxes.slice(i + 1).filter((b) => cover(a, b)));
+    expect(overlaps).toEqual([]);
     expect(problems).toEqual([]);
     expect(blocked).toEqual([]);
     await page.close();

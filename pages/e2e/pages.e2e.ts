@@ -10,6 +10,7 @@ import { serveServices, type StatsTable } from "./services";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
 import detailJson from "../test/fixtures/stats-ahri-detail.json";
 import slotJson from "../test/fixtures/stats-ahri-slot.json";
+import { platform } from "../src/shared/settings.generated";
 
 const dist = resolve(__dirname, "../dist-e2e");
 const results = resolve(__dirname, "../test-results");
@@ -65,7 +66,7 @@ async function waitForReports(count: number) {
 
 // File, window label, title, body class, and whether the page shows something out of game.
 const pages: [string, string, string, string, boolean][] = [
-  ["index.html", "main", "Brindleway", "app", true],
+  ["index.html", "main", "Brindleway", `app platform-${platform}`, true],
   ["overlay.html", "overlay", "Brindleway Overlay", "overlay", false],
   ["lanes.html", "lanes", "Brindleway Lanes", "overlay", false],
   ["minimap.html", "minimap", "Brindleway Minimap", "overlay", false],

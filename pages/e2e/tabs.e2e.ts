@@ -50,6 +50,7 @@ const stats: StatsTable = {
   "/api/health": { body: { queues: [{ queue: 450, patch: "15.24", matches: 900 }] } },
   "/api/champions": {
     body: {
+      patches: [],
       patch: "15.24",
       champions: [
         champion(103, "MIDDLE", 4210, 2230),
@@ -76,7 +77,7 @@ const stats: StatsTable = {
           championId: 86,
           verdict: "nerf",
           summary: "Judgment spins for less damage.",
-          details: [],
+          details: [{ title: "E - Judgment" }],
         },
       ],
     },
@@ -103,7 +104,7 @@ async function showTab(page: Page, label: string) {
 }
 
 describe("main window tabs", () => {
-  it("draws the tier list, the patch notes and the help", async () => {
+  it("draws the tier list, the patch notes, the help and the settings", async () => {
     const { page, problems } = await openMain();
 
     await showTab(page, "Tier list");
@@ -111,18 +112,37 @@ describe("main window tabs", () => {
     expect(await page.locator(".tier-table tbody tr .tier-champ").first().textContent()).toBe(
       "Ahri · Mid",
     );
+    expect(await page.locator(".large-title p").textContent()).toBe(
+      "From games Brindleway has collected on patch 25.24",
+    );
+    const card = page.locator(".tier-card");
+    expect(await card.evaluate((element) => getComputedStyle(element).padding)).toBe("6px 10px");
     await page.screenshot({ path: resolve(results, "main-tier-list.png") });
 
     await showTab(page, "Patch notes");
     await page.locator(".pn-card").first().waitFor();
     await page.locator(".pn-head").first().click();
-    await page.locator(".pn-details").waitFor();
+    await page.locator(".pn-head").nth(1).click();
+    await page.locator(".pn-details").nth(1).waitFor();
+    expect(await page.locator(".pn-detail b").allTextContents()).toEqual(["Q", "E - Judgment"]);
     await page.screenshot({ path: resolve(results, "main-patch-notes.png") });
 
     await showTab(page, "Help");
     await page.locator(".help-question").first().click();
     await page.locator(".help-answer li").first().waitFor();
     await page.screenshot({ path: resolve(results, "main-help.png") });
+    // This build is for Linux: no Windows installer question.
+    const questions = await page.locator(".help-question span:first-child").allTextContents();
+    expect(questions).toContain("Home is empty or a player's profile won't load");
+    expect(questions.filter((q) => q.includes("Windows"))).toEqual([]);
+
+    await showTab(page, "Settings");
+    await page.locator(".group").first().waitFor();
+    await page.screenshot({ path: resolve(results, "main-settings.png"), fullPage: true });
+    const startup = page.locator(".group").first();
+    expect(await startup.locator(".row-title").first().textContent()).toBe("Start at login");
+    const footer = await startup.locator(".group-footer").textContent();
+    expect(footer).toMatch(/\(in the system tray\)\.$/);
 
     expect(problems).toEqual([]);
   });

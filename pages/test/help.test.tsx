@@ -1,7 +1,13 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { disclaimerText } from "../src/main/blocks";
-import { HelpTab } from "../src/main/help";
+import { HelpTab, type HelpStep, helpTopicsFor } from "../src/main/help";
 import { type Mounted, click, mount } from "./support/tabs";
+
+// The Windows wording; the Linux one differs only where the table below says.
+vi.mock("../src/shared/settings.generated", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../src/shared/settings.generated")>()),
+  platform: "windows",
+}));
 
 let page: Mounted | undefined;
 
@@ -82,5 +88,39 @@ describe("HelpTab", () => {
     page!.unmount();
     page = mount(<HelpTab />);
     expect(page.root.querySelector(".help-topic.open")).toBeNull();
+  });
+});
+
+describe("helpTopicsFor", () => {
+  const questions = (platform: "windows" | "linux") =>
+    helpTopicsFor(platform).flatMap((section) => section.topics.map((topic) => topic.question));
+  const stepText = (step: HelpStep) =>
+    typeof step === "string"
+      ? step
+      : step.map((run) => (typeof run === "string" ? run : run.bold)).join("");
+  const stepsOf = (platform: "windows" | "linux", question: string) =>
+    helpTopicsFor(platform)
+      .flatMap((section) => section.topics)
+      .find((topic) => topic.question === question)!
+      .steps.map(stepText);
+
+  it("leaves out the Windows installer's warning on Linux and keeps every other question", () => {
+    const install = "Windows says “Windows protected your PC” when installing";
+    expect(questions("windows")).toContain(install);
+    expect(questions("linux")).toEqual(questions("windows").filter((q) => q !== install));
+  });
+
+  it.each([
+    [
+      "Another app's overlay covers Brindleway or flickers",
+      (steps: string[]) => steps.some((step) => step.startsWith("Xbox Game Bar:")),
+    ],
+    [
+      "The desktop icon still shows the old logo after an update",
+      (steps: string[]) => steps.some((step) => step.includes("Windows")),
+    ],
+  ])("words %s for the platform", (question, namesWindows) => {
+    expect(namesWindows(stepsOf("windows", question))).toBe(true);
+    expect(namesWindows(stepsOf("linux", question))).toBe(false);
   });
 });

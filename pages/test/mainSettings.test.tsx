@@ -6,6 +6,10 @@ import { App } from "../src/main/root";
 
 vi.mock("../src/shared/host", () => import("./fakeHost"));
 vi.mock("../src/advisor/advisorHooks", () => ({ useBuildAdvice: vi.fn(() => null) }));
+vi.mock("../src/shared/settings.generated", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../src/shared/settings.generated")>()),
+  platform: "linux",
+}));
 
 beforeEach(() => {
   fake.reset();
@@ -126,17 +130,28 @@ describe("SettingsTab", () => {
     expect(lastPush()).toMatchObject({ minimap: true });
   });
 
-  it("puts start with Windows back to the real state when a change fails", async () => {
+  it("words the Startup group for Linux and names the enemy alerts by what they say", async () => {
+    const page = await openSettings();
+    const startup = page.group("Startup")!;
+    expect(startup.querySelector(".row-title")?.textContent).toBe("Start at login");
+    expect(startup.querySelector(".group-footer")?.textContent).toBe(
+      "Brindleway can only open when League starts while it's running, so it waits in the tray (in the system tray).",
+    );
+    await page.toggle("Enemy item and level alerts");
+    expect(localStorage.getItem("spikeAlerts")).toBe("off");
+  });
+
+  it("puts start at login back to the real state when a change fails", async () => {
     fake.handle("plugin:autostart|enable", () => {
       throw "access denied";
     });
     const page = await openSettings();
-    expect(page.isOn("Start with Windows")).toBe(false);
-    await page.toggle("Start with Windows");
-    expect(page.isOn("Start with Windows")).toBe(false);
+    expect(page.isOn("Start at login")).toBe(false);
+    await page.toggle("Start at login");
+    expect(page.isOn("Start at login")).toBe(false);
     expect(fake.calls("write_log")).toContainEqual({
       level: "ERROR",
-      message: "Changing start with Windows failed: access denied",
+      message: "Changing start at login failed: access denied",
     });
   });
 

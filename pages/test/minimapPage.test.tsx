@@ -17,8 +17,12 @@ import {
   campTimers,
   formatCountdown,
   inhibitorTimers,
+  chipSize,
   pathStepLabel,
   pathStepPoint,
+  separateLabels,
+  type MapLabel,
+  type PlacedLabel,
 } from "../src/overlay/minimapModel";
 import { MinimapPage } from "../src/overlay/minimapPage";
 
@@ -130,6 +134,46 @@ describe("minimap countdowns", () => {
     expect(crabs.map((l) => l.text)).toEqual([crab, crab]);
     if (campClass) expect(camps.find((l) => l.id === "red-wolves")?.classes).toBe(campClass);
     expect(crabs[0].classes).toBe(crabClass);
+  });
+
+  // The chips as drawn in a frame of `side` pixels, with their boxes.
+  const boxesOf = (placed: PlacedLabel[], side: number) =>
+    placed.map((label) => {
+      const [w, h] = chipSize(label.text);
+      const x = (label.at[0] / 14870) * side + label.dx;
+      const y = (1 - label.at[1] / 14870) * side + label.dy;
+      return { id: label.id, left: x - w / 2, right: x + w / 2, top: y - h / 2, bottom: y + h / 2 };
+    });
+  const overlapping = (placed: PlacedLabel[], side: number) => {
+    const boxes = boxesOf(placed, side);
+    return boxes.flatMap((a, i) =>
+      boxes
+        .slice(i + 1)
+        .filter((b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+        .map((b) => `${a.id}/${b.id}`),
+    );
+  };
+
+  it.each([
+    ["1080p, the default size", 0.245 * 1080],
+    ["1080p, the smallest size", 0.12 * 1080],
+    ["1440p, the default size", 0.245 * 1440],
+  ])("nudges apart the camp chips that would overlap at 70 s (%s)", (_name, side) => {
+    const labels = campTimers(70);
+    expect(overlapping(separateLabels(labels, side), side)).toEqual([]);
+    // Drawn where they stand, Blue and Gromp of each side would cover each other.
+    const unmoved = labels.map((label) => ({ ...label, dx: 0, dy: 0 }));
+    if (side > 200) expect(overlapping(unmoved, side)).toContain("blue-blue/blue-gromp");
+  });
+
+  it("leaves chips that do not overlap where they stand, and splits two on one spot", () => {
+    const label = (id: string, x: number, y: number): MapLabel =>
+      ({ id, text: "0:20", at: [x, y], classes: "" });
+    const far = [label("a", 1000, 1000), label("b", 9000, 9000)];
+    const placed = separateLabels([...far, label("c", 5000, 5000), label("d", 5000, 5000)], 300);
+    expect(placed.slice(0, 2).map((l) => [l.dx, l.dy])).toEqual([[0, 0], [0, 0]]);
+    expect(placed[2].dx + placed[3].dx).toBeCloseTo(0, 6);
+    expect(overlapping(placed, 300)).toEqual([]);
   });
 
   it("drops every camp label once its first spawn is reached", () => {

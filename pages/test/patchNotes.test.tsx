@@ -197,6 +197,22 @@ describe("PatchNotesTab", () => {
     expect(cards[0].querySelector(".pn-details")).toBeNull();
   });
 
+  it("opens a card whose detail groups lack their lines or hold other things", async () => {
+    const details = [{ title: "W" }, { title: "E", lines: ["Cost 50 → 40", 7, null] }, null];
+    const odd = { patch: "25.24", champions: [change("Garen", { details } as never)] };
+    const root = await open({ status: 200, body: odd });
+    await click(root.querySelector(".pn-head"));
+    const groups = [...root.querySelectorAll(".pn-detail")].map((g) => [
+      g.querySelector("b")?.textContent,
+      [...g.querySelectorAll("li")].map((li) => li.textContent),
+    ]);
+    expect(groups).toEqual([
+      ["W", []],
+      ["E", ["Cost 50 → 40"]],
+      ["", []],
+    ]);
+  });
+
   it("filters the cards while the counters keep counting every change", async () => {
     const noNerfs = { ...report, champions: report.champions.filter((c) => c.verdict !== "nerf") };
     const root = await open({ status: 200, body: noNerfs });
@@ -213,6 +229,11 @@ describe("PatchNotesTab", () => {
     [
       "a report without changes",
       { status: 200, body: { patch: "25.24", champions: [] } },
+      "0 champions changed · from Riot's official patch notes",
+    ],
+    [
+      "a report whose champions are not a list",
+      { status: 200, body: { patch: "25.24", champions: { Ahri: {} } } },
       "0 champions changed · from Riot's official patch notes",
     ],
     [

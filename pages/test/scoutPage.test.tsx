@@ -114,7 +114,7 @@ describe("scoutReportLines", () => {
         ["60 CS at 10 min", null],
         ["In on first blood in 4 of 10 games", "danger"],
       ],
-      "They look for first blood. Respect their level 2 and 3 brindle ways.",
+      "They look for first blood. Respect their level 2 and 3 timings.",
     ],
     [
       "a strong TOP farmer who never dies early",

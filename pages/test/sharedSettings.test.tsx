@@ -69,7 +69,21 @@ describe("stored values and their defaults", () => {
     ["a layout that is null", "overlayLayout", "null", layout, defaultOverlayLayout],
     ["a layout that is a list", "overlayLayout", "[1,2]", layout, defaultOverlayLayout],
     ["a layout with an unknown field", "overlayLayout", '{"extra":1}', layout, withExtra],
+    [
+      "a layout whose fields have the wrong types",
+      "overlayLayout",
+      '{"mapSize":"big","mapSide":null,"mapBottom":1e999,"mapLeft":"yes","hudBottom":20}',
+      layout,
+      { ...defaultOverlayLayout, hudBottom: 20 },
+    ],
     ["an absent alignment", "laneAlignment", null, lanes, defaultLaneAlignment],
+    [
+      "an alignment whose fields have the wrong types",
+      "laneAlignment",
+      '{"totalsTop":"21","rowsTop":40,"rowGap":null,"swap":1}',
+      lanes,
+      { ...defaultLaneAlignment, rowsTop: 40 },
+    ],
     ["an alignment that is not JSON", "laneAlignment", "swap", lanes, defaultLaneAlignment],
     ["an alignment that is a text", "laneAlignment", '"abc"', lanes, defaultLaneAlignment],
     [

@@ -134,13 +134,91 @@ describe("useStaticData", () => {
     const states = await mount(2);
     for (const state of states) {
       expect(state.data).toBeNull();
-      expect(state.error).toBe(`Error: 404 fetching ${champions}`);
+      expect(state.error).toBe("Riot's servers answered with error 404.");
     }
     serveCdn();
     const [later] = await mount(1);
     expect(later.error).toBeNull();
     expect(later.data).not.toBeNull();
     expect(urls.filter((u) => u === champions)).toHaveLength(1);
+  });
+});
+
+describe("a failed load as the player reads it", () => {
+  const versions = () => `${cdn}/api/versions.json`;
+  const offline = async () => {
+    throw new TypeError("Load failed");
+  };
+  const unreadable = "Riot's servers sent a reply that can't be read.";
+  it.each<[string, () => Record<string, FetchAnswer>, string]>([
+    [
+      "no network",
+      () => ({ [versions()]: offline }),
+      "no connection to Riot's servers. Check your internet connection.",
+    ],
+    [
+      "an error status",
+      () => ({ [versions()]: { status: 503 } }),
+      "Riot's servers answered with error 503.",
+    ],
+    [
+      "a body that is not JSON",
+      () => ({ [dataUrl("item.json")]: { status: 200, text: "<html>" } }),
+      unreadable,
+    ],
+    [
+      "a file without its records",
+      () => ({ [dataUrl("summoner.json")]: { status: 200, body: {} } }),
+      unreadable,
+    ],
+    ["an empty versions list", () => ({ [versions()]: { status: 200, body: [] } }), unreadable],
+  ])("%s", async (_name, change, text) => {
+    serveCdn(undefined, change());
+    const [state] = await mount(1);
+    expect(state).toEqual({ data: null, error: text });
+  });
+});
+
+describe("useStaticData after a failed load", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("tries again after 5 s, then twice as long each time up to 60 s, until it works", async () => {
+    vi.useFakeTimers();
+    const versions = `${cdn}/api/versions.json`;
+    let online = false;
+    const tries: number[] = [];
+    const start = Date.now();
+    serveCdn(undefined, {
+      [versions]: async () => {
+        tries.push((Date.now() - start) / 1000);
+        if (!online) throw new TypeError("Load failed");
+        return new Response(JSON.stringify(["15.22.1"]));
+      },
+    });
+    const seen: { data: unknown; error: string | null }[] = [];
+    const Retrying = () => {
+      seen.push(sd.useStaticData());
+      return null;
+    };
+    await act(() => render(h(Retrying, {}), document.createElement("div")));
+    // A second at a time, so the page renders between timers as it does live.
+    const run = async (seconds: number) => {
+      for (let i = 0; i <= seconds; i++) {
+        await act(async () => {
+          await vi.advanceTimersByTimeAsync(i < seconds ? 1000 : 0);
+        });
+      }
+    };
+    await run(0);
+    expect(seen.at(-1)?.error).toMatch(/^no connection to Riot's servers/);
+    await run(5 + 10 + 20 + 40 + 60 + 60 - 1);
+    online = true;
+    await run(1);
+    expect(tries).toEqual([0, 5, 15, 35, 75, 135, 195]);
+    expect(seen.at(-1)?.error).toBeNull();
+    expect(seen.at(-1)?.data).not.toBeNull();
+    await run(300);
+    expect(tries).toHaveLength(7);
   });
 });
 

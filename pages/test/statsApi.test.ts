@@ -272,19 +272,16 @@ describe("fetchChampionDetailWithFallback", () => {
 });
 
 describe("replies", () => {
-  it("take a single patch when the list is absent", async () => {
-    serve({
-      "/api/champions?queue=450": {
-        status: 200,
-        body: { champions: [{ championId: 1 }], patch: "15.2" },
-      },
-      "/api/champions": { status: 200, body: {} },
-    });
-    expect(await api.fetchChampionsWithPatches(undefined, 450)).toEqual({
-      champions: [{ championId: 1 }],
-      patches: ["15.2"],
-    });
-    expect(await api.fetchChampionsWithPatches()).toEqual({ champions: [], patches: [] });
+  it.each<[string, Record<string, unknown>, string[]]>([
+    ["a single patch", { champions: [{ championId: 1 }], patch: "15.2" }, ["15.2"]],
+    ["an empty list and a patch", { patches: [], patch: "15.2" }, ["15.2"]],
+    ["a list and a patch", { patches: ["15.3", "15.2"], patch: "15.3" }, ["15.3", "15.2"]],
+    ["nothing", {}, []],
+    ["lists of the wrong kind", { champions: { 1: {} }, patches: "15.2", patch: 15 }, []],
+  ])("read the champions and patches of a reply with %s", async (_name, body, patches) => {
+    serve({ "/api/champions": { status: 200, body } });
+    const champions = Array.isArray(body.champions) ? body.champions : [];
+    expect(await api.fetchChampionsWithPatches()).toEqual({ champions, patches });
   });
 
   it("give premade groups, absent without groups, null on failure", async () => {

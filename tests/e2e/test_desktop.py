@@ -333,6 +333,33 @@ class WindowOperations(ProbeSession, unittest.TestCase):
         self.assertEqual(self.click_at(200, 200), "overlay")
         self.assertEqual(active_title(), "Probe Main")
 
+    def test_a_drag_moves_the_window_only_while_the_button_is_held(self):
+        ids = wait_for(lambda: xdo("search", "--name", "^Probe Main$"), "main's window")
+        self.op("set_position", label="main", x=0, y=0)
+        self.op("show", label="main")
+        wait_for(lambda: window_info(ids[0]).get("Map State") == "IsViewable", "main mapped")
+        start = tuple(self.op("outer_position", label="main"))
+
+        # A quick click: the button is up again before the page's drag call arrives.
+        xdo("mousemove", "--sync", "200", "100")
+        self.op("start_dragging", label="main")
+        xdo("mousemove", "--sync", "500", "400")
+        xdo("mousemove", "--sync", "520", "420")
+        deadline = time.monotonic() + 1.0  # a move that follows the pointer shows well within
+        while time.monotonic() < deadline:
+            self.assertEqual(tuple(self.op("outer_position", label="main")), start)
+
+        # Held down, the same call moves the window with the pointer until the release.
+        xdo("mousemove", "--sync", "200", "100", "mousedown", "1")
+        self.expect(lambda l: "pressed" in l, "the press")
+        self.op("start_dragging", label="main")
+        xdo("mousemove", "--sync", "400", "300")
+        xdo("mousemove", "--sync", "420", "320")
+        xdo("mouseup", "1")
+        moved = wait_for(lambda: (p := tuple(self.op("outer_position", label="main"))) != start
+                         and p, "the window to follow the held pointer")
+        self.assertNotEqual(moved, start)
+
     def test_events_wait_for_the_page_and_a_crashed_web_process_reloads(self):
         # The event emitted before the pages loaded reached both (setUp waited for that).
         self.assertEqual(self.early_events, {"main", "overlay"})

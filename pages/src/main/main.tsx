@@ -1,6 +1,9 @@
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
+import { platform } from "../shared/settings.generated";
 import { App } from "./root";
 
 installErrorReporting("main");
+// The style sheet draws the window's background for the desktop it runs on.
+document.body.classList.add(`platform-${platform}`);
 render(<App />, document.getElementById("root")!);

@@ -38,6 +38,12 @@ const counters: readonly { verdict: Verdict; suffix: string }[] = [
   { verdict: "adjust", suffix: " adjusted" },
 ];
 
+/** The service's list, or an empty one when the field is missing or not a list. */
+const listOf = <T,>(value: readonly T[] | undefined): readonly T[] =>
+  Array.isArray(value) ? value : [];
+
+const isText = (value: unknown): value is string => typeof value === "string";
+
 /** A fraction as a percentage with one decimal: 0.5123 gives "51.2%". */
 export function formatPercent1(fraction: number): string {
   return `${(fraction * 100).toFixed(1)}%`;
@@ -94,11 +100,11 @@ export function PatchChangeCard(props: { change: PatchChange; data: StaticData }
       {open && (
         <div class="pn-details">
           {change.context && <p class="muted small">{change.context}</p>}
-          {(change.details ?? []).map((group) => (
-            <div class="pn-detail" key={group.title}>
-              <b>{group.title}</b>
+          {listOf(change.details).map((group, i) => (
+            <div class="pn-detail" key={i}>
+              <b>{group?.title}</b>
               <ul>
-                {group.lines.map((line, i) => (
+                {listOf(group?.lines).filter(isText).map((line, i) => (
                   <li key={i}>{line}</li>
                 ))}
               </ul>
@@ -113,7 +119,7 @@ export function PatchChangeCard(props: { change: PatchChange; data: StaticData }
 function PatchReport(props: { report: PatchNotesReport; data: StaticData }) {
   const { report, data } = props;
   const [filter, setFilter] = useState<Filter>("all");
-  const changes = report.champions ?? [];
+  const changes = listOf(report.champions);
   const shown = filter === "all" ? changes : changes.filter((c) => c.verdict === filter);
   return (
     <>

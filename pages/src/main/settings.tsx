@@ -25,6 +25,7 @@ import { appVersion } from "../shared/settings.generated";
 import { setSpikeAlerts, useSpikeAlerts } from "../shared/sharedSettings";
 import { disclaimerText, Group, LargeTitle, Row, Segmented, Switch } from "./blocks";
 import { FullscreenBanner } from "./frame";
+import { platformTexts } from "./platformTexts";
 import type { SettingsPrefs } from "./root";
 import { CheckForUpdatesButton } from "./updates";
 
@@ -211,14 +212,14 @@ export function MinimapHudAlignmentGroup() {
   );
 }
 
-/** The start-with-Windows switch: shown at once, set back to the real state when a change fails. */
+/** The start-at-login switch: shown at once, set back to the real state when a change fails. */
 function useStartWithWindows(): [boolean, (on: boolean) => void] {
   const [on, setOn] = useState(false);
   useEffect(() => void getStartWithWindows().then(setOn), []);
   const change = (next: boolean) => {
     setOn(next);
     setStartWithWindows(next).catch(async (failure: unknown) => {
-      writeLog("ERROR", `Changing start with Windows failed: ${String(failure)}`);
+      writeLog("ERROR", `${platformTexts.startAtLoginFailed}${String(failure)}`);
       setOn(await getStartWithWindows());
     });
   };
@@ -238,12 +239,12 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
       <FullscreenBanner phase={props.phase} />
       <Group
         header="Startup"
-        footer="Brindleway can only open when League starts while it's running, so it waits in the tray (bottom-right of the taskbar)."
+        footer={`Brindleway can only open when League starts while it's running, so it waits in the tray (${platformTexts.trayPlace}).`}
       >
-        <Row title="Start with Windows" detail="Starts quietly in the tray when you sign in">
+        <Row title={platformTexts.startAtLogin} detail="Starts quietly in the tray when you sign in">
           <Switch
             checked={startWithWindows}
-            label="Start with Windows"
+            label={platformTexts.startAtLogin}
             onChange={changeStartWithWindows}
           />
         </Row>
@@ -297,12 +298,12 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
           </button>
         </Row>
         <Row
-          title="Enemy brindle way alerts"
+          title="Enemy item and level alerts"
           detail="On the build panel when an enemy finishes a big item or your lane opponent hits level 6, 11 or 16"
         >
           <Switch
             checked={spikeAlerts}
-            label="Enemy brindle way alerts"
+            label="Enemy item and level alerts"
             onChange={setSpikeAlerts}
           />
         </Row>

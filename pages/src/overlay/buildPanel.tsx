@@ -1,7 +1,7 @@
 // The build panel: what to buy next, the enemy alerts, the gold and drake count, the skill row,
 // the enemies to build against, the build tabs, the item options and the build-slot progress.
 // Shown in the overlay window and, without its glass frame and drag handle, in the main window.
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { BuildPanelData } from "../advisor/panelData";
 import type { PurchasePlan } from "../advisor/purchasePlan";
 import { buildSlotCount, type SlotOption } from "../advisor/slotOptions";
@@ -69,12 +69,45 @@ export interface BuildPanelProps {
   data: StaticData;
   newPick: string | null;
   embedded?: boolean;
+  /** The tallest the panel may be, in CSS pixels; item options that do not fit are left out. */
+  maxHeight?: number;
 }
 
-export function BuildPanel({ panel, data, newPick, embedded = false }: BuildPanelProps) {
+/** How many of the panel's option rows fit in `maxHeight`: the last ones go first, one stays. */
+function rowsThatFit(panel: HTMLElement, maxHeight: number): number {
+  const rows = [...panel.querySelectorAll(".bp-options > li")];
+  let excess = panel.getBoundingClientRect().height - maxHeight;
+  let count = rows.length;
+  while (excess > 0 && count > 1) {
+    excess -= rows[count - 1].getBoundingClientRect().bottom;
+    excess += rows[count - 2].getBoundingClientRect().bottom;
+    count -= 1;
+  }
+  return count;
+}
+
+/**
+ * The number of option rows to show: each new content is laid out whole once and measured
+ * before it is painted, then cut to the rows that fit.
+ */
+function useRowLimit(maxHeight: number | undefined, content: readonly unknown[]) {
+  const ref = useRef<HTMLDivElement>(null);
+  const [limit, setLimit] = useState<number | null>(null);
+  useLayoutEffect(() => setLimit(null), [maxHeight, ...content]);
+  useLayoutEffect(() => {
+    if (limit === null && maxHeight !== undefined && ref.current) {
+      setLimit(rowsThatFit(ref.current, maxHeight));
+    }
+  });
+  return [ref, limit] as const;
+}
+
+export function BuildPanel(props: BuildPanelProps) {
+  const { panel, data, newPick, embedded = false } = props;
   const version = data.version;
+  const [ref, limit] = useRowLimit(props.maxHeight, [panel, newPick]);
   return (
-    <div class={embedded ? "bp bp-embedded" : "overlay-panel bp"}>
+    <div ref={ref} class={embedded ? "bp bp-embedded" : "overlay-panel bp"}>
       <Header embedded={embedded} />
       {newPick !== null && (
         <div class="bp-new" role="status">
@@ -98,7 +131,7 @@ export function BuildPanel({ panel, data, newPick, embedded = false }: BuildPane
       {panel.options.length > 0 && (
         <div class="bp-section">{panel.next ? "Building toward" : "Best items"}</div>
       )}
-      <Options panel={panel} version={version} />
+      <Options panel={panel} version={version} limit={limit} />
       {panel.tags.length > 0 && (
         <div class="bp-tags">
           {panel.tags.map((tag) => (
@@ -344,7 +377,8 @@ function NextCard({ plan, version }: { plan: PurchasePlan; version: string }) {
   );
 }
 
-function Options({ panel, version }: { panel: BuildPanelData; version: string }) {
+function Options(props: { panel: BuildPanelData; version: string; limit: number | null }) {
+  const { panel, version } = props;
   if (panel.options.length === 0) {
     return (
       <p class="bp-empty muted small">
@@ -356,7 +390,7 @@ function Options({ panel, version }: { panel: BuildPanelData; version: string })
   }
   return (
     <ul class="bp-options">
-      {panel.options.map((option, i) => (
+      {panel.options.slice(0, props.limit ?? undefined).map((option, i) => (
         <OptionRow key={option.id} option={option} first={i === 0} version={version} />
       ))}
     </ul>

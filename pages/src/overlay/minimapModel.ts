@@ -257,3 +257,61 @@ export function minimapGame(snapshot: LiveGameData, data: StaticData): MinimapGa
     events: Array.isArray(events) ? events.filter((e) => typeof e === "object" && e !== null) : [],
   };
 }
+
+/** A label with its shift in pixels from its point, so that it does not cover another. */
+export interface PlacedLabel extends MapLabel {
+  dx: number;
+  dy: number;
+}
+
+/** About how large a timer chip is drawn, in pixels: 11 px bold figures with 5 px of padding. */
+export function chipSize(text: string): [width: number, height: number] {
+  return [text.length * 7 + 12, 18];
+}
+
+/**
+ * Nudges apart the labels whose chips would overlap in a frame of `framePx` pixels: each
+ * overlapping pair moves apart along the axis that needs the smaller move, half each, until
+ * no two overlap (or after a bounded number of passes).
+ */
+export function separateLabels(
+  labels: readonly MapLabel[],
+  framePx: number,
+  size: (text: string) => [number, number] = chipSize,
+  gap = 2,
+): PlacedLabel[] {
+  const boxes = labels.map((label) => {
+    const [left, top] = mapFraction(label.at);
+    const [w, h] = size(label.text);
+    return { x: left * framePx, y: top * framePx, w, h };
+  });
+  const start = boxes.map((box) => [box.x, box.y]);
+  for (let pass = 0; pass < 50; pass++) {
+    let moved = false;
+    for (let i = 0; i < boxes.length; i++) {
+      for (let j = i + 1; j < boxes.length; j++) {
+        const a = boxes[i];
+        const b = boxes[j];
+        const overlapX = (a.w + b.w) / 2 + gap - Math.abs(b.x - a.x);
+        const overlapY = (a.h + b.h) / 2 + gap - Math.abs(b.y - a.y);
+        if (overlapX <= 0 || overlapY <= 0) continue;
+        moved = true;
+        if (overlapX <= overlapY) {
+          const away = Math.sign(b.x - a.x) || 1;
+          a.x -= (away * overlapX) / 2;
+          b.x += (away * overlapX) / 2;
+        } else {
+          const away = Math.sign(b.y - a.y) || 1;
+          a.y -= (away * overlapY) / 2;
+          b.y += (away * overlapY) / 2;
+        }
+      }
+    }
+    if (!moved) break;
+  }
+  return labels.map((label, i) => ({
+    ...label,
+    dx: boxes[i].x - start[i][0],
+    dy: boxes[i].y - start[i][1],
+  }));
+}

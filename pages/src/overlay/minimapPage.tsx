@@ -18,8 +18,9 @@ import {
   pathSteps,
   pathUntilSeconds,
   routePoints,
-  type MapLabel,
+  separateLabels,
   type MinimapGame,
+  type PlacedLabel,
   type PathMarker,
   type Point,
 } from "./minimapModel";
@@ -34,16 +35,19 @@ interface HeldPath {
   steps: string[];
 }
 
-function pointStyle(at: Point) {
+/** Where a point is drawn in the frame, shifted by whole pixels where given. */
+function pointStyle(at: Point, dx = 0, dy = 0) {
   const [left, top] = mapFraction(at);
-  return { left: `${100 * left}%`, top: `${100 * top}%` };
+  const place = (percent: number, shift: number) =>
+    shift === 0 ? `${percent}%` : `calc(${percent}% + ${shift.toFixed(1)}px)`;
+  return { left: place(100 * left, dx), top: place(100 * top, dy) };
 }
 
-function Labels({ labels }: { labels: MapLabel[] }) {
+function Labels({ labels }: { labels: PlacedLabel[] }) {
   return (
     <>
       {labels.map((label) => (
-        <div key={label.id} class={label.classes} style={pointStyle(label.at)}>
+        <div key={label.id} class={label.classes} style={pointStyle(label.at, label.dx, label.dy)}>
           {label.text}
         </div>
       ))}
@@ -129,6 +133,11 @@ export function MinimapPage() {
   const showPath = junglePath && game.jungler && game.gameTime < pathUntilSeconds && steps;
   const markers = showPath ? pathMarkers(steps, game.myTeam) : [];
 
+  const labels = [
+    ...(jungleTimers ? campTimers(game.gameTime) : []),
+    ...(inhibTimers ? inhibitorTimers(game.events, game.gameTime, game.myTeam) : []),
+  ];
+
   const side = percentOf(layout.mapSide, height);
   const frameStyle = {
     width: percentOf(layout.mapSize, height),
@@ -139,8 +148,7 @@ export function MinimapPage() {
   return (
     <div class={preview ? "mm-frame preview" : "mm-frame"} style={frameStyle}>
       {markers.length > 0 && <Route markers={markers} />}
-      {jungleTimers && <Labels labels={campTimers(game.gameTime)} />}
-      {inhibTimers && <Labels labels={inhibitorTimers(game.events, game.gameTime, game.myTeam)} />}
+      <Labels labels={separateLabels(labels, (layout.mapSize / 100) * height)} />
     </div>
   );
 }

@@ -167,7 +167,7 @@ export function scoutReportLines(report: ScoutReport): ScoutReportLines {
   if (firstBloodGames / games >= 0.4) {
     const text = `In on first blood in ${firstBloodGames} of ${games} games`;
     lines.push({ text, tone: "danger" });
-    tip ??= "They look for first blood. Respect their level 2 and 3 brindle ways.";
+    tip ??= "They look for first blood. Respect their level 2 and 3 timings.";
   }
   const positionTip =
     report.position === "JUNGLE" ? jungleLines(report, lines) : roamLines(report, lines);

@@ -62,12 +62,27 @@ export function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
+/** Whether a stored value may stand in for a default: the same type, and a finite number. */
+function sameKind(value: unknown, fallback: unknown): boolean {
+  if (typeof value !== typeof fallback) return false;
+  if (typeof value === "number") return Number.isFinite(value);
+  return typeof value === "boolean" || typeof value === "string";
+}
+
 /**
- * The defaults with every own field of the stored object laid over them. Spread copies own
- * fields as plain data, so a stored "__proto__" field never reaches a prototype.
+ * The defaults with each own field of the stored object laid over them, field by field. A field
+ * that has a default is taken only when its type matches the default's (a finite number for a
+ * number), so the record always keeps the defaults' shape; fields the defaults lack stay as
+ * stored. Spread copies own fields as plain data, so a stored "__proto__" never reaches a
+ * prototype.
  */
 export function overDefaults<T extends object>(defaults: Readonly<T>, stored: unknown): T {
-  return isRecord(stored) ? ({ ...defaults, ...stored } as T) : { ...defaults };
+  if (!isRecord(stored)) return { ...defaults };
+  const record: Record<string, unknown> = { ...defaults, ...stored };
+  for (const [key, fallback] of Object.entries(defaults)) {
+    if (!sameKind(record[key], fallback)) record[key] = fallback;
+  }
+  return record as T;
 }
 
 const toggleKey = (feature: OverlayFeature) => `overlay.${feature}`;

@@ -92,11 +92,46 @@ export const statShardNames: Readonly<Record<number, string>> = {
   5013: "Tenacity and Slow Resist",
 };
 
+/** Why the static data could not be had; a status keeps the text "{status} fetching {url}". */
+export class CdnError extends Error {
+  constructor(
+    readonly reason: "unreachable" | "status" | "unreadable",
+    message: string,
+    readonly status = 0,
+  ) {
+    super(message);
+  }
+}
+
 /** GETs one CDN file; fails with "{status} fetching {url}" outside 2xx. */
 export async function fetchCdnJson<T = unknown>(url: string): Promise<T> {
-  const response = await fetch(url);
-  if (!response.ok) throw new Error(`${response.status} fetching ${url}`);
-  return (await response.json()) as T;
+  let response: Response;
+  try {
+    response = await fetch(url);
+  } catch (e) {
+    throw new CdnError("unreachable", `${String(e)} fetching ${url}`);
+  }
+  if (!response.ok) {
+    throw new CdnError("status", `${response.status} fetching ${url}`, response.status);
+  }
+  try {
+    return (await response.json()) as T;
+  } catch (e) {
+    const reason = e instanceof SyntaxError ? "unreadable" : "unreachable";
+    throw new CdnError(reason, `${String(e)} reading ${url}`);
+  }
+}
+
+/** The cause of a failed load as a player reads it. */
+export function staticDataFailureText(failure: unknown): string {
+  if (failure instanceof CdnError && failure.reason === "unreachable") {
+    return "no connection to Riot's servers. Check your internet connection.";
+  }
+  if (failure instanceof CdnError && failure.reason === "status") {
+    return `Riot's servers answered with error ${failure.status}.`;
+  }
+  // An unreadable body, or files without the expected records.
+  return "Riot's servers sent a reply that can't be read.";
 }
 
 interface DataFile<T> {
@@ -132,7 +167,7 @@ export async function fetchStaticData(): Promise<StaticData> {
   const versions = await fetchCdnJson<unknown>(versionsUrl);
   const version = Array.isArray(versions) ? versions[0] : undefined;
   if (typeof version !== "string" || version === "") {
-    throw new Error(`no game version in ${versionsUrl}`);
+    throw new CdnError("unreadable", `no game version in ${versionsUrl}`);
   }
   const [items, champions, runeStyles, spells] = await Promise.all([
     fetchCdnJson<DataFile<ItemData>>(dataUrl(version, "item.json")),
@@ -165,19 +200,35 @@ export function loadStaticData(): Promise<StaticData> {
   return pending;
 }
 
-/** The static data for a component: both null while loading, then exactly one of them set. */
+/** The wait before the next try after the given number of failed ones: 5 s, doubling to 60 s. */
+export function staticDataRetryMs(failures: number): number {
+  return Math.min(60_000, 5_000 * 2 ** Math.max(0, failures - 1));
+}
+
+/**
+ * The static data for a component: both null while loading, then exactly one of them set. A
+ * failed load is tried again after a growing wait until one succeeds, so a page that started
+ * without a network gets its data once the network is back; the error stays set meanwhile.
+ */
 export function useStaticData(): StaticDataState {
   const [state, setState] = useState<StaticDataState>({ data: null, error: null });
+  const [failures, setFailures] = useState(0);
   useEffect(() => {
     let mounted = true;
+    let timer: ReturnType<typeof setTimeout> | undefined;
     loadStaticData().then(
       (data) => mounted && setState({ data, error: null }),
-      (e: unknown) => mounted && setState({ data: null, error: String(e) }),
+      (e: unknown) => {
+        if (!mounted) return;
+        setState({ data: null, error: staticDataFailureText(e) });
+        timer = setTimeout(() => setFailures(failures + 1), staticDataRetryMs(failures + 1));
+      },
     );
     return () => {
       mounted = false;
+      clearTimeout(timer);
     };
-  }, []);
+  }, [failures]);
   return state;
 }
 

@@ -577,6 +577,8 @@ export function fetchHealth(): Promise<HealthReport | null> {
   return getJson<HealthReport>("/api/health");
 }
 
+const isText = (value: unknown): value is string => typeof value === "string";
+
 interface ChampionsReply {
   champions?: ChampionStatsRow[];
   patches?: string[];
@@ -590,8 +592,10 @@ export async function fetchChampionsWithPatches(
   const query = queryString({ position: upper(position), queue: queueField(queue) });
   const path = `/api/champions${query}`;
   const reply = await getCached<ChampionsReply>(path);
-  const patches = reply?.patches ?? (reply?.patch ? [reply.patch] : []);
-  return { champions: reply?.champions ?? [], patches };
+  const listed = Array.isArray(reply?.patches) ? reply.patches.filter(isText) : [];
+  const single = isText(reply?.patch) && reply.patch !== "" ? [reply.patch] : [];
+  const champions = Array.isArray(reply?.champions) ? reply.champions : [];
+  return { champions, patches: listed.length > 0 ? listed : single };
 }
 
 export async function fetchChampions(

@@ -344,6 +344,12 @@ Result<void> GtkBackend::start_dragging(const std::string& label) {
     gdk_device_get_position(pointer, nullptr, &x, &y);
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
     if (!gdk_window) return;
+    // The page asks after its mouse-down, so a quick click can be over by now. A move begun
+    // without the button held would follow the pointer until the next click: start it only
+    // while the button is still down, as the server reports it now.
+    GdkModifierType buttons{};
+    gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &buttons);
+    if (!(buttons & GDK_BUTTON1_MASK)) return;
     gdk_window_begin_move_drag_for_device(gdk_window, pointer, 1, x, y,
                                           gdk_x11_get_server_time(gdk_window));
   });

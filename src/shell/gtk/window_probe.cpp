@@ -4,7 +4,7 @@
 //
 // In, one JSON object a line: {"op":"show"|"hide"|"show_no_activate"|"set_position"|"set_size"|
 // "set_ignore_cursor_events"|"set_no_activate"|"outer_size"|"outer_position"|"is_visible"|
-// "quit", "label":..., "x","y" | "w","h" | "value"}.
+// "start_dragging"|"quit", "label":..., "x","y" | "w","h" | "value"}.
 // Out, one JSON object a line: {"ready":true}, {"done":op,"ok":bool,"value"|"error":...},
 // {"loaded":label} when a page is ready, {"pressed":label} for a mouse press in a page,
 // {"event":{"name","payload"},"window":label} for an event a page received (the probe emits
@@ -84,6 +84,7 @@ Json run_op(bw::shell::gtk::GtkBackend& backend, const Json& in) {
     auto position = backend.outer_position(label);
     return answer(op, position, position ? Json{position->x, position->y} : Json());
   }
+  if (op == "start_dragging") return answer(op, backend.start_dragging(label), nullptr);
   if (op == "is_visible") {
     auto visible = backend.is_visible(label);
     return answer(op, visible, visible ? Json(*visible) : Json());
