@@ -142,7 +142,7 @@ describe("main window tabs", () => {
     const startup = page.locator(".group").first();
     expect(await startup.locator(".row-title").first().textContent()).toBe("Start at login");
     const footer = await startup.locator(".group-footer").textContent();
-    expect(footer).toMatch(/\(in the system tray\)\.$/);
+    expect(footer).toMatch(/so it waits in the system tray\.$/);
 
     expect(problems).toEqual([]);
   });

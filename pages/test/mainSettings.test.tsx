@@ -135,7 +135,7 @@ describe("SettingsTab", () => {
     const startup = page.group("Startup")!;
     expect(startup.querySelector(".row-title")?.textContent).toBe("Start at login");
     expect(startup.querySelector(".group-footer")?.textContent).toBe(
-      "Brindleway can only open when League starts while it's running, so it waits in the tray (in the system tray).",
+      "Brindleway can only open when League starts while it's running, so it waits in the system tray.",
     );
     await page.toggle("Enemy item and level alerts");
     expect(localStorage.getItem("spikeAlerts")).toBe("off");

@@ -6,7 +6,7 @@ export type { Platform };
 export interface PlatformTexts {
   /** The start-at-sign-in switch's title and label. */
   startAtLogin: string;
-  /** Where the tray is, in the Startup group's footer. */
+  /** Where the program waits, ending the Startup group's footer. */
   trayPlace: string;
   /** The ERROR line when changing the start-at-sign-in entry failed, before the error. */
   startAtLoginFailed: string;
@@ -17,7 +17,7 @@ export interface PlatformTexts {
 const texts: Readonly<Record<Platform, PlatformTexts>> = {
   windows: {
     startAtLogin: "Start with Windows",
-    trayPlace: "bottom-right of the taskbar",
+    trayPlace: "in the tray (bottom-right of the taskbar)",
     startAtLoginFailed: "Changing start with Windows failed: ",
     windowsHelp: true,
   },

@@ -239,7 +239,7 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
       <FullscreenBanner phase={props.phase} />
       <Group
         header="Startup"
-        footer={`Brindleway can only open when League starts while it's running, so it waits in the tray (${platformTexts.trayPlace}).`}
+        footer={`Brindleway can only open when League starts while it's running, so it waits ${platformTexts.trayPlace}.`}
       >
         <Row title={platformTexts.startAtLogin} detail="Starts quietly in the tray when you sign in">
           <Switch
