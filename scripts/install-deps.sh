@@ -16,6 +16,7 @@ test_packages=(
   fonts-dejavu-core chromium openssl procps python3
   dpkg-dev desktop-file-utils appstream
   clang-14 libclang-rt-14-dev
+  wine gcc-mingw-w64-x86-64-win32
 )
 
 missing=()
