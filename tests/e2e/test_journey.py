@@ -16,7 +16,7 @@ import unittest
 from league import GAME_TITLE, fake_league
 from test_desktop import (ARTIFACTS, screenshot, user_folders, wait_for, window_info,
                           windows_by_title, xdo)
-from test_league import log_text, mapped, start, stop
+from test_league import log_text, mapped, open_game_window, start, stop
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
 DDRAGON = os.environ.get("BW_DDRAGON", fake_league.DDRAGON)
@@ -289,14 +289,8 @@ class RankedGame(unittest.TestCase):
                  "the auto-accept switch to be on")
 
     def open_game_window(self):
-        game = subprocess.Popen(["xmessage", "-title", GAME_TITLE, "-geometry", "1920x1080+0+0",
-                                 "the game"], stderr=subprocess.DEVNULL)
+        game, game.window = open_game_window("1920x1080+0+0")
         self.addCleanup(stop, game)
-        pattern = "^" + GAME_TITLE.replace("(", r"\(").replace(")", r"\)") + "$"
-        window = wait_for(lambda: xdo("search", "--onlyvisible", "--name", pattern),
-                          "the game window")[0]
-        xdo("windowactivate", "--sync", window)
-        game.window = window
         return game
 
     @contextlib.contextmanager
