@@ -14,6 +14,7 @@ build_packages=(
 test_packages=(
   xvfb x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr dbus-daemon trayer
   fonts-dejavu-core chromium openssl procps python3
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

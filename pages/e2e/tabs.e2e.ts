@@ -1,5 +1,6 @@
-// The main window's Tier list, Patch notes and Help tabs in Debian's chromium, over scripted
-// statistics answers, with a screenshot of each.
+// The main window's tabs in Debian's chromium, over scripted statistics answers and League
+// client, with a screenshot of each: the Tier list, Patch notes and Help, and the Game tab in a
+// game and in a Swiftplay lobby.
 
 import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
@@ -8,6 +9,9 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./browser";
 import { startServer, type PageServer } from "./server";
 import { serveServices, type StatsTable } from "./services";
+import midGameJson from "../test/fixtures/live-rift-midgame.json";
+import detailJson from "../test/fixtures/stats-ahri-detail.json";
+import slotJson from "../test/fixtures/stats-ahri-slot.json";
 
 const dist = resolve(__dirname, "../dist-e2e");
 const results = resolve(__dirname, "../test-results");
@@ -80,13 +84,13 @@ const stats: StatsTable = {
 };
 
 /** The main window's page with the services scripted; collects what it logs as problems. */
-async function openMain(): Promise<{ page: Page; problems: string[] }> {
+async function openMain(answers: StatsTable = stats): Promise<{ page: Page; problems: string[] }> {
   context = await chromium.newContext({ viewport: { width: 1180, height: 760 } });
   await context.route("**/*", (route) => {
     const url = route.request().url();
     return url.startsWith(server.origin + "/") ? route.continue() : route.abort();
   });
-  await serveServices(context, () => stats);
+  await serveServices(context, () => answers);
   const page = await context.newPage();
   const problems: string[] = [];
   page.on("pageerror", (e) => problems.push(`uncaught: ${e.message}`));
@@ -120,6 +124,121 @@ describe("main window tabs", () => {
     await page.locator(".help-answer li").first().waitFor();
     await page.screenshot({ path: resolve(results, "main-help.png") });
 
+    expect(problems).toEqual([]);
+  });
+});
+
+async function screenshot(page: Page, name: string) {
+  await page.evaluate(() => document.fonts.ready);
+  // Let the page-in animation of the tab end.
+  await page.waitForTimeout(500);
+  await page.screenshot({ path: resolve(results, `${name}.png`) });
+}
+
+const rune = (keystone: number, games: number, winRate: number) => ({
+  primaryStyleId: 8100,
+  subStyleId: 8300,
+  perkIds: [keystone, 8139, 8138, 8135, 8345, 8347, 5008, 5008, 5011],
+  games,
+  winRate,
+});
+
+describe("the Game tab", () => {
+  it("in a game shows the build panel and the five lanes", async () => {
+    const ahri = "/api/champions/103";
+    const { page, problems } = await openMain({
+      [`${ahri}?position=MIDDLE`]: { body: detailJson },
+      [`${ahri}/slot?slot=2&mode=general&position=MIDDLE`]: { body: slotJson },
+    });
+    await page.evaluate((snapshot) => {
+      const fake = window.__bwFake!;
+      fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "InProgress");
+      fake.route("GET", "/lol-gameflow/v1/session", { gameData: { queue: { id: 420 } } });
+      fake.route("GET", "/lol-lobby/v2/lobby", null);
+      fake.route("GET", "/lol-game-settings/v1/game-settings", { General: { WindowMode: 2 } });
+      fake.scriptLive({ value: snapshot });
+    }, midGameJson);
+    await page.locator(".card .bp.bp-embedded").waitFor({ timeout: 15_000 });
+    await page.locator(".lane-rows .lane-role").first().waitFor({ timeout: 15_000 });
+    expect(await page.getAttribute(".side-item.active", "title")).toBe("Game");
+    expect(await page.textContent(".large-title h1")).toBe("Live game");
+    expect(await page.locator(".lane-role").allTextContents()).toEqual([
+      "TOP",
+      "JGL",
+      "MID",
+      "BOT",
+      "SUP",
+    ]);
+    // The embedded panel has no drag handle; the two cards stand side by side.
+    expect(await page.locator(".bp-embedded [title='Drag to move']").count()).toBe(0);
+    const [panel, lanes] = await page.locator(".live-pair > .card").all();
+    const [a, b] = [(await panel.boundingBox())!, (await lanes.boundingBox())!];
+    expect(b.x).toBeGreaterThan(a.x + a.width);
+    expect(b.y).toBeCloseTo(a.y, 0);
+    await screenshot(page, "main-game-live");
+
+    await page.locator("button.lane-player").first().click();
+    await page.locator(".sheet-backdrop [role=dialog]").waitFor();
+    // The sheet lies over the whole window, not inside the lanes card.
+    expect((await page.locator(".sheet-backdrop").boundingBox())!.width).toBe(1180);
+    await screenshot(page, "main-game-profile");
+    expect(problems).toEqual([]);
+  });
+
+  it("in a Swiftplay lobby imports a pick's runes into the lobby", async () => {
+    const swiftplay = {
+      ...detailJson,
+      games: 640,
+      winRate: 0.532,
+      runes: [rune(8112, 320, 0.54), rune(8128, 180, 0.52), rune(8010, 90, 0.5)],
+    };
+    const { page, problems } = await openMain({
+      "/api/champions/103?position=MIDDLE&queue=480": { body: swiftplay },
+      "/api/champions/86?position=TOP&queue=480": { body: { ...swiftplay, games: 12 } },
+      "/api/champions/86?position=TOP": { body: { ...swiftplay, games: 4100 } },
+    });
+    await page.evaluate(() => {
+      const fake = window.__bwFake!;
+      const lobby = {
+        gameConfig: { queueId: 480 },
+        localMember: {
+          playerSlots: [
+            { championId: 103, positionPreference: "MIDDLE", perks: "", spell1: 4, spell2: 12 },
+            { championId: 86, positionPreference: "TOP", perks: "", spell1: 4, spell2: 12 },
+          ],
+        },
+      };
+      fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "Lobby");
+      fake.route("GET", "/lol-lobby/v2/lobby", () => structuredClone(lobby));
+      fake.route("PUT", "/lol-lobby/v1/lobby/members/localMember/player-slots", (args) => {
+        lobby.localMember.playerSlots = args.body as typeof lobby.localMember.playerSlots;
+        return null;
+      });
+      fake.route("GET", "/lol-summoner/v1/current-summoner", { summonerId: 40001 });
+      fake.route("GET", "/lol-item-sets/v1/item-sets/40001/sets", { itemSets: [] });
+      fake.route("PUT", "/lol-item-sets/v1/item-sets/40001/sets", null);
+      fake.route("GET", "/lol-game-settings/v1/game-settings", { General: { WindowMode: 2 } });
+      (window as unknown as { lobby: typeof lobby }).lobby = lobby;
+    });
+    await page.locator(".lobby-pick .champ-stats").nth(1).waitFor({ timeout: 15_000 });
+    expect(await page.textContent(".large-title h1")).toBe("Swiftplay picks");
+    expect(await page.locator(".champ-stats").allTextContents()).toEqual([
+      "53% WR · 640 games in Swiftplay",
+      "53% WR · 4100 games (ranked data)",
+    ]);
+    const firstPick = page.locator(".lobby-pick").first();
+    await firstPick.locator("button", { hasText: "Import" }).nth(1).click();
+    await page.locator(".lobby-pick .status").waitFor();
+    expect(await page.textContent(".lobby-pick .status")).toBe(
+      "Imported runes, spells and item set into pick 1",
+    );
+    type Held = { lobby: { localMember: { playerSlots: { perks: string }[] } } };
+    const written = await page.evaluate(() =>
+      (window as unknown as Held).lobby.localMember.playerSlots.map((slot) => slot.perks),
+    );
+    expect(JSON.parse(written[0]).perkIds[0]).toBe(8128);
+    expect(written[1]).toBe("");
+    await screenshot(page, "main-game-swiftplay");
     expect(problems).toEqual([]);
   });
 });

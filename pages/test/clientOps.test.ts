@@ -614,13 +614,22 @@ describe("lobby picks", () => {
   });
 
   it.each([
-    ["no lobby", new Reject("404 Not Found")],
-    ["no slot at the index", lobby([slot("")])],
-  ])("refuses a pick with %s", async (_name, reply) => {
+    ["no lobby", new Reject("404 Not Found"), undefined],
+    ["no slot at the index", lobby([slot("")]), undefined],
+    ["a ranked lobby", { ...lobby([slot(""), slot("")]), gameConfig: { queueId: 420 } }, 103],
+    ["another champion in the slot", lobby([slot(""), slot("", { championId: 55 })]), 103],
+    ["no champion in the slot any more", lobby([slot(""), slot("", { championId: 0 })]), 103],
+  ])("refuses a pick with %s", async (_name, reply, championId) => {
     const lcu = route({ [LOBBY]: reply });
     const refusal = "That pick isn't in the lobby any more.";
-    await expect(ops.setLobbyPick(1, pick)).rejects.toThrow(refusal);
+    await expect(ops.setLobbyPick(1, pick, championId)).rejects.toThrow(refusal);
     expect(lcu.lines()).toEqual([LOBBY]);
+  });
+
+  it("writes a pick that still holds the champion it was chosen for", async () => {
+    const lcu = route({ [LOBBY]: lobby([slot(""), slot("")]), [v1]: null });
+    await ops.setLobbyPick(1, pick, 103);
+    expect(lcu.lines()).toEqual([LOBBY, v1]);
   });
 
   it("runs lobby-pick writes one at a time", async () => {

@@ -7,7 +7,8 @@ import { advance, mountPage, resetOverlayPage } from "./support/overlayPage";
 import { fixtureData } from "./fixtures/advisorFixtures";
 import { Segmented, Switch } from "../src/main/blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "../src/main/frame";
-import { parseRiotId, PlayerSearch } from "../src/main/layout";
+import { PlayerSearch } from "../src/main/layout";
+import { parseRiotId } from "../src/main/riotId";
 
 vi.mock("../src/shared/host", () => import("./fakeHost"));
 

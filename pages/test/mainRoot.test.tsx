@@ -16,7 +16,10 @@ vi.mock("../src/shared/staticData", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../src/shared/staticData")>()),
   useStaticData: (await import("./support/overlayPage")).useStaticDataStub,
 }));
-vi.mock("../src/advisor/advisorHooks", () => ({ useBuildAdvice: vi.fn(() => null) }));
+vi.mock("../src/advisor/advisorHooks", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../src/advisor/advisorHooks")>()),
+  useBuildAdvice: vi.fn(() => null),
+}));
 
 const phasePath = "/lol-gameflow/v1/gameflow-phase";
 const acceptPath = "/lol-matchmaking/v1/ready-check/accept";

@@ -108,6 +108,21 @@ describe("UpdateBanner", () => {
     });
     expect(fake.calls("plugin:process|restart")).toEqual([]);
   });
+  it("says so when the system's package manager installed the program", async () => {
+    fake.offerUpdate(release("1.7.0"));
+    fake.handle("plugin:updater|download_and_install", () => {
+      throw "Installed by the system's package manager: update Brindleway with it.";
+    });
+    const page = banner(null);
+    await advance();
+    act(() => page.button().click());
+    await advance();
+    expect(page.status()).toBe(
+      "Installed by the system's package manager: update Brindleway with it.",
+    );
+    expect(page.button().disabled).toBe(true);
+    expect(fake.calls("plugin:process|restart")).toEqual([]);
+  });
 });
 
 describe("CheckForUpdatesButton", () => {

@@ -1,38 +1,35 @@
-"""A player's whole evening with the real program and the real pages (brindleway-fake, run inside
+"""A player's evening with the real program and the real pages (brindleway-fake, run inside
 tests/e2e/run-x.sh): one ranked game of the simulated League's ranked-game scenario from the lobby
 to the game's end, the test moving the scenario on step by step once the program has answered the
-step before. Every step leaves a screenshot in build/artifacts/journey/, named by step, and is
-checked against what the fakes recorded and what the windows show. BW_FAKE_DESKTOP names the
-program; CTest sets it."""
+step before, and a Swiftplay lobby whose first pick is imported into the client. Every step leaves
+a screenshot in build/artifacts/journey/, named by step, and is checked against what the fakes
+recorded and what the windows show. BW_FAKE_DESKTOP names the program; CTest sets it."""
 
 import contextlib
 import copy
+import json
 import os
 import shutil
-import subprocess
 import time
 import unittest
 
 from league import GAME_TITLE, fake_league
 from test_desktop import (ARTIFACTS, screenshot, user_folders, wait_for, window_info,
                           windows_by_title, xdo)
+from test_game_tab import accent_buttons, colours, settled_screenshot, window_pixels
 from test_league import log_text, mapped, open_game_window, start, stop
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
 DDRAGON = os.environ.get("BW_DDRAGON", fake_league.DDRAGON)
 AHRI = 103
-SETTLING = os.path.join(ARTIFACTS, "journey-settling.png")  # the shots that wait for calm
+SETTLING = "journey-settling.png"  # the shots that wait for calm
 PURCHASE_CHECK_SECONDS = 2.0  # how often the program compares the player's items
 ORANGE = (0xFF, 0x9F, 0x0A)  # the lane opponent's alert tag in the build panel
 
 
-def window_pixels(path, window_id):
-    """The RGB bytes of a window's rectangle in a screenshot."""
-    info = window_info(window_id)
-    box = (f"{info['Width']}x{info['Height']}"
-           f"+{info['Absolute upper-left X']}+{info['Absolute upper-left Y']}")
-    return subprocess.run(["convert", path, "-crop", box, "+repage", "-depth", "8", "rgb:-"],
-                          capture_output=True, check=True).stdout
+def pixels(path, window_id, box=None):
+    """The RGB bytes of a window's rectangle in a screenshot, or of `box` inside it."""
+    return window_pixels(path, window_info(window_id), box)[0]
 
 
 def near(pixel, colour, tolerance=8):
@@ -41,24 +38,9 @@ def near(pixel, colour, tolerance=8):
 
 def orange_rows(path, window_id):
     """The rows of a window where the lane tag's orange shows (the lane opponent's alerts)."""
-    raw = window_pixels(path, window_id)
+    raw = pixels(path, window_id)
     width = int(window_info(window_id)["Width"]) * 3
     return {i // width for i in range(0, len(raw) - 2, 3) if near(raw[i:i + 3], ORANGE)}
-
-
-def colours(raw):
-    return len({raw[i:i + 3] for i in range(0, len(raw) - 2, 3)})
-
-
-def pixel_at(path, window_id, x, y):
-    """One pixel of a window in a screenshot, as (r, g, b)."""
-    info = window_info(window_id)
-    raw = subprocess.run(["convert", path, "-crop",
-                          f"1x1+{int(info['Absolute upper-left X']) + x}"
-                          f"+{int(info['Absolute upper-left Y']) + y}",
-                          "+repage", "-depth", "8", "rgb:-"], capture_output=True,
-                         check=True).stdout
-    return tuple(raw[:3])
 
 
 class Scenario:
@@ -79,9 +61,9 @@ class Scenario:
         return step
 
 
-@unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
-@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
-class RankedGame(unittest.TestCase):
+class Walk(unittest.TestCase):
+    """The fakes, the program and the helpers both walks share."""
+
     def setUp(self):
         self.stats = fake_league.FakeStats()
         self.cdn = fake_league.FakeCdn(root=DDRAGON)
@@ -92,7 +74,8 @@ class RankedGame(unittest.TestCase):
         self.root, self.env = user_folders()
         self.addCleanup(shutil.rmtree, self.root, True)
         os.makedirs(os.path.join(ARTIFACTS, "journey"), exist_ok=True)
-        self.addCleanup(lambda: os.path.exists(SETTLING) and os.remove(SETTLING))
+        settling = os.path.join(ARTIFACTS, SETTLING)
+        self.addCleanup(lambda: os.path.exists(settling) and os.remove(settling))
 
     # -- helpers --
     def shot(self, name):
@@ -126,6 +109,13 @@ class RankedGame(unittest.TestCase):
         xdo("windowactivate", "--sync", self.main)
         xdo("mousemove", "--window", self.main, str(x), str(y), "click", "1")
 
+    def settled(self, window_id):
+        return settled_screenshot(SETTLING, window_info(window_id))
+
+
+@unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
+@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
+class RankedGame(Walk):
     def test_one_ranked_game_from_the_lobby_to_the_end(self):
         self.launch()
         walk = Scenario("ranked-game", self.client, self.live)
@@ -198,7 +188,7 @@ class RankedGame(unittest.TestCase):
         live_before = len(self.live.requests)
         self.phase_seen("GameStart", "InProgress")
         wait_for(lambda: mapped(scout), "the scouting window on the loading screen", limit=30)
-        wait_for(lambda: colours(window_pixels(self.shot("08-loading-scouting.png"), scout)) > 20,
+        wait_for(lambda: colours(pixels(self.shot("08-loading-scouting.png"), scout)) > 20,
                  "the scouting report to be drawn", limit=30)
 
         walk.play("Minions")
@@ -217,13 +207,13 @@ class RankedGame(unittest.TestCase):
             self.shot("11-tab-build-panel.png")
             # A purchase, and nothing else, changes in the game. The program looks for purchases
             # every two seconds and the panel follows within a second of that.
-            before = window_pixels(self.settled(overlay), overlay)
+            before = pixels(self.settled(overlay), overlay)
             self.buy_next_items()
             bought = time.monotonic()
 
             def panel_changed():
                 path = self.shot("12-purchase.png")
-                return window_pixels(path, overlay) != before and time.monotonic()
+                return pixels(path, overlay) != before and time.monotonic()
             changed = wait_for(panel_changed, "the build panel to show the purchase", limit=15)
             self.assertLess(changed - bought, PURCHASE_CHECK_SECONDS + 1.0)
         wait_for(lambda: not mapped(overlay) and not mapped(lanes), "Tab's release to hide them")
@@ -235,9 +225,9 @@ class RankedGame(unittest.TestCase):
         self.polls()
         with self.holding_tab(game):
             wait_for(lambda: mapped(overlay), "the build panel")
-            before = window_pixels(self.settled(overlay), overlay)
+            before = pixels(self.settled(overlay), overlay)
             walk.play("Infernal Drake")
-            wait_for(lambda: window_pixels(self.shot("14-drake-count.png"), overlay) != before,
+            wait_for(lambda: pixels(self.shot("14-drake-count.png"), overlay) != before,
                      "the build panel to follow the drake", limit=30)
         walk.play("Sorcerer's Shoes")
         self.polls()
@@ -256,9 +246,9 @@ class RankedGame(unittest.TestCase):
             self.shot(name)
         # An inhibitor fell at 23:00: the minimap counts down to its return.
         minimap = self.windows["Brindleway Minimap"]
-        before = window_pixels(self.settled(minimap), minimap)
+        before = pixels(self.settled(minimap), minimap)
         walk.play("Rabadon")
-        wait_for(lambda: window_pixels(self.shot("18-inhibitor-timer.png"), minimap) != before,
+        wait_for(lambda: pixels(self.shot("18-inhibitor-timer.png"), minimap) != before,
                  "the inhibitor's timer on the minimap", limit=30)
 
         # The game ends: its overlays go, and the live game was asked at most 1.12 times a second.
@@ -284,7 +274,7 @@ class RankedGame(unittest.TestCase):
         self.click_main(*AUTO_ACCEPT_SWITCH)
         x, y = AUTO_ACCEPT_SWITCH
         # A switch that is on is green where its knob was.
-        wait_for(lambda: (p := pixel_at(screenshot(SETTLING), self.main, x - 10, y))
+        wait_for(lambda: (p := pixels(screenshot(SETTLING), self.main, (x - 10, y, 1, 1)))
                  and p[1] > 150 and p[1] > p[0] + 80 and p[1] > p[2] + 80,
                  "the auto-accept switch to be on")
 
@@ -304,18 +294,6 @@ class RankedGame(unittest.TestCase):
         finally:
             xdo("keyup", "Tab")
 
-    def settled(self, window_id):
-        """A screenshot once the window's content stopped changing between two shots."""
-        previous = None
-
-        def still():
-            nonlocal previous
-            path = screenshot(SETTLING)
-            pixels = window_pixels(path, window_id)
-            same, previous = pixels == previous, pixels
-            return same and path
-        return wait_for(still, "the window to settle", limit=60)
-
     def buy_next_items(self):
         """The player's items grow in the next snapshot; nothing else changes."""
         snapshot = copy.deepcopy(self.live.snapshot)
@@ -324,6 +302,33 @@ class RankedGame(unittest.TestCase):
                                "displayName": "1052", "canUse": False, "price": 0,
                                "rawDescription": "", "rawDisplayName": ""})
         self.live.snapshot = snapshot
+
+
+@unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
+@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
+class SwiftplayLobby(Walk):
+    def test_a_lobby_pick_is_imported_into_the_client(self):
+        self.launch()
+        walk = Scenario("swiftplay-lobby", self.client, self.live)
+        walk.play("Swiftplay lobby")
+        self.phase_seen("None", "Lobby")
+        slots = copy.deepcopy(self.client.state["lobby"]["localMember"]["playerSlots"])
+        # Two pages per pick, each with its Import button; the first is pick 1's best page.
+        info = window_info(self.main)
+        buttons = wait_for(lambda: (b := accent_buttons(self.shot("swiftplay-01-lobby.png"), info))
+                           and len(b) >= 4 and b, "the picks' Import buttons", limit=60)
+        xdo("mousemove", str(buttons[0][0]), str(buttons[0][1]), "click", "1")
+        wait_for(lambda: "Swiftplay: imported runes, spells" in log_text(self.root),
+                 "the import's log line", limit=30)
+        after = self.client.state["lobby"]["localMember"]["playerSlots"]
+        self.assertEqual(len(json.loads(after[0]["perks"])["perkIds"]), 9)
+        self.assertEqual(sorted([after[0]["spell1"], after[0]["spell2"]]), [4, 14])
+        self.assertEqual(after[1], slots[1])
+        puts = [r for r in self.requests("PUT", "/lol-lobby/")
+                if r.path.endswith("/lobby/members/localMember/player-slots")]
+        self.assertEqual(len(puts), 1)
+        xdo("mousemove", "0", "0")
+        self.shot("swiftplay-02-imported.png")
 
 
 # Where the main window's Settings tab and its auto-accept switch are, in window coordinates.

@@ -152,7 +152,10 @@ Result<std::vector<SourceFile>> read_tree(const fs::path& root) {
     if (!it->is_regular_file(ec)) continue;
     auto bytes = read_file(it->path());
     if (!bytes) return Err{bytes.error()};
-    files.push_back({"/" + it->path().lexically_relative(root).generic_string(), *bytes});
+    // Appended rather than "/" + ...: GCC 12 at -O3 reports a false -Wrestrict overlap there.
+    std::string key = "/";
+    key += it->path().lexically_relative(root).generic_string();
+    files.push_back({std::move(key), *bytes});
   }
   if (ec) return Err{"cannot list " + root.string() + ": " + ec.message()};
   std::sort(files.begin(), files.end(),

@@ -4,7 +4,7 @@ import type { ComponentChildren, JSX } from "preact";
 import { useState } from "preact/hooks";
 import { getWindowMode, setBorderless, type WindowMode } from "../shared/clientOps";
 import { currentWindow } from "../shared/host";
-import { writeLog } from "../shared/pageLog";
+import { failureMessage, writeLog } from "../shared/pageLog";
 import { usePoll } from "../shared/usePoll";
 import { Icon } from "./blocks";
 import type { IconName } from "./icons";
@@ -130,8 +130,6 @@ export function Sidebar(props: {
   );
 }
 
-const errorText = (failure: unknown) =>
-  failure instanceof Error ? failure.message : String(failure);
 
 export function FullscreenBanner(props: { phase: string | null }) {
   const [mode, setMode] = useState<WindowMode | null>(null);
@@ -148,7 +146,7 @@ export function FullscreenBanner(props: { phase: string | null }) {
     try {
       await setBorderless();
     } catch (failure) {
-      setError(`Couldn't change the setting: ${errorText(failure)}`);
+      setError(`Couldn't change the setting: ${failureMessage(failure)}`);
       writeLog("ERROR", `Switching to Borderless failed: ${String(failure)}`);
       return;
     }

@@ -6,9 +6,10 @@ import type { LiveBuildAdvice } from "../advisor/advisorHooks";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { StaticData } from "../shared/staticData";
 import { EmptyState, Icon, LargeTitle } from "./blocks";
-import { ChampSelectHelper } from "./champSelect";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
+import { GameTab } from "./gameTab";
 import { HelpTab } from "./help";
+import { parseRiotId } from "./riotId";
 import { SettingsTab } from "./settings";
 import { UpdateBanner } from "./updates";
 import { PatchNotesTab } from "./patchNotes";
@@ -51,20 +52,6 @@ export function MainLayout(props: MainLayoutProps) {
   );
 }
 
-/** Stands in for a tab whose page this build does not have yet. */
-function NotYetBuilt(props: { title: string }) {
-  return (
-    <>
-      <LargeTitle title={props.title} />
-      <EmptyState
-        icon="sparkle"
-        title="Coming in a later version"
-        text="This part of Brindleway isn't in this build yet."
-      />
-    </>
-  );
-}
-
 function Loading(props: { title: string; subtitle: string }) {
   return <LargeTitle title={props.title} subtitle={props.subtitle} />;
 }
@@ -86,18 +73,14 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
         </>
       );
     case "game":
-      if (!data) return <Loading title="Game" subtitle="Loading champion and item data…" />;
-      if (props.phase === "ChampSelect") {
-        return (
-          <>
-            <LargeTitle title="Champion select" />
-            <div class="cs-page">
-              <ChampSelectHelper data={data} />
-            </div>
-          </>
-        );
-      }
-      return <NotYetBuilt title="Game" />;
+      return (
+        <GameTab
+          phase={props.phase}
+          data={data}
+          advice={props.advice}
+          lobbyPicks={props.lobbyPicks}
+        />
+      );
     case "tiers":
       if (!data) return <Loading title="Tier list" subtitle="Loading champion data…" />;
       return <TierListTab data={data} />;
@@ -120,12 +103,6 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
 }
 
 export type { PlayerRef };
-
-/** Splits "Name#TAG" into a player; null when the name or the tag is missing. */
-export function parseRiotId(text: string): PlayerRef | null {
-  const [name = "", tag = ""] = text.split("#").map((piece) => piece.trim());
-  return name !== "" && tag !== "" ? { name, tag } : null;
-}
 
 export function PlayerSearch(props: { data: StaticData | null }) {
   const [text, setText] = useState("");

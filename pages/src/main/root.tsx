@@ -19,7 +19,7 @@ import {
   useOverlayPreview,
   useOverlayToggle,
 } from "../shared/overlayLayout";
-import { writeLog } from "../shared/pageLog";
+import { failureMessage, writeLog } from "../shared/pageLog";
 import { loadStored, setFocusEnemy, storeText } from "../shared/sharedSettings";
 import { useStaticData } from "../shared/staticData";
 import { usePoll } from "../shared/usePoll";
@@ -116,8 +116,6 @@ export interface SettingsPrefs {
 }
 
 const phaseName = (phase: string | null) => phase ?? "no client";
-const errorText = (failure: unknown) =>
-  failure instanceof Error ? failure.message : String(failure);
 
 async function readPhase(): Promise<string | null> {
   const phase = await getGameflowPhase().catch(() => null);
@@ -145,7 +143,7 @@ function useAutoAccept(phase: string | null, autoAccept: string): void {
     const timer = setTimeout(() => {
       acceptReadyCheck().then(
         () => writeLog("INFO", "Auto-accepted the match"),
-        (failure: unknown) => writeLog("ERROR", `Auto-accept failed: ${errorText(failure)}`),
+        (failure: unknown) => writeLog("ERROR", `Auto-accept failed: ${failureMessage(failure)}`),
       );
     }, autoAcceptDelayMs);
     return () => clearTimeout(timer);

@@ -6,14 +6,18 @@ import { writeLog } from "../shared/pageLog";
 
 export const updateCheckIntervalMs = 10_000;
 export const updateFoundEvent = "update-found";
+/** The host's refusal to update a copy that the system's package manager installed. */
+export const packageManagedInstall =
+  "Installed by the system's package manager: update Brindleway with it.";
 
 function statusText(
-  failed: boolean,
+  failure: string | null,
   deferred: boolean,
   progress: number | null,
   midGame: boolean,
 ): string {
-  if (failed) return "The update didn't install. Try again.";
+  if (failure === packageManagedInstall) return failure;
+  if (failure !== null) return "The update didn't install. Try again.";
   if (deferred) return "Updates as soon as your game ends.";
   if (progress === null) {
     return midGame
@@ -64,7 +68,7 @@ function useFoundUpdate(): [Update | null, (update: Update) => void] {
 export function UpdateBanner(props: { phase: string | null }) {
   const [update, setUpdate] = useFoundUpdate();
   const [progress, setProgress] = useState<number | null>(null);
-  const [failed, setFailed] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
   const [deferred, setDeferred] = useState(false);
   const midGame = isMidGame(props.phase);
   const started = useRef(false);
@@ -74,17 +78,17 @@ export function UpdateBanner(props: { phase: string | null }) {
     if (midGame) return setDeferred(true);
     if (started.current) return;
     started.current = true;
-    setFailed(false);
+    setFailure(null);
     setProgress(0);
     const latest = (await checkForUpdate()) ?? update;
     if (latest.version !== update.version) setUpdate(latest);
     try {
       await installUpdate(latest, setProgress);
-    } catch (failure) {
-      writeLog("ERROR", `Update to ${latest.version} failed: ${String(failure)}`);
+    } catch (reason) {
+      writeLog("ERROR", `Update to ${latest.version} failed: ${String(reason)}`);
       started.current = false;
       setProgress(null);
-      setFailed(true);
+      setFailure(String(reason));
     }
   };
 
@@ -100,9 +104,13 @@ export function UpdateBanner(props: { phase: string | null }) {
     <div class="update-banner">
       <div>
         <strong>Brindleway {update.version} is ready</strong>
-        <span>{statusText(failed, deferred, progress, midGame)}</span>
+        <span>{statusText(failure, deferred, progress, midGame)}</span>
       </div>
-      <button type="button" disabled={progress !== null || deferred} onClick={() => void start()}>
+      <button
+        type="button"
+        disabled={progress !== null || deferred || failure === packageManagedInstall}
+        onClick={() => void start()}
+      >
         {buttonText(deferred, progress, midGame)}
       </button>
     </div>

@@ -441,9 +441,16 @@ function withPick(slot: LobbySlot, option: RuneOption): LobbySlot {
   return next;
 }
 
-async function setLobbyPickNow(slotIndex: number, option: RuneOption): Promise<void> {
+async function setLobbyPickNow(
+  slotIndex: number,
+  option: RuneOption,
+  championId: number | undefined,
+): Promise<void> {
   const picks = await getLobbyPicks();
-  if (!picks || !picks.slots[slotIndex]) throw new Error(pickGoneText);
+  const slot = picks?.slots[slotIndex];
+  if (!picks || !slot) throw new Error(pickGoneText);
+  // The player may have changed the pick since the page was chosen: those runes are not for it.
+  if (championId !== undefined && slot.championId !== championId) throw new Error(pickGoneText);
   const slots = picks.slots.map((slot, i) =>
     i === slotIndex ? withPick(slot, option) : { ...slot },
   );
@@ -460,7 +467,14 @@ async function setLobbyPickNow(slotIndex: number, option: RuneOption): Promise<v
   throw new Error(`League didn't accept the pick update (${errorText(lastError)}).`);
 }
 
-/** Writes the option into one lobby pick slot. Lobby-pick writes run one at a time. */
-export function setLobbyPick(slotIndex: number, option: RuneOption): Promise<void> {
-  return runLobbyWrite(() => setLobbyPickNow(slotIndex, option));
+/**
+ * Writes the option into one lobby pick slot; with `championId`, only while the slot still holds
+ * that champion. Lobby-pick writes run one at a time, since each writes back the whole lobby.
+ */
+export function setLobbyPick(
+  slotIndex: number,
+  option: RuneOption,
+  championId?: number,
+): Promise<void> {
+  return runLobbyWrite(() => setLobbyPickNow(slotIndex, option, championId));
 }

@@ -5,6 +5,11 @@ import { invoke } from "./host";
 
 export type LogLevel = "INFO" | "ERROR";
 
+/** A failure as a line of text: an error's message, else the thrown value as text. */
+export function failureMessage(failure: unknown): string {
+  return failure instanceof Error ? failure.message : String(failure);
+}
+
 /** Writes one line to the log file; nothing is awaited and failures are ignored. */
 export function writeLog(level: LogLevel, message: string): void {
   invoke("write_log", { level, message }).catch(() => undefined);

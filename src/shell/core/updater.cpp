@@ -115,8 +115,16 @@ Result<UpdateManifest> parse_manifest(const Json& json) {
   return m;
 }
 
-Updater::Updater(UpdaterSettings settings, Version current, std::filesystem::path executable)
-    : settings_(std::move(settings)), current_(std::move(current)), executable_(std::move(executable)) {}
+bool folder_writable(const std::filesystem::path& folder) {
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+Updater::Updater(UpdaterSettings settings, Version current, std::filesystem::path executable,
+                 WritableCheck writable)
+    : settings_(std::move(settings)),
+      current_(std::move(current)),
+      executable_(std::move(executable)),
+      writable_(std::move(writable)) {}
 
 Result<std::optional<UpdateManifest>> Updater::check(std::chrono::milliseconds timeout) const {
   if (settings_.endpoints.empty()) return Err{"Updater does not have any endpoints set."};
@@ -208,6 +216,7 @@ Result<void> Updater::download_and_install(
   if (manifest.url.empty()) return Err{"the `url` field was not set on the updater response"};
   if (manifest.signature.empty()) return Err{"the `signature` field was not set on the updater response"};
   if (!is_https(manifest.url)) return Err{"the updater only downloads https addresses: " + manifest.url};
+  if (!writable_(executable_.parent_path())) return Err{kPackageManagedInstall};
 
   auto curl = new_handle(settings_);
   if (!curl) return Err{"the HTTP client could not be built"};

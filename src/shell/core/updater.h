@@ -46,13 +46,23 @@ struct DownloadProgress {
   std::uint64_t chunk_length = 0;               // Progress
 };
 
+// The answer to an installation into a folder this user cannot write, such as a package's.
+inline constexpr const char* kPackageManagedInstall =
+    "Installed by the system's package manager: update Brindleway with it.";
+
+// Whether this user may create and rename files in `folder`.
+bool folder_writable(const std::filesystem::path& folder);
+
 class Updater {
  public:
-  Updater(UpdaterSettings settings, Version current, std::filesystem::path executable);
+  using WritableCheck = std::function<bool(const std::filesystem::path&)>;
+  Updater(UpdaterSettings settings, Version current, std::filesystem::path executable,
+          WritableCheck writable = folder_writable);
 
   // Asks the endpoints in order; nothing when no newer version is offered.
   Result<std::optional<UpdateManifest>> check(std::chrono::milliseconds timeout) const;
-  // Downloads the package, verifies it against the public key and replaces the executable.
+  // Downloads the package, verifies it against the public key and replaces the executable. When
+  // the executable's folder is not writable (a package-managed install) nothing is downloaded.
   Result<void> download_and_install(const UpdateManifest& manifest,
                                     const std::function<void(const DownloadProgress&)>& progress) const;
 
@@ -60,6 +70,7 @@ class Updater {
   UpdaterSettings settings_;
   Version current_;
   std::filesystem::path executable_;
+  WritableCheck writable_;
 };
 
 // The running executable's path (the new file once an update replaced it).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -155,6 +156,39 @@ TEST_F(UpdaterTest, AnUnverifiedPackageIsNeverInstalled) {
   }
   // Nothing is left behind beside the executable.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(UpdaterTest, APackageManagedInstallDownloadsNothing) {
+  std::atomic<int> requests = 0;
+  TestServer server([&](const RecordedRequest&) {
+    ++requests;
+    return Reply{.status = 200, .body = package_};
+  });
+  auto release = *parse_manifest(manifest(server, "1.7.0", key_));
+  UpdaterSettings settings{{server.url("/u")}, key_.public_key_setting(),
+                           TestServer::certificate_file()};
+  fs::path asked;
+  Updater packaged(settings, *parse_version("1.6.0"), executable_, [&](const fs::path& folder) {
+    asked = folder;
+    return false;
+  });
+  auto installed = packaged.download_and_install(release, {});
+  ASSERT_FALSE(installed.ok());
+  EXPECT_EQ(installed.error(), "Installed by the system's package manager: update Brindleway with it.");
+  EXPECT_EQ(asked, dir_);
+  EXPECT_EQ(requests, 0);
+  EXPECT_EQ(read(executable_), "old executable");
+}
+
+TEST(FolderWritable, FollowsTheFolderPermissions) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any folder";
+  auto dir = fs::temp_directory_path() / ("bw-writable-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  EXPECT_TRUE(folder_writable(dir));
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(folder_writable(dir));
+  fs::permissions(dir, fs::perms::owner_all);
+  fs::remove_all(dir);
 }
 
 TEST(UpdaterSettings, ReadsTheConfiguredSection) {

@@ -1,0 +1,230 @@
+// The Game tab: champion select, the game in progress (the embedded build panel and the five
+// lanes) or, in a Swiftplay or Quickplay lobby, the lobby-pick editor; otherwise what to do next.
+import { useState } from "preact/hooks";
+import { useBuildPanelData } from "../advisor/advisorHooks";
+import type { BuildAdvice } from "../advisor/buildAdvice";
+import type { LaneBoard, LanePlayer } from "../advisor/laneBoard";
+import { BuildPanel, formatKiloGold, useNewPick } from "../overlay/buildPanel";
+import { groupDigits } from "../overlay/lanesModel";
+import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
+import type { GameflowPhase } from "../shared/clientOps";
+import { championIconUrl, type StaticData } from "../shared/staticData";
+import { EmptyState, LargeTitle } from "./blocks";
+import { ChampSelectHelper } from "./champSelect";
+import { LobbyPickEditor } from "./lobbyPicks";
+import { parseRiotId } from "./riotId";
+
+const roleShort: Readonly<Record<string, string>> = {
+  TOP: "TOP",
+  JUNGLE: "JGL",
+  MIDDLE: "MID",
+  BOTTOM: "BOT",
+  UTILITY: "SUP",
+};
+
+/** The row label of a lane position. */
+export function laneRoleShort(position: string): string {
+  return Object.hasOwn(roleShort, position) ? roleShort[position] : position;
+}
+
+/** A difference with its sign, digits grouped by the page's locale: 1234 gives "+1,234". */
+export function formatSignedGold(value: number): string {
+  return value > 0 ? `+${groupDigits(value)}` : groupDigits(value);
+}
+
+/** Team gold: thousands with one decimal from 1000 up (1000 gives "1.0k"), else the number. */
+export function formatGoldShort(value: number): string {
+  return Math.abs(value) >= 1000 ? formatKiloGold(value) : String(value);
+}
+
+export type DiffTone = "ahead" | "behind" | "even";
+
+export function diffTone(value: number): DiffTone {
+  if (value > 0) return "ahead";
+  return value < 0 ? "behind" : "even";
+}
+
+/** A difference between arrows that point to the side ahead: the allies left, the enemies right. */
+function arrowed(value: number, unit = ""): string {
+  const left = value > 0 ? "◀ " : "";
+  const right = value < 0 ? " ▶" : "";
+  return `${left}${formatSignedGold(value)}${unit}${right}`;
+}
+
+export interface GameTabProps {
+  phase: GameflowPhase | null;
+  data: StaticData | null;
+  advice: BuildAdvice | null;
+  lobbyPicks: boolean;
+}
+
+export function GameTab({ phase, data, advice, lobbyPicks }: GameTabProps) {
+  if (!data) return <LargeTitle title="Game" subtitle="Loading champion and item data…" />;
+  if (phase === "ChampSelect") {
+    return (
+      <>
+        <LargeTitle title="Champion select" />
+        <div class="cs-page">
+          <ChampSelectHelper data={data} />
+        </div>
+      </>
+    );
+  }
+  if (phase === "InProgress") {
+    const subtitle = advice
+      ? `${advice.champion.name} · ${advice.role}`
+      : "Waiting for the game to load…";
+    return (
+      <>
+        <LargeTitle title="Live game" subtitle={subtitle} />
+        <div class="bd-pair live-pair">
+          <LiveBuildPanelCard data={data} />
+          {advice && <LanesCard advice={advice} data={data} />}
+        </div>
+      </>
+    );
+  }
+  const empty = (
+    <EmptyState
+      icon="game"
+      title="No game right now"
+      text={
+        phase !== null
+          ? "Champion select and live games open here on their own. Queue up and Brindleway " +
+            "takes it from there."
+          : "Open the League client and Brindleway will connect automatically."
+      }
+    />
+  );
+  return (
+    <>
+      <LargeTitle title={lobbyPicks ? "Swiftplay picks" : "Game"} />
+      {phase !== null ? <LobbyPickEditor data={data} fallback={empty} /> : empty}
+    </>
+  );
+}
+
+/** The build panel of the running game, drawn inside the window; nothing until it has data. */
+export function LiveBuildPanelCard({ data }: { data: StaticData }) {
+  const panel = useBuildPanelData(data);
+  const newPick = useNewPick(panel);
+  if (!panel) return null;
+  return (
+    <div class="card">
+      <BuildPanel panel={panel} data={data} newPick={newPick} embedded />
+    </div>
+  );
+}
+
+/** The player behind a lane side, with the numeric key of the champion they play; null when
+ * the side has no usable Riot ID (a bot). */
+export function lanePlayerRef(side: LanePlayer, data: StaticData): PlayerRef | null {
+  const player = parseRiotId(side.riotId ?? "");
+  if (!player) return null;
+  const champion = Object.hasOwn(data.champions, side.championId)
+    ? data.champions[side.championId]
+    : undefined;
+  return champion ? { ...player, championId: Number(champion.key) } : player;
+}
+
+export function LanesCard({ advice, data }: { advice: BuildAdvice; data: StaticData }) {
+  const [player, setPlayer] = useState<PlayerRef | null>(null);
+  const onPick = (side: LanePlayer) => setPlayer(lanePlayerRef(side, data));
+  return (
+    <div class="card">
+      <h2 class="card-title">Lanes</h2>
+      <LaneTable report={advice.lanes} version={data.version} onPick={onPick} />
+      {player && <PlayerProfile player={player} data={data} onClose={() => setPlayer(null)} />}
+    </div>
+  );
+}
+
+export interface LaneTableProps {
+  report: LaneBoard;
+  version: string;
+  onPick?: (side: LanePlayer) => void;
+}
+
+export function LaneTable({ report, version, onPick }: LaneTableProps) {
+  if (report.lanes.length === 0) {
+    return <p class="muted small">No lane positions in this game mode.</p>;
+  }
+  const { ally, enemy } = report.teamGold;
+  const teamDiff = ally - enemy;
+  return (
+    <div class="lane-board">
+      <div class="lane-totals">
+        <span>{formatGoldShort(ally)}</span>
+        <span class={diffTone(teamDiff)}>{arrowed(teamDiff, "g")}</span>
+        <span>{formatGoldShort(enemy)}</span>
+      </div>
+      <div class="lane-rows">
+        <span class="lane-head" />
+        <span class="lane-head">Ally</span>
+        <span class="lane-head">CS</span>
+        <span class="lane-head">Gold</span>
+        <span class="lane-head right">Enemy</span>
+        {report.lanes.map((lane) => (
+          <LaneRow key={lane.position} lane={lane} version={version} onPick={onPick} />
+        ))}
+      </div>
+    </div>
+  );
+}
+
+function LaneRow({
+  lane,
+  version,
+  onPick,
+}: {
+  lane: LaneBoard["lanes"][number];
+  version: string;
+  onPick?: (side: LanePlayer) => void;
+}) {
+  // A fragment: the five cells take part in the grid directly.
+  return (
+    <>
+      <span class="lane-role">{laneRoleShort(lane.position)}</span>
+      <LaneSide side={lane.ally} version={version} align="left" onPick={onPick} />
+      <span class={`lane-diff ${diffTone(lane.csDiff)}`}>{formatSignedGold(lane.csDiff)}</span>
+      <span class={`lane-diff ${diffTone(lane.goldDiff)}`}>{arrowed(lane.goldDiff)}</span>
+      <LaneSide side={lane.enemy} version={version} align="right" onPick={onPick} />
+    </>
+  );
+}
+
+export interface LaneSideProps {
+  side: LanePlayer;
+  version: string;
+  align: "left" | "right";
+  onPick?: (side: LanePlayer) => void;
+}
+
+export function LaneSide({ side, version, align, onPick }: LaneSideProps) {
+  const image = (
+    <img
+      src={championIconUrl(version, side.championId)}
+      width={24}
+      height={24}
+      alt={side.name}
+    />
+  );
+  const pickable = onPick !== undefined && parseRiotId(side.riotId ?? "") !== null;
+  return (
+    <div class={`lane-side ${align}`}>
+      {pickable ? (
+        <button
+          type="button"
+          class="plain lane-player"
+          title={`${side.riotId}: view their profile`}
+          onClick={() => onPick(side)}
+        >
+          {image}
+        </button>
+      ) : (
+        <span title={side.name}>{image}</span>
+      )}
+      <span class="lane-cs">{side.cs}</span>
+    </div>
+  );
+}

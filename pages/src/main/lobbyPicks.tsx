@@ -1,0 +1,212 @@
+// The lobby-pick editor: Swiftplay and Quickplay have no champion select, so each of the player's
+// picks in the lobby gets its rune page and summoner spells (and an item set) from here.
+import type { ComponentChildren } from "preact";
+import { useEffect, useRef, useState } from "preact/hooks";
+import { minBuildGames } from "../advisor/slotOptions";
+import {
+  getLobbyPicks,
+  setLobbyPick,
+  type LobbyPicks,
+  type LobbySlot,
+  type RuneOption,
+} from "../shared/clientOps";
+import { failureMessage, writeLog } from "../shared/pageLog";
+import { championIconUrl, type StaticData } from "../shared/staticData";
+import {
+  fetchChampionDetailWithFallback,
+  formatPercent,
+  swiftplayQueue,
+  type ChampionDetail,
+} from "../shared/statsApi";
+import { usePoll } from "../shared/usePoll";
+import { buildItemSetBlocks, writeItemSet } from "./itemSet";
+import { runeOptions } from "./pickAdvice";
+import { RunePageView } from "./runePageView";
+
+export const lobbyPollMs = 2000;
+/** The map of the item sets written for lobby picks: Summoner's Rift. */
+export const lobbyItemSetMap = 11;
+
+const positionNames: Readonly<Record<string, string>> = {
+  TOP: "Top",
+  JUNGLE: "Jungle",
+  MIDDLE: "Mid",
+  BOTTOM: "Bot",
+  UTILITY: "Support",
+  FILL: "Fill",
+  UNSELECTED: "Any role",
+};
+
+/** The label of a pick's position preference. */
+export function positionPreferenceName(preference: unknown): string {
+  return typeof preference === "string" && Object.hasOwn(positionNames, preference)
+    ? positionNames[preference]
+    : "Any role";
+}
+
+const queueNames: Readonly<Record<number, string>> = { 480: "Swiftplay", 490: "Quickplay" };
+
+export function lobbyQueueName(queueId: number): string {
+  return Object.hasOwn(queueNames, queueId) ? queueNames[queueId] : "This mode";
+}
+
+/** The position to ask statistics for; none (all positions) for fill or no choice. */
+export function statsPosition(preference: unknown): string | undefined {
+  if (typeof preference !== "string" || preference === "") return undefined;
+  return preference === "FILL" || preference === "UNSELECTED" ? undefined : preference;
+}
+
+/** A slot's champion key; 0 while none is chosen (or the field is not a key). */
+function championKeyOf(slot: LobbySlot): number {
+  const key = slot.championId;
+  return typeof key === "number" && Number.isSafeInteger(key) && key > 0 ? key : 0;
+}
+
+export function LobbyPickEditor(props: { data: StaticData; fallback: ComponentChildren }) {
+  const [picks, setPicks] = useState<LobbyPicks | null>(null);
+  usePoll(async () => {
+    const next = await getLobbyPicks().catch(() => null);
+    // An unchanged lobby keeps its old value, so the cards do not re-render every poll.
+    setPicks((previous) =>
+      previous && next && JSON.stringify(previous) === JSON.stringify(next) ? previous : next,
+    );
+  }, lobbyPollMs);
+  if (!picks) return <>{props.fallback}</>;
+  return (
+    <>
+      <p class="muted lobby-intro">
+        {lobbyQueueName(picks.queueId)} has no champion select, so set each pick's runes and
+        spells here before you queue. Importing changes only that pick in the lobby.
+      </p>
+      <div class="lobby-picks">
+        {picks.slots.map((slot, index) => (
+          <LobbyPickCard key={index} slot={slot} index={index} data={props.data} />
+        ))}
+      </div>
+    </>
+  );
+}
+
+interface Builds {
+  detail: ChampionDetail | null;
+  fromRanked: boolean;
+  pages: RuneOption[];
+}
+
+const noBuilds: Builds = { detail: null, fromRanked: false, pages: [] };
+
+/** The statistics and the first two rune pages of a champion; Swiftplay's, else ranked. */
+async function loadBuilds(championKey: number, position: string | undefined): Promise<Builds> {
+  const { detail, queue } = await fetchChampionDetailWithFallback(
+    championKey,
+    position,
+    swiftplayQueue,
+  );
+  if (!detail) return noBuilds;
+  return { detail, fromRanked: queue !== swiftplayQueue, pages: runeOptions(detail).slice(0, 2) };
+}
+
+export interface LobbyPickCardProps {
+  slot: LobbySlot;
+  index: number;
+  data: StaticData;
+}
+
+export function LobbyPickCard({ slot, index, data }: LobbyPickCardProps) {
+  const championKey = championKeyOf(slot);
+  const champion = championKey ? data.championsByKey.get(championKey) : undefined;
+  const position = statsPosition(slot.positionPreference);
+  const [builds, setBuilds] = useState<Builds | null>(null);
+  const [status, setStatus] = useState("");
+  // Bumped on every change of champion or position: later answers and statuses of an earlier
+  // one are dropped.
+  const generation = useRef(0);
+  const pick = index + 1;
+
+  useEffect(() => {
+    const current = ++generation.current;
+    setBuilds(null);
+    setStatus("");
+    if (!champion) return;
+    loadBuilds(championKey, position).then(
+      (loaded) => current === generation.current && setBuilds(loaded),
+      () => current === generation.current && setBuilds(noBuilds),
+    );
+    return () => {
+      generation.current++;
+    };
+  }, [championKey, position]);
+
+  if (!champion) {
+    return (
+      <div class="card lobby-pick empty">
+        <p class="muted">Pick {pick}: choose a champion in the lobby.</p>
+      </div>
+    );
+  }
+
+  const importPage = async (option: RuneOption) => {
+    const started = generation.current;
+    const show = (text: string) => started === generation.current && setStatus(text);
+    const name = champion.name;
+    show("Importing…");
+    try {
+      await setLobbyPick(index, option, championKey);
+    } catch (failure) {
+      const message = failureMessage(failure);
+      show(`Import failed: ${message}`);
+      writeLog("ERROR", `Swiftplay import for ${name} failed: ${message}`);
+      return;
+    }
+    let suffix = "";
+    const detail = builds?.detail;
+    if (detail?.items?.length && detail.games >= minBuildGames) {
+      try {
+        const blocks = buildItemSetBlocks(detail.items, data, lobbyItemSetMap);
+        await writeItemSet(championKey, name, lobbyItemSetMap, blocks);
+        suffix = " and item set";
+      } catch (failure) {
+        writeLog("ERROR", `Swiftplay item set for ${name} failed: ${String(failure)}`);
+      }
+    }
+    show(`Imported runes, spells${suffix} into pick ${pick}`);
+    writeLog("INFO", `Swiftplay: imported runes, spells${suffix} for ${name} (pick ${pick})`);
+  };
+
+  return (
+    <div class="card lobby-pick">
+      <div class="champ">
+        <img src={championIconUrl(data.version, champion.id)} width={52} height={52} alt="" />
+        <div>
+          <div class="champ-name">{champion.name}</div>
+          <div class="muted">
+            Pick {pick} · {positionPreferenceName(slot.positionPreference)}
+          </div>
+          {builds?.detail && (
+            <div class="champ-stats">
+              {formatPercent(builds.detail.winRate)} WR · {builds.detail.games} games
+              {builds.fromRanked ? " (ranked data)" : " in Swiftplay"}
+            </div>
+          )}
+        </div>
+      </div>
+      {builds === null ? (
+        <p class="muted small">Loading builds…</p>
+      ) : builds.pages.length === 0 ? (
+        <p class="muted small">No rune data for this champion yet.</p>
+      ) : (
+        <ul class="pages">
+          {builds.pages.map((option, i) => (
+            <li key={i}>
+              <RunePageView page={option} data={data} />
+              <button type="button" onClick={() => void importPage(option)}>
+                Import
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+      {status !== "" && <p class="status">{status}</p>}
+    </div>
+  );
+}

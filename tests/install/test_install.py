@@ -1,0 +1,152 @@
+"""Installing Brindleway: `cmake --install` into a temporary prefix, the desktop entry and the
+AppStream metainfo, the Debian package made by CPack installed into a scratch root and removed
+again, and the installed program started once in the throw-away X session (tests/e2e/run-x.sh).
+CTest sets BW_BUILD_DIR, BW_APP_ID, BW_DESKTOP_FILE, BW_METAINFO_FILE, BW_CMAKE and BW_CPACK."""
+
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BUILD = os.environ.get("BW_BUILD_DIR", "")
+APP_ID = os.environ.get("BW_APP_ID", "app.thornmere.brindleway")
+CMAKE = os.environ.get("BW_CMAKE", "cmake")
+CPACK = os.environ.get("BW_CPACK", "cpack")
+
+EXPECTED = {
+    "bin/brindleway",
+    f"share/applications/{APP_ID}.desktop",
+    f"share/metainfo/{APP_ID}.metainfo.xml",
+    f"share/icons/hicolor/32x32/apps/{APP_ID}.png",
+    f"share/icons/hicolor/128x128/apps/{APP_ID}.png",
+    f"share/icons/hicolor/256x256/apps/{APP_ID}.png",
+}
+
+
+def files_below(root):
+    found = set()
+    for folder, _, names in os.walk(root):
+        for name in names:
+            found.add(os.path.relpath(os.path.join(folder, name), root))
+    return found
+
+
+def run(*args, **kwargs):
+    return subprocess.run(list(args), capture_output=True, text=True, timeout=600, **kwargs)
+
+
+def user_folders(root):
+    env = dict(os.environ)
+    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"):
+        env[name] = os.path.join(root, name.lower())
+        os.makedirs(env[name], mode=0o700)
+    env["HOME"] = root
+    return env
+
+
+def wait_for(predicate, limit=60.0):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.2)
+    return predicate()
+
+
+@unittest.skipUnless(BUILD and os.path.exists(os.path.join(BUILD, "brindleway")),
+                     "build/brindleway was not built")
+class Install(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="bw-install-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+
+    def test_install_into_a_prefix_lists_the_expected_files(self):
+        prefix = os.path.join(self.tmp, "prefix")
+        done = run(CMAKE, "--install", BUILD, "--prefix", prefix)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(files_below(prefix), EXPECTED)
+        self.assertTrue(os.access(os.path.join(prefix, "bin/brindleway"), os.X_OK))
+
+    def test_desktop_entry_and_metainfo_validate(self):
+        entry = os.environ["BW_DESKTOP_FILE"]
+        done = run("desktop-file-validate", entry)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(done.stdout.strip(), "", "the entry validates without hints")
+        done = run("appstreamcli", "validate", "--no-net", os.environ["BW_METAINFO_FILE"])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        with open(entry, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn(f"\nIcon={APP_ID}\n", text)
+        self.assertIn("\nExec=brindleway\n", text)
+
+    def test_package_installs_starts_and_removes_cleanly(self):
+        made = run(CPACK, "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B",
+                   os.path.join(self.tmp, "out"))
+        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+        packages = glob.glob(os.path.join(self.tmp, "out", "brindleway_*.deb"))
+        self.assertEqual(len(packages), 1, made.stdout)
+        package = packages[0]
+
+        depends = run("dpkg-deb", "-f", package, "Depends").stdout
+        for library in ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libcurl4", "libsodium23"):
+            self.assertIn(library, depends)
+
+        # A scratch root with a dpkg database of its own: the package goes in and out there.
+        root = os.path.join(self.tmp, "root")
+        admin = os.path.join(root, "var/lib/dpkg")
+        for sub in ("info", "updates", "triggers"):
+            os.makedirs(os.path.join(admin, sub))
+        open(os.path.join(admin, "status"), "w").close()
+        dpkg = ["dpkg", f"--root={root}", f"--admindir={admin}", "--force-depends",
+                "--force-not-root", "--force-script-chrootless", "--log=/dev/null"]
+        done = run(*dpkg, "--install", package)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        installed = {f for f in files_below(os.path.join(root, "usr"))}
+        self.assertEqual(installed, EXPECTED)
+
+        self.starts_and_points_start_at_login_at_itself(os.path.join(root, "usr/bin/brindleway"))
+
+        done = run(*dpkg, "--remove", "brindleway")
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(files_below(os.path.join(root, "usr")), set())
+
+    def starts_and_points_start_at_login_at_itself(self, exe):
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("no X session (run inside tests/e2e/run-x.sh)")
+        env = user_folders(os.path.join(self.tmp, "user"))
+        # Start at login, turned on earlier from a build folder: the installed program's start
+        # writes the entry again with its own path.
+        autostart = os.path.join(env["XDG_CONFIG_HOME"], "autostart")
+        os.makedirs(autostart)
+        entry = os.path.join(autostart, "Thorn Mere.desktop")
+        with open(entry, "w", encoding="utf-8") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Thorn Mere\n"
+                    "Exec=\"/home/someone/brindleway/build/brindleway\" \"--hidden\"\n")
+        log = os.path.join(env["XDG_DATA_HOME"], APP_ID, "logs", "brindleway.log")
+        process = subprocess.Popen([exe, "--hidden"], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            def started():
+                try:
+                    with open(log, encoding="utf-8") as f:
+                        return "Brindleway 1.6.0 started" in f.read()
+                except FileNotFoundError:
+                    return False
+            self.assertTrue(wait_for(started), "the installed program wrote its start line")
+
+            def exec_line():
+                with open(entry, encoding="utf-8") as f:
+                    return [line for line in f if line.startswith("Exec=")][0]
+            self.assertTrue(wait_for(lambda: exe in exec_line()), exec_line())
+            self.assertIsNone(process.poll(), "the installed program keeps running")
+        finally:
+            process.kill()
+            process.wait()
+
+
+if __name__ == "__main__":
+    unittest.main()
