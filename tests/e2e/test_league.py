@@ -36,6 +36,17 @@ def stop(process):
     process.wait()
 
 
+def open_game_window(geometry):
+    """A window titled as the game, in front: its process and its window id."""
+    game = subprocess.Popen(["xmessage", "-title", GAME_TITLE, "-geometry", geometry, "the game"],
+                            stderr=subprocess.DEVNULL)
+    pattern = "^" + GAME_TITLE.replace("(", r"\(").replace(")", r"\)") + "$"
+    window = wait_for(lambda: xdo("search", "--onlyvisible", "--name", pattern),
+                      "the game window")[0]
+    xdo("windowactivate", "--sync", window)
+    return game, window
+
+
 def wait_quietly(predicate, limit):
     """Polls like wait_for but gives False instead of failing."""
     try:
@@ -206,13 +217,8 @@ class ProbePages(unittest.TestCase):
         fetched = len(self.live.requests)
         answer = self.channel.call("set_overlay_state", {"config": overlay_config()})
         self.assertTrue(answer["ok"], answer)
-        game = subprocess.Popen(["xmessage", "-title", GAME_TITLE, "-geometry", "800x600+40+40",
-                                 "the game"], stderr=subprocess.DEVNULL)
+        game, _ = open_game_window("800x600+40+40")
         self.addCleanup(stop, game)
-        pattern = "^" + GAME_TITLE.replace("(", r"\(").replace(")", r"\)") + "$"
-        game_window = wait_for(lambda: xdo("search", "--onlyvisible", "--name", pattern),
-                               "the game window")[0]
-        xdo("windowactivate", "--sync", game_window)
         overlay = windows_by_title(self.process.pid)["Brindleway Overlay"]
         shown_before = len(self.channel.events("overlay-shown"))
         xdo("keydown", "Tab")

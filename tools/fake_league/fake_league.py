@@ -672,16 +672,22 @@ def run_scenario(scenario, client, live, log=print, speed=1.0, stop_event=None):
                 return False
         else:
             time.sleep(wait)
-        if "client" in step:
-            client.set(**step["client"])
-        if "addMatch" in step:
-            client.add_match(played_game(load_fixture(step["addMatch"])))
-        if "live" in step:
-            live.snapshot = live_snapshot(step["live"])
-        if step.get("restartClient"):
-            client.restart()
+        apply_step(step, client, live)
         log(f"[fake-league] {step.get('say', 'step')}")
     return True
+
+
+def apply_step(step, client, live):
+    """One step's changes at once, without its wait: tests that pace a scenario themselves
+    move it on when the program has answered the step before."""
+    if "client" in step:
+        client.set(**step["client"])
+    if "addMatch" in step:
+        client.add_match(played_game(load_fixture(step["addMatch"])))
+    if "live" in step:
+        live.snapshot = live_snapshot(step["live"])
+    if step.get("restartClient"):
+        client.restart()
 
 
 # The names the tests know the fakes by.

@@ -1,0 +1,340 @@
+"""A player's evening with the real program and the real pages (brindleway-fake, run inside
+tests/e2e/run-x.sh): one ranked game of the simulated League's ranked-game scenario from the lobby
+to the game's end, the test moving the scenario on step by step once the program has answered the
+step before, and a Swiftplay lobby whose first pick is imported into the client. Every step leaves
+a screenshot in build/artifacts/journey/, named by step, and is checked against what the fakes
+recorded and what the windows show. BW_FAKE_DESKTOP names the program; CTest sets it."""
+
+import contextlib
+import copy
+import json
+import os
+import shutil
+import time
+import unittest
+
+from league import GAME_TITLE, fake_league
+from test_desktop import (ARTIFACTS, screenshot, user_folders, wait_for, window_info,
+                          windows_by_title, xdo)
+from test_game_tab import accent_buttons, colours, settled_screenshot, window_pixels
+from test_league import log_text, mapped, open_game_window, start, stop
+
+FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
+DDRAGON = os.environ.get("BW_DDRAGON", fake_league.DDRAGON)
+AHRI = 103
+SETTLING = "journey-settling.png"  # the shots that wait for calm
+PURCHASE_CHECK_SECONDS = 2.0  # how often the program compares the player's items
+ORANGE = (0xFF, 0x9F, 0x0A)  # the lane opponent's alert tag in the build panel
+
+
+def pixels(path, window_id, box=None):
+    """The RGB bytes of a window's rectangle in a screenshot, or of `box` inside it."""
+    return window_pixels(path, window_info(window_id), box)[0]
+
+
+def near(pixel, colour, tolerance=8):
+    return all(abs(pixel[k] - colour[k]) <= tolerance for k in range(3))
+
+
+def orange_rows(path, window_id):
+    """The rows of a window where the lane tag's orange shows (the lane opponent's alerts)."""
+    raw = pixels(path, window_id)
+    width = int(window_info(window_id)["Width"]) * 3
+    return {i // width for i in range(0, len(raw) - 2, 3) if near(raw[i:i + 3], ORANGE)}
+
+
+class Scenario:
+    """The steps of a shipped scenario, played one at a time into the fakes."""
+
+    def __init__(self, name, client, live):
+        self.scenario = fake_league.load_scenario(name)
+        self.client, self.live = client, live
+        self.next = 0
+        fake_league.prepare_client(self.scenario, client)
+
+    def play(self, say):
+        """Applies the next step, which must be the one whose text starts with `say`."""
+        step = self.scenario["steps"][self.next]
+        assert step.get("say", "").startswith(say), (say, step.get("say"))
+        self.next += 1
+        fake_league.apply_step(step, self.client, self.live)
+        return step
+
+
+class Walk(unittest.TestCase):
+    """The fakes, the program and the helpers both walks share."""
+
+    def setUp(self):
+        self.stats = fake_league.FakeStats()
+        self.cdn = fake_league.FakeCdn(root=DDRAGON)
+        self.live = fake_league.FakeLiveGame(None)
+        self.client = fake_league.FakeLeagueClient().start()
+        for fake in (self.stats, self.cdn, self.live, self.client):
+            self.addCleanup(fake.stop)
+        self.root, self.env = user_folders()
+        self.addCleanup(shutil.rmtree, self.root, True)
+        os.makedirs(os.path.join(ARTIFACTS, "journey"), exist_ok=True)
+        settling = os.path.join(ARTIFACTS, SETTLING)
+        self.addCleanup(lambda: os.path.exists(settling) and os.remove(settling))
+
+    # -- helpers --
+    def shot(self, name):
+        return screenshot(os.path.join("journey", name))
+
+    def requests(self, method, path_start):
+        return [r for r in self.client.requests
+                if r.method == method and r.path.startswith(path_start)]
+
+    def phase_seen(self, before, after):
+        line = f"Phase: {before} -> {after}"
+        wait_for(lambda: line in log_text(self.root), f"the page to see {after}", limit=60)
+
+    def polls(self, count=2):
+        """Waits until the page has read the phase `count` more times."""
+        seen = len(self.requests("GET", "/lol-gameflow/v1/gameflow-phase"))
+        wait_for(lambda: len(self.requests("GET", "/lol-gameflow/v1/gameflow-phase"))
+                 >= seen + count, "more phase polls")
+
+    def launch(self):
+        process = start(FAKE_DESKTOP, self.env)
+        self.addCleanup(stop, process)
+        self.windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6
+                                and w, "the six windows")
+        self.main = self.windows["Brindleway"]
+        wait_for(lambda: mapped(self.main), "main to be shown")
+        self.phase_seen("no client", "None")
+        return process
+
+    def click_main(self, x, y):
+        xdo("windowactivate", "--sync", self.main)
+        xdo("mousemove", "--window", self.main, str(x), str(y), "click", "1")
+
+    def settled(self, window_id):
+        return settled_screenshot(SETTLING, window_info(window_id))
+
+
+@unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
+@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
+class RankedGame(Walk):
+    def test_one_ranked_game_from_the_lobby_to_the_end(self):
+        self.launch()
+        walk = Scenario("ranked-game", self.client, self.live)
+        self.shot("00-home.png")
+
+        # Auto-accept is off until the player turns it on in Settings.
+        self.turn_on_auto_accept()
+        self.shot("01-settings-auto-accept.png")
+
+        # The lobby and the queue.
+        walk.play("Lobby")
+        self.phase_seen("None", "Lobby")
+        self.shot("02-lobby.png")
+        walk.play("Searching")
+        self.phase_seen("Lobby", "Matchmaking")
+        self.shot("03-queue.png")
+
+        # The ready check is accepted once, and not again while the client still shows it.
+        walk.play("Ready check")
+        self.phase_seen("Matchmaking", "ReadyCheck")
+        wait_for(lambda: self.client.accepted_ready_checks, "the ready check to be accepted")
+        wait_for(lambda: "Auto-accepted the match" in log_text(self.root), "the accept's log line")
+        self.shot("04-ready-check.png")
+        self.polls(3)
+        self.assertEqual(self.client.accepted_ready_checks, 1)
+        self.assertEqual(len(self.requests("POST", "/lol-matchmaking/v1/ready-check/accept")), 1)
+
+        # Champion select: the hover asks for advice and writes nothing.
+        walk.play("Champion select: Ahri hovered")
+        self.phase_seen("ReadyCheck", "ChampSelect")
+        wait_for(lambda: self.requests("GET", f"/lol-perks/v1/recommended-pages/champion/{AHRI}/"),
+                 "the hovered champion's recommended pages")
+        self.polls()
+        self.assertEqual(self.requests("POST", "/lol-perks/v1/pages"), [])
+        self.shot("05-champ-select-hover.png")
+
+        # The lock-in writes the rune page, the spells and the item set, keeping the player's own.
+        player_sets = copy.deepcopy(self.client.state["itemSets"]["itemSets"])
+        walk.play("Champion select: Ahri locked")
+        put = wait_for(lambda: self.requests("PUT", "/lol-item-sets/v1/item-sets/"),
+                       "the item set to be written", limit=60)
+        wait_for(lambda: "Imported runes, spells and the item set for Ahri" in log_text(self.root),
+                 "the import's log line")
+        pages = self.requests("POST", "/lol-perks/v1/pages")
+        self.assertEqual(len(pages), 1)
+        self.assertEqual((pages[0].body["name"], pages[0].body["current"]),
+                         ("Brindleway: Ahri", True))
+        self.assertEqual(len(pages[0].body["selectedPerkIds"]), 9)
+        spells = self.requests("PATCH", "/lol-champ-select/v1/session/my-selection")
+        self.assertEqual(len(spells), 1)
+        self.assertEqual(sorted(spells[0].body.values()), [4, 14])
+        written = self.client.state["itemSets"]
+        self.assertEqual(put[-1].body, written)
+        mine, *kept = written["itemSets"]
+        self.assertEqual((mine["title"], mine["associatedChampions"]), ("Brindleway: Ahri", [AHRI]))
+        self.assertEqual(kept, player_sets)
+        self.polls()
+        self.assertEqual(len(self.requests("POST", "/lol-perks/v1/pages")), 1)
+        self.shot("06-champ-select-locked.png")
+
+        walk.play("Game starting")
+        self.phase_seen("ChampSelect", "GameStart")
+        self.shot("07-game-start.png")
+
+        # The loading screen: the game's window comes to the front and the scouting shows.
+        game = self.open_game_window()
+        scout = self.windows["Brindleway Scouting"]
+        walk.play("Loading screen")
+        game_started = time.monotonic()
+        live_before = len(self.live.requests)
+        self.phase_seen("GameStart", "InProgress")
+        wait_for(lambda: mapped(scout), "the scouting window on the loading screen", limit=30)
+        wait_for(lambda: colours(pixels(self.shot("08-loading-scouting.png"), scout)) > 20,
+                 "the scouting report to be drawn", limit=30)
+
+        walk.play("Minions")
+        wait_for(lambda: not mapped(scout), "the scouting window to hide once the game runs",
+                 limit=30)
+        wait_for(lambda: mapped(self.windows["Brindleway Minimap"]), "the minimap overlay")
+        self.shot("09-minions.png")
+        walk.play("First blood")
+        self.polls()
+        self.shot("10-first-blood.png")
+
+        # Tab over the game shows the build panel and the lanes; letting go hides them.
+        overlay, lanes = self.windows["Brindleway Overlay"], self.windows["Brindleway Lanes"]
+        with self.holding_tab(game):
+            wait_for(lambda: mapped(overlay) and mapped(lanes), "the build panel and the lanes")
+            self.shot("11-tab-build-panel.png")
+            # A purchase, and nothing else, changes in the game. The program looks for purchases
+            # every two seconds and the panel follows within a second of that.
+            before = pixels(self.settled(overlay), overlay)
+            self.buy_next_items()
+            bought = time.monotonic()
+
+            def panel_changed():
+                path = self.shot("12-purchase.png")
+                return pixels(path, overlay) != before and time.monotonic()
+            changed = wait_for(panel_changed, "the build panel to show the purchase", limit=15)
+            self.assertLess(changed - bought, PURCHASE_CHECK_SECONDS + 1.0)
+        wait_for(lambda: not mapped(overlay) and not mapped(lanes), "Tab's release to hide them")
+        self.shot("13-tab-released.png")
+
+        # The scenario's own purchase step, then the drake: the build panel counts it (no page
+        # shows objective timers; the minimap's are the camps' and the inhibitors').
+        walk.play("First back")
+        self.polls()
+        with self.holding_tab(game):
+            wait_for(lambda: mapped(overlay), "the build panel")
+            before = pixels(self.settled(overlay), overlay)
+            walk.play("Infernal Drake")
+            wait_for(lambda: pixels(self.shot("14-drake-count.png"), overlay) != before,
+                     "the build panel to follow the drake", limit=30)
+        walk.play("Sorcerer's Shoes")
+        self.polls()
+
+        # The lane opponent finishes an item: a new alert with the lane tag joins the panel.
+        with self.holding_tab(game):
+            wait_for(lambda: mapped(overlay), "the build panel")
+            before = orange_rows(self.settled(overlay), overlay)
+            walk.play("Syndra finishes")
+            wait_for(lambda: (rows := orange_rows(self.shot("15-enemy-item-alert.png"), overlay))
+                     and rows != before and len(rows) >= len(before),
+                     "the lane opponent's item alert", limit=30)
+        for say, name in (("Ahri finishes", "16-own-item.png"), ("Baron", "17-baron.png")):
+            walk.play(say)
+            self.polls()
+            self.shot(name)
+        # An inhibitor fell at 23:00: the minimap counts down to its return.
+        minimap = self.windows["Brindleway Minimap"]
+        before = pixels(self.settled(minimap), minimap)
+        walk.play("Rabadon")
+        wait_for(lambda: pixels(self.shot("18-inhibitor-timer.png"), minimap) != before,
+                 "the inhibitor's timer on the minimap", limit=30)
+
+        # The game ends: its overlays go, and the live game was asked at most 1.12 times a second.
+        walk.play("Game over")
+        game_time = time.monotonic() - game_started
+        live_asked = len(self.live.requests) - live_before
+        self.assertLessEqual(live_asked / game_time, 1.12, (live_asked, game_time))
+        self.phase_seen("InProgress", "WaitingForStats")
+        stop(game)
+        for title in ("Brindleway Minimap", "Brindleway HUD", "Brindleway Scouting"):
+            wait_for(lambda t=title: not mapped(self.windows[t]), f"{title} to hide after the game")
+        self.shot("19-game-over.png")
+        walk.play("Post-game")
+        self.phase_seen("WaitingForStats", "PreEndOfGame")
+        walk.play("End of game")
+        self.phase_seen("PreEndOfGame", "EndOfGame")
+        wait_for(lambda: mapped(self.main), "main after the game")
+        self.shot("20-end-of-game.png")
+
+    def turn_on_auto_accept(self):
+        self.click_main(*SETTINGS_TAB)
+        self.settled(self.main)
+        self.click_main(*AUTO_ACCEPT_SWITCH)
+        x, y = AUTO_ACCEPT_SWITCH
+        # A switch that is on is green where its knob was.
+        wait_for(lambda: (p := pixels(screenshot(SETTLING), self.main, (x - 10, y, 1, 1)))
+                 and p[1] > 150 and p[1] > p[0] + 80 and p[1] > p[2] + 80,
+                 "the auto-accept switch to be on")
+
+    def open_game_window(self):
+        game, game.window = open_game_window("1920x1080+0+0")
+        self.addCleanup(stop, game)
+        return game
+
+    @contextlib.contextmanager
+    def holding_tab(self, game):
+        """Tab held over the game, which stays the active window while the overlays show."""
+        xdo("windowactivate", "--sync", game.window)
+        xdo("keydown", "Tab")
+        try:
+            yield
+            self.assertEqual(" ".join(xdo("getactivewindow", "getwindowname")), GAME_TITLE)
+        finally:
+            xdo("keyup", "Tab")
+
+    def buy_next_items(self):
+        """The player's items grow in the next snapshot; nothing else changes."""
+        snapshot = copy.deepcopy(self.live.snapshot)
+        me = snapshot["allPlayers"][0]
+        me["items"].insert(0, {"itemID": 1052, "count": 1, "slot": 1, "consumable": False,
+                               "displayName": "1052", "canUse": False, "price": 0,
+                               "rawDescription": "", "rawDisplayName": ""})
+        self.live.snapshot = snapshot
+
+
+@unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
+@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
+class SwiftplayLobby(Walk):
+    def test_a_lobby_pick_is_imported_into_the_client(self):
+        self.launch()
+        walk = Scenario("swiftplay-lobby", self.client, self.live)
+        walk.play("Swiftplay lobby")
+        self.phase_seen("None", "Lobby")
+        slots = copy.deepcopy(self.client.state["lobby"]["localMember"]["playerSlots"])
+        # Two pages per pick, each with its Import button; the first is pick 1's best page.
+        info = window_info(self.main)
+        buttons = wait_for(lambda: (b := accent_buttons(self.shot("swiftplay-01-lobby.png"), info))
+                           and len(b) >= 4 and b, "the picks' Import buttons", limit=60)
+        xdo("mousemove", str(buttons[0][0]), str(buttons[0][1]), "click", "1")
+        wait_for(lambda: "Swiftplay: imported runes, spells" in log_text(self.root),
+                 "the import's log line", limit=30)
+        after = self.client.state["lobby"]["localMember"]["playerSlots"]
+        self.assertEqual(len(json.loads(after[0]["perks"])["perkIds"]), 9)
+        self.assertEqual(sorted([after[0]["spell1"], after[0]["spell2"]]), [4, 14])
+        self.assertEqual(after[1], slots[1])
+        puts = [r for r in self.requests("PUT", "/lol-lobby/")
+                if r.path.endswith("/lobby/members/localMember/player-slots")]
+        self.assertEqual(len(puts), 1)
+        xdo("mousemove", "0", "0")
+        self.shot("swiftplay-02-imported.png")
+
+
+# Where the main window's Settings tab and its auto-accept switch are, in window coordinates.
+SETTINGS_TAB = (90, 724)
+AUTO_ACCEPT_SWITCH = (1000, 503)
+
+
+if __name__ == "__main__":
+    unittest.main()
