@@ -5,7 +5,7 @@ import { getLiveGameData } from "../shared/clientOps";
 import { useOverlayLayout, useOverlayPreview, useOverlayToggle } from "../shared/overlayLayout";
 import { useStaticData } from "../shared/staticData";
 import { fetchJunglePath } from "../shared/statsApi";
-import { usePoll, useRefreshTick } from "../shared/usePoll";
+import { usePoll, usePolledValue, useRefreshTick } from "../shared/usePoll";
 import {
   campTimers,
   inhibitorTimers,
@@ -75,7 +75,7 @@ function Route({ markers }: { markers: PathMarker[] }) {
 function useMinimapGame(): MinimapGame | null {
   const { data } = useStaticData();
   const refresh = useRefreshTick();
-  const [game, setGame] = useState<MinimapGame | null>(null);
+  const [game, setGame] = usePolledValue<MinimapGame | null>(null);
   usePoll(
     async () => {
       if (!data) return;
