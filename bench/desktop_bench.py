@@ -115,8 +115,9 @@ def settle(pid, limit=20.0):
 
 
 def window_mapped(pid, title):
-    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
-                          f"^{title}$"], capture_output=True, text=True).stdout.split()
+    # --all: every condition must hold (xdotool takes a window that meets any one by default).
+    ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+                          "--name", f"^{title}$"], capture_output=True, text=True).stdout.split()
     return bool(ids)
 
 

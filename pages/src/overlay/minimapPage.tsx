@@ -71,13 +71,17 @@ function Route({ markers }: { markers: PathMarker[] }) {
   );
 }
 
-/** Follows the running game every second; none off Summoner's Rift and without a game. */
-function useMinimapGame(): MinimapGame | null {
+/**
+ * Follows the running game every second while any of the minimap's features is on (the window
+ * is never shown otherwise); none off Summoner's Rift and without a game.
+ */
+function useMinimapGame(enabled: boolean): MinimapGame | null {
   const { data } = useStaticData();
   const refresh = useRefreshTick();
   const [game, setGame] = usePolledValue<MinimapGame | null>(null);
   usePoll(
     async () => {
+      if (!enabled) return setGame(null);
       if (!data) return;
       try {
         setGame(minimapGame(await getLiveGameData(), data));
@@ -86,7 +90,7 @@ function useMinimapGame(): MinimapGame | null {
       }
     },
     gamePollMs,
-    [data, refresh],
+    [data, refresh, enabled],
   );
   return game;
 }
@@ -114,13 +118,13 @@ function useJunglePath(game: MinimapGame | null): string[] | null {
 }
 
 export function MinimapPage() {
-  const live = useMinimapGame();
-  const livePath = useJunglePath(live);
-  const layout = useOverlayLayout();
-  const preview = useOverlayPreview();
   const jungleTimers = useOverlayToggle("jungleTimers");
   const junglePath = useOverlayToggle("junglePath");
   const inhibTimers = useOverlayToggle("inhibTimers");
+  const live = useMinimapGame(jungleTimers || junglePath || inhibTimers);
+  const livePath = useJunglePath(live);
+  const layout = useOverlayLayout();
+  const preview = useOverlayPreview();
   const height = useScreenHeight();
 
   const game = live ?? (preview ? minimapPreviewGame : null);
