@@ -45,7 +45,7 @@ DESKTOP = os.path.join(BUILD, "brindleway")
 PROBE = os.path.join(BUILD, "tests", "e2e", "brindleway-e2e-probe")
 FAKE_DESKTOP = os.path.join(BUILD, "tests", "e2e", "brindleway-fake")
 HEADLESS = os.path.join(BUILD, "brindleway-headless")
-DIST = os.path.join(REPO, "pages", "dist")
+DIST = os.environ.get("BW_PAGES_DIST", os.path.join(REPO, "pages", "dist"))
 PAGES = ["index.html", "overlay.html", "lanes.html", "minimap.html", "hud.html", "scout.html"]
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 os.environ.setdefault("BW_HEADLESS", HEADLESS)  # read by the headless driver when imported
@@ -183,7 +183,8 @@ def cpu_breakdown(pid, seconds):
         was = before.get(p, (role, 0, 0))
         rows.append({"process": role, "pid": p,
                      "cpu_percent": round(100.0 * (ticks - was[1]) / CLK_TCK / elapsed, 2),
-                     "wakeups_per_second": round((switches - was[2]) / elapsed, 1)})
+                     # A thread that ended takes its count with it: never below none.
+                     "wakeups_per_second": round(max(0, switches - was[2]) / elapsed, 1)})
     whole = round(sum(r["cpu_percent"] for r in rows), 2)
     return {"whole_percent": whole, "processes": rows}
 
