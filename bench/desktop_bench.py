@@ -314,7 +314,7 @@ def real_pages_in_game(seconds=20.0, memory_runs=3):
         try:
             memory.append(session.pss)
             if run == 0:
-                time.sleep(5.0)  # the first advice's rendering is over
+                time.sleep(10.0)  # the first advice has been drawn and the pages are idle
                 out["hidden"] = dict(cpu_breakdown(session.proc.pid, seconds),
                                      shown=session.shown(), seeded=session.seeded)
         finally:
@@ -322,7 +322,7 @@ def real_pages_in_game(seconds=20.0, memory_runs=3):
     session = GameSession(SHOWN)
     try:
         wait(lambda: "overlay" in session.shown() and "minimap" in session.shown(), 20, 0.2)
-        time.sleep(5.0)
+        time.sleep(10.0)
         out["shown"] = dict(cpu_breakdown(session.proc.pid, seconds), shown=session.shown(),
                             seeded=session.seeded)
     finally:
