@@ -5,18 +5,28 @@ Run inside an X session from the repository root, after a build:
 
     tests/e2e/run-x.sh python3 bench/desktop_bench.py
 
-- memory: proportional set size of the program's process tree (web processes included) with the
-  six windows loaded, beside headless chromium holding the same six pages from pages/dist;
-- idle CPU in a game: the fake game answering and the overlay state pushed in game;
+As root it starts itself again in private network and process namespaces (loopback up), so that
+other programs' ports and processes cannot change what it measures.
+
+- in a game with the real pages (build/tests/e2e/brindleway-fake, the simulated League's ranked
+  game held after its first purchases, a window titled as the game in the foreground): the CPU of
+  each process of the program's tree and of the whole, overlays hidden, then with the build
+  panel and the minimap shown ("always" mode); the proportional set size of the tree in the
+  hidden state beside headless chromium holding the same six pages from pages/dist (median of
+  three runs);
+- idle CPU of the program alone in a game (probe pages parked on a long poll);
 - requests per second reaching the fake game while N callers poll live_game_data every 250 ms;
 - cold start: process start to `main` mapped.
 """
 
 import functools
+import glob
 import http.server
 import json
 import os
 import shutil
+import sqlite3
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -28,13 +38,14 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
 sys.path.insert(0, os.path.join(REPO, "tests", "blackbox"))
 
-from league import LABELS, ProbeChannel, fake_league, overlay_config, snapshots  # noqa: E402
+from league import GAME_TITLE, LABELS, ProbeChannel, fake_league, overlay_config, snapshots  # noqa: E402
 
 BUILD = os.environ.get("BW_BUILD", os.path.join(REPO, "build"))
 DESKTOP = os.path.join(BUILD, "brindleway")
 PROBE = os.path.join(BUILD, "tests", "e2e", "brindleway-e2e-probe")
+FAKE_DESKTOP = os.path.join(BUILD, "tests", "e2e", "brindleway-fake")
 HEADLESS = os.path.join(BUILD, "brindleway-headless")
-DIST = os.path.join(REPO, "pages", "dist")
+DIST = os.environ.get("BW_PAGES_DIST", os.path.join(REPO, "pages", "dist"))
 PAGES = ["index.html", "overlay.html", "lanes.html", "minimap.html", "hud.html", "scout.html"]
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 os.environ.setdefault("BW_HEADLESS", HEADLESS)  # read by the headless driver when imported
@@ -104,8 +115,9 @@ def settle(pid, limit=20.0):
 
 
 def window_mapped(pid, title):
-    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
-                          f"^{title}$"], capture_output=True, text=True).stdout.split()
+    # --all: every condition must hold (xdotool takes a window that meets any one by default).
+    ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+                          "--name", f"^{title}$"], capture_output=True, text=True).stdout.split()
     return bool(ids)
 
 
@@ -118,17 +130,206 @@ def wait(predicate, limit=30.0, step=0.01):
     return False
 
 
-def program_memory():
-    root, env = folders()
-    proc = subprocess.Popen([DESKTOP], env=env, stdout=subprocess.DEVNULL,
+# ----- The real program in a game -----------------------------------------------------------------
+
+# The processes of the program's tree by their names in /proc (cut to 15 characters there).
+ROLES = {"WebKitWebProces": "web process", "WebKitNetworkP": "network process",
+         "WebKitNetworkPr": "network process"}
+
+# Stored settings of the two measured states. Hidden: nothing is shown without Tab (the build
+# panel waits for Tab, the minimap and the HUD are off). Shown: the build panel in "always" mode
+# and the minimap; the HUD stays off.
+HIDDEN = {"itemsMode": "tab", "overlay.jungleTimers": "false", "overlay.junglePath": "false",
+          "overlay.inhibTimers": "false", "overlay.liveStats": "false",
+          "overlay.skillPrompt": "false"}
+SHOWN = dict(HIDDEN, **{"itemsMode": "always", "overlay.jungleTimers": "true",
+                        "overlay.junglePath": "true", "overlay.inhibTimers": "true"})
+OVERLAY_TITLES = {"overlay": "Brindleway Overlay", "lanes": "Brindleway Lanes",
+                  "minimap": "Brindleway Minimap", "hud": "Brindleway HUD",
+                  "scout": "Brindleway Scouting"}
+
+
+def process_times(pid):
+    """{pid: (role, CPU ticks, context switches of all its threads)} over the tree."""
+    out = {}
+    for p in tree(pid):
+        try:
+            with open(f"/proc/{p}/comm") as f:
+                comm = f.read().strip()
+            with open(f"/proc/{p}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            ticks = int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            continue
+        switches = 0
+        for status in glob.glob(f"/proc/{p}/task/*/status"):
+            try:
+                with open(status) as f:
+                    switches += sum(int(l.split()[1]) for l in f if "ctxt_switches" in l)
+            except (OSError, ValueError, IndexError):
+                pass
+        out[p] = ("program" if p == pid else ROLES.get(comm, comm), ticks, switches)
+    return out
+
+
+def cpu_breakdown(pid, seconds):
+    """The CPU (% of one core) and wake-ups per second of each process of the tree and of the
+    whole, over `seconds`."""
+    before, start = process_times(pid), time.monotonic()
+    time.sleep(seconds)
+    after, elapsed = process_times(pid), time.monotonic() - start
+    rows = []
+    for p, (role, ticks, switches) in sorted(after.items()):
+        was = before.get(p, (role, 0, 0))
+        rows.append({"process": role, "pid": p,
+                     "cpu_percent": round(100.0 * (ticks - was[1]) / CLK_TCK / elapsed, 2),
+                     # A thread that ended takes its count with it: never below none.
+                     "wakeups_per_second": round(max(0, switches - was[2]) / elapsed, 1)})
+    whole = round(sum(r["cpu_percent"] for r in rows), 2)
+    return {"whole_percent": whole, "processes": rows}
+
+
+def local_storage_files(data_home):
+    found = []
+    for pattern in ("**/localstorage.sqlite3", "**/*.localstorage"):
+        found += glob.glob(os.path.join(data_home, pattern), recursive=True)
+    return found
+
+
+def _stored_rows(path):
+    try:
+        with sqlite3.connect(path, timeout=5) as db:
+            return db.execute("SELECT key, value FROM ItemTable").fetchall()
+    except sqlite3.Error:
+        return None
+
+
+def seed_settings(env, values, limit=40.0):
+    """Starts the program once so that its web storage exists, then writes `values` into it
+    (the pages read them at their next start)."""
+    data_home = env["XDG_DATA_HOME"]
+    proc = subprocess.Popen([FAKE_DESKTOP, "--hidden"], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
-        wait(lambda: window_mapped(proc.pid, "Brindleway"))
-        return settle(proc.pid)
+        # The main page stores both previews as off as soon as it runs.
+        wait(lambda: any(_stored_rows(f) for f in local_storage_files(data_home)), limit, 0.2)
     finally:
-        proc.kill()
-        proc.wait()
-        shutil.rmtree(root, ignore_errors=True)
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    for path in local_storage_files(data_home):
+        rows = _stored_rows(path)
+        if not rows:
+            continue
+        # Values are kept as UTF-16 text in blobs; keep the encoding the file already uses.
+        sample = rows[0][1]
+        as_blob = isinstance(sample, bytes)
+        with sqlite3.connect(path, timeout=5) as db:
+            for key, text in values.items():
+                value = text.encode("utf-16-le") if as_blob else text
+                db.execute("INSERT OR REPLACE INTO ItemTable (key, value) VALUES (?, ?)",
+                           (key, value))
+        return True
+    return False
+
+
+def in_game_steps():
+    """The ranked game's steps up to the last one played in the game (before "Game over")."""
+    scenario = fake_league.load_scenario("ranked-game")
+    steps = scenario["steps"]
+    cut = next(i for i, step in enumerate(steps) if "live" in step and step["live"] is None)
+    return dict(scenario, steps=steps[:cut])
+
+
+class GameSession:
+    """The real program and pages against the simulated ranked game, held in the game after
+    its first purchases, with a window titled as the game in the foreground."""
+
+    def __init__(self, settings, speed=4.0):
+        self.started = []
+        self.root, self.env = folders()
+        self.proc = self.game = None
+        try:
+            self.live = self._keep(fake_league.FakeLiveGame())
+            self.stats = self._keep(fake_league.FakeStats())
+            self.cdn = self._keep(fake_league.FakeCdn())
+            self.client = self._keep(fake_league.FakeLeagueClient().start())
+            self.seeded = seed_settings(self.env, settings)
+            self.game = subprocess.Popen(["xmessage", "-title", GAME_TITLE, "-geometry",
+                                          "1600x900+0+0", "the game"], stderr=subprocess.DEVNULL)
+            self.proc = subprocess.Popen([FAKE_DESKTOP, "--hidden"], env=self.env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            fake_league.run_scenario(in_game_steps(), self.client, self.live, log=lambda _: None,
+                                     speed=speed)
+            self._foreground_game()
+            # The first advice: the build panel has asked for its slot options.
+            wait(lambda: self.stats.server.recorded("GET") and any(
+                "/slot" in r.path for r in self.stats.server.recorded("GET")), 60, 0.2)
+            self.pss = settle(self.proc.pid, limit=30)
+        except BaseException:
+            self.close()
+            raise
+
+    def _keep(self, fake):
+        self.started.append(fake)
+        return fake
+
+    def _foreground_game(self):
+        pattern = "^" + GAME_TITLE.replace("(", r"\(").replace(")", r"\)") + "$"
+        ids = []
+        wait(lambda: ids.extend(subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", pattern], capture_output=True,
+            text=True).stdout.split()) or ids, 10, 0.1)
+        if ids:
+            subprocess.run(["xdotool", "windowactivate", "--sync", ids[0]],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def shown(self):
+        return sorted(label for label, title in OVERLAY_TITLES.items()
+                      if window_mapped(self.proc.pid, title))
+
+    def close(self):
+        for proc in (self.proc, self.game):
+            if proc and proc.poll() is None:
+                proc.kill()
+            if proc:
+                proc.wait()
+        for fake in reversed(self.started):
+            fake.stop()
+        for fake in self.started:
+            if getattr(fake, "folder", None):
+                shutil.rmtree(fake.folder, ignore_errors=True)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def real_pages_in_game(seconds=20.0, memory_runs=3):
+    """CPU per process with the overlays hidden and shown, and the tree's memory in the hidden
+    state (median of `memory_runs` sessions)."""
+    out, memory = {}, []
+    for run in range(memory_runs):
+        session = GameSession(HIDDEN)
+        try:
+            memory.append(session.pss)
+            if run == 0:
+                time.sleep(10.0)  # the first advice has been drawn and the pages are idle
+                out["hidden"] = dict(cpu_breakdown(session.proc.pid, seconds),
+                                     shown=session.shown(), seeded=session.seeded)
+        finally:
+            session.close()
+    session = GameSession(SHOWN)
+    try:
+        wait(lambda: "overlay" in session.shown() and "minimap" in session.shown(), 20, 0.2)
+        time.sleep(10.0)
+        out["shown"] = dict(cpu_breakdown(session.proc.pid, seconds), shown=session.shown(),
+                            seeded=session.seeded)
+    finally:
+        session.close()
+    out["memory_pss_mb_runs"] = [round(m, 1) for m in memory]
+    out["memory_pss_mb"] = round(statistics.median(memory), 1)
+    return out
 
 
 def chromium_memory():
@@ -238,25 +439,48 @@ def cold_starts(runs=5):
     return out
 
 
+def isolate():
+    """As root, starts again in private network and process namespaces with loopback up, in a
+    fresh X session of its own. Returns only where nothing is to be done."""
+    if os.geteuid() != 0 or os.environ.get("BW_BENCH_ISOLATED") or not shutil.which("unshare"):
+        return
+    run_x = os.path.join(REPO, "tests", "e2e", "run-x.sh")
+    command = ["unshare", "-n", "-p", "-f", "--mount-proc", "--", "bash", "-c",
+               'ip link set lo up && exec "$@"', "bench", run_x, sys.executable,
+               os.path.abspath(__file__)]
+    sys.stdout.flush()
+    os.execvpe(command[0], command, dict(os.environ, BW_BENCH_ISOLATED="1"))
+
+
 def main():
+    isolate()
     figures = {}
-    program = program_memory()
-    chromium = chromium_memory()
-    figures["memory_pss_mb"] = {"brindleway": round(program, 1),
+    game = real_pages_in_game()
+    chromium_runs = [m for m in (chromium_memory() for _ in range(3)) if m is not None]
+    chromium = statistics.median(chromium_runs) if chromium_runs else None
+    program = game["memory_pss_mb"]
+    figures["real_pages_in_game"] = {"hidden": game["hidden"], "shown": game["shown"]}
+    for state in ("hidden", "shown"):
+        print(json.dumps({f"cpu_in_game_{state}": game[state],
+                          "target": "whole <= 1 %" if state == "hidden" else "whole <= 3 %"}),
+              flush=True)
+    figures["memory_pss_mb"] = {"brindleway": program, "brindleway_runs": game["memory_pss_mb_runs"],
                                 "chromium": chromium and round(chromium, 1),
+                                "chromium_runs": [round(m, 1) for m in chromium_runs],
                                 "ratio": chromium and round(program / chromium, 3),
-                                "targets": "brindleway <= 200 MB, ratio <= 0.5"}
+                                "targets": "ratio <= 0.4"}
     print(json.dumps({"memory_pss_mb": figures["memory_pss_mb"]}), flush=True)
     figures["idle_cpu_percent_of_one_core"] = round(idle_cpu_in_game(), 2)
-    print(json.dumps({"idle_cpu": figures["idle_cpu_percent_of_one_core"],
+    print(json.dumps({"idle_cpu_probe_pages": figures["idle_cpu_percent_of_one_core"],
                       "target": "<= 1 %"}), flush=True)
     rates = {n: round(live_requests_per_second(n), 3) for n in (1, 4, 16)}
     figures["live_requests_per_second"] = rates
     print(json.dumps({"live_requests_per_second": rates, "target": "<= 1.12/s"}), flush=True)
     starts = cold_starts()
     figures["cold_start_seconds"] = [round(s, 3) for s in starts]
+    figures["cold_start_median_seconds"] = round(statistics.median(starts), 3)
     print(json.dumps({"cold_start_seconds": figures["cold_start_seconds"],
-                      "target": "< 1 s"}), flush=True)
+                      "target": "median < 1 s"}), flush=True)
     with open(os.path.join(BUILD, "desktop_bench.json"), "w", encoding="utf-8") as f:
         json.dump(figures, f, indent=2)
 

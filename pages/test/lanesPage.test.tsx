@@ -146,6 +146,19 @@ describe("LanesPage", () => {
     expect(root.querySelector(".chip-totals")).not.toBeNull();
   });
 
+  it("asks nothing of the game while the lanes setting is off, and at once when it is on", async () => {
+    storeSetting("lanes", "off");
+    const root = await showGame(midGame());
+    await advance(3000);
+    expect(fake.calls("live_game_data")).toHaveLength(0);
+    expect(root.innerHTML).toBe("");
+
+    storeSetting("lanes", "on");
+    await advance();
+    expect(fake.calls("live_game_data")).toHaveLength(1);
+    expect(root.querySelectorAll(".chip")).toHaveLength(6);
+  });
+
   it("clears when the game ends", async () => {
     const root = await showGame(midGame());
     expect(root.querySelectorAll(".chip")).toHaveLength(6);

@@ -382,7 +382,23 @@ describe("MinimapPage", () => {
     expect(root.querySelector(".mm-step, .mm-route")).toBeNull();
     expect(classesOf(root, ".mm-timer")).toEqual(["mm-timer inhib enemy"]);
     storeSetting("overlay.inhibTimers", false);
-    expect(root.querySelector(".mm-frame")?.children).toHaveLength(0);
+    await advance();
+    expect(root.innerHTML).toBe("");
+  });
+
+  it("asks nothing of the game while its three features are off, and at once when one is on", async () => {
+    for (const feature of ["jungleTimers", "junglePath", "inhibTimers"]) {
+      storeSetting(`overlay.${feature}`, false);
+    }
+    const root = await showGame(atTime(midGame(), 62));
+    await advance(3000);
+    expect(fake.calls("live_game_data")).toHaveLength(0);
+    expect(root.innerHTML).toBe("");
+
+    storeSetting("overlay.inhibTimers", true);
+    await advance();
+    expect(fake.calls("live_game_data")).toHaveLength(1);
+    expect(root.querySelector(".mm-frame")).not.toBeNull();
   });
 
   it("asks for the new champion's path when another jungler's game starts", async () => {

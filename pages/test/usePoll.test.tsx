@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "preact/test-utils";
 import { fake } from "./fakeHost";
 import { renderHook } from "./renderHook";
-import { usePoll, useRefreshTick } from "../src/shared/usePoll";
+import { usePoll, usePolledValue, useRefreshTick } from "../src/shared/usePoll";
 
 vi.mock("../src/shared/host", () => import("./fakeHost"));
 
@@ -152,5 +152,53 @@ describe("useRefreshTick", () => {
     act(() => fake.emit("heartbeat"));
     expect(tick.current).toBe(0);
     tick.unmount();
+  });
+});
+
+describe("usePolledValue", () => {
+  /** Mounts the hook counting renders; `set` hands it a poll's answer. */
+  function mountCounting<T>(initial: T) {
+    let renders = 0;
+    let set!: (value: T) => void;
+    const hook = renderHook(() => {
+      renders++;
+      const [value, hold] = usePolledValue(initial);
+      set = hold;
+      return value;
+    }, {});
+    return {
+      hook,
+      renders: () => renders,
+      set: (value: T) => act(() => set(value)),
+    };
+  }
+
+  it.each([
+    ["an equal object", { gold: 500, items: [1001] }, { gold: 500, items: [1001] }, false],
+    ["a changed field", { gold: 500, items: [1001] }, { gold: 650, items: [1001] }, true],
+    ["null after a value", { gold: 500 }, null, true],
+    ["a map with other entries", new Map([["Ahri", 1]]), new Map([["Ahri", 2]]), true],
+    ["a set with other members", new Set(["a"]), new Set(["b"]), true],
+    ["an equal map", new Map([["Ahri", 1]]), new Map([["Ahri", 1]]), false],
+  ])("after a first answer, %s renders again: %s", (_name, first, second, again) => {
+    const polled = mountCounting<unknown>(undefined);
+    polled.set(first);
+    const afterFirst = polled.renders();
+    expect(polled.hook.current).toBe(first);
+    polled.set(second);
+    expect(polled.renders() > afterFirst).toBe(again);
+    expect(polled.hook.current).toBe(again ? second : first);
+    polled.hook.unmount();
+  });
+
+  it("keeps an answer that cannot be written as JSON and drops one after unmount", () => {
+    const polled = mountCounting<unknown>(null);
+    polled.set({ big: 1n });
+    expect(polled.hook.current).toEqual({ big: 1n });
+    const renders = polled.renders();
+    polled.set({ big: 1n });
+    expect(polled.renders()).toBeGreaterThan(renders);
+    polled.hook.unmount();
+    expect(() => polled.set({ after: true })).not.toThrow();
   });
 });

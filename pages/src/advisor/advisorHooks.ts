@@ -1,6 +1,6 @@
 // The advisor at work in the pages: hooks that poll the running game, fetch the statistics they
 // need and hold the advisor's result. No poll ever fails: its value becomes null (or no rows).
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useRef } from "preact/hooks";
 import { getCurrentQueueId, getLiveGameData } from "../shared/clientOps";
 import { championIdOf, findActivePlayer, type LiveGameData } from "../shared/liveGame";
 import { useBuildTab, useFocusEnemy, useSpikeAlerts } from "../shared/sharedSettings";
@@ -16,7 +16,7 @@ import {
   type SlotMode,
   type SlotOptions,
 } from "../shared/statsApi";
-import { usePoll } from "../shared/usePoll";
+import { usePoll, usePolledValue } from "../shared/usePoll";
 import { buildAdvice, type BuildAdvice } from "./buildAdvice";
 import { laneBoard, statsBlend, type LaneBoard } from "./laneBoard";
 import { championById } from "./lookup";
@@ -64,19 +64,6 @@ async function gameStatsQueue(live: LiveGameData): Promise<number> {
 }
 
 const numericKey = (champion: ChampionData) => Number(champion.key);
-
-/** Holds a poll's latest value; a result that arrives after unmount is dropped. */
-function usePolledValue<T>(initial: T): [T, (value: T) => void] {
-  const [value, setValue] = useState(initial);
-  const mounted = useRef(true);
-  useEffect(
-    () => () => {
-      mounted.current = false;
-    },
-    [],
-  );
-  return [value, (next: T) => mounted.current && setValue(() => next)];
-}
 
 async function adviceOnce(
   data: StaticData,

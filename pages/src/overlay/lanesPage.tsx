@@ -2,6 +2,7 @@
 // gold and each lane's gold and creep-score difference.
 import { useLaneBoard } from "../advisor/advisorHooks";
 import { useLaneAlignment, useLanesPreview } from "../shared/alignment";
+import { useSetting } from "../shared/sharedSettings";
 import { useStaticData } from "../shared/staticData";
 import { useRefreshTick } from "../shared/usePoll";
 import { groupDigits, laneSides, lanesPreviewBoard, leadArrow } from "./lanesModel";
@@ -20,7 +21,9 @@ function Difference({ value, unit = "" }: { value: number; unit?: string }) {
 export function LanesPage() {
   const { data } = useStaticData();
   const refresh = useRefreshTick();
-  const live = useLaneBoard(data, refresh);
+  // The window is never shown with the lanes setting off, so its board is not polled then.
+  const lanesOn = useSetting("lanes", "on") === "on";
+  const live = useLaneBoard(lanesOn ? data : null, refresh);
   const alignment = useLaneAlignment();
   const preview = useLanesPreview();
 

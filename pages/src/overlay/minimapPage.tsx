@@ -5,7 +5,7 @@ import { getLiveGameData } from "../shared/clientOps";
 import { useOverlayLayout, useOverlayPreview, useOverlayToggle } from "../shared/overlayLayout";
 import { useStaticData } from "../shared/staticData";
 import { fetchJunglePath } from "../shared/statsApi";
-import { usePoll, useRefreshTick } from "../shared/usePoll";
+import { usePoll, usePolledValue, useRefreshTick } from "../shared/usePoll";
 import {
   campTimers,
   inhibitorTimers,
@@ -75,13 +75,17 @@ function Route({ markers }: { markers: PathMarker[] }) {
   );
 }
 
-/** Follows the running game every second; none off Summoner's Rift and without a game. */
-function useMinimapGame(): MinimapGame | null {
+/**
+ * Follows the running game every second while any of the minimap's features is on (the window
+ * is never shown otherwise); none off Summoner's Rift and without a game.
+ */
+function useMinimapGame(enabled: boolean): MinimapGame | null {
   const { data } = useStaticData();
   const refresh = useRefreshTick();
-  const [game, setGame] = useState<MinimapGame | null>(null);
+  const [game, setGame] = usePolledValue<MinimapGame | null>(null);
   usePoll(
     async () => {
+      if (!enabled) return setGame(null);
       if (!data) return;
       try {
         setGame(minimapGame(await getLiveGameData(), data));
@@ -90,7 +94,7 @@ function useMinimapGame(): MinimapGame | null {
       }
     },
     gamePollMs,
-    [data, refresh],
+    [data, refresh, enabled],
   );
   return game;
 }
@@ -118,13 +122,13 @@ function useJunglePath(game: MinimapGame | null): string[] | null {
 }
 
 export function MinimapPage() {
-  const live = useMinimapGame();
-  const livePath = useJunglePath(live);
-  const layout = useOverlayLayout();
-  const preview = useOverlayPreview();
   const jungleTimers = useOverlayToggle("jungleTimers");
   const junglePath = useOverlayToggle("junglePath");
   const inhibTimers = useOverlayToggle("inhibTimers");
+  const live = useMinimapGame(jungleTimers || junglePath || inhibTimers);
+  const livePath = useJunglePath(live);
+  const layout = useOverlayLayout();
+  const preview = useOverlayPreview();
   const height = useScreenHeight();
 
   const game = live ?? (preview ? minimapPreviewGame : null);

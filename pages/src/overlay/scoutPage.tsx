@@ -1,6 +1,6 @@
 // The scouting overlay: a report on the lane opponent and the enemy jungler from their recent
 // games, and the enemies who queue together.
-import { useRef, useState } from "preact/hooks";
+import { useRef } from "preact/hooks";
 import { championById } from "../advisor/lookup";
 import { getLiveGameData, lcuRequest } from "../shared/clientOps";
 import { useFitWindow } from "../shared/fitWindow";
@@ -12,7 +12,7 @@ import {
   normalizeQueue,
   type ScoutReport,
 } from "../shared/statsApi";
-import { usePoll, useRefreshTick } from "../shared/usePoll";
+import { usePoll, usePolledValue, useRefreshTick } from "../shared/usePoll";
 import {
   premadeCandidates,
   premadeRows,
@@ -50,8 +50,8 @@ interface Scouting {
  * failed request), and the premade groups asked again whenever the list of enemies changes.
  */
 function useScouting(data: StaticData | null, refresh: number): Scouting {
-  const [cards, setCards] = useState<ScoutCardState[]>([]);
-  const [premades, setPremades] = useState<PremadeRow[]>([]);
+  const [cards, setCards] = usePolledValue<ScoutCardState[]>([]);
+  const [premades, setPremades] = usePolledValue<PremadeRow[]>([]);
   const cardsNow = useRef<ScoutCardState[]>([]);
   // The settled answer of every Riot ID asked this game: its report, or null for none.
   const settled = useRef(new Map<string, ScoutReport | null>());

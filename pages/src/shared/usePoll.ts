@@ -1,7 +1,8 @@
 // Polling and refresh hooks: a fixed-interval poll that never overlaps itself and also runs on
-// "heartbeat" once its interval has passed, and a refresh counter bumped by the overlay events.
+// "heartbeat" once its interval has passed, the value a poll holds (an unchanged answer renders
+// nothing), and a refresh counter bumped by the overlay events.
 
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { listen, type Unlisten } from "./host";
 
 const refreshEvents = ["overlay-shown", "purchase"];
@@ -58,6 +59,45 @@ export function usePoll(
       unsubscribe(heartbeat);
     };
   }, deps);
+}
+
+/** Maps and sets written as their entries, so that two with different contents never match. */
+function entriesOf(_key: string, value: unknown): unknown {
+  if (value instanceof Map) return { map: [...value.entries()] };
+  if (value instanceof Set) return { set: [...value.values()] };
+  return value;
+}
+
+/** Whether two poll results are alike as JSON (maps and sets by their entries). */
+export function sameJson(a: unknown, b: unknown): boolean {
+  if (Object.is(a, b)) return true;
+  try {
+    return JSON.stringify(a, entriesOf) === JSON.stringify(b, entriesOf);
+  } catch {
+    return false; // a cycle or a big integer: take the new value
+  }
+}
+
+/**
+ * Holds a poll's latest value. A value alike as JSON to the one held keeps the one held, so an
+ * unchanged answer renders nothing; a value that arrives after unmount is dropped.
+ */
+export function usePolledValue<T>(initial: T): [T, (value: T) => void] {
+  const [value, setValue] = useState(initial);
+  const held = useRef(initial);
+  const mounted = useRef(true);
+  useEffect(
+    () => () => {
+      mounted.current = false;
+    },
+    [],
+  );
+  const hold = useCallback((next: T) => {
+    if (!mounted.current || sameJson(held.current, next)) return;
+    held.current = next;
+    setValue(() => next);
+  }, []);
+  return [value, hold];
 }
 
 /** A counter that "overlay-shown" and "purchase" bump, at most once a second. */

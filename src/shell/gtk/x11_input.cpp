@@ -14,6 +14,9 @@ namespace {
 Display* g_own_display = nullptr;
 XErrorHandler g_previous_handler = nullptr;
 
+// How long one read of the keyboard answers for: well under the visibility loop's tick.
+constexpr auto kKeymapReuse = std::chrono::milliseconds(5);
+
 int on_x_error(Display* display, XErrorEvent* error) {
   if (display == g_own_display) return 0;
   return g_previous_handler ? g_previous_handler(display, error) : 0;
@@ -51,6 +54,16 @@ bool X11Input::keycode_down(const char keys[32], unsigned char code) const {
   return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
 }
 
+const char* X11Input::keymap() const {
+  auto now = std::chrono::steady_clock::now();
+  if (keymap_read_ == std::chrono::steady_clock::time_point{} ||
+      now - keymap_read_ >= kKeymapReuse) {
+    XQueryKeymap(display_, keymap_.data());
+    keymap_read_ = now;
+  }
+  return keymap_.data();
+}
+
 bool X11Input::key_down(Key key) const {
   std::lock_guard lock(mu_);
   if (!display_) return false;
@@ -61,8 +74,7 @@ bool X11Input::key_down(Key key) const {
     XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &mask);
     return (mask & Button1Mask) != 0;
   }
-  char keys[32] = {};
-  XQueryKeymap(display_, keys);
+  const char* keys = keymap();
   switch (key) {
     case Key::Tab:
       return keycode_down(keys, tab_);

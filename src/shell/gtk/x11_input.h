@@ -1,6 +1,8 @@
 // Keyboard, pointer and foreground-window reads from X11, on a display connection of its own.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +29,9 @@ class X11Input : public InputState {
   // X11 ids (windows, atoms) are unsigned longs; key codes are bytes.
   using XId = unsigned long;
   bool keycode_down(const char keys[32], unsigned char code) const;
+  // The keyboard's state; one read serves every key asked within a few milliseconds (a loop
+  // tick asks for several keys in a row), so a tick costs one round trip to the server.
+  const char* keymap() const;
   std::optional<XId> active_window() const;
   std::optional<std::string> text_property(XId window, XId property, XId type) const;
 
@@ -35,6 +40,8 @@ class X11Input : public InputState {
   _XDisplay* display_ = nullptr;
   unsigned char tab_ = 0, s_ = 0, control_l_ = 0, control_r_ = 0, shift_l_ = 0, shift_r_ = 0;
   XId net_active_window_ = 0, net_wm_name_ = 0, utf8_string_ = 0;
+  mutable std::array<char, 32> keymap_{};
+  mutable std::chrono::steady_clock::time_point keymap_read_{};
 };
 
 }  // namespace bw::shell::gtk
