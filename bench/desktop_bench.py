@@ -17,6 +17,11 @@ other programs' ports and processes cannot change what it measures.
 - idle CPU of the program alone in a game (probe pages parked on a long poll);
 - requests per second reaching the fake game while N callers poll live_game_data every 250 ms;
 - cold start: process start to `main` mapped.
+
+`--quick` measures the game alone (one session hidden, one shown: CPU, wake-ups and page faults
+per process and per thread, memory per process) and writes build/desktop_bench_quick.json; it is
+meant for comparing two builds back to back (BW_BUILD names the other one, BW_BENCH_ROUNDS the
+number of rounds).
 """
 
 import functools
@@ -196,7 +201,7 @@ def thread_counts(pid):
 
 
 def thread_breakdown(pid, seconds):
-    """The threads of the tree that woke or ran over `seconds`, busiest first: process, thread
+    """The threads of the tree that woke or ran over `seconds`, most wake-ups first: process, thread
     name, CPU (% of one core) and wake-ups per second."""
     roles = {p: role for p, (role, *_) in process_times(pid).items()}
     before, start = thread_counts(pid), time.monotonic()
@@ -205,7 +210,8 @@ def thread_breakdown(pid, seconds):
     rows = []
     for (p, name), (ticks, switches) in after.items():
         was = before.get((p, name), (0, 0))
-        cpu = 100.0 * (ticks - was[0]) / CLK_TCK / elapsed
+        # Threads of one name that ended take their counts with them: never below none.
+        cpu = 100.0 * max(0, ticks - was[0]) / CLK_TCK / elapsed
         wakeups = max(0, switches - was[1]) / elapsed
         if cpu > 0 or wakeups >= 0.5:
             rows.append({"process": roles.get(p, str(p)), "thread": name,
