@@ -17,6 +17,11 @@ other programs' ports and processes cannot change what it measures.
 - idle CPU of the program alone in a game (probe pages parked on a long poll);
 - requests per second reaching the fake game while N callers poll live_game_data every 250 ms;
 - cold start: process start to `main` mapped.
+
+`--quick` measures the game alone (one session hidden, one shown: CPU, wake-ups and page faults
+per process and per thread, memory per process) and writes build/desktop_bench_quick.json; it is
+meant for comparing two builds back to back (BW_BUILD names the other one, BW_BENCH_ROUNDS the
+number of rounds).
 """
 
 import functools
@@ -79,15 +84,16 @@ def tree(pid):
     return out
 
 
+def process_pss_kb(pid):
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            return sum(int(l.split()[1]) for l in f if l.startswith("Pss:"))
+    except OSError:
+        return 0
+
+
 def pss_mb(pid):
-    total = 0
-    for p in tree(pid):
-        try:
-            with open(f"/proc/{p}/smaps_rollup") as f:
-                total += sum(int(l.split()[1]) for l in f if l.startswith("Pss:"))
-        except OSError:
-            pass
-    return total / 1024
+    return sum(process_pss_kb(p) for p in tree(pid)) / 1024
 
 
 def cpu_seconds(pid):
@@ -150,7 +156,8 @@ OVERLAY_TITLES = {"overlay": "Brindleway Overlay", "lanes": "Brindleway Lanes",
 
 
 def process_times(pid):
-    """{pid: (role, CPU ticks, context switches of all its threads)} over the tree."""
+    """{pid: (role, CPU ticks, context switches of all its threads, minor page faults)} over the
+    tree."""
     out = {}
     for p in tree(pid):
         try:
@@ -159,6 +166,7 @@ def process_times(pid):
             with open(f"/proc/{p}/stat") as f:
                 fields = f.read().rsplit(")", 1)[1].split()
             ticks = int(fields[11]) + int(fields[12])
+            faults = int(fields[7])
         except (OSError, IndexError, ValueError):
             continue
         switches = 0
@@ -168,8 +176,47 @@ def process_times(pid):
                     switches += sum(int(l.split()[1]) for l in f if "ctxt_switches" in l)
             except (OSError, ValueError, IndexError):
                 pass
-        out[p] = ("program" if p == pid else ROLES.get(comm, comm), ticks, switches)
+        out[p] = ("program" if p == pid else ROLES.get(comm, comm), ticks, switches, faults)
     return out
+
+
+def thread_counts(pid):
+    """{(pid, thread name): (CPU ticks, context switches)} of every thread of the tree, summed
+    over threads of one name."""
+    out = {}
+    for p in tree(pid):
+        for task in glob.glob(f"/proc/{p}/task/*"):
+            try:
+                with open(f"{task}/comm") as f:
+                    name = f.read().strip()
+                with open(f"{task}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                with open(f"{task}/status") as f:
+                    switches = sum(int(l.split()[1]) for l in f if "ctxt_switches" in l)
+            except (OSError, IndexError, ValueError):
+                continue
+            ticks, was = int(fields[11]) + int(fields[12]), out.get((p, name), (0, 0))
+            out[(p, name)] = (was[0] + ticks, was[1] + switches)
+    return out
+
+
+def thread_breakdown(pid, seconds):
+    """The threads of the tree that woke or ran over `seconds`, most wake-ups first: process, thread
+    name, CPU (% of one core) and wake-ups per second."""
+    roles = {p: role for p, (role, *_) in process_times(pid).items()}
+    before, start = thread_counts(pid), time.monotonic()
+    time.sleep(seconds)
+    after, elapsed = thread_counts(pid), time.monotonic() - start
+    rows = []
+    for (p, name), (ticks, switches) in after.items():
+        was = before.get((p, name), (0, 0))
+        # Threads of one name that ended take their counts with them: never below none.
+        cpu = 100.0 * max(0, ticks - was[0]) / CLK_TCK / elapsed
+        wakeups = max(0, switches - was[1]) / elapsed
+        if cpu > 0 or wakeups >= 0.5:
+            rows.append({"process": roles.get(p, str(p)), "thread": name,
+                         "cpu_percent": round(cpu, 2), "wakeups_per_second": round(wakeups, 1)})
+    return sorted(rows, key=lambda r: (-r["wakeups_per_second"], -r["cpu_percent"]))
 
 
 def cpu_breakdown(pid, seconds):
@@ -179,12 +226,15 @@ def cpu_breakdown(pid, seconds):
     time.sleep(seconds)
     after, elapsed = process_times(pid), time.monotonic() - start
     rows = []
-    for p, (role, ticks, switches) in sorted(after.items()):
-        was = before.get(p, (role, 0, 0))
+    for p, (role, ticks, switches, faults) in sorted(after.items()):
+        was = before.get(p, (role, 0, 0, 0))
         rows.append({"process": role, "pid": p,
                      "cpu_percent": round(100.0 * (ticks - was[1]) / CLK_TCK / elapsed, 2),
                      # A thread that ended takes its count with it: never below none.
-                     "wakeups_per_second": round(max(0, switches - was[2]) / elapsed, 1)})
+                     "wakeups_per_second": round(max(0, switches - was[2]) / elapsed, 1),
+                     # Counts that a loaded machine does not inflate, unlike the CPU time: the
+                     # pages the allocator gave back and touched again.
+                     "page_faults_per_second": round((faults - was[3]) / elapsed, 1)})
     whole = round(sum(r["cpu_percent"] for r in rows), 2)
     return {"whole_percent": whole, "processes": rows}
 
@@ -447,13 +497,45 @@ def isolate():
     run_x = os.path.join(REPO, "tests", "e2e", "run-x.sh")
     command = ["unshare", "-n", "-p", "-f", "--mount-proc", "--", "bash", "-c",
                'ip link set lo up && exec "$@"', "bench", run_x, sys.executable,
-               os.path.abspath(__file__)]
+               os.path.abspath(__file__), *sys.argv[1:]]
     sys.stdout.flush()
     os.execvpe(command[0], command, dict(os.environ, BW_BENCH_ISOLATED="1"))
 
 
+def quick(rounds=1, seconds=20.0):
+    """`--quick`: the game figures alone, for comparing two builds back to back: per state the
+    CPU per process and per thread, and the memory of each process in the hidden state."""
+    out = []
+    for _ in range(rounds):
+        figures = {}
+        for state, settings in (("hidden", HIDDEN), ("shown", SHOWN)):
+            session = GameSession(settings)
+            try:
+                if state == "shown":
+                    wait(lambda: "overlay" in session.shown() and "minimap" in session.shown(),
+                         20, 0.2)
+                time.sleep(10.0)
+                figures[state] = dict(cpu_breakdown(session.proc.pid, seconds),
+                                      shown=session.shown())
+                figures[state]["threads"] = thread_breakdown(session.proc.pid, seconds / 2)
+                if state == "hidden":
+                    figures["memory_pss_mb"] = round(session.pss, 1)
+                    figures["memory_pss_mb_by_process"] = {
+                        f"{role} {p}": round(process_pss_kb(p) / 1024, 1)
+                        for p, (role, *_) in process_times(session.proc.pid).items()}
+            finally:
+                session.close()
+        print(json.dumps(figures), flush=True)
+        out.append(figures)
+    with open(os.path.join(BUILD, "desktop_bench_quick.json"), "w", encoding="utf-8") as f:
+        json.dump(out, f, indent=2)
+
+
 def main():
     isolate()
+    if "--quick" in sys.argv:
+        quick(int(os.environ.get("BW_BENCH_ROUNDS", "1")))
+        return
     figures = {}
     game = real_pages_in_game()
     chromium_runs = [m for m in (chromium_memory() for _ in range(3)) if m is not None]

@@ -191,6 +191,19 @@ describe("usePolledValue", () => {
     polled.hook.unmount();
   });
 
+  it("compares each answer with the last one it took, not the first", () => {
+    const polled = mountCounting<unknown>(null);
+    polled.set({ gold: 500 });
+    polled.set({ gold: 650 });
+    const renders = polled.renders();
+    polled.set({ gold: 650 });
+    expect(polled.renders()).toBe(renders);
+    polled.set({ gold: 500 });
+    expect(polled.renders()).toBeGreaterThan(renders);
+    expect(polled.hook.current).toEqual({ gold: 500 });
+    polled.hook.unmount();
+  });
+
   it("keeps an answer that cannot be written as JSON and drops one after unmount", () => {
     const polled = mountCounting<unknown>(null);
     polled.set({ big: 1n });

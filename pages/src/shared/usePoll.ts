@@ -68,23 +68,33 @@ function entriesOf(_key: string, value: unknown): unknown {
   return value;
 }
 
+/** Stands for a value that cannot be written as JSON (a cycle or a big integer). */
+const unwritable = Symbol("unwritable");
+
+/** A poll result as JSON text (maps and sets by their entries). */
+function jsonText(value: unknown): string | undefined | typeof unwritable {
+  try {
+    return JSON.stringify(value, entriesOf);
+  } catch {
+    return unwritable;
+  }
+}
+
 /** Whether two poll results are alike as JSON (maps and sets by their entries). */
 export function sameJson(a: unknown, b: unknown): boolean {
   if (Object.is(a, b)) return true;
-  try {
-    return JSON.stringify(a, entriesOf) === JSON.stringify(b, entriesOf);
-  } catch {
-    return false; // a cycle or a big integer: take the new value
-  }
+  const text = jsonText(a);
+  return text !== unwritable && text === jsonText(b); // one that cannot be written never matches
 }
 
 /**
  * Holds a poll's latest value. A value alike as JSON to the one held keeps the one held, so an
- * unchanged answer renders nothing; a value that arrives after unmount is dropped.
+ * unchanged answer renders nothing; a value that arrives after unmount is dropped. The held
+ * value's text is kept beside it, so each answer is written out once, not twice.
  */
 export function usePolledValue<T>(initial: T): [T, (value: T) => void] {
   const [value, setValue] = useState(initial);
-  const held = useRef(initial);
+  const held = useRef<{ value: T; text?: ReturnType<typeof jsonText> }>({ value: initial });
   const mounted = useRef(true);
   useEffect(
     () => () => {
@@ -93,8 +103,11 @@ export function usePolledValue<T>(initial: T): [T, (value: T) => void] {
     [],
   );
   const hold = useCallback((next: T) => {
-    if (!mounted.current || sameJson(held.current, next)) return;
-    held.current = next;
+    if (!mounted.current || Object.is(held.current.value, next)) return;
+    if (!("text" in held.current)) held.current.text = jsonText(held.current.value);
+    const text = jsonText(next);
+    if (text !== unwritable && text === held.current.text) return;
+    held.current = { value: next, text };
     setValue(() => next);
   }, []);
   return [value, hold];
