@@ -231,10 +231,9 @@ describe("shell wrappers", () => {
     ],
   ] as const)("installs an update %s, then restarts", async (_name, events, expected) => {
     const { fake, checkForUpdate, installUpdate } = await loadPage();
-    fake.offerUpdate(
-      { version: "1.7.0", currentVersion: "1.6.0", notes: "", date: null },
-      [...events],
-    );
+    fake.offerUpdate({ version: "1.7.0", currentVersion: "1.6.0", notes: "", date: null }, [
+      ...events,
+    ]);
     const progress: number[] = [];
     await installUpdate((await checkForUpdate())!, (f) => progress.push(f));
     expect(progress).toEqual(expected);

@@ -68,7 +68,11 @@ describe("events", () => {
     stopB();
     window.__bwHost!.dispatch("purchase", 2);
     await Promise.resolve();
-    expect(seen).toEqual([["a", null], ["b", null], ["b", 1]]);
+    expect(seen).toEqual([
+      ["a", null],
+      ["b", null],
+      ["b", 1],
+    ]);
     expect(calls.map((c) => [decodeURIComponent(c.url), c.body])).toEqual([
       ["ipc://localhost/plugin:event|listen", { event: "purchase" }],
       ["ipc://localhost/plugin:event|listen", { event: "purchase" }],

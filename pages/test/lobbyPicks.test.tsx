@@ -1,10 +1,6 @@
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  LobbyPickEditor,
-  lobbyQueueName,
-  positionPreferenceName,
-} from "../src/main/lobbyPicks";
+import { LobbyPickEditor, lobbyQueueName, positionPreferenceName } from "../src/main/lobbyPicks";
 import type { LobbySlot } from "../src/shared/clientOps";
 import { statsBaseUrl, type ChampionDetail } from "../src/shared/statsApi";
 import { fake } from "./fakeHost";

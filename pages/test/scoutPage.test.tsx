@@ -145,7 +145,10 @@ describe("scoutReportLines", () => {
     [
       "a jungler who starts top",
       report({ position: "JUNGLE", avgCs10: 55, startSide: { top: 7, bot: 3 } }),
-      [["55 CS at 10 min", null], ["Starts top side in 7 of 10 games", null]],
+      [
+        ["55 CS at 10 min", null],
+        ["Starts top side in 7 of 10 games", null],
+      ],
       "Expect them bot side around 3:15 after a top-side start. Ward accordingly.",
     ],
     [

@@ -52,7 +52,12 @@ import {
   runeOptions,
   strongPicks,
 } from "./pickAdvice";
-import { type ImportTarget, importRuneOption, useAutoImport, useAutoImportRule } from "./runeImport";
+import {
+  type ImportTarget,
+  importRuneOption,
+  useAutoImport,
+  useAutoImportRule,
+} from "./runeImport";
 import { RunePageView } from "./runePageView";
 
 export const champSelectPollMs = 1500;
@@ -169,7 +174,8 @@ function ownPicks(
 ): PickSuggestion[] {
   return yourPicksForPosition(history, position, unavailable).map((record) => {
     const row = meta.find((r) => r.championId === record.championId);
-    const metaNote = row && row.games >= minStatGames ? ` · ${formatPercent(row.winRate)} meta` : "";
+    const metaNote =
+      row && row.games >= minStatGames ? ` · ${formatPercent(row.winRate)} meta` : "";
     return {
       championId: record.championId,
       games: record.games,
@@ -567,7 +573,9 @@ function RunePagesCard(props: {
     <section class="card">
       <div class="card-header">
         <h2>Rune pages</h2>
-        {buildDue && <span class="muted small">Import also adds a Brindleway item set to the shop</span>}
+        {buildDue && (
+          <span class="muted small">Import also adds a Brindleway item set to the shop</span>
+        )}
       </div>
       {lobbyPicks && (
         <p class="cs-status">
@@ -686,8 +694,7 @@ export function AramBenchCard(props: { options: AramBenchRow[]; data: StaticData
           const champion = data.championsByKey.get(option.championId);
           if (!champion) return null;
           const enough = option.games >= minStatGames;
-          const better =
-            !option.current && !!current && enough && option.winRate > current.winRate;
+          const better = !option.current && !!current && enough && option.winRate > current.winRate;
           const name = (
             <>
               {champion.name}
@@ -735,13 +742,16 @@ export function CombosCard(props: {
     };
   }, [championId]);
   const setups = listOf<Record<string, unknown>>(detail?.setups).filter(isRecord);
-  const comboList = typeof combos === "object" ? listOf<unknown>(combos.combos).filter(isRecord) : [];
+  const comboList =
+    typeof combos === "object" ? listOf<unknown>(combos.combos).filter(isRecord) : [];
   return (
     <div class="bd-pair combos">
       <section class="card">
         <div class="card-header">
           <h2>Winning setups</h2>
-          <span class="muted small">Keystone, second tree and first three items, played together</span>
+          <span class="muted small">
+            Keystone, second tree and first three items, played together
+          </span>
         </div>
         {setups.length === 0 ? (
           <p class="muted">No setup has 30 games yet. It fills in as games are collected.</p>
@@ -761,7 +771,9 @@ export function CombosCard(props: {
           </span>
         </div>
         {combos === "loading" ? (
-          <p class="muted">Writing combos for this champion… (only the first time anyone plays it)</p>
+          <p class="muted">
+            Writing combos for this champion… (only the first time anyone plays it)
+          </p>
         ) : comboList.length === 0 ? (
           <p class="muted">Combos aren't available right now.</p>
         ) : (
@@ -804,7 +816,13 @@ function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData })
           <img src={cdnImageUrl(keystone.icon)} width={34} height={34} alt={keystone.name} />
         )}
         {sub && (
-          <img class="setup-sub" src={cdnImageUrl(sub.icon)} width={20} height={20} alt={sub.name} />
+          <img
+            class="setup-sub"
+            src={cdnImageUrl(sub.icon)}
+            width={20}
+            height={20}
+            alt={sub.name}
+          />
         )}
       </span>
       <span class="setup-items">

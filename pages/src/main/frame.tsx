@@ -130,7 +130,6 @@ export function Sidebar(props: {
   );
 }
 
-
 export function FullscreenBanner(props: { phase: string | null }) {
   const [mode, setMode] = useState<WindowMode | null>(null);
   const [error, setError] = useState("");

@@ -202,12 +202,7 @@ export interface LaneSideProps {
 
 export function LaneSide({ side, version, align, onPick }: LaneSideProps) {
   const image = (
-    <img
-      src={championIconUrl(version, side.championId)}
-      width={24}
-      height={24}
-      alt={side.name}
-    />
+    <img src={championIconUrl(version, side.championId)} width={24} height={24} alt={side.name} />
   );
   const pickable = onPick !== undefined && parseRiotId(side.riotId ?? "") !== null;
   return (

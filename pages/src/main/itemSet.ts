@@ -1,13 +1,7 @@
 // The shop item set written into the League client for a champion: its blocks built from the
 // champion's item statistics, and the writer that replaces our older sets for that champion.
 import { isBoots, isCompletedItem, isTier1Boots } from "../advisor/items";
-import {
-  idSegment,
-  isRecord,
-  lcuRequest,
-  ownPagePattern,
-  serialQueue,
-} from "../shared/clientOps";
+import { idSegment, isRecord, lcuRequest, ownPagePattern, serialQueue } from "../shared/clientOps";
 import type { ItemData, StaticData } from "../shared/staticData";
 import { formatPercent, type ItemStats } from "../shared/statsApi";
 import { smoothedWinRate } from "./pickAdvice";
@@ -97,10 +91,7 @@ export function buildItemSetBlocks(
     bootsCount,
   );
   const core = completed.slice(0, coreItemCount);
-  const situational = bySmoothedWinRate(completed.slice(coreItemCount)).slice(
-    0,
-    situationalCount,
-  );
+  const situational = bySmoothedWinRate(completed.slice(coreItemCount)).slice(0, situationalCount);
   const average = core.reduce((sum, r) => sum + r.stats.winRate, 0) / (core.length || 1);
   const blocks: ItemSetBlock[] = [
     {

@@ -75,8 +75,8 @@ export function LobbyPickEditor(props: { data: StaticData; fallback: ComponentCh
   return (
     <>
       <p class="muted lobby-intro">
-        {lobbyQueueName(picks.queueId)} has no champion select, so set each pick's runes and
-        spells here before you queue. Importing changes only that pick in the lobby.
+        {lobbyQueueName(picks.queueId)} has no champion select, so set each pick's runes and spells
+        here before you queue. Importing changes only that pick in the lobby.
       </p>
       <div class="lobby-picks">
         {picks.slots.map((slot, index) => (

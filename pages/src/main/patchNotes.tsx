@@ -104,9 +104,11 @@ export function PatchChangeCard(props: { change: PatchChange; data: StaticData }
             <div class="pn-detail" key={i}>
               <b>{group?.title}</b>
               <ul>
-                {listOf(group?.lines).filter(isText).map((line, i) => (
-                  <li key={i}>{line}</li>
-                ))}
+                {listOf(group?.lines)
+                  .filter(isText)
+                  .map((line, i) => (
+                    <li key={i}>{line}</li>
+                  ))}
               </ul>
             </div>
           ))}

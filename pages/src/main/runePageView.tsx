@@ -23,9 +23,7 @@ export function RunePageView(props: { page: RuneOption; data: StaticData }) {
     .map((id) => data.runes.get(id))
     .filter((rune) => rune !== undefined);
   const shards = perkIds.slice(6).map((id) => statShardNames[id] ?? String(id));
-  const spells = spellIds
-    .map((id) => data.spells.get(id))
-    .filter((spell) => spell !== undefined);
+  const spells = spellIds.map((id) => data.spells.get(id)).filter((spell) => spell !== undefined);
   return (
     <div class="rune-page">
       <div class="styles">

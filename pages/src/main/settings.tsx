@@ -241,7 +241,10 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
         header="Startup"
         footer={`Brindleway can only open when League starts while it's running, so it waits ${platformTexts.trayPlace}.`}
       >
-        <Row title={platformTexts.startAtLogin} detail="Starts quietly in the tray when you sign in">
+        <Row
+          title={platformTexts.startAtLogin}
+          detail="Starts quietly in the tray when you sign in"
+        >
           <Switch
             checked={startWithWindows}
             label={platformTexts.startAtLogin}

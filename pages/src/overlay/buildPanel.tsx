@@ -430,11 +430,7 @@ function Footer({ slot }: { slot: number }) {
   const segments = Array.from({ length: buildSlotCount }, (_, i) => i + 1);
   return (
     <div class="bp-footer">
-      <div
-        class="bp-slots"
-        role="img"
-        aria-label={`Build slot ${slot} of ${buildSlotCount}`}
-      >
+      <div class="bp-slots" role="img" aria-label={`Build slot ${slot} of ${buildSlotCount}`}>
         {segments.map((n) => (
           <span key={n} class={n < slot ? "done" : n === slot ? "current" : undefined} />
         ))}

@@ -113,13 +113,7 @@ export function GoldChart(props: { facts: MatchFacts; highlight?: TurningPoint |
             </g>
           ))}
           {hovered !== null && (
-            <line
-              class="crosshair"
-              x1={x(hovered)}
-              x2={x(hovered)}
-              y1={plotTop}
-              y2={plotBottom}
-            />
+            <line class="crosshair" x1={x(hovered)} x2={x(hovered)} y1={plotTop} y2={plotBottom} />
           )}
           <rect
             class="chart-hit"

@@ -275,9 +275,7 @@ export function MatchRow(props: {
       )}
       <div class="match-main">
         <div>
-          <strong class="match-result">
-            {game.remake ? "Remake" : game.win ? "Win" : "Loss"}
-          </strong>{" "}
+          <strong class="match-result">{game.remake ? "Remake" : game.win ? "Win" : "Loss"}</strong>{" "}
           <span class="small muted">
             {queue} · {Math.round(game.durationMin)}m · {timeAgo(game.createdAt)}
           </span>

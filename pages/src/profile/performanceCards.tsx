@@ -116,8 +116,8 @@ export function PerformanceCard(props: { scores: Map<number, PerformanceScore> }
         <div>
           <PerformanceAreas areas={areas} />
           <p class="perf-note small muted">
-            Best at <strong>{best}</strong>, most room to grow in <strong>{weakest}</strong>. 50
-            is average.
+            Best at <strong>{best}</strong>, most room to grow in <strong>{weakest}</strong>. 50 is
+            average.
           </p>
         </div>
       </div>

@@ -12,12 +12,7 @@ import {
   type RankedQueue,
 } from "../shared/matchHistory";
 import { championIconUrl, profileIconUrl, type StaticData } from "../shared/staticData";
-import {
-  fetchMastery,
-  finiteNumber,
-  formatPercent,
-  type MasteryEntry,
-} from "../shared/statsApi";
+import { fetchMastery, finiteNumber, formatPercent, type MasteryEntry } from "../shared/statsApi";
 import { championRecords, summarizeGames, type ChampionRecord } from "./historyStats";
 import { PerformanceCard, usePerformanceScores } from "./performanceCards";
 import { RankBadges, StatTile } from "./rankBadges";
@@ -155,8 +150,7 @@ function RecentChampions(props: { games: GameRecord[]; player: PlayerRef; data: 
               <img src={championIconUrl(data.version, champion.id)} width={28} height={28} alt="" />
               <span>{champion.name}</span>
               <span class="small muted">
-                {r.wins}W {losses(r)}L · {formatPercent(r.wins / r.games)} ·{" "}
-                {oneDecimal(r.kda)} KDA
+                {r.wins}W {losses(r)}L · {formatPercent(r.wins / r.games)} · {oneDecimal(r.kda)} KDA
               </span>
             </li>
           );

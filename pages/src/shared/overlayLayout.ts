@@ -5,11 +5,7 @@ import { useState } from "preact/hooks";
 import { announce, loadStored, storeText, useStorageKey } from "./sharedSettings";
 
 export type OverlayFeature =
-  | "jungleTimers"
-  | "junglePath"
-  | "inhibTimers"
-  | "liveStats"
-  | "skillPrompt";
+  "jungleTimers" | "junglePath" | "inhibTimers" | "liveStats" | "skillPrompt";
 
 export const defaultOverlayToggles: Readonly<Record<OverlayFeature, boolean>> = {
   jungleTimers: true,

@@ -40,7 +40,6 @@ export function areaScore(ratio: number): number {
 /** a / b, or 1 (an average score) when b is 0 or less. */
 const ratio = (a: number, b: number): number => (b > 0 ? a / b : 1);
 
-
 export function performanceScore(line: PerformanceLine, benchmarks: Benchmarks): PerformanceScore {
   const minutes = Math.max(1, finiteNumber(line.durationMin));
   const perMin = (value: number) => finiteNumber(value) / minutes;

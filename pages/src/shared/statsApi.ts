@@ -407,14 +407,10 @@ export interface Breakdown {
 }
 
 export type ScoutResult =
-  | { status: "ok"; report: ScoutReport }
-  | { status: "none" }
-  | { status: "error" };
+  { status: "ok"; report: ScoutReport } | { status: "none" } | { status: "error" };
 
 export type MatchFetchResult<T = unknown> =
-  | { status: "ok"; data: T }
-  | { status: "pending" }
-  | { status: "error" };
+  { status: "ok"; data: T } | { status: "pending" } | { status: "error" };
 
 export interface ChampionsWithPatches {
   champions: ChampionStatsRow[];
@@ -662,9 +658,7 @@ export function fetchPatchNotes(): Promise<PatchNotesReport | null> {
 }
 
 /** The groups of players who queue together; absent when the reply carries none. */
-export async function fetchPremades(
-  riotIds: string[],
-): Promise<PremadeGroup[] | null | undefined> {
+export async function fetchPremades(riotIds: string[]): Promise<PremadeGroup[] | null | undefined> {
   const reply = await getJson<{ groups?: PremadeGroup[] }>(
     `/api/premades${queryString({ riotIds: riotIds.join(",") })}`,
     60_000,
