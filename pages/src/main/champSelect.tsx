@@ -10,9 +10,9 @@ import {
   getChampSelectState,
   getCurrentQueueId,
   getRecommendedPages,
-  isRecord,
   lobbyPickQueues,
 } from "../shared/clientOps";
+import { isRecord } from "../shared/records";
 import { type GameRecord, getCurrentSummoner, getMyHistory } from "../shared/matchHistory";
 import {
   type ChampionData,

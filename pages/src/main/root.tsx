@@ -1,6 +1,6 @@
 // The main window's root: follows the League client's phase, accepts ready checks, switches tabs
 // at the edges of a game, holds the main settings and pushes what the native side needs.
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { useBuildAdvice } from "../advisor/advisorHooks";
 import { setLanesPreview } from "../shared/alignment";
 import { setShellPrefs, type Prefs } from "../shared/appHost";
@@ -20,11 +20,21 @@ import {
   useOverlayToggle,
 } from "../shared/overlayLayout";
 import { failureMessage, writeLog } from "../shared/pageLog";
-import { loadStored, setFocusEnemy, storeText } from "../shared/sharedSettings";
+import { setFocusEnemy } from "../shared/sharedSettings";
 import { useStaticData } from "../shared/staticData";
+import { HeldSettings, HeldSettingsContext, useStoredSetting } from "../shared/storedSettings";
 import { usePoll } from "../shared/usePoll";
 import type { TabId } from "./frame";
 import { MainLayout } from "./layout";
+import {
+  autoAcceptSetting,
+  itemsModeSetting,
+  lanesPreviewHeld,
+  lanesSetting,
+  openOnLeagueSetting,
+  scoutSetting,
+  trayOnCloseSetting,
+} from "./rootSettings";
 
 export const phaseIntervalMs = 1500;
 export const lobbyPicksIntervalMs = 3000;
@@ -52,19 +62,6 @@ const statusTexts: Readonly<Record<string, string>> = {
 export function phaseStatusText(phase: string | null): string {
   if (phase === null) return "League client closed";
   return Object.hasOwn(statusTexts, phase) ? statusTexts[phase] : phase;
-}
-
-/** A stored text setting: read once at mount; the setter updates the page, then storage. */
-export function useStoredSetting(key: string, fallback: string): [string, (value: string) => void] {
-  const [value, setValue] = useState(() => loadStored(key) ?? fallback);
-  const set = useCallback(
-    (next: string) => {
-      setValue(next);
-      storeText(key, next);
-    },
-    [key],
-  );
-  return [value, set];
 }
 
 export interface OverlayInputs {
@@ -95,24 +92,6 @@ export function buildOverlayConfig(inputs: OverlayInputs): OverlayConfig {
     hud: inputs.hud,
     overlayPreview: inputs.overlayPreview,
   };
-}
-
-/** What the Settings tab reads and changes through the root. */
-export interface SettingsPrefs {
-  trayOnClose: string;
-  setTrayOnClose: (value: string) => void;
-  openOnLeague: string;
-  setOpenOnLeague: (value: string) => void;
-  autoAccept: string;
-  setAutoAccept: (value: string) => void;
-  itemsMode: string;
-  setItemsMode: (value: string) => void;
-  lanes: string;
-  setLanes: (value: string) => void;
-  scout: string;
-  setScout: (value: string) => void;
-  lanesPreview: boolean;
-  setLanesPreview: (on: boolean) => void;
 }
 
 const phaseName = (phase: string | null) => phase ?? "no client";
@@ -199,16 +178,26 @@ function clearPreviews(): boolean {
   return true;
 }
 
+/** The main window's page: the root's held settings around the page itself. */
 export function App() {
   useState(clearPreviews);
+  const [held] = useState(() => new HeldSettings());
+  return (
+    <HeldSettingsContext.Provider value={held}>
+      <MainPage />
+    </HeldSettingsContext.Provider>
+  );
+}
+
+function MainPage() {
   const [tab, setTab] = useState<TabId>("home");
-  const [lanesPreview, setLanesPreviewState] = useState(false);
-  const [trayOnClose, setTrayOnClose] = useStoredSetting("trayOnClose", "on");
-  const [openOnLeague, setOpenOnLeague] = useStoredSetting("openOnLeague", "on");
-  const [autoAccept, setAutoAccept] = useStoredSetting("autoAccept", "off");
-  const [itemsMode, setItemsMode] = useStoredSetting("itemsMode", "tab");
-  const [lanes, setLanes] = useStoredSetting("lanes", "on");
-  const [scout, setScout] = useStoredSetting("scout", "on");
+  const [lanesPreview] = useStoredSetting(lanesPreviewHeld);
+  const [trayOnClose] = useStoredSetting(trayOnCloseSetting);
+  const [openOnLeague] = useStoredSetting(openOnLeagueSetting);
+  const [autoAccept] = useStoredSetting(autoAcceptSetting);
+  const [itemsMode] = useStoredSetting(itemsModeSetting);
+  const [lanes] = useStoredSetting(lanesSetting);
+  const [scout] = useStoredSetting(scoutSetting);
   const { data, error } = useStaticData();
   const jungleTimers = useOverlayToggle("jungleTimers");
   const junglePath = useOverlayToggle("junglePath");
@@ -255,26 +244,6 @@ export function App() {
 
   const advice = useBuildAdvice(data, inGame);
 
-  const prefs: SettingsPrefs = {
-    trayOnClose,
-    setTrayOnClose,
-    openOnLeague,
-    setOpenOnLeague,
-    autoAccept,
-    setAutoAccept,
-    itemsMode,
-    setItemsMode,
-    lanes,
-    setLanes,
-    scout,
-    setScout,
-    lanesPreview,
-    setLanesPreview: (on: boolean) => {
-      setLanesPreviewState(on);
-      setLanesPreview(on);
-    },
-  };
-
   return (
     <MainLayout
       phase={phase}
@@ -286,7 +255,6 @@ export function App() {
       error={error}
       advice={advice}
       lobbyPicks={lobbyPicks}
-      prefs={prefs}
     />
   );
 }

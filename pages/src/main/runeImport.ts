@@ -11,7 +11,7 @@ import {
   setSummonerSpells,
 } from "../shared/clientOps";
 import { writeLog } from "../shared/pageLog";
-import { loadStored, storeText } from "../shared/sharedSettings";
+import { loadStored, storeText } from "../shared/storedSettings";
 import type { StaticData } from "../shared/staticData";
 import type { ChampionDetail } from "../shared/statsApi";
 import { buildItemSetBlocks, writeItemSet } from "./itemSet";

@@ -23,10 +23,19 @@ import {
 import { getLogPath, writeLog } from "../shared/pageLog";
 import { appVersion } from "../shared/settings.generated";
 import { setSpikeAlerts, useSpikeAlerts } from "../shared/sharedSettings";
+import { useStoredSetting, type HeldSetting } from "../shared/storedSettings";
 import { disclaimerText, Group, LargeTitle, Row, Segmented, Switch } from "./blocks";
 import { FullscreenBanner } from "./frame";
 import { platformTexts } from "./platformTexts";
-import type { SettingsPrefs } from "./root";
+import {
+  autoAcceptSetting,
+  itemsModeSetting,
+  lanesPreviewHeld,
+  lanesSetting,
+  openOnLeagueSetting,
+  scoutSetting,
+  trayOnCloseSetting,
+} from "./rootSettings";
 import { CheckForUpdatesButton } from "./updates";
 
 const itemsModeOptions = [
@@ -35,13 +44,14 @@ const itemsModeOptions = [
   { value: "off", label: "Off" },
 ] as const;
 
-/** A switch over a stored "on"/"off" text of the root. */
-function TextSwitch(props: { value: string; set: (value: string) => void; label: string }) {
+/** A switch over a stored "on"/"off" text that the root holds. */
+function TextSwitch(props: { setting: HeldSetting<string>; label: string }) {
+  const [value, set] = useStoredSetting(props.setting);
   return (
     <Switch
-      checked={props.value === "on"}
+      checked={value === "on"}
       label={props.label}
-      onChange={(on) => props.set(on ? "on" : "off")}
+      onChange={(on) => set(on ? "on" : "off")}
     />
   );
 }
@@ -226,8 +236,10 @@ function useStartWithWindows(): [boolean, (on: boolean) => void] {
   return [on, change];
 }
 
-export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs }) {
-  const { prefs } = props;
+export function SettingsTab(props: { phase: string | null }) {
+  const [itemsMode, setItemsMode] = useStoredSetting(itemsModeSetting);
+  const [lanes] = useStoredSetting(lanesSetting);
+  const [lanesPreview, setLanesPreview] = useStoredSetting(lanesPreviewHeld);
   const [logPath, setLogPath] = useState<string | null>(null);
   const [startWithWindows, changeStartWithWindows] = useStartWithWindows();
   const spikeAlerts = useSpikeAlerts();
@@ -255,30 +267,18 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
           title="Open when League starts"
           detail="Brings up Brindleway as soon as the League client opens"
         >
-          <TextSwitch
-            value={prefs.openOnLeague}
-            set={prefs.setOpenOnLeague}
-            label="Open when League starts"
-          />
+          <TextSwitch setting={openOnLeagueSetting} label="Open when League starts" />
         </Row>
         <Row
           title="Keep running in the tray when closed"
           detail="Off: closing the window quits Brindleway"
         >
-          <TextSwitch
-            value={prefs.trayOnClose}
-            set={prefs.setTrayOnClose}
-            label="Keep running in the tray"
-          />
+          <TextSwitch setting={trayOnCloseSetting} label="Keep running in the tray" />
         </Row>
       </Group>
       <Group header="Queue">
         <Row title="Auto-accept matches" detail="Accepts the match found pop-up for you">
-          <TextSwitch
-            value={prefs.autoAccept}
-            set={prefs.setAutoAccept}
-            label="Auto-accept matches"
-          />
+          <TextSwitch setting={autoAcceptSetting} label="Auto-accept matches" />
         </Row>
       </Group>
       <Group
@@ -286,11 +286,7 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
         footer="Ctrl+Shift+S hides or shows every overlay during a game."
       >
         <Row title="Build panel" detail="Next items, matchup and one-trick builds">
-          <Segmented
-            value={prefs.itemsMode}
-            options={itemsModeOptions}
-            onChange={prefs.setItemsMode}
-          />
+          <Segmented value={itemsMode} options={itemsModeOptions} onChange={setItemsMode} />
         </Row>
         <Row
           title="Build panel position"
@@ -311,13 +307,13 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
           />
         </Row>
         <Row title="Lane gold & CS on the scoreboard" detail="Inside League's Tab scoreboard">
-          <TextSwitch value={prefs.lanes} set={prefs.setLanes} label="Lane gold and CS" />
+          <TextSwitch setting={lanesSetting} label="Lane gold and CS" />
         </Row>
         <Row
           title="Loading screen scouting"
           detail="Your lane opponent's and the enemy jungler's habits"
         >
-          <TextSwitch value={prefs.scout} set={prefs.setScout} label="Loading screen scouting" />
+          <TextSwitch setting={scoutSetting} label="Loading screen scouting" />
         </Row>
       </Group>
       <Group
@@ -352,8 +348,8 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
           detail="Your CS, vision, takedowns and deaths per minute vs your champion's average"
         />
       </Group>
-      {prefs.lanes === "on" && (
-        <ScoreboardAlignmentGroup preview={prefs.lanesPreview} setPreview={prefs.setLanesPreview} />
+      {lanes === "on" && (
+        <ScoreboardAlignmentGroup preview={lanesPreview} setPreview={setLanesPreview} />
       )}
       <MinimapHudAlignmentGroup />
       <Group header="About" footer={disclaimerText}>

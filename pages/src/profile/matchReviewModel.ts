@@ -1,7 +1,7 @@
 // The match review's tables and texts, and the reading of a breakdown answer into a record
 // whose every field the page can use.
 import { queueNames } from "../shared/matchHistory";
-import { isRecord } from "../shared/overlayLayout";
+import { isRecord } from "../shared/records";
 import {
   type Breakdown,
   type FactDeath,

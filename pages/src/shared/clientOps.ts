@@ -2,6 +2,7 @@
 // command wrappers and every League client operation the pages perform.
 import { invoke } from "./host";
 import type { LiveGameData } from "./liveGame";
+import { isRecord } from "./records";
 
 export type {
   ActivePlayer,
@@ -159,9 +160,6 @@ export function serialQueue() {
 
 const runImport = serialQueue();
 const runLobbyWrite = serialQueue();
-
-export const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 
 const positiveIds = (values: unknown): number[] =>
   Array.isArray(values) ? values.filter((v): v is number => typeof v === "number" && v > 0) : [];

@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { currentWindow } from "./host";
-import { loadStored, storeText } from "./sharedSettings";
+import { loadStored, storeText } from "./storedSettings";
 
 const heightKey = (label: string) => `fitHeight:${label}`;
 
