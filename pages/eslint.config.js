@@ -27,4 +27,22 @@ export default defineConfig([
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
     },
   },
+  {
+    // The host's door is reached only through the command table and its wrappers.
+    files: ["src/**/*.{ts,tsx}"],
+    ignores: ["src/shared/commands.ts"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              regex: "(^|/)host$",
+              message: "Call the host through shared/commands.ts.",
+            },
+          ],
+        },
+      ],
+    },
+  },
 ]);

@@ -237,7 +237,9 @@ describe("shell wrappers", () => {
     const progress: number[] = [];
     await installUpdate((await checkForUpdate())!, (f) => progress.push(f));
     expect(progress).toEqual(expected);
-    const order = fake.invocations.map((c) => c.command).filter((c) => !c.endsWith("check"));
+    const order = fake.invocations
+      .map((c) => c.command)
+      .filter((c) => !c.endsWith("check") && !c.startsWith("plugin:event|"));
     expect(order).toEqual(["plugin:updater|download_and_install", "plugin:process|restart"]);
   });
 

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { checkUpdate, currentWindow, invoke, listen } from "../src/shared/host";
+import { checkUpdate, currentWindow, listen } from "../src/shared/commands";
+import { invoke } from "../src/shared/host";
 
 interface Call {
   url: string;

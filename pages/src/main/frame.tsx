@@ -3,7 +3,7 @@
 import type { ComponentChildren, JSX } from "preact";
 import { useState } from "preact/hooks";
 import { getWindowMode, setBorderless, type WindowMode } from "../shared/clientOps";
-import { currentWindow } from "../shared/host";
+import { currentWindow } from "../shared/commands";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { usePoll } from "../shared/usePoll";
 import { Icon } from "./blocks";

@@ -8,7 +8,7 @@ import {
   type LaneAlignment,
 } from "../shared/alignment";
 import { getStartWithWindows, setStartWithWindows } from "../shared/appHost";
-import { invoke } from "../shared/host";
+import { appCommands, callApp } from "../shared/commands";
 import {
   defaultOverlayLayout,
   setOverlayLayout,
@@ -244,7 +244,7 @@ export function SettingsTab(props: { phase: string | null }) {
   const [startWithWindows, changeStartWithWindows] = useStartWithWindows();
   const spikeAlerts = useSpikeAlerts();
   useEffect(() => void getLogPath().then(setLogPath), []);
-  const resetPanel = () => void invoke("reset_overlay_position").catch(() => undefined);
+  const resetPanel = () => void callApp(appCommands.resetOverlayPosition).catch(() => undefined);
   return (
     <>
       <LargeTitle title="Settings" />

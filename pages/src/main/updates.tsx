@@ -1,7 +1,7 @@
 // The update banner at the top of every tab and the Settings tab's "Check for updates" button.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { checkForUpdate, checkForUpdateOrError, installUpdate, isMidGame } from "../shared/appHost";
-import type { Update } from "../shared/host";
+import type { Update } from "../shared/commands";
 import { writeLog } from "../shared/pageLog";
 
 export const updateCheckIntervalMs = 10_000;

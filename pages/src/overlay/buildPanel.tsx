@@ -7,7 +7,7 @@ import type { PurchasePlan } from "../advisor/purchasePlan";
 import { buildSlotCount, type SlotOption } from "../advisor/slotOptions";
 import type { SkillAdvice, StarterPlan } from "../advisor/skillOrder";
 import type { SpikeAlert } from "../advisor/spikeWatch";
-import { invoke } from "../shared/host";
+import { appCommands, callApp } from "../shared/commands";
 import { setBuildTab, setFocusEnemy } from "../shared/sharedSettings";
 import { championIconUrl, itemIconUrl, type StaticData } from "../shared/staticData";
 
@@ -148,7 +148,7 @@ export function BuildPanel(props: BuildPanelProps) {
 
 function startDrag(event: MouseEvent) {
   if (event.button !== 0) return;
-  invoke("drag_overlay").catch(() => undefined);
+  callApp(appCommands.dragOverlay).catch(() => undefined);
 }
 
 function Header({ embedded }: { embedded: boolean }) {

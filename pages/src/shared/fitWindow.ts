@@ -2,7 +2,7 @@
 // the last height per window so the next start opens at it.
 
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { currentWindow } from "./host";
+import { currentWindow } from "./commands";
 import { loadStored, storeText } from "./storedSettings";
 
 const heightKey = (label: string) => `fitHeight:${label}`;
