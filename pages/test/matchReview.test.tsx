@@ -11,7 +11,8 @@ import {
   reviewTiles,
   readBreakdown,
 } from "../src/profile/matchReviewModel";
-import { type Breakdown, type MatchFacts, statsBaseUrl } from "../src/shared/statsApi";
+import { statsBaseUrl } from "../src/shared/statsApi";
+import type { Breakdown, MatchFacts } from "../src/shared/statsTypes";
 import fixture from "./fixtures/match-review.json";
 import { type FetchAnswer, fetchRoutes } from "./support/fetchRoutes";
 import { type Mounted, mount, tabData } from "./support/tabs";

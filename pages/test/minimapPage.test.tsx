@@ -11,7 +11,7 @@ import {
 } from "./support/overlayPage";
 import { aramGame, fixtureData, midGame, redSideJungler } from "./fixtures/advisorFixtures";
 import type { LiveEvent, LiveGameData } from "../src/shared/liveGame";
-import type { JunglePath } from "../src/shared/statsApi";
+import type { JunglePath } from "../src/shared/statsTypes";
 import { fetchJunglePath } from "../src/shared/statsApi";
 import {
   campTimers,

@@ -5,7 +5,7 @@ import {
   scoreGrade,
   type PerformanceLine,
 } from "../src/shared/performanceScoring";
-import type { Benchmarks } from "../src/shared/statsApi";
+import type { Benchmarks } from "../src/shared/statsTypes";
 
 // Ten minutes exactly on these averages score 50 everywhere.
 const bench: Benchmarks = {

@@ -10,7 +10,8 @@ import {
 } from "./support/overlayPage";
 import { fixtureData, midGame, playerOf, redSideJungler } from "./fixtures/advisorFixtures";
 import type { LiveGameData } from "../src/shared/liveGame";
-import type { PremadeGroup, ScoutReport, ScoutResult } from "../src/shared/statsApi";
+import type { ScoutResult } from "../src/shared/statsApi";
+import type { PremadeGroup, ScoutReport } from "../src/shared/statsTypes";
 import { fetchPremades, fetchScoutReport } from "../src/shared/statsApi";
 import { scoutReportLines } from "../src/overlay/scoutModel";
 import { ScoutPage } from "../src/overlay/scoutPage";

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { formatPercentMathRound } from "../src/shared/numberFormats";
 import { fetchRoutes, hangingFetch } from "./support/fetchRoutes";
 
 type StatsApi = typeof import("../src/shared/statsApi");
@@ -417,6 +418,6 @@ describe("queue helpers and labels", () => {
   });
 
   it("formats percentages", () => {
-    expect([0.5049, 1, 0.534, 0].map(api.formatPercent)).toEqual(["50%", "100%", "53%", "0%"]);
+    expect([0.5049, 1, 0.534, 0].map(formatPercentMathRound)).toEqual(["50%", "100%", "53%", "0%"]);
   });
 });

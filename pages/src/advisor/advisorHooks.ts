@@ -13,9 +13,8 @@ import {
   rankedSoloQueue,
   statsQueue,
   swiftplayQueue,
-  type SlotMode,
-  type SlotOptions,
 } from "../shared/statsApi";
+import type { SlotMode, SlotOptions } from "../shared/statsTypes";
 import { usePoll, usePolledValue } from "../shared/usePoll";
 import { buildAdvice, type BuildAdvice } from "./buildAdvice";
 import { laneBoard, statsBlend, type LaneBoard } from "./laneBoard";

@@ -23,20 +23,22 @@ import {
   itemIconUrl,
 } from "../shared/staticData";
 import {
-  type ChampionDetail,
-  type ChampionStatsRow,
-  type CombosReport,
-  type InsightMatchup,
   aramQueue,
   fetchChampionDetail,
   fetchChampions,
   fetchCombos,
   fetchInsights,
-  formatPercent,
   minStatGames,
   patchLabel,
   queueForMap,
 } from "../shared/statsApi";
+import type {
+  ChampionDetail,
+  ChampionStatsRow,
+  CombosReport,
+  InsightMatchup,
+} from "../shared/statsTypes";
+import { formatPercentMathRound } from "../shared/numberFormats";
 import { usePoll } from "../shared/usePoll";
 import { scoutRoleWords } from "../overlay/scoutModel";
 import { Switch } from "./blocks";
@@ -175,7 +177,7 @@ function ownPicks(
   return yourPicksForPosition(history, position, unavailable).map((record) => {
     const row = meta.find((r) => r.championId === record.championId);
     const metaNote =
-      row && row.games >= minStatGames ? ` · ${formatPercent(row.winRate)} meta` : "";
+      row && row.games >= minStatGames ? ` · ${formatPercentMathRound(row.winRate)} meta` : "";
     return {
       championId: record.championId,
       games: record.games,
@@ -232,6 +234,10 @@ export function ChampSelectHelper(props: { data: StaticData }) {
   const { opponent } = suggestions;
   const opponentData = opponent !== undefined ? data.championsByKey.get(opponent) : undefined;
 
+  const inSelect = state !== null;
+  const enemyIds = joinIds(state?.enemies);
+  const unavailableIds = joinIds(state?.unavailable);
+  const benchIds = joinIds(state?.bench);
   useEffect(() => {
     if (!state) return;
     let cancelled = false;
@@ -246,16 +252,10 @@ export function ChampSelectHelper(props: { data: StaticData }) {
     return () => {
       cancelled = true;
     };
-  }, [
-    state === null,
-    position,
-    champion,
-    aram,
-    joinIds(state?.enemies),
-    joinIds(state?.unavailable),
-    joinIds(state?.bench),
-    history,
-  ]);
+    // Keyed by the parts of the session that change the advice: every poll brings a new state
+    // object, and asking again on each would refetch the suggestions every 1.5 s.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the state is read through these keys
+  }, [inSelect, position, champion, aram, enemyIds, unavailableIds, benchIds, history]);
 
   useEffect(() => {
     setOptions([]);
@@ -278,6 +278,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
     return () => {
       cancelled = true;
     };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a new poll's equal state must not ask again; the queue follows from the map
   }, [champion, position, map, opponent]);
 
   const importOption = (option: RuneOption) => {
@@ -493,15 +494,15 @@ function StatsLine(props: { detail: ChampionDetail; aram: boolean }) {
   return (
     <p class="cs-stats">
       <span>
-        <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercent(winRate)}</b> win
+        <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercentMathRound(winRate)}</b> win
       </span>
       {!aram && (
         <>
           <span>
-            <b>{formatPercent(figure(detail.pickRate))}</b> pick
+            <b>{formatPercentMathRound(figure(detail.pickRate))}</b> pick
           </span>
           <span>
-            <b>{formatPercent(figure(detail.banRate))}</b> ban
+            <b>{formatPercentMathRound(figure(detail.banRate))}</b> ban
           </span>
         </>
       )}
@@ -521,8 +522,10 @@ function MatchupLine(props: {
         {row && row.games >= minStatGames ? (
           <>
             You win{" "}
-            <b class={row.winRate >= 0.5 ? "wr-up" : "wr-bad"}>{formatPercent(row.winRate)}</b> of{" "}
-            {row.games.toLocaleString()} games
+            <b class={row.winRate >= 0.5 ? "wr-up" : "wr-bad"}>
+              {formatPercentMathRound(row.winRate)}
+            </b>{" "}
+            of {row.games.toLocaleString()} games
           </>
         ) : (
           "Not enough games for this matchup yet"
@@ -712,7 +715,7 @@ export function AramBenchCard(props: { options: AramBenchRow[]; data: StaticData
               name={name}
               winRate={enough ? option.winRate : null}
             >
-              <b>{enough ? `${formatPercent(option.winRate)} WR` : "—"}</b>
+              <b>{enough ? `${formatPercentMathRound(option.winRate)} WR` : "—"}</b>
               <span>{enough ? `${option.games.toLocaleString()} games` : "not enough games"}</span>
             </RankedEntry>
           );
@@ -843,7 +846,7 @@ function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData })
         })}
       </span>
       <span class="cs-num">
-        <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercent(winRate)} WR</b>
+        <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercentMathRound(winRate)} WR</b>
         <span>{figure(setup.games).toLocaleString()} games</span>
       </span>
     </li>

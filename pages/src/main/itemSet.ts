@@ -4,7 +4,8 @@ import { isBoots, isCompletedItem, isTier1Boots } from "../advisor/items";
 import { idSegment, lcuRequest, ownPagePattern, serialQueue } from "../shared/clientOps";
 import { isRecord } from "../shared/records";
 import type { ItemData, StaticData } from "../shared/staticData";
-import { formatPercent, type ItemStats } from "../shared/statsApi";
+import type { ItemStats } from "../shared/statsTypes";
+import { formatPercentMathRound } from "../shared/numberFormats";
 import { smoothedWinRate } from "./pickAdvice";
 
 export interface ItemSetEntry {
@@ -96,7 +97,7 @@ export function buildItemSetBlocks(
   const average = core.reduce((sum, r) => sum + r.stats.winRate, 0) / (core.length || 1);
   const blocks: ItemSetBlock[] = [
     {
-      type: core.length ? `Core build · ${formatPercent(average)} avg WR` : "Core build",
+      type: core.length ? `Core build · ${formatPercentMathRound(average)} avg WR` : "Core build",
       items: entries(core),
     },
     { type: "Boots", items: entries(boots) },

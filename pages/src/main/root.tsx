@@ -168,7 +168,7 @@ function useAutoTab(gameActive: boolean, phase: string | null, setTab: (tab: Tab
       setTab("home");
     }
     wasActive.current = gameActive;
-  }, [gameActive, phase]);
+  }, [gameActive, phase, setTab]);
 }
 
 /** Stores both previews as off before anything reads them, so no run starts with one on. */
@@ -240,6 +240,7 @@ function MainPage() {
   const configKey = JSON.stringify(config);
   useEffect(() => {
     setOverlayState(config).catch(() => undefined);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- pushed when its JSON changes, not for each render's new object
   }, [configKey]);
 
   const advice = useBuildAdvice(data, inGame);

@@ -1,8 +1,9 @@
 // The gold chart of a match review: the team and lane gold differences minute by minute, the
 // player's deaths, the turning point as a band, a crosshair with a tooltip, and a table.
 import { useRef, useState } from "preact/hooks";
-import type { MatchFacts } from "../shared/statsApi";
-import { formatClock, formatSignedNumber } from "./formats";
+import type { MatchFacts } from "../shared/statsTypes";
+import { formatSignedNumber } from "../shared/numberFormats";
+import { formatClock } from "./formats";
 import {
   type TurningPoint,
   deathsNear,

@@ -32,7 +32,7 @@ export function usePerformanceScores(games: GameRecord[] | null): Map<number, Pe
     return () => {
       live = false;
     };
-    // Only a change in the games themselves scores again; the next poll's equal list does not.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a change in the games themselves scores again; the next poll's equal list does not
   }, [ids]);
   return scores;
 }
@@ -144,7 +144,7 @@ export function GamePerformanceCard(props: {
     return () => {
       live = false;
     };
-    // The line is read when the averages arrive; a new line alone does not score again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the line is read when the averages arrive; a new line alone does not score again
   }, [championId, position, queueId]);
   if (!result) return null;
   const who = result.scope === "champion" ? "player on this champion" : "player in this role";

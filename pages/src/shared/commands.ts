@@ -61,8 +61,8 @@ export const hostEvents = {
 export type AppCommand = (typeof appCommands)[keyof typeof appCommands];
 
 /** Calls one of the program's own commands; rejects with the host's error text. */
-export function callApp<T>(command: AppCommand, args: Record<string, unknown> = {}): Promise<T> {
-  return invoke<T>(command, args);
+export function callApp<T>(command: AppCommand, args?: Record<string, unknown>): Promise<T> {
+  return args === undefined ? invoke<T>(command) : invoke<T>(command, args);
 }
 
 // ----- events ------------------------------------------------------------------------------------

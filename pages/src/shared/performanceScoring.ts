@@ -1,6 +1,7 @@
 // Scores of a game from 0 to 100 against the per-minute averages of players on the same
 // champion, position and queue: 50 is exactly average, 100 twice the average or better.
-import { finiteNumber, type Benchmarks } from "./statsApi";
+import { finiteNumber } from "./statsApi";
+import type { Benchmarks } from "./statsTypes";
 
 /** What is scored of one game; a GameRecord serves as one. */
 export interface PerformanceLine {

@@ -58,6 +58,7 @@ export function usePoll(
       clearInterval(timer);
       unsubscribe(heartbeat);
     };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- restarts on the caller's dependencies; the task and interval of the start stay until then
   }, deps);
 }
 

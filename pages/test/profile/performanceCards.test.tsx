@@ -8,7 +8,8 @@ import {
 } from "../../src/profile/performanceCards";
 import type { GameRecord } from "../../src/shared/matchHistory";
 import type { PerformanceScore } from "../../src/shared/performanceScoring";
-import { fetchBenchmarks, type Benchmarks } from "../../src/shared/statsApi";
+import { fetchBenchmarks } from "../../src/shared/statsApi";
+import type { Benchmarks } from "../../src/shared/statsTypes";
 import { renderHook } from "../renderHook";
 import { gameRecord, remakeGame } from "../support/gameRecords";
 import { mount, settle, type Mounted } from "../support/tabs";

@@ -16,7 +16,8 @@ import {
   type GameRecord,
   type RankedQueue,
 } from "../../src/shared/matchHistory";
-import { fetchBenchmarks, fetchMastery, type MasteryEntry } from "../../src/shared/statsApi";
+import { fetchBenchmarks, fetchMastery } from "../../src/shared/statsApi";
+import type { MasteryEntry } from "../../src/shared/statsTypes";
 import { gameRecord, remakeGame, times } from "../support/gameRecords";
 import { settle, tabData } from "../support/tabs";
 

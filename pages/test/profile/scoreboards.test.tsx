@@ -9,7 +9,7 @@ import {
   TeamScoreboard,
 } from "../../src/profile/scoreboards";
 import { lookupPuuid } from "../../src/shared/matchHistory";
-import type { BoardPlayer, BoardTeam, MatchBoard } from "../../src/shared/statsApi";
+import type { BoardPlayer, BoardTeam, MatchBoard } from "../../src/shared/statsTypes";
 import { tabData } from "../support/tabs";
 
 vi.mock("../../src/shared/matchHistory", async (importOriginal) => ({
