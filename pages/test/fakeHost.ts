@@ -12,9 +12,10 @@ import type { DownloadEvent, Monitor, UpdateInfo } from "../src/shared/commands"
 import {
   addReceiver,
   clearReceivers,
+  labelOfPath,
   receiversOf,
   type Receiver,
-} from "../src/shared/eventReceivers";
+} from "../src/shared/hostPage";
 import type { Unlisten } from "../src/shared/host";
 
 /** Answers one call: returns (or resolves to) the result, or throws (rejects) the error. */
@@ -37,16 +38,6 @@ export interface WindowCall {
   args: Record<string, unknown>;
 }
 
-const PAGE_LABELS: Record<string, string> = {
-  "": "main",
-  index: "main",
-  overlay: "overlay",
-  lanes: "lanes",
-  minimap: "minimap",
-  hud: "hud",
-  scout: "scout",
-};
-
 const MONITOR: Monitor = {
   name: "fake",
   position: { x: 0, y: 0 },
@@ -58,8 +49,7 @@ const WINDOW = "plugin:window|";
 
 function labelFromLocation(): string {
   if (typeof location === "undefined") return "main";
-  const file = location.pathname.split("/").pop() ?? "";
-  return PAGE_LABELS[file.replace(/\.html$/, "")] ?? "main";
+  return labelOfPath(location.pathname);
 }
 
 const lcuRoutes = new Map<string, Handler>();

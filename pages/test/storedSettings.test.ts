@@ -29,15 +29,7 @@ import {
   storeSetting,
   type StoredSetting,
 } from "../src/shared/storedSettings";
-import {
-  autoAcceptSetting,
-  itemsModeSetting,
-  lanesPreviewHeld,
-  lanesSetting,
-  openOnLeagueSetting,
-  scoutSetting,
-  trayOnCloseSetting,
-} from "../src/main/rootSettings";
+import { rootSettings } from "../src/main/rootSettings";
 
 beforeEach(() => localStorage.clear());
 
@@ -84,28 +76,34 @@ describe("the stored text of every setting", () => {
     ["lanesPreview", () => setLanesPreview(false), "off", lanesPreviewSetting, false],
     [
       "itemsMode",
-      () => storeSetting(itemsModeSetting, "always"),
+      () => storeSetting(rootSettings.itemsMode, "always"),
       "always",
-      itemsModeSetting,
+      rootSettings.itemsMode,
       "always",
     ],
-    ["lanes", () => storeSetting(lanesSetting, "off"), "off", lanesSetting, "off"],
-    ["scout", () => storeSetting(scoutSetting, "off"), "off", scoutSetting, "off"],
+    ["lanes", () => storeSetting(rootSettings.lanes, "off"), "off", rootSettings.lanes, "off"],
+    ["scout", () => storeSetting(rootSettings.scout, "off"), "off", rootSettings.scout, "off"],
     [
       "trayOnClose",
-      () => storeSetting(trayOnCloseSetting, "off"),
+      () => storeSetting(rootSettings.trayOnClose, "off"),
       "off",
-      trayOnCloseSetting,
+      rootSettings.trayOnClose,
       "off",
     ],
     [
       "openOnLeague",
-      () => storeSetting(openOnLeagueSetting, "on"),
+      () => storeSetting(rootSettings.openOnLeague, "on"),
       "on",
-      openOnLeagueSetting,
+      rootSettings.openOnLeague,
       "on",
     ],
-    ["autoAccept", () => storeSetting(autoAcceptSetting, "on"), "on", autoAcceptSetting, "on"],
+    [
+      "autoAccept",
+      () => storeSetting(rootSettings.autoAccept, "on"),
+      "on",
+      rootSettings.autoAccept,
+      "on",
+    ],
   ];
   it.each(cases)("%s: %s", (key, write, text, setting, value) => {
     write();
@@ -116,12 +114,12 @@ describe("the stored text of every setting", () => {
 
   it("gives each root setting its default while nothing is stored", () => {
     const defaults = [
-      itemsModeSetting,
-      lanesSetting,
-      scoutSetting,
-      trayOnCloseSetting,
-      openOnLeagueSetting,
-      autoAcceptSetting,
+      rootSettings.itemsMode,
+      rootSettings.lanes,
+      rootSettings.scout,
+      rootSettings.trayOnClose,
+      rootSettings.openOnLeague,
+      rootSettings.autoAccept,
     ].map(readStored);
     expect(defaults).toEqual(["tab", "on", "on", "on", "on", "off"]);
   });
@@ -159,15 +157,15 @@ describe("HeldSettings", () => {
   it("reads each setting once, and later storage changes leave the page's copy alone", () => {
     localStorage.setItem("autoAccept", "on");
     const held = new HeldSettings();
-    expect(held.value(autoAcceptSetting)).toBe("on");
+    expect(held.value(rootSettings.autoAccept)).toBe("on");
     localStorage.setItem("autoAccept", "off");
-    expect(held.value(autoAcceptSetting)).toBe("on");
-    expect(new HeldSettings().value(autoAcceptSetting)).toBe("off");
+    expect(held.value(rootSettings.autoAccept)).toBe("on");
+    expect(new HeldSettings().value(rootSettings.autoAccept)).toBe("off");
   });
 
   it("starts the lanes preview off whatever storage holds", () => {
     localStorage.setItem("lanesPreview", "on");
-    expect(new HeldSettings().value(lanesPreviewHeld)).toBe(false);
+    expect(new HeldSettings().value(rootSettings.lanesPreview)).toBe(false);
   });
 
   it("tells its subscribers of a change, stores it and announces only what should be", () => {
@@ -177,10 +175,10 @@ describe("HeldSettings", () => {
     const announced: (string | null)[] = [];
     const listener = (event: StorageEvent) => announced.push(event.key);
     window.addEventListener("storage", listener);
-    held.set(trayOnCloseSetting, "off");
-    held.set(lanesPreviewHeld, true);
+    held.set(rootSettings.trayOnClose, "off");
+    held.set(rootSettings.lanesPreview, true);
     unsubscribe();
-    held.set(scoutSetting, "off");
+    held.set(rootSettings.scout, "off");
     window.removeEventListener("storage", listener);
     expect(seen).toEqual(["changed", "changed"]);
     expect(announced).toEqual(["lanesPreview"]);
@@ -193,14 +191,14 @@ describe("HeldSettings", () => {
 
   it("keeps a change for the page when storage refuses it", () => {
     const held = new HeldSettings();
-    expect(held.value(itemsModeSetting)).toBe("tab");
+    expect(held.value(rootSettings.itemsMode)).toBe("tab");
     Object.defineProperty(globalThis, "localStorage", {
       configurable: true,
       get: () => {
         throw new DOMException("The operation is insecure.", "SecurityError");
       },
     });
-    held.set(itemsModeSetting, "off");
-    expect(held.value(itemsModeSetting)).toBe("off");
+    held.set(rootSettings.itemsMode, "off");
+    expect(held.value(rootSettings.itemsMode)).toBe("off");
   });
 });

@@ -26,15 +26,7 @@ import { HeldSettings, HeldSettingsContext, useStoredSetting } from "../shared/s
 import { usePoll } from "../shared/usePoll";
 import type { TabId } from "./frame";
 import { MainLayout } from "./layout";
-import {
-  autoAcceptSetting,
-  itemsModeSetting,
-  lanesPreviewHeld,
-  lanesSetting,
-  openOnLeagueSetting,
-  scoutSetting,
-  trayOnCloseSetting,
-} from "./rootSettings";
+import { rootSettings } from "./rootSettings";
 
 export const phaseIntervalMs = 1500;
 export const lobbyPicksIntervalMs = 3000;
@@ -191,13 +183,13 @@ export function App() {
 
 function MainPage() {
   const [tab, setTab] = useState<TabId>("home");
-  const [lanesPreview] = useStoredSetting(lanesPreviewHeld);
-  const [trayOnClose] = useStoredSetting(trayOnCloseSetting);
-  const [openOnLeague] = useStoredSetting(openOnLeagueSetting);
-  const [autoAccept] = useStoredSetting(autoAcceptSetting);
-  const [itemsMode] = useStoredSetting(itemsModeSetting);
-  const [lanes] = useStoredSetting(lanesSetting);
-  const [scout] = useStoredSetting(scoutSetting);
+  const [lanesPreview] = useStoredSetting(rootSettings.lanesPreview);
+  const [trayOnClose] = useStoredSetting(rootSettings.trayOnClose);
+  const [openOnLeague] = useStoredSetting(rootSettings.openOnLeague);
+  const [autoAccept] = useStoredSetting(rootSettings.autoAccept);
+  const [itemsMode] = useStoredSetting(rootSettings.itemsMode);
+  const [lanes] = useStoredSetting(rootSettings.lanes);
+  const [scout] = useStoredSetting(rootSettings.scout);
   const { data, error } = useStaticData();
   const jungleTimers = useOverlayToggle("jungleTimers");
   const junglePath = useOverlayToggle("junglePath");

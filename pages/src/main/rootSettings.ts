@@ -4,17 +4,14 @@
 import { lanesPreviewSetting } from "../shared/alignment";
 import { textSetting, type HeldSetting } from "../shared/storedSettings";
 
-/** "tab", "always" or "off"; pushed to the native side exactly as stored. */
-export const itemsModeSetting = textSetting("itemsMode", "tab");
-export const lanesSetting = textSetting("lanes", "on");
-export const scoutSetting = textSetting("scout", "on");
-export const trayOnCloseSetting = textSetting("trayOnClose", "on");
-export const openOnLeagueSetting = textSetting("openOnLeague", "on");
-export const autoAcceptSetting = textSetting("autoAccept", "off");
-
-/** The scoreboard alignment preview: off at every start, stored for the lanes page to follow. */
-export const lanesPreviewHeld: HeldSetting<boolean> = {
-  ...lanesPreviewSetting,
-  start: false,
-  announced: true,
-};
+export const rootSettings = {
+  /** "tab", "always" or "off"; pushed to the native side exactly as stored. */
+  itemsMode: textSetting("itemsMode", "tab"),
+  lanes: textSetting("lanes", "on"),
+  scout: textSetting("scout", "on"),
+  trayOnClose: textSetting("trayOnClose", "on"),
+  openOnLeague: textSetting("openOnLeague", "on"),
+  autoAccept: textSetting("autoAccept", "off"),
+  /** The scoreboard alignment preview: off at every start, stored for the lanes page to follow. */
+  lanesPreview: { ...lanesPreviewSetting, start: false, announced: true } as HeldSetting<boolean>,
+} as const;

@@ -27,15 +27,7 @@ import { useStoredSetting, type HeldSetting } from "../shared/storedSettings";
 import { disclaimerText, Group, LargeTitle, Row, Segmented, Switch } from "./blocks";
 import { FullscreenBanner } from "./frame";
 import { platformTexts } from "./platformTexts";
-import {
-  autoAcceptSetting,
-  itemsModeSetting,
-  lanesPreviewHeld,
-  lanesSetting,
-  openOnLeagueSetting,
-  scoutSetting,
-  trayOnCloseSetting,
-} from "./rootSettings";
+import { rootSettings } from "./rootSettings";
 import { CheckForUpdatesButton } from "./updates";
 
 const itemsModeOptions = [
@@ -237,9 +229,9 @@ function useStartWithWindows(): [boolean, (on: boolean) => void] {
 }
 
 export function SettingsTab(props: { phase: string | null }) {
-  const [itemsMode, setItemsMode] = useStoredSetting(itemsModeSetting);
-  const [lanes] = useStoredSetting(lanesSetting);
-  const [lanesPreview, setLanesPreview] = useStoredSetting(lanesPreviewHeld);
+  const [itemsMode, setItemsMode] = useStoredSetting(rootSettings.itemsMode);
+  const [lanes] = useStoredSetting(rootSettings.lanes);
+  const [lanesPreview, setLanesPreview] = useStoredSetting(rootSettings.lanesPreview);
   const [logPath, setLogPath] = useState<string | null>(null);
   const [startWithWindows, changeStartWithWindows] = useStartWithWindows();
   const spikeAlerts = useSpikeAlerts();
@@ -267,18 +259,18 @@ export function SettingsTab(props: { phase: string | null }) {
           title="Open when League starts"
           detail="Brings up Brindleway as soon as the League client opens"
         >
-          <TextSwitch setting={openOnLeagueSetting} label="Open when League starts" />
+          <TextSwitch setting={rootSettings.openOnLeague} label="Open when League starts" />
         </Row>
         <Row
           title="Keep running in the tray when closed"
           detail="Off: closing the window quits Brindleway"
         >
-          <TextSwitch setting={trayOnCloseSetting} label="Keep running in the tray" />
+          <TextSwitch setting={rootSettings.trayOnClose} label="Keep running in the tray" />
         </Row>
       </Group>
       <Group header="Queue">
         <Row title="Auto-accept matches" detail="Accepts the match found pop-up for you">
-          <TextSwitch setting={autoAcceptSetting} label="Auto-accept matches" />
+          <TextSwitch setting={rootSettings.autoAccept} label="Auto-accept matches" />
         </Row>
       </Group>
       <Group
@@ -307,13 +299,13 @@ export function SettingsTab(props: { phase: string | null }) {
           />
         </Row>
         <Row title="Lane gold & CS on the scoreboard" detail="Inside League's Tab scoreboard">
-          <TextSwitch setting={lanesSetting} label="Lane gold and CS" />
+          <TextSwitch setting={rootSettings.lanes} label="Lane gold and CS" />
         </Row>
         <Row
           title="Loading screen scouting"
           detail="Your lane opponent's and the enemy jungler's habits"
         >
-          <TextSwitch setting={scoutSetting} label="Loading screen scouting" />
+          <TextSwitch setting={rootSettings.scout} label="Loading screen scouting" />
         </Row>
       </Group>
       <Group

@@ -7,7 +7,7 @@
 // a JSON string. Events arrive through window.__bwHost.dispatch(name, payload), which the host
 // calls in every window.
 
-import { addReceiver, receiversOf, type Receiver } from "./eventReceivers";
+import { addReceiver, labelOfPath, receiversOf, type Receiver } from "./hostPage";
 
 export type Unlisten = () => void;
 
@@ -68,18 +68,7 @@ export function listen(event: string, receive: Receiver): Unlisten {
   return addReceiver(event, receive);
 }
 
-const PAGE_LABELS: Record<string, string> = {
-  "": "main",
-  index: "main",
-  overlay: "overlay",
-  lanes: "lanes",
-  minimap: "minimap",
-  hud: "hud",
-  scout: "scout",
-};
-
 /** The label of the window this page runs in, from the page's own address. */
 export function currentLabel(): string {
-  const file = location.pathname.split("/").pop() ?? "";
-  return PAGE_LABELS[file.replace(/\.html$/, "")] ?? "main";
+  return labelOfPath(location.pathname);
 }

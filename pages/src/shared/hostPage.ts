@@ -1,5 +1,5 @@
-// The page's receivers of host events by name: the table behind host.ts's `listen`, shared with
-// the test fake so that both keep and drop receivers alike.
+// The page's own side of the bridge, shared by host.ts and its test fake so that both behave
+// alike: the receivers of host events by name, and the window label of a page's address.
 
 export type Receiver = (payload: unknown) => void;
 
@@ -24,4 +24,20 @@ export function receiversOf(event: string): Receiver[] {
 /** Forgets every receiver (the test fake's reset). */
 export function clearReceivers(): void {
   receivers.clear();
+}
+
+const pageLabels: Readonly<Record<string, string>> = {
+  "": "main",
+  index: "main",
+  overlay: "overlay",
+  lanes: "lanes",
+  minimap: "minimap",
+  hud: "hud",
+  scout: "scout",
+};
+
+/** The window label of a page's path: "/lanes.html" gives "lanes"; anything unknown is main. */
+export function labelOfPath(pathname: string): string {
+  const file = (pathname.split("/").pop() ?? "").replace(/\.html$/, "");
+  return Object.hasOwn(pageLabels, file) ? pageLabels[file] : "main";
 }
