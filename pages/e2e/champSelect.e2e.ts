@@ -35,7 +35,13 @@ const ahri = {
   patch: "15.22",
   runes: [
     { primaryStyleId: 8100, subStyleId: 8300, perkIds: perks, games: 2400, winRate: 0.545 },
-    { primaryStyleId: 8200, subStyleId: 8100, perkIds: [8229, ...perks.slice(1)], games: 900, winRate: 0.52 },
+    {
+      primaryStyleId: 8200,
+      subStyleId: 8100,
+      perkIds: [8229, ...perks.slice(1)],
+      games: 900,
+      winRate: 0.52,
+    },
   ],
   spells: [{ spellIds: [4, 14] }],
   matchups: [
@@ -116,7 +122,10 @@ describe("champion select", () => {
       const me = { cellId: 0, championId: 0, championPickIntent: 103, assignedPosition: "middle" };
       const session = {
         localPlayerCellId: 0,
-        myTeam: [{ ...me, spell1Id: 4, spell2Id: 14 }, { cellId: 1, championId: 86 }],
+        myTeam: [
+          { ...me, spell1Id: 4, spell2Id: 14 },
+          { cellId: 1, championId: 86 },
+        ],
         theirTeam: [
           { cellId: 5, championId: 54 },
           { cellId: 6, championId: 238 },
@@ -124,7 +133,10 @@ describe("champion select", () => {
       };
       (window as unknown as { session: typeof session }).session = session;
       fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "ChampSelect");
-      fake.route("GET", "/lol-gameflow/v1/session", { gameData: { queue: { id: 420 } }, map: { id: 11 } });
+      fake.route("GET", "/lol-gameflow/v1/session", {
+        gameData: { queue: { id: 420 } },
+        map: { id: 11 },
+      });
       fake.route("GET", "/lol-champ-select/v1/session", () => session);
       fake.route("GET", "/lol-summoner/v1/current-summoner", {
         gameName: "Fox Fire",

@@ -218,20 +218,23 @@ async function openHome(): Promise<{ page: Page; problems: string[] }> {
   };
   const historyPath =
     "/lol-match-history/v1/products/lol/current-summoner/matches?begIndex=0&endIndex=20";
-  await page.evaluate(([reply, ranked, path]) => {
-    const fake = window.__bwFake!;
-    fake.route("GET", "/lol-summoner/v1/current-summoner", {
-      gameName: "Faker",
-      tagLine: "KR1",
-      puuid: "p-1",
-      summonerLevel: 512,
-      profileIconId: 29,
-    });
-    fake.route("GET", "/lol-ranked/v1/current-ranked-stats", ranked);
-    fake.route("GET", path, reply);
-    // The phase's first answer changes Home's refresh key, so it reads the client again.
-    fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "None");
-  }, [history, ranks, historyPath] as const);
+  await page.evaluate(
+    ([reply, ranked, path]) => {
+      const fake = window.__bwFake!;
+      fake.route("GET", "/lol-summoner/v1/current-summoner", {
+        gameName: "Faker",
+        tagLine: "KR1",
+        puuid: "p-1",
+        summonerLevel: 512,
+        profileIconId: 29,
+      });
+      fake.route("GET", "/lol-ranked/v1/current-ranked-stats", ranked);
+      fake.route("GET", path, reply);
+      // The phase's first answer changes Home's refresh key, so it reads the client again.
+      fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "None");
+    },
+    [history, ranks, historyPath] as const,
+  );
   return { page, problems };
 }
 

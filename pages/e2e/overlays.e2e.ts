@@ -146,14 +146,12 @@ describe("the overlay pages in a game", () => {
     const totals = await textsOf(page, ".chip-totals-row");
     expect(totals[0]).toMatch(/^[\d,]+[◀▶=][\d,]+$/);
     // The chips sit at their percentages of the window's height, centred on the middle line.
-    const centres = await page
-      .locator(".chip")
-      .evaluateAll((chips) =>
-        chips.map((c) => {
-          const box = c.getBoundingClientRect();
-          return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
-        }),
-      );
+    const centres = await page.locator(".chip").evaluateAll((chips) =>
+      chips.map((c) => {
+        const box = c.getBoundingClientRect();
+        return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
+      }),
+    );
     const tops = [21, 34, 41.8, 49.6, 57.4, 65.2];
     expect(centres).toEqual(tops.map((percent) => [110, Math.round(10.8 * percent)]));
     expect(problems).toEqual([]);

@@ -14,7 +14,14 @@ const results = resolve(__dirname, "../test-results");
 let server: PageServer;
 let browser: Browser;
 
-const benchmarks = { cs: 7.4, vision: 0.6, takedowns: 0.5, deaths: 0.2, damage: 820, scope: "champion" };
+const benchmarks = {
+  cs: 7.4,
+  vision: 0.6,
+  takedowns: 0.5,
+  deaths: 0.2,
+  damage: 820,
+  scope: "champion",
+};
 const stats: StatsTable = {
   "/api/mastery?riotId=Fox%20Fire%23EUW": {
     body: [
@@ -67,7 +74,12 @@ beforeAll(async () => {
   server = await startServer(dist);
   browser = await launchBrowser();
   await browser.context.route("**/*", (route) =>
-    route.request().url().startsWith(server.origin + "/") ? route.continue() : route.abort(),
+    route
+      .request()
+      .url()
+      .startsWith(server.origin + "/")
+      ? route.continue()
+      : route.abort(),
   );
   await serveServices(browser.context, () => stats);
 });
@@ -98,12 +110,26 @@ describe("the player profile", () => {
       fake.route("GET", "/lol-ranked/v1/ranked-stats/puuid-fox", {
         queues: [
           {
-            queueType: "RANKED_SOLO_5x5", tier: "GOLD", division: "II", leaguePoints: 45,
-            wins: 31, losses: 27, highestTier: "PLATINUM", highestDivision: "IV",
-            previousSeasonHighestTier: "NONE", previousSeasonEndTier: "SILVER",
+            queueType: "RANKED_SOLO_5x5",
+            tier: "GOLD",
+            division: "II",
+            leaguePoints: 45,
+            wins: 31,
+            losses: 27,
+            highestTier: "PLATINUM",
+            highestDivision: "IV",
+            previousSeasonHighestTier: "NONE",
+            previousSeasonEndTier: "SILVER",
             previousSeasonEndDivision: "I",
           },
-          { queueType: "RANKED_FLEX_SR", tier: "NONE", division: "NA", leaguePoints: 0, wins: 0, losses: 0 },
+          {
+            queueType: "RANKED_FLEX_SR",
+            tier: "NONE",
+            division: "NA",
+            leaguePoints: 0,
+            wins: 0,
+            losses: 0,
+          },
         ],
       });
       const path = "/lol-match-history/v1/products/lol/puuid-fox/matches";

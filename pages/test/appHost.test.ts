@@ -231,14 +231,15 @@ describe("shell wrappers", () => {
     ],
   ] as const)("installs an update %s, then restarts", async (_name, events, expected) => {
     const { fake, checkForUpdate, installUpdate } = await loadPage();
-    fake.offerUpdate(
-      { version: "1.7.0", currentVersion: "1.6.0", notes: "", date: null },
-      [...events],
-    );
+    fake.offerUpdate({ version: "1.7.0", currentVersion: "1.6.0", notes: "", date: null }, [
+      ...events,
+    ]);
     const progress: number[] = [];
     await installUpdate((await checkForUpdate())!, (f) => progress.push(f));
     expect(progress).toEqual(expected);
-    const order = fake.invocations.map((c) => c.command).filter((c) => !c.endsWith("check"));
+    const order = fake.invocations
+      .map((c) => c.command)
+      .filter((c) => !c.endsWith("check") && !c.startsWith("plugin:event|"));
     expect(order).toEqual(["plugin:updater|download_and_install", "plugin:process|restart"]);
   });
 

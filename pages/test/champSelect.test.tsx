@@ -1,7 +1,13 @@
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fake } from "./fakeHost";
-import { advance, deferred, mountPage, resetOverlayPage, storeSetting } from "./support/overlayPage";
+import {
+  advance,
+  deferred,
+  mountPage,
+  resetOverlayPage,
+  storeSetting,
+} from "./support/overlayPage";
 import { fixtureData } from "./fixtures/advisorFixtures";
 import {
   ChampSelectHelper,
@@ -89,9 +95,13 @@ beforeEach(() => {
     puuid: "me",
     summonerId: 42,
   });
-  fake.route("GET", "/lol-match-history/v1/products/lol/current-summoner/matches?begIndex=0&endIndex=20", {
-    games: { games: [] },
-  });
+  fake.route(
+    "GET",
+    "/lol-match-history/v1/products/lol/current-summoner/matches?begIndex=0&endIndex=20",
+    {
+      games: { games: [] },
+    },
+  );
   for (const position of ["MIDDLE", "NONE"]) {
     for (const champion of [103, 238]) {
       const path = `/lol-perks/v1/recommended-pages/champion/${champion}/position/${position}/map/11`;
@@ -154,10 +164,18 @@ function ahriDetail(extra: Record<string, unknown> = {}) {
 
 function serveRift() {
   stats["/api/champions"] = {
-    champions: [row(103, "MIDDLE", 5000, 0.53), row(238, "MIDDLE", 4000, 0.51), row(99, "UTILITY", 3000, 0.52)],
+    champions: [
+      row(103, "MIDDLE", 5000, 0.53),
+      row(238, "MIDDLE", 4000, 0.51),
+      row(99, "UTILITY", 3000, 0.52),
+    ],
   };
   stats["/api/champions?position=MIDDLE"] = {
-    champions: [row(103, "MIDDLE", 5000, 0.53), row(238, "MIDDLE", 4000, 0.51), row(117, "MIDDLE", 10, 0.7)],
+    champions: [
+      row(103, "MIDDLE", 5000, 0.53),
+      row(238, "MIDDLE", 4000, 0.51),
+      row(117, "MIDDLE", 10, 0.7),
+    ],
   };
   stats["/api/champions/103?position=MIDDLE"] = ahriDetail();
   stats["/api/champions/103?position=MIDDLE&vs=238"] = ahriDetail();
@@ -304,7 +322,11 @@ describe("ChampSelectHelper", () => {
     localStorage.setItem("autoImport", "false");
     stats["/api/combos/103"] = {
       combos: [
-        { name: "<img src=x onerror=alert(1)>", sequence: ["E", "Q2", "AA", "Flash"], when: "<b>x</b>" },
+        {
+          name: "<img src=x onerror=alert(1)>",
+          sequence: ["E", "Q2", "AA", "Flash"],
+          when: "<b>x</b>",
+        },
       ],
       tip: "<script>bad()</script>",
     };
@@ -332,7 +354,11 @@ describe("ChampSelectHelper", () => {
     await nextPoll();
     expect(statsUrls.length).toBe(fetched);
     // Each poll reads the queue (cached) and the two sessions, nothing else.
-    expect(lcuLines().slice(lcu)).toEqual(Array(2).fill([`GET ${sessionPath}`, "GET /lol-gameflow/v1/session"]).flat());
+    expect(lcuLines().slice(lcu)).toEqual(
+      Array(2)
+        .fill([`GET ${sessionPath}`, "GET /lol-gameflow/v1/session"])
+        .flat(),
+    );
     expect(root.querySelector(".cs-hero-main")).toBe(hero);
     const recommended = () => lcuLines().filter((l) => l.includes("recommended")).length;
     const pagesRead = recommended();
@@ -347,7 +373,8 @@ describe("ChampSelectHelper", () => {
     const late = deferred<unknown>();
     stats["/api/champions/103?position=MIDDLE&vs=238"] = () => late.promise;
     stats["/api/champions/238?position=MIDDLE"] = ahriDetail({ runes: [runePage(50, 0.6, 9923)] });
-    stats["/api/champions/238?position=MIDDLE&vs=238"] = stats["/api/champions/238?position=MIDDLE"];
+    stats["/api/champions/238?position=MIDDLE&vs=238"] =
+      stats["/api/champions/238?position=MIDDLE"];
     pick = { intent: 103 };
     const root = await open();
     pick = { intent: 238 };
@@ -365,7 +392,12 @@ describe("ChampSelectHelper", () => {
     map = 12;
     queue = 450;
     stats["/api/champions?queue=450"] = {
-      champions: [row(103, "", 100, 0.5), row(238, "", 100, 0.6), row(99, "", 4, 1), row(86, "", 100, 0.5)],
+      champions: [
+        row(103, "", 100, 0.5),
+        row(238, "", 100, 0.6),
+        row(99, "", 4, 1),
+        row(86, "", 100, 0.5),
+      ],
     };
     fake.route("GET", "/lol-perks/v1/recommended-pages/champion/103/position/NONE/map/12", []);
     pick = { champion: 103, position: "", bench: [86, 238, 99] };
@@ -488,9 +520,9 @@ describe("import", () => {
     await settle();
     expect(root.querySelector(".cs-status")?.textContent).toBe(line);
     expect(lcuLines()).not.toContain(`PUT ${setsPath}`);
-    expect(logLines().filter((l) => l.startsWith("ERROR Item set import for Ahri failed"))).toHaveLength(
-      errors,
-    );
+    expect(
+      logLines().filter((l) => l.startsWith("ERROR Item set import for Ahri failed")),
+    ).toHaveLength(errors);
   });
 
   it("builds the item set of the champion it started with when another is hovered meanwhile", async () => {
@@ -499,7 +531,8 @@ describe("import", () => {
     stats["/api/champions/238?position=MIDDLE&vs=238"] = ahriDetail({
       items: [{ itemId: 3031, games: 300, wins: 170, winRate: 0.567 }],
     });
-    stats["/api/champions/238?position=MIDDLE"] = stats["/api/champions/238?position=MIDDLE&vs=238"];
+    stats["/api/champions/238?position=MIDDLE"] =
+      stats["/api/champions/238?position=MIDDLE&vs=238"];
     pick = { intent: 103 };
     const root = await open();
     importButton(root).click();
@@ -510,7 +543,11 @@ describe("import", () => {
     gate.resolve();
     await settle();
     const put = fake.calls("lcu_request").find((c) => c.method === "PUT")!.body as {
-      itemSets: { title: string; associatedChampions: number[]; blocks: { items: { id: string }[] }[] }[];
+      itemSets: {
+        title: string;
+        associatedChampions: number[];
+        blocks: { items: { id: string }[] }[];
+      }[];
     };
     const [set] = put.itemSets;
     expect([set.title, set.associatedChampions]).toEqual(["Brindleway: Ahri", [103]]);

@@ -471,7 +471,10 @@ describe("getChampSelectState", () => {
     theirTeam: [{ championId: 266 }, { championId: 0 }, { championId: 64 }],
     bans: { myTeamBans: [17, 0], theirTeamBans: [266, 55] },
     actions: [
-      [{ championId: 200, completed: true }, { championId: 201, completed: false }],
+      [
+        { championId: 200, completed: true },
+        { championId: 201, completed: false },
+      ],
       [{ championId: 103, completed: true }],
     ],
     benchChampions: [12, { championId: 13 }, 0, { championId: 0 }],
@@ -545,7 +548,10 @@ describe("lobby picks", () => {
 
   it.each([
     [{ gameConfig: { queueId: 420 }, localMember: { playerSlots: [] } }, null],
-    [{ gameConfig: { queueId: 490 }, localMember: {} }, { queueId: 490, slots: [] }],
+    [
+      { gameConfig: { queueId: 490 }, localMember: {} },
+      { queueId: 490, slots: [] },
+    ],
     [{ gameConfig: {} }, null],
     [null, null],
     [new Reject("404 Not Found"), null],

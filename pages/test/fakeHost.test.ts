@@ -1,7 +1,10 @@
 // The fake host answers as the real bridge does: values, or rejections with a plain text.
 
-import { beforeEach, describe, expect, it } from "vitest";
-import { currentWindow, fake, invoke, listen } from "./fakeHost";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { fake, invoke } from "./fakeHost";
+import { currentWindow, listen } from "../src/shared/commands";
+
+vi.mock("../src/shared/host", () => import("./fakeHost"));
 
 beforeEach(() => fake.reset());
 
@@ -35,14 +38,52 @@ describe("the fake host", () => {
     await expect(invoke("live_game_data")).resolves.toEqual({ a: 1 });
   });
 
-  it("delivers an event to every listener until each unlistens", async () => {
+  it("delivers an event to every listener until each unlistens, one removal removing one", async () => {
     const heard: string[] = [];
-    const first = await listen("purchase", () => heard.push("first"));
-    await listen("purchase", () => heard.push("second"));
+    const unlistens = () => fake.calls("plugin:event|unlisten");
+    const hear = (name: string) => () => heard.push(name);
+    const first = await listen("purchase", hear("first"));
+    const second = await listen("purchase", hear("second"));
+    const again = hear("again");
+    const third = await listen("purchase", again);
+    const fourth = await listen("purchase", again);
     fake.emit("purchase");
     first();
+    first();
     fake.emit("purchase");
-    expect(heard).toEqual(["first", "second", "second"]);
+    expect(unlistens()).toEqual([]);
+    third();
+    fake.emit("purchase");
+    second();
+    fourth();
+    fake.emit("purchase");
+    expect(heard).toEqual([
+      "first",
+      "second",
+      "again",
+      "again",
+      "second",
+      "again",
+      "again",
+      "second",
+      "again",
+    ]);
+    expect(fake.calls("plugin:event|listen")).toHaveLength(4);
+    expect(unlistens()).toEqual([{ event: "purchase" }]);
+    expect(fake.listenerCount("purchase")).toBe(0);
+  });
+
+  it("leaves no listener behind when the host refuses the subscription", async () => {
+    const heard: string[] = [];
+    await listen("heartbeat", () => heard.push("kept"));
+    fake.handle("plugin:event|listen", () => {
+      throw "events unavailable";
+    });
+    await expect(listen("heartbeat", () => heard.push("refused"))).rejects.toBe(
+      "events unavailable",
+    );
+    fake.emit("heartbeat");
+    expect(heard).toEqual(["kept"]);
   });
 
   it("records window calls under the page's label", async () => {

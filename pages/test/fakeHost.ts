@@ -1,22 +1,22 @@
-// A stand-in for src/shared/host.ts with the same exports, for Vitest and for the e2e build.
+// A stand-in for src/shared/host.ts with the same exports (`invoke`, `listen`, `currentLabel`),
+// for Vitest and for the e2e build; the wrappers of src/shared/commands.ts run on it unchanged.
 // Commands are answered from a route table: `lcu_request` by method and path, `live_game_data`
 // from a script of answers, any other command by name. Every call is recorded, window operations
-// also as window calls, and `emit` delivers an event to every listener of this page.
+// also as window calls, and `emit` delivers an event to the page's receivers of it.
 //
 // Vitest:  vi.mock("../src/shared/host", () => import("./fakeHost"));  then drive `fake`.
 // e2e:     the "e2e" Vite mode builds the pages with this module in place of host.ts; the page
 //          exposes the same object as window.__bwFake.
 
-import type {
-  DownloadEvent,
-  HostWindow,
-  Monitor,
-  Unlisten,
-  Update,
-  UpdateInfo,
-} from "../src/shared/host";
-
-export type { DownloadEvent, HostWindow, Monitor, Unlisten, Update, UpdateInfo };
+import type { DownloadEvent, Monitor, UpdateInfo } from "../src/shared/commands";
+import {
+  addReceiver,
+  clearReceivers,
+  labelOfPath,
+  receiversOf,
+  type Receiver,
+} from "../src/shared/hostPage";
+import type { Unlisten } from "../src/shared/host";
 
 /** Answers one call: returns (or resolves to) the result, or throws (rejects) the error. */
 export type Handler = (args: Record<string, unknown>) => unknown;
@@ -38,16 +38,6 @@ export interface WindowCall {
   args: Record<string, unknown>;
 }
 
-const PAGE_LABELS: Record<string, string> = {
-  "": "main",
-  index: "main",
-  overlay: "overlay",
-  lanes: "lanes",
-  minimap: "minimap",
-  hud: "hud",
-  scout: "scout",
-};
-
 const MONITOR: Monitor = {
   name: "fake",
   position: { x: 0, y: 0 },
@@ -59,13 +49,11 @@ const WINDOW = "plugin:window|";
 
 function labelFromLocation(): string {
   if (typeof location === "undefined") return "main";
-  const file = location.pathname.split("/").pop() ?? "";
-  return PAGE_LABELS[file.replace(/\.html$/, "")] ?? "main";
+  return labelOfPath(location.pathname);
 }
 
 const lcuRoutes = new Map<string, Handler>();
 const commands = new Map<string, Handler>();
-const listeners = new Map<string, Set<(payload: unknown) => void>>();
 let live: LiveAnswer[] = [];
 let label: string | null = null;
 let autostartEnabled = false;
@@ -90,13 +78,13 @@ export const fake = {
   scriptLive(...answers: LiveAnswer[]): void {
     live = [...answers];
   },
-  /** Delivers an event to every listener of this page, as the host does in every window. */
+  /** Delivers an event to this page, as the host does in every window. */
   emit(event: string, payload: unknown = null): void {
-    for (const handler of [...(listeners.get(event) ?? [])]) handler(payload);
+    for (const receive of receiversOf(event)) receive(payload);
   },
-  /** How many handlers listen for the event now. */
+  /** How many receivers the page has for the event now (the wrappers keep one per name). */
   listenerCount(event: string): number {
-    return listeners.get(event)?.size ?? 0;
+    return receiversOf(event).length;
   },
   /** The window label this page reports; null: taken from the page's address. */
   setLabel(value: string | null): void {
@@ -115,7 +103,7 @@ export const fake = {
   reset(): void {
     lcuRoutes.clear();
     commands.clear();
-    listeners.clear();
+    clearReceivers();
     live = [];
     label = null;
     autostartEnabled = false;
@@ -143,9 +131,9 @@ function answer(command: string, args: Record<string, unknown>): unknown {
       return update;
     case "log_path":
       return "/tmp/brindleway-fake/brindleway.log";
+    case "plugin:updater|download_and_install":
     case "plugin:event|listen":
     case "plugin:event|unlisten":
-    case "plugin:updater|download_and_install":
     case "plugin:process|restart":
     case "set_shell_prefs":
     case "set_overlay_state":
@@ -207,6 +195,10 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
     const op = command.slice(WINDOW.length);
     fake.windowCalls.push({ label: String(windowLabel), op, args: rest });
   }
+  // The offered update's download reports its progress while the command runs, as the host's does.
+  if (command === "plugin:updater|download_and_install") {
+    for (const event of downloadEvents) fake.emit("updater://progress", event);
+  }
   try {
     return (await answer(command, args)) as T;
   } catch (e) {
@@ -214,68 +206,10 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
   }
 }
 
-export async function listen(
-  event: string,
-  handler: (payload: unknown) => void,
-): Promise<Unlisten> {
-  let set = listeners.get(event);
-  if (!set) listeners.set(event, (set = new Set()));
-  set.add(handler);
-  try {
-    await invoke("plugin:event|listen", { event });
-  } catch (e) {
-    set.delete(handler);
-    throw e;
-  }
-  return () => {
-    set.delete(handler);
-    void invoke("plugin:event|unlisten", { event }).catch(() => undefined);
-  };
+export function listen(event: string, receive: Receiver): Unlisten {
+  return addReceiver(event, receive);
 }
 
 export function currentLabel(): string {
   return label ?? labelFromLocation();
-}
-
-function windowCommand<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  return invoke<T>(`plugin:window|${command}`, { label: currentLabel(), ...args });
-}
-
-export function currentWindow(): HostWindow {
-  return {
-    label: currentLabel(),
-    setSize: (width, height) =>
-      windowCommand("set_size", { value: { type: "Logical", width, height } }),
-    minimize: () => windowCommand("minimize"),
-    toggleMaximize: () => windowCommand("toggle_maximize"),
-    isMaximized: () => windowCommand("is_maximized"),
-    close: () => windowCommand("close"),
-    startDragging: () => windowCommand("start_dragging"),
-    scaleFactor: () => windowCommand("scale_factor"),
-    innerSize: () => windowCommand("inner_size"),
-    currentMonitor: () => windowCommand("current_monitor"),
-    primaryMonitor: () => windowCommand("primary_monitor"),
-  };
-}
-
-export const autostart = {
-  isEnabled: () => invoke<boolean>("plugin:autostart|is_enabled"),
-  enable: () => invoke<void>("plugin:autostart|enable"),
-  disable: () => invoke<void>("plugin:autostart|disable"),
-};
-
-export async function checkUpdate(timeoutMs?: number): Promise<Update | null> {
-  const info = await invoke<UpdateInfo | null>("plugin:updater|check", { timeout: timeoutMs });
-  if (!info) return null;
-  return {
-    ...info,
-    async downloadAndInstall(onEvent) {
-      for (const event of downloadEvents) onEvent?.(event);
-      await invoke("plugin:updater|download_and_install", { version: info.version });
-    },
-  };
-}
-
-export function relaunch(): Promise<void> {
-  return invoke("plugin:process|restart");
 }

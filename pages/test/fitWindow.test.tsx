@@ -45,8 +45,7 @@ async function runFrame() {
   await act(async () => due.forEach((frame) => frame(0)));
 }
 
-const sizes = () =>
-  fake.windowCalls.filter((c) => c.op === "set_size").map((c) => c.args.value);
+const sizes = () => fake.windowCalls.filter((c) => c.op === "set_size").map((c) => c.args.value);
 const logical = (width: number, height: number) => ({ type: "Logical", width, height });
 
 let ready = false;

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BuildAdvice } from "../src/advisor/buildAdvice";
 import type { LaneBoard, LanePlayer } from "../src/advisor/laneBoard";
+import { formatSignedNumber } from "../src/shared/numberFormats";
 import {
   diffTone,
   formatGoldShort,
-  formatSignedGold,
   GameTab,
   lanePlayerRef,
   laneRoleShort,
@@ -113,7 +113,7 @@ describe("formatters", () => {
     [-12345, "-12,345", "behind"],
     [0, "0", "even"],
   ])("a difference of %d reads %s and is %s", (value, shown, tone) => {
-    expect(formatSignedGold(value)).toBe(shown);
+    expect(formatSignedNumber(value)).toBe(shown);
     expect(diffTone(value)).toBe(tone);
   });
 

@@ -115,9 +115,7 @@ describe("HomeTab", () => {
     expect(text(root, ".stat-row .stat-label")).toBe("Last 4 games");
     expect(text(root, ".stat-row .stat-sub")).toBe("2W 2L");
     expect(texts(root, ".tips li")).toEqual([]);
-    expect(text(root, ".work-on p.muted")).toBe(
-      "Play a few more games and tips will appear here.",
-    );
+    expect(text(root, ".work-on p.muted")).toBe("Play a few more games and tips will appear here.");
 
     const rows = [...root.querySelectorAll<HTMLElement>(".matches > li")];
     expect(rows.map((r) => r.className)).toEqual([
@@ -138,10 +136,7 @@ describe("HomeTab", () => {
     expect(text(rows[3], ".match-result")).toBe("Remake");
     expect(text(rows[4], ".match-main .muted")).toMatch(/^Custom · /);
     expect(rows[4].querySelector("img")?.getAttribute("alt")).toBe("Lux");
-    expect(texts(root, ".champ-records li")).toEqual([
-      "Ahri2W 0L · 3.7 KDA",
-      "Zed0W 1L · 2.0 KDA",
-    ]);
+    expect(texts(root, ".champ-records li")).toEqual(["Ahri2W 0L · 3.7 KDA", "Zed0W 1L · 2.0 KDA"]);
   });
 
   it("has no summary tiles when no game counts", async () => {
@@ -157,9 +152,7 @@ describe("HomeTab", () => {
     const root = await open();
     expect(text(root, ".home-columns .card p.muted")).toBe("No recent games found.");
     expect(root.querySelectorAll(".rank")).toHaveLength(0);
-    expect(text(root, ".work-on p.muted")).toBe(
-      "Play a few more games and tips will appear here.",
-    );
+    expect(text(root, ".work-on p.muted")).toBe("Play a few more games and tips will appear here.");
     expect(localStorage.getItem(lpHistoryKey)).toBeNull();
   });
 

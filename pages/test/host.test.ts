@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { checkUpdate, currentWindow, invoke, listen } from "../src/shared/host";
+import { checkUpdate, currentWindow, listen } from "../src/shared/commands";
+import { invoke } from "../src/shared/host";
 
 interface Call {
   url: string;
@@ -68,7 +69,11 @@ describe("events", () => {
     stopB();
     window.__bwHost!.dispatch("purchase", 2);
     await Promise.resolve();
-    expect(seen).toEqual([["a", null], ["b", null], ["b", 1]]);
+    expect(seen).toEqual([
+      ["a", null],
+      ["b", null],
+      ["b", 1],
+    ]);
     expect(calls.map((c) => [decodeURIComponent(c.url), c.body])).toEqual([
       ["ipc://localhost/plugin:event|listen", { event: "purchase" }],
       ["ipc://localhost/plugin:event|listen", { event: "purchase" }],

@@ -8,7 +8,8 @@ import {
   recallRows,
   recallSentence,
 } from "../src/profile/insightsModel";
-import { type Insights, statsBaseUrl } from "../src/shared/statsApi";
+import { statsBaseUrl } from "../src/shared/statsApi";
+import type { Insights } from "../src/shared/statsTypes";
 import {
   type Mounted,
   click,

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { lcuRoutes, Reject, type RouteAnswer } from "./support/lcuRoutes";
 import { item, staticDataOf } from "./fixtures/advisorFixtures";
 import type { ItemData } from "../src/shared/staticData";
-import type { ItemStats } from "../src/shared/statsApi";
+import type { ItemStats } from "../src/shared/statsTypes";
 import type { ItemSetBlock } from "../src/main/itemSet";
 
 vi.mock("../src/shared/host", () => ({ invoke: vi.fn() }));

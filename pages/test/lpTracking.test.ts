@@ -8,7 +8,12 @@ import {
   type LpEntry,
 } from "../src/shared/lpTracking";
 
-const rank = (tier: string, division: string, lp: number, at = 1): LpEntry => ({ at, tier, division, lp });
+const rank = (tier: string, division: string, lp: number, at = 1): LpEntry => ({
+  at,
+  tier,
+  division,
+  lp,
+});
 
 describe("lpValue", () => {
   it.each<[string, unknown, number | null]>([
@@ -57,13 +62,24 @@ describe("the stored history", () => {
   const offer = (...entries: LpEntry[]) => entries.map((e) => appendLpHistory(e)).at(-1);
 
   it("stores a rank once however often it is offered, and again after a change", () => {
-    offer(rank("GOLD", "II", 45, 1), rank("GOLD", "II", 45, 2), rank("GOLD", "II", 63, 3), rank("GOLD", "II", 45, 4));
-    expect(stored()).toEqual([rank("GOLD", "II", 45, 1), rank("GOLD", "II", 63, 3), rank("GOLD", "II", 45, 4)]);
+    offer(
+      rank("GOLD", "II", 45, 1),
+      rank("GOLD", "II", 45, 2),
+      rank("GOLD", "II", 63, 3),
+      rank("GOLD", "II", 45, 4),
+    );
+    expect(stored()).toEqual([
+      rank("GOLD", "II", 45, 1),
+      rank("GOLD", "II", 63, 3),
+      rank("GOLD", "II", 45, 4),
+    ]);
   });
 
   it("writes the keys in their order", () => {
     appendLpHistory({ lp: 10, division: "IV", tier: "IRON", at: 5 } as LpEntry);
-    expect(localStorage.getItem(lpHistoryKey)).toBe('[{"at":5,"tier":"IRON","division":"IV","lp":10}]');
+    expect(localStorage.getItem(lpHistoryKey)).toBe(
+      '[{"at":5,"tier":"IRON","division":"IV","lp":10}]',
+    );
   });
 
   it.each([
@@ -88,7 +104,10 @@ describe("the stored history", () => {
     const damaged = [rank("GOLD", "II", 45), null, { tier: 3 }, "x"];
     localStorage.setItem(lpHistoryKey, JSON.stringify(damaged));
     expect(appendLpHistory(rank("GOLD", "II", 45, 9))).toEqual(damaged);
-    expect(appendLpHistory(rank("GOLD", "II", 50, 9))).toEqual([...damaged, rank("GOLD", "II", 50, 9)]);
+    expect(appendLpHistory(rank("GOLD", "II", 50, 9))).toEqual([
+      ...damaged,
+      rank("GOLD", "II", 50, 9),
+    ]);
   });
 
   it("compares a last entry that is damaged without failing", () => {

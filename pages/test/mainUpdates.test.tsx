@@ -1,7 +1,8 @@
 import { render } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "preact/test-utils";
-import { fake, type UpdateInfo } from "./fakeHost";
+import { fake } from "./fakeHost";
+import type { UpdateInfo } from "../src/shared/commands";
 import { advance, mountPage, resetOverlayPage } from "./support/overlayPage";
 import { CheckForUpdatesButton, UpdateBanner } from "../src/main/updates";
 

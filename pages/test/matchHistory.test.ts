@@ -68,7 +68,10 @@ function game(o: GameOptions = {}): MatchHistoryGame {
   };
 }
 
-const reply = (games: MatchHistoryGame[], platformId?: string) => ({ platformId, games: { games } });
+const reply = (games: MatchHistoryGame[], platformId?: string) => ({
+  platformId,
+  games: { games },
+});
 
 describe("toGameRecord", () => {
   it("fills every field from the player's own participant", () => {

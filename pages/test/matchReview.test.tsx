@@ -11,7 +11,8 @@ import {
   reviewTiles,
   readBreakdown,
 } from "../src/profile/matchReviewModel";
-import { type Breakdown, type MatchFacts, statsBaseUrl } from "../src/shared/statsApi";
+import { statsBaseUrl } from "../src/shared/statsApi";
+import type { Breakdown, MatchFacts } from "../src/shared/statsTypes";
 import fixture from "./fixtures/match-review.json";
 import { type FetchAnswer, fetchRoutes } from "./support/fetchRoutes";
 import { type Mounted, mount, tabData } from "./support/tabs";
@@ -290,13 +291,7 @@ describe("the review page", () => {
     const facts = { ...(withReview.facts as MatchFacts) };
     facts.stats = { ...facts.stats, killParticipation: 0, csPerMin: 12 };
     const widths = reviewTiles(facts).map((t) => t.meter === undefined || meterWidth(t.meter));
-    expect(widths).toEqual([
-      2,
-      100,
-      31,
-      true,
-      true,
-    ]);
+    expect(widths).toEqual([2, 100, 31, true, true]);
   });
 
   it("lists the habits with their counts", async () => {
@@ -432,7 +427,7 @@ describe("review texts", () => {
   });
 
   it.each([
-    ["18:40", 26.4, (18 + 40 / 60) / 26.4 * 100],
+    ["18:40", 26.4, ((18 + 40 / 60) / 26.4) * 100],
     ["40:00", 26.4, 100],
     ["0:30", 0.5, 50],
     ["garbled", 26.4, 0],

@@ -11,7 +11,7 @@ import {
 } from "./support/overlayPage";
 import { aramGame, fixtureData, midGame, redSideJungler } from "./fixtures/advisorFixtures";
 import type { LiveEvent, LiveGameData } from "../src/shared/liveGame";
-import type { JunglePath } from "../src/shared/statsApi";
+import type { JunglePath } from "../src/shared/statsTypes";
 import { fetchJunglePath } from "../src/shared/statsApi";
 import {
   campTimers,
@@ -167,11 +167,18 @@ describe("minimap countdowns", () => {
   });
 
   it("leaves chips that do not overlap where they stand, and splits two on one spot", () => {
-    const label = (id: string, x: number, y: number): MapLabel =>
-      ({ id, text: "0:20", at: [x, y], classes: "" });
+    const label = (id: string, x: number, y: number): MapLabel => ({
+      id,
+      text: "0:20",
+      at: [x, y],
+      classes: "",
+    });
     const far = [label("a", 1000, 1000), label("b", 9000, 9000)];
     const placed = separateLabels([...far, label("c", 5000, 5000), label("d", 5000, 5000)], 300);
-    expect(placed.slice(0, 2).map((l) => [l.dx, l.dy])).toEqual([[0, 0], [0, 0]]);
+    expect(placed.slice(0, 2).map((l) => [l.dx, l.dy])).toEqual([
+      [0, 0],
+      [0, 0],
+    ]);
     expect(placed[2].dx + placed[3].dx).toBeCloseTo(0, 6);
     expect(overlapping(placed, 300)).toEqual([]);
   });

@@ -1,10 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  type PatchChange,
-  PatchNotesTab,
-  WinRateChange,
-  formatPercent1,
-} from "../src/main/patchNotes";
+import { type PatchChange, PatchNotesTab, WinRateChange } from "../src/main/patchNotes";
+import { formatPercent1 } from "../src/shared/numberFormats";
 import { statsBaseUrl } from "../src/shared/statsApi";
 import {
   type Mounted,

@@ -5,12 +5,25 @@ import {
   scoreGrade,
   type PerformanceLine,
 } from "../src/shared/performanceScoring";
-import type { Benchmarks } from "../src/shared/statsApi";
+import type { Benchmarks } from "../src/shared/statsTypes";
 
 // Ten minutes exactly on these averages score 50 everywhere.
-const bench: Benchmarks = { cs: 7, vision: 1, damage: 600, takedowns: 1, deaths: 0.5, scope: "champion" };
+const bench: Benchmarks = {
+  cs: 7,
+  vision: 1,
+  damage: 600,
+  takedowns: 1,
+  deaths: 0.5,
+  scope: "champion",
+};
 const average: PerformanceLine = {
-  durationMin: 10, cs: 70, visionScore: 10, damage: 6000, kills: 6, assists: 4, deaths: 5,
+  durationMin: 10,
+  cs: 70,
+  visionScore: 10,
+  damage: 6000,
+  kills: 6,
+  assists: 4,
+  deaths: 5,
 };
 
 const scoresOf = (line: Partial<PerformanceLine>, b: Partial<Benchmarks> = {}) => {
@@ -27,11 +40,28 @@ describe("performanceScore", () => {
     want: number[];
   }> = [
     { name: "on the average everywhere", want: [50, 50, 50, 50, 50, 50] },
-    { name: "twice the average or more caps at 100", line: { cs: 140, visionScore: 40 }, want: [70, 100, 100, 50, 50, 50] },
+    {
+      name: "twice the average or more caps at 100",
+      line: { cs: 140, visionScore: 40 },
+      want: [70, 100, 100, 50, 50, 50],
+    },
     { name: "a figure of 0 scores 0", line: { cs: 0, damage: 0 }, want: [30, 0, 50, 0, 50, 50] },
-    { name: "no deaths is 100 in survival whatever the average", line: { deaths: 0 }, bench: { deaths: 9 }, want: [60, 50, 50, 50, 50, 100] },
-    { name: "an average of 0 deaths with a death is 0 in survival", bench: { deaths: 0 }, want: [40, 50, 50, 50, 50, 0] },
-    { name: "twice the deaths halves survival", line: { deaths: 10 }, want: [45, 50, 50, 50, 50, 25] },
+    {
+      name: "no deaths is 100 in survival whatever the average",
+      line: { deaths: 0 },
+      bench: { deaths: 9 },
+      want: [60, 50, 50, 50, 50, 100],
+    },
+    {
+      name: "an average of 0 deaths with a death is 0 in survival",
+      bench: { deaths: 0 },
+      want: [40, 50, 50, 50, 50, 0],
+    },
+    {
+      name: "twice the deaths halves survival",
+      line: { deaths: 10 },
+      want: [45, 50, 50, 50, 50, 25],
+    },
     {
       name: "averages of 0 or below score those areas 50",
       line: { cs: 500, visionScore: 0, damage: 99999, kills: 0, assists: 0 },
@@ -44,10 +74,23 @@ describe("performanceScore", () => {
       bench: { cs: 1.2 },
       want: [50, 0, 50, 50, 50, 50],
     },
-    { name: "exactly 2 CS a minute is a farming role", line: { cs: 0 }, bench: { cs: 2 }, want: [40, 0, 50, 50, 50, 50] },
+    {
+      name: "exactly 2 CS a minute is a farming role",
+      line: { cs: 0 },
+      bench: { cs: 2 },
+      want: [40, 0, 50, 50, 50, 50],
+    },
     {
       name: "a game under a minute is scored as one minute",
-      line: { durationMin: 0.25, cs: 7, visionScore: 1, damage: 600, kills: 1, assists: 0, deaths: 1 },
+      line: {
+        durationMin: 0.25,
+        cs: 7,
+        visionScore: 1,
+        damage: 600,
+        kills: 1,
+        assists: 0,
+        deaths: 1,
+      },
       bench: { deaths: 1 },
       want: [50, 50, 50, 50, 50, 50],
     },

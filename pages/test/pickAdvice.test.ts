@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { ChampionDetail, ChampionStatsRow, RunePageStats } from "../src/shared/statsApi";
+import type { ChampionDetail, ChampionStatsRow, RunePageStats } from "../src/shared/statsTypes";
 import { fetchRoutes } from "./support/fetchRoutes";
 
 type PickAdvice = typeof import("../src/main/pickAdvice");

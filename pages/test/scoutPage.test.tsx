@@ -10,7 +10,8 @@ import {
 } from "./support/overlayPage";
 import { fixtureData, midGame, playerOf, redSideJungler } from "./fixtures/advisorFixtures";
 import type { LiveGameData } from "../src/shared/liveGame";
-import type { PremadeGroup, ScoutReport, ScoutResult } from "../src/shared/statsApi";
+import type { ScoutResult } from "../src/shared/statsApi";
+import type { PremadeGroup, ScoutReport } from "../src/shared/statsTypes";
 import { fetchPremades, fetchScoutReport } from "../src/shared/statsApi";
 import { scoutReportLines } from "../src/overlay/scoutModel";
 import { ScoutPage } from "../src/overlay/scoutPage";
@@ -145,7 +146,10 @@ describe("scoutReportLines", () => {
     [
       "a jungler who starts top",
       report({ position: "JUNGLE", avgCs10: 55, startSide: { top: 7, bot: 3 } }),
-      [["55 CS at 10 min", null], ["Starts top side in 7 of 10 games", null]],
+      [
+        ["55 CS at 10 min", null],
+        ["Starts top side in 7 of 10 games", null],
+      ],
       "Expect them bot side around 3:15 after a top-side start. Ward accordingly.",
     ],
     [

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { formatPercentMathRound } from "../src/shared/numberFormats";
 import { fetchRoutes, hangingFetch } from "./support/fetchRoutes";
 
 type StatsApi = typeof import("../src/shared/statsApi");
@@ -53,24 +54,26 @@ describe("request paths", () => {
     ["detail without anything", (a) => a.fetchChampionDetail(266), "/api/champions/266"],
     [
       "slot, general mode drops vs",
-      (a) => a.fetchSlotOptions(266, {
-        slot: 3,
-        mode: "general",
-        position: "jungle",
-        queue: 420,
-        vs: 64,
-      }),
+      (a) =>
+        a.fetchSlotOptions(266, {
+          slot: 3,
+          mode: "general",
+          position: "jungle",
+          queue: 420,
+          vs: 64,
+        }),
       "/api/champions/266/slot?slot=3&mode=general&position=JUNGLE",
     ],
     [
       "slot, vs mode",
-      (a) => a.fetchSlotOptions(266, {
-        slot: 3,
-        mode: "vs",
-        position: "jungle",
-        queue: 480,
-        vs: 64,
-      }),
+      (a) =>
+        a.fetchSlotOptions(266, {
+          slot: 3,
+          mode: "vs",
+          position: "jungle",
+          queue: 480,
+          vs: 64,
+        }),
       "/api/champions/266/slot?slot=3&mode=vs&position=JUNGLE&queue=480&vs=64",
     ],
     [
@@ -296,7 +299,10 @@ describe("replies", () => {
 
   const scoutPath = "/api/scout?riotId=A%231&queue=420";
   it.each([
-    [{ status: 200, body: { games: 9 } }, { status: "ok", report: { games: 9 } }],
+    [
+      { status: 200, body: { games: 9 } },
+      { status: "ok", report: { games: 9 } },
+    ],
     [{ status: 400 }, { status: "none" }],
     [{ status: 404 }, { status: "none" }],
     [{ status: 500 }, { status: "error" }],
@@ -307,7 +313,10 @@ describe("replies", () => {
   });
 
   it.each([
-    [{ status: 200, body: { durationMin: 31 } }, { status: "ok", data: { durationMin: 31 } }],
+    [
+      { status: 200, body: { durationMin: 31 } },
+      { status: "ok", data: { durationMin: 31 } },
+    ],
     [{ status: 404 }, { status: "pending" }],
     [{ status: 400 }, { status: "error" }],
     [{ status: 200, text: "" }, { status: "error" }],
@@ -318,7 +327,10 @@ describe("replies", () => {
   });
 
   it("turn a network failure into a status, never a rejection", async () => {
-    vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("Failed to fetch"))));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => Promise.reject(new TypeError("Failed to fetch"))),
+    );
     expect(await api.fetchScoutReport("A#1", "", 420)).toEqual({ status: "error" });
     expect(await api.fetchMatch("EUW1_5")).toEqual({ status: "error" });
     expect(await api.fetchInsights("A#1")).toBeNull();
@@ -406,6 +418,6 @@ describe("queue helpers and labels", () => {
   });
 
   it("formats percentages", () => {
-    expect([0.5049, 1, 0.534, 0].map(api.formatPercent)).toEqual(["50%", "100%", "53%", "0%"]);
+    expect([0.5049, 1, 0.534, 0].map(formatPercentMathRound)).toEqual(["50%", "100%", "53%", "0%"]);
   });
 });

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TierListTab } from "../src/main/tierList";
-import type { ChampionStatsRow } from "../src/shared/statsApi";
+import type { ChampionStatsRow } from "../src/shared/statsTypes";
 import { statsBaseUrl } from "../src/shared/statsApi";
 import {
   type Mounted,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ChampionStatsRow, HealthReport } from "../src/shared/statsApi";
+import type { ChampionStatsRow, HealthReport } from "../src/shared/statsTypes";
 import {
   assignTiers,
   availableTierQueues,

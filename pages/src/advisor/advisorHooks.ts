@@ -13,9 +13,8 @@ import {
   rankedSoloQueue,
   statsQueue,
   swiftplayQueue,
-  type SlotMode,
-  type SlotOptions,
 } from "../shared/statsApi";
+import type { SlotMode, SlotOptions } from "../shared/statsTypes";
 import { usePoll, usePolledValue } from "../shared/usePoll";
 import { buildAdvice, type BuildAdvice } from "./buildAdvice";
 import { laneBoard, statsBlend, type LaneBoard } from "./laneBoard";
@@ -65,10 +64,7 @@ async function gameStatsQueue(live: LiveGameData): Promise<number> {
 
 const numericKey = (champion: ChampionData) => Number(champion.key);
 
-async function adviceOnce(
-  data: StaticData,
-  focusEnemy: string,
-): Promise<LiveBuildAdvice | null> {
+async function adviceOnce(data: StaticData, focusEnemy: string): Promise<LiveBuildAdvice | null> {
   const live = await getLiveGameData();
   const { user, champion } = userOf(live, data);
   const focus = focusEnemy !== "" ? championById(data, focusEnemy) : undefined;
@@ -206,10 +202,7 @@ async function laneBoardOnce(data: StaticData): Promise<LaneBoard | null> {
 }
 
 /** The lanes overlay's board, polled every second. */
-export function useLaneBoard(
-  data: StaticData | null | undefined,
-  refresh = 0,
-): LaneBoard | null {
+export function useLaneBoard(data: StaticData | null | undefined, refresh = 0): LaneBoard | null {
   const [board, setBoard] = usePolledValue<LaneBoard | null>(null);
   usePoll(
     async () => {

@@ -9,4 +9,5 @@ export * from "./slotOptions";
 export * from "./skillOrder";
 export * from "./laneBoard";
 export * from "./panelData";
-export { roundScore, percentText } from "./numbers";
+export { roundScore } from "./numbers";
+export { formatPercentHalfUp } from "../shared/numberFormats";

@@ -1,6 +1,6 @@
 // The lane board (lane-by-lane gold and creep-score differences) and the statistics blend.
 import type { StaticData } from "../shared/staticData";
-import type { ChampionDetail } from "../shared/statsApi";
+import type { ChampionDetail } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
 import { championIdOf } from "../shared/liveGame";
 import { itemGold } from "./items";

@@ -1,7 +1,7 @@
 // The build panel's record: what the panel poll computes from one snapshot, the champion's
 // statistics and the kept enemy alerts. The poll itself (fetches, kept state) is a hook.
 import type { ChampionData, StaticData } from "../shared/staticData";
-import type { ChampionDetail, SlotOptions } from "../shared/statsApi";
+import type { ChampionDetail, SlotOptions } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
 import { championIdOf, enemiesOf, laneOpponent } from "../shared/liveGame";
 import { mapKeyFor } from "./items";

@@ -1,6 +1,6 @@
 // Starting items for the first minutes on Summoner's Rift, and the next skill to level.
 import type { StaticData } from "../shared/staticData";
-import type { SkillStats, StarterStats } from "../shared/statsApi";
+import type { SkillStats, StarterStats } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
 import { riftMapKey } from "./items";
 import { itemById } from "./lookup";

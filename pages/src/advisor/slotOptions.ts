@@ -1,7 +1,7 @@
 // Item-slot options: the completed-item slot being built, its candidate items scored from their
 // statistics and the threat model, the started item promoted, and the threat tags.
 import type { StaticData } from "../shared/staticData";
-import type { ChampionDetail, SlotOptions } from "../shared/statsApi";
+import type { ChampionDetail, SlotOptions } from "../shared/statsTypes";
 import type { LivePlayer } from "../shared/liveGame";
 import { isBoots, isCompletedItem, riftMapKey } from "./items";
 import { itemById } from "./lookup";

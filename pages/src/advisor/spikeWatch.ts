@@ -1,7 +1,7 @@
 // Enemy alerts (finished items, the lane opponent's key levels), the drake count and the
 // player's live statistics against the champion's averages.
 import type { StaticData } from "../shared/staticData";
-import type { Benchmarks } from "../shared/statsApi";
+import type { Benchmarks } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
 import { championIdOf, dragonKillTeam, liveEvents, playerIdentity } from "../shared/liveGame";
 import { mapKeyFor } from "./items";

@@ -13,7 +13,8 @@ import {
   itemGold,
 } from "./items";
 import { championById, itemById } from "./lookup";
-import { clamp, percentText } from "./numbers";
+import { formatPercentHalfUp } from "../shared/numberFormats";
+import { clamp } from "./numbers";
 
 export type RoleClass = "mage" | "marksman" | "assassin" | "fighter" | "tank" | "enchanter";
 export type DamageKind = "AD" | "AP";
@@ -260,7 +261,7 @@ export function defenceNeed(
   if (threats.focus && threats.focus.damage === kind)
     reason = `${label} vs ${threats.focus.champion}`;
   else if (fed.length > 0) reason = `${label} vs fed ${fed.map((e) => e.champion).join(", ")}`;
-  else reason = `Enemy team ${percentText(share)} ${kind}`;
+  else reason = `Enemy team ${formatPercentHalfUp(share)} ${kind}`;
   return { need, reason };
 }
 
@@ -347,7 +348,7 @@ export function blendItemStats(
     score: base.score + delta + Math.min(4, share * 6),
     reasons: [
       ...base.reasons.filter((reason) => !reason.startsWith("Core stats")),
-      `${percentText(record.winRate)} WR in ${record.games} games`,
+      `${formatPercentHalfUp(record.winRate)} WR in ${record.games} games`,
     ],
   };
 }

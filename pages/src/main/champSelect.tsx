@@ -10,9 +10,9 @@ import {
   getChampSelectState,
   getCurrentQueueId,
   getRecommendedPages,
-  isRecord,
   lobbyPickQueues,
 } from "../shared/clientOps";
+import { isRecord } from "../shared/records";
 import { type GameRecord, getCurrentSummoner, getMyHistory } from "../shared/matchHistory";
 import {
   type ChampionData,
@@ -23,20 +23,22 @@ import {
   itemIconUrl,
 } from "../shared/staticData";
 import {
-  type ChampionDetail,
-  type ChampionStatsRow,
-  type CombosReport,
-  type InsightMatchup,
   aramQueue,
   fetchChampionDetail,
   fetchChampions,
   fetchCombos,
   fetchInsights,
-  formatPercent,
   minStatGames,
   patchLabel,
   queueForMap,
 } from "../shared/statsApi";
+import type {
+  ChampionDetail,
+  ChampionStatsRow,
+  CombosReport,
+  InsightMatchup,
+} from "../shared/statsTypes";
+import { formatPercentMathRound } from "../shared/numberFormats";
 import { usePoll } from "../shared/usePoll";
 import { scoutRoleWords } from "../overlay/scoutModel";
 import { Switch } from "./blocks";
@@ -52,7 +54,12 @@ import {
   runeOptions,
   strongPicks,
 } from "./pickAdvice";
-import { type ImportTarget, importRuneOption, useAutoImport, useAutoImportRule } from "./runeImport";
+import {
+  type ImportTarget,
+  importRuneOption,
+  useAutoImport,
+  useAutoImportRule,
+} from "./runeImport";
 import { RunePageView } from "./runePageView";
 
 export const champSelectPollMs = 1500;
@@ -169,7 +176,8 @@ function ownPicks(
 ): PickSuggestion[] {
   return yourPicksForPosition(history, position, unavailable).map((record) => {
     const row = meta.find((r) => r.championId === record.championId);
-    const metaNote = row && row.games >= minStatGames ? ` · ${formatPercent(row.winRate)} meta` : "";
+    const metaNote =
+      row && row.games >= minStatGames ? ` · ${formatPercentMathRound(row.winRate)} meta` : "";
     return {
       championId: record.championId,
       games: record.games,
@@ -226,6 +234,10 @@ export function ChampSelectHelper(props: { data: StaticData }) {
   const { opponent } = suggestions;
   const opponentData = opponent !== undefined ? data.championsByKey.get(opponent) : undefined;
 
+  const inSelect = state !== null;
+  const enemyIds = joinIds(state?.enemies);
+  const unavailableIds = joinIds(state?.unavailable);
+  const benchIds = joinIds(state?.bench);
   useEffect(() => {
     if (!state) return;
     let cancelled = false;
@@ -240,16 +252,10 @@ export function ChampSelectHelper(props: { data: StaticData }) {
     return () => {
       cancelled = true;
     };
-  }, [
-    state === null,
-    position,
-    champion,
-    aram,
-    joinIds(state?.enemies),
-    joinIds(state?.unavailable),
-    joinIds(state?.bench),
-    history,
-  ]);
+    // Keyed by the parts of the session that change the advice: every poll brings a new state
+    // object, and asking again on each would refetch the suggestions every 1.5 s.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the state is read through these keys
+  }, [inSelect, position, champion, aram, enemyIds, unavailableIds, benchIds, history]);
 
   useEffect(() => {
     setOptions([]);
@@ -272,6 +278,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
     return () => {
       cancelled = true;
     };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a new poll's equal state must not ask again; the queue follows from the map
   }, [champion, position, map, opponent]);
 
   const importOption = (option: RuneOption) => {
@@ -487,15 +494,15 @@ function StatsLine(props: { detail: ChampionDetail; aram: boolean }) {
   return (
     <p class="cs-stats">
       <span>
-        <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercent(winRate)}</b> win
+        <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercentMathRound(winRate)}</b> win
       </span>
       {!aram && (
         <>
           <span>
-            <b>{formatPercent(figure(detail.pickRate))}</b> pick
+            <b>{formatPercentMathRound(figure(detail.pickRate))}</b> pick
           </span>
           <span>
-            <b>{formatPercent(figure(detail.banRate))}</b> ban
+            <b>{formatPercentMathRound(figure(detail.banRate))}</b> ban
           </span>
         </>
       )}
@@ -515,8 +522,10 @@ function MatchupLine(props: {
         {row && row.games >= minStatGames ? (
           <>
             You win{" "}
-            <b class={row.winRate >= 0.5 ? "wr-up" : "wr-bad"}>{formatPercent(row.winRate)}</b> of{" "}
-            {row.games.toLocaleString()} games
+            <b class={row.winRate >= 0.5 ? "wr-up" : "wr-bad"}>
+              {formatPercentMathRound(row.winRate)}
+            </b>{" "}
+            of {row.games.toLocaleString()} games
           </>
         ) : (
           "Not enough games for this matchup yet"
@@ -567,7 +576,9 @@ function RunePagesCard(props: {
     <section class="card">
       <div class="card-header">
         <h2>Rune pages</h2>
-        {buildDue && <span class="muted small">Import also adds a Brindleway item set to the shop</span>}
+        {buildDue && (
+          <span class="muted small">Import also adds a Brindleway item set to the shop</span>
+        )}
       </div>
       {lobbyPicks && (
         <p class="cs-status">
@@ -686,8 +697,7 @@ export function AramBenchCard(props: { options: AramBenchRow[]; data: StaticData
           const champion = data.championsByKey.get(option.championId);
           if (!champion) return null;
           const enough = option.games >= minStatGames;
-          const better =
-            !option.current && !!current && enough && option.winRate > current.winRate;
+          const better = !option.current && !!current && enough && option.winRate > current.winRate;
           const name = (
             <>
               {champion.name}
@@ -705,7 +715,7 @@ export function AramBenchCard(props: { options: AramBenchRow[]; data: StaticData
               name={name}
               winRate={enough ? option.winRate : null}
             >
-              <b>{enough ? `${formatPercent(option.winRate)} WR` : "—"}</b>
+              <b>{enough ? `${formatPercentMathRound(option.winRate)} WR` : "—"}</b>
               <span>{enough ? `${option.games.toLocaleString()} games` : "not enough games"}</span>
             </RankedEntry>
           );
@@ -735,13 +745,16 @@ export function CombosCard(props: {
     };
   }, [championId]);
   const setups = listOf<Record<string, unknown>>(detail?.setups).filter(isRecord);
-  const comboList = typeof combos === "object" ? listOf<unknown>(combos.combos).filter(isRecord) : [];
+  const comboList =
+    typeof combos === "object" ? listOf<unknown>(combos.combos).filter(isRecord) : [];
   return (
     <div class="bd-pair combos">
       <section class="card">
         <div class="card-header">
           <h2>Winning setups</h2>
-          <span class="muted small">Keystone, second tree and first three items, played together</span>
+          <span class="muted small">
+            Keystone, second tree and first three items, played together
+          </span>
         </div>
         {setups.length === 0 ? (
           <p class="muted">No setup has 30 games yet. It fills in as games are collected.</p>
@@ -761,7 +774,9 @@ export function CombosCard(props: {
           </span>
         </div>
         {combos === "loading" ? (
-          <p class="muted">Writing combos for this champion… (only the first time anyone plays it)</p>
+          <p class="muted">
+            Writing combos for this champion… (only the first time anyone plays it)
+          </p>
         ) : comboList.length === 0 ? (
           <p class="muted">Combos aren't available right now.</p>
         ) : (
@@ -804,7 +819,13 @@ function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData })
           <img src={cdnImageUrl(keystone.icon)} width={34} height={34} alt={keystone.name} />
         )}
         {sub && (
-          <img class="setup-sub" src={cdnImageUrl(sub.icon)} width={20} height={20} alt={sub.name} />
+          <img
+            class="setup-sub"
+            src={cdnImageUrl(sub.icon)}
+            width={20}
+            height={20}
+            alt={sub.name}
+          />
         )}
       </span>
       <span class="setup-items">
@@ -825,7 +846,7 @@ function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData })
         })}
       </span>
       <span class="cs-num">
-        <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercent(winRate)} WR</b>
+        <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercentMathRound(winRate)} WR</b>
         <span>{figure(setup.games).toLocaleString()} games</span>
       </span>
     </li>

@@ -3,7 +3,7 @@
 import type { ComponentChildren, JSX } from "preact";
 import { useState } from "preact/hooks";
 import { getWindowMode, setBorderless, type WindowMode } from "../shared/clientOps";
-import { currentWindow } from "../shared/host";
+import { currentWindow } from "../shared/commands";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { usePoll } from "../shared/usePoll";
 import { Icon } from "./blocks";
@@ -129,7 +129,6 @@ export function Sidebar(props: {
     </nav>
   );
 }
-
 
 export function FullscreenBanner(props: { phase: string | null }) {
   const [mode, setMode] = useState<WindowMode | null>(null);

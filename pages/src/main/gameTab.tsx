@@ -4,10 +4,10 @@ import { useState } from "preact/hooks";
 import { useBuildPanelData } from "../advisor/advisorHooks";
 import type { BuildAdvice } from "../advisor/buildAdvice";
 import type { LaneBoard, LanePlayer } from "../advisor/laneBoard";
-import { BuildPanel, formatKiloGold, useNewPick } from "../overlay/buildPanel";
-import { groupDigits } from "../overlay/lanesModel";
+import { BuildPanel, useNewPick } from "../overlay/buildPanel";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { GameflowPhase } from "../shared/clientOps";
+import { formatKiloGold, formatSignedNumber } from "../shared/numberFormats";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import { EmptyState, LargeTitle } from "./blocks";
 import { ChampSelectHelper } from "./champSelect";
@@ -27,11 +27,6 @@ export function laneRoleShort(position: string): string {
   return Object.hasOwn(roleShort, position) ? roleShort[position] : position;
 }
 
-/** A difference with its sign, digits grouped by the page's locale: 1234 gives "+1,234". */
-export function formatSignedGold(value: number): string {
-  return value > 0 ? `+${groupDigits(value)}` : groupDigits(value);
-}
-
 /** Team gold: thousands with one decimal from 1000 up (1000 gives "1.0k"), else the number. */
 export function formatGoldShort(value: number): string {
   return Math.abs(value) >= 1000 ? formatKiloGold(value) : String(value);
@@ -48,7 +43,7 @@ export function diffTone(value: number): DiffTone {
 function arrowed(value: number, unit = ""): string {
   const left = value > 0 ? "◀ " : "";
   const right = value < 0 ? " ▶" : "";
-  return `${left}${formatSignedGold(value)}${unit}${right}`;
+  return `${left}${formatSignedNumber(value)}${unit}${right}`;
 }
 
 export interface GameTabProps {
@@ -186,7 +181,7 @@ function LaneRow({
     <>
       <span class="lane-role">{laneRoleShort(lane.position)}</span>
       <LaneSide side={lane.ally} version={version} align="left" onPick={onPick} />
-      <span class={`lane-diff ${diffTone(lane.csDiff)}`}>{formatSignedGold(lane.csDiff)}</span>
+      <span class={`lane-diff ${diffTone(lane.csDiff)}`}>{formatSignedNumber(lane.csDiff)}</span>
       <span class={`lane-diff ${diffTone(lane.goldDiff)}`}>{arrowed(lane.goldDiff)}</span>
       <LaneSide side={lane.enemy} version={version} align="right" onPick={onPick} />
     </>
@@ -202,12 +197,7 @@ export interface LaneSideProps {
 
 export function LaneSide({ side, version, align, onPick }: LaneSideProps) {
   const image = (
-    <img
-      src={championIconUrl(version, side.championId)}
-      width={24}
-      height={24}
-      alt={side.name}
-    />
+    <img src={championIconUrl(version, side.championId)} width={24} height={24} alt={side.name} />
   );
   const pickable = onPick !== undefined && parseRiotId(side.riotId ?? "") !== null;
   return (

@@ -1,15 +1,11 @@
 // The shop item set written into the League client for a champion: its blocks built from the
 // champion's item statistics, and the writer that replaces our older sets for that champion.
 import { isBoots, isCompletedItem, isTier1Boots } from "../advisor/items";
-import {
-  idSegment,
-  isRecord,
-  lcuRequest,
-  ownPagePattern,
-  serialQueue,
-} from "../shared/clientOps";
+import { idSegment, lcuRequest, ownPagePattern, serialQueue } from "../shared/clientOps";
+import { isRecord } from "../shared/records";
 import type { ItemData, StaticData } from "../shared/staticData";
-import { formatPercent, type ItemStats } from "../shared/statsApi";
+import type { ItemStats } from "../shared/statsTypes";
+import { formatPercentMathRound } from "../shared/numberFormats";
 import { smoothedWinRate } from "./pickAdvice";
 
 export interface ItemSetEntry {
@@ -97,14 +93,11 @@ export function buildItemSetBlocks(
     bootsCount,
   );
   const core = completed.slice(0, coreItemCount);
-  const situational = bySmoothedWinRate(completed.slice(coreItemCount)).slice(
-    0,
-    situationalCount,
-  );
+  const situational = bySmoothedWinRate(completed.slice(coreItemCount)).slice(0, situationalCount);
   const average = core.reduce((sum, r) => sum + r.stats.winRate, 0) / (core.length || 1);
   const blocks: ItemSetBlock[] = [
     {
-      type: core.length ? `Core build · ${formatPercent(average)} avg WR` : "Core build",
+      type: core.length ? `Core build · ${formatPercentMathRound(average)} avg WR` : "Core build",
       items: entries(core),
     },
     { type: "Boots", items: entries(boots) },

@@ -15,7 +15,6 @@ import { SettingsTab } from "./settings";
 import { UpdateBanner } from "./updates";
 import { PatchNotesTab } from "./patchNotes";
 import { TierListTab } from "./tierList";
-import type { SettingsPrefs } from "./root";
 
 export interface MainLayoutProps {
   phase: string | null;
@@ -27,7 +26,6 @@ export interface MainLayoutProps {
   error: string | null;
   advice: LiveBuildAdvice | null;
   lobbyPicks: boolean;
-  prefs: SettingsPrefs;
 }
 
 export function MainLayout(props: MainLayoutProps) {
@@ -93,7 +91,7 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
     case "settings":
       return (
         <div class="page-narrow">
-          <SettingsTab phase={props.phase} prefs={props.prefs} />
+          <SettingsTab phase={props.phase} />
         </div>
       );
   }

@@ -12,12 +12,9 @@ import {
 } from "../shared/clientOps";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { championIconUrl, type StaticData } from "../shared/staticData";
-import {
-  fetchChampionDetailWithFallback,
-  formatPercent,
-  swiftplayQueue,
-  type ChampionDetail,
-} from "../shared/statsApi";
+import { fetchChampionDetailWithFallback, swiftplayQueue } from "../shared/statsApi";
+import type { ChampionDetail } from "../shared/statsTypes";
+import { formatPercentMathRound } from "../shared/numberFormats";
 import { usePoll } from "../shared/usePoll";
 import { buildItemSetBlocks, writeItemSet } from "./itemSet";
 import { runeOptions } from "./pickAdvice";
@@ -75,8 +72,8 @@ export function LobbyPickEditor(props: { data: StaticData; fallback: ComponentCh
   return (
     <>
       <p class="muted lobby-intro">
-        {lobbyQueueName(picks.queueId)} has no champion select, so set each pick's runes and
-        spells here before you queue. Importing changes only that pick in the lobby.
+        {lobbyQueueName(picks.queueId)} has no champion select, so set each pick's runes and spells
+        here before you queue. Importing changes only that pick in the lobby.
       </p>
       <div class="lobby-picks">
         {picks.slots.map((slot, index) => (
@@ -133,8 +130,11 @@ export function LobbyPickCard({ slot, index, data }: LobbyPickCardProps) {
       () => current === generation.current && setBuilds(noBuilds),
     );
     return () => {
+      // The generation is a counter, not an element: the cleanup bumps whatever it holds now.
+      // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
       generation.current++;
     };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the champion follows from its key
   }, [championKey, position]);
 
   if (!champion) {
@@ -184,7 +184,7 @@ export function LobbyPickCard({ slot, index, data }: LobbyPickCardProps) {
           </div>
           {builds?.detail && (
             <div class="champ-stats">
-              {formatPercent(builds.detail.winRate)} WR · {builds.detail.games} games
+              {formatPercentMathRound(builds.detail.winRate)} WR · {builds.detail.games} games
               {builds.fromRanked ? " (ranked data)" : " in Swiftplay"}
             </div>
           )}

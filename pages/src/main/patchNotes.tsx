@@ -1,12 +1,9 @@
 // The Patch notes tab: the newest patch's champion changes as the statistics service reports them.
 import { useEffect, useState } from "preact/hooks";
+import { formatPercent1 } from "../shared/numberFormats";
 import { championIconUrl, type StaticData } from "../shared/staticData";
-import {
-  type GamesWins,
-  type PatchChampionChange,
-  type PatchNotesReport,
-  fetchPatchNotes,
-} from "../shared/statsApi";
+import { fetchPatchNotes } from "../shared/statsApi";
+import type { GamesWins, PatchChampionChange, PatchNotesReport } from "../shared/statsTypes";
 import { LargeTitle, Segmented } from "./blocks";
 
 export type PatchChange = PatchChampionChange;
@@ -43,11 +40,6 @@ const listOf = <T,>(value: readonly T[] | undefined): readonly T[] =>
   Array.isArray(value) ? value : [];
 
 const isText = (value: unknown): value is string => typeof value === "string";
-
-/** A fraction as a percentage with one decimal: 0.5123 gives "51.2%". */
-export function formatPercent1(fraction: number): string {
-  return `${(fraction * 100).toFixed(1)}%`;
-}
 
 export function WinRateChange(props: { winRate?: { now?: GamesWins; before?: GamesWins } }) {
   const { now, before } = props.winRate ?? {};
@@ -104,9 +96,11 @@ export function PatchChangeCard(props: { change: PatchChange; data: StaticData }
             <div class="pn-detail" key={i}>
               <b>{group?.title}</b>
               <ul>
-                {listOf(group?.lines).filter(isText).map((line, i) => (
-                  <li key={i}>{line}</li>
-                ))}
+                {listOf(group?.lines)
+                  .filter(isText)
+                  .map((line, i) => (
+                    <li key={i}>{line}</li>
+                  ))}
               </ul>
             </div>
           ))}

@@ -3,16 +3,18 @@
 // read the statistics service (through its five-minute cache) and never reject.
 import type { RuneOption } from "../shared/clientOps";
 import {
-  type ChampionDetail,
-  type ChampionStatsRow,
-  type DetailSection,
-  type MatchupRow,
   aramQueue,
   fetchChampionDetail,
   fetchChampions,
-  formatPercent,
   rankedSoloQueue,
 } from "../shared/statsApi";
+import type {
+  ChampionDetail,
+  ChampionStatsRow,
+  DetailSection,
+  MatchupRow,
+} from "../shared/statsTypes";
+import { formatPercentMathRound } from "../shared/numberFormats";
 
 export interface PickSuggestion {
   championId: number;
@@ -95,7 +97,7 @@ export function rankStrongPicks(
       championId: r.championId,
       winRate: r.winRate,
       games: r.games,
-      note: `${formatPercent(r.winRate)} WR`,
+      note: `${formatPercentMathRound(r.winRate)} WR`,
     }));
 }
 
@@ -138,7 +140,7 @@ export function rankCounterPicks(
       championId: r.opponentId,
       winRate: r.winRate,
       games: r.games,
-      note: `${formatPercent(r.winRate)} in lane`,
+      note: `${formatPercentMathRound(r.winRate)} in lane`,
     }));
 }
 
@@ -186,7 +188,7 @@ export function rankBanTargets(
       championId: r.championId,
       winRate: r.winRate,
       games: r.games,
-      note: `${formatPercent(r.winRate)} WR · ${formatPercent(r.banRate)} banned`,
+      note: `${formatPercentMathRound(r.winRate)} WR · ${formatPercentMathRound(r.banRate)} banned`,
     }));
 }
 
@@ -215,7 +217,7 @@ export function protectingBans(
       championId: r.opponentId,
       winRate: r.winRate,
       games: r.games,
-      note: `you win ${formatPercent(1 - r.winRate)}`,
+      note: `you win ${formatPercentMathRound(1 - r.winRate)}`,
     }));
 }
 

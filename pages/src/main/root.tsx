@@ -1,6 +1,6 @@
 // The main window's root: follows the League client's phase, accepts ready checks, switches tabs
 // at the edges of a game, holds the main settings and pushes what the native side needs.
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { useBuildAdvice } from "../advisor/advisorHooks";
 import { setLanesPreview } from "../shared/alignment";
 import { setShellPrefs, type Prefs } from "../shared/appHost";
@@ -20,11 +20,13 @@ import {
   useOverlayToggle,
 } from "../shared/overlayLayout";
 import { failureMessage, writeLog } from "../shared/pageLog";
-import { loadStored, setFocusEnemy, storeText } from "../shared/sharedSettings";
+import { setFocusEnemy } from "../shared/sharedSettings";
 import { useStaticData } from "../shared/staticData";
+import { HeldSettings, HeldSettingsContext, useStoredSetting } from "../shared/storedSettings";
 import { usePoll } from "../shared/usePoll";
 import type { TabId } from "./frame";
 import { MainLayout } from "./layout";
+import { rootSettings } from "./rootSettings";
 
 export const phaseIntervalMs = 1500;
 export const lobbyPicksIntervalMs = 3000;
@@ -52,19 +54,6 @@ const statusTexts: Readonly<Record<string, string>> = {
 export function phaseStatusText(phase: string | null): string {
   if (phase === null) return "League client closed";
   return Object.hasOwn(statusTexts, phase) ? statusTexts[phase] : phase;
-}
-
-/** A stored text setting: read once at mount; the setter updates the page, then storage. */
-export function useStoredSetting(key: string, fallback: string): [string, (value: string) => void] {
-  const [value, setValue] = useState(() => loadStored(key) ?? fallback);
-  const set = useCallback(
-    (next: string) => {
-      setValue(next);
-      storeText(key, next);
-    },
-    [key],
-  );
-  return [value, set];
 }
 
 export interface OverlayInputs {
@@ -95,24 +84,6 @@ export function buildOverlayConfig(inputs: OverlayInputs): OverlayConfig {
     hud: inputs.hud,
     overlayPreview: inputs.overlayPreview,
   };
-}
-
-/** What the Settings tab reads and changes through the root. */
-export interface SettingsPrefs {
-  trayOnClose: string;
-  setTrayOnClose: (value: string) => void;
-  openOnLeague: string;
-  setOpenOnLeague: (value: string) => void;
-  autoAccept: string;
-  setAutoAccept: (value: string) => void;
-  itemsMode: string;
-  setItemsMode: (value: string) => void;
-  lanes: string;
-  setLanes: (value: string) => void;
-  scout: string;
-  setScout: (value: string) => void;
-  lanesPreview: boolean;
-  setLanesPreview: (on: boolean) => void;
 }
 
 const phaseName = (phase: string | null) => phase ?? "no client";
@@ -189,7 +160,7 @@ function useAutoTab(gameActive: boolean, phase: string | null, setTab: (tab: Tab
       setTab("home");
     }
     wasActive.current = gameActive;
-  }, [gameActive, phase]);
+  }, [gameActive, phase, setTab]);
 }
 
 /** Stores both previews as off before anything reads them, so no run starts with one on. */
@@ -199,16 +170,26 @@ function clearPreviews(): boolean {
   return true;
 }
 
+/** The main window's page: the root's held settings around the page itself. */
 export function App() {
   useState(clearPreviews);
+  const [held] = useState(() => new HeldSettings());
+  return (
+    <HeldSettingsContext.Provider value={held}>
+      <MainPage />
+    </HeldSettingsContext.Provider>
+  );
+}
+
+function MainPage() {
   const [tab, setTab] = useState<TabId>("home");
-  const [lanesPreview, setLanesPreviewState] = useState(false);
-  const [trayOnClose, setTrayOnClose] = useStoredSetting("trayOnClose", "on");
-  const [openOnLeague, setOpenOnLeague] = useStoredSetting("openOnLeague", "on");
-  const [autoAccept, setAutoAccept] = useStoredSetting("autoAccept", "off");
-  const [itemsMode, setItemsMode] = useStoredSetting("itemsMode", "tab");
-  const [lanes, setLanes] = useStoredSetting("lanes", "on");
-  const [scout, setScout] = useStoredSetting("scout", "on");
+  const [lanesPreview] = useStoredSetting(rootSettings.lanesPreview);
+  const [trayOnClose] = useStoredSetting(rootSettings.trayOnClose);
+  const [openOnLeague] = useStoredSetting(rootSettings.openOnLeague);
+  const [autoAccept] = useStoredSetting(rootSettings.autoAccept);
+  const [itemsMode] = useStoredSetting(rootSettings.itemsMode);
+  const [lanes] = useStoredSetting(rootSettings.lanes);
+  const [scout] = useStoredSetting(rootSettings.scout);
   const { data, error } = useStaticData();
   const jungleTimers = useOverlayToggle("jungleTimers");
   const junglePath = useOverlayToggle("junglePath");
@@ -251,29 +232,10 @@ export function App() {
   const configKey = JSON.stringify(config);
   useEffect(() => {
     setOverlayState(config).catch(() => undefined);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- pushed when its JSON changes, not for each render's new object
   }, [configKey]);
 
   const advice = useBuildAdvice(data, inGame);
-
-  const prefs: SettingsPrefs = {
-    trayOnClose,
-    setTrayOnClose,
-    openOnLeague,
-    setOpenOnLeague,
-    autoAccept,
-    setAutoAccept,
-    itemsMode,
-    setItemsMode,
-    lanes,
-    setLanes,
-    scout,
-    setScout,
-    lanesPreview,
-    setLanesPreview: (on: boolean) => {
-      setLanesPreviewState(on);
-      setLanesPreview(on);
-    },
-  };
 
   return (
     <MainLayout
@@ -286,7 +248,6 @@ export function App() {
       error={error}
       advice={advice}
       lobbyPicks={lobbyPicks}
-      prefs={prefs}
     />
   );
 }

@@ -11,9 +11,9 @@ import {
   setSummonerSpells,
 } from "../shared/clientOps";
 import { writeLog } from "../shared/pageLog";
-import { loadStored, storeText } from "../shared/sharedSettings";
+import { loadStored, storeText } from "../shared/storedSettings";
 import type { StaticData } from "../shared/staticData";
-import type { ChampionDetail } from "../shared/statsApi";
+import type { ChampionDetail } from "../shared/statsTypes";
 import { buildItemSetBlocks, writeItemSet } from "./itemSet";
 
 export const autoImportKey = "autoImport";
@@ -133,5 +133,8 @@ export function useAutoImportRule(
     if (memory.current === championId) return;
     memory.current = championId;
     importFirst(options[0]);
+    // A new champion alone must not import: its options have not come yet, and the first one
+    // still belongs to the previous champion. The callback is the caller's latest.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   }, [on, lobbyPicks, locked, options]);
 }

@@ -2,7 +2,7 @@
 // runes, the stat shards, the summoner spells and where the page comes from.
 import type { RuneOption } from "../shared/clientOps";
 import { cdnImageUrl, spellIconUrl, statShardNames, type StaticData } from "../shared/staticData";
-import { formatPercent } from "../shared/statsApi";
+import { formatPercentMathRound } from "../shared/numberFormats";
 
 /** An icon whose alternative text and tooltip are its name. */
 function NamedIcon(props: { src: string; size: number; name: string; class?: string }) {
@@ -23,9 +23,7 @@ export function RunePageView(props: { page: RuneOption; data: StaticData }) {
     .map((id) => data.runes.get(id))
     .filter((rune) => rune !== undefined);
   const shards = perkIds.slice(6).map((id) => statShardNames[id] ?? String(id));
-  const spells = spellIds
-    .map((id) => data.spells.get(id))
-    .filter((spell) => spell !== undefined);
+  const spells = spellIds.map((id) => data.spells.get(id)).filter((spell) => spell !== undefined);
   return (
     <div class="rune-page">
       <div class="styles">
@@ -62,7 +60,7 @@ export function RunePageView(props: { page: RuneOption; data: StaticData }) {
           <>
             <span class="page-label">{page.stats.label}</span>
             <span class="muted">
-              {formatPercent(page.stats.winRate)} WR · {page.stats.games} games
+              {formatPercentMathRound(page.stats.winRate)} WR · {page.stats.games} games
             </span>
           </>
         ) : (

@@ -8,7 +8,7 @@ import {
   type LaneAlignment,
 } from "../shared/alignment";
 import { getStartWithWindows, setStartWithWindows } from "../shared/appHost";
-import { invoke } from "../shared/host";
+import { appCommands, callApp } from "../shared/commands";
 import {
   defaultOverlayLayout,
   setOverlayLayout,
@@ -23,10 +23,11 @@ import {
 import { getLogPath, writeLog } from "../shared/pageLog";
 import { appVersion } from "../shared/settings.generated";
 import { setSpikeAlerts, useSpikeAlerts } from "../shared/sharedSettings";
+import { useStoredSetting, type HeldSetting } from "../shared/storedSettings";
 import { disclaimerText, Group, LargeTitle, Row, Segmented, Switch } from "./blocks";
 import { FullscreenBanner } from "./frame";
 import { platformTexts } from "./platformTexts";
-import type { SettingsPrefs } from "./root";
+import { rootSettings } from "./rootSettings";
 import { CheckForUpdatesButton } from "./updates";
 
 const itemsModeOptions = [
@@ -35,13 +36,14 @@ const itemsModeOptions = [
   { value: "off", label: "Off" },
 ] as const;
 
-/** A switch over a stored "on"/"off" text of the root. */
-function TextSwitch(props: { value: string; set: (value: string) => void; label: string }) {
+/** A switch over a stored "on"/"off" text that the root holds. */
+function TextSwitch(props: { setting: HeldSetting<string>; label: string }) {
+  const [value, set] = useStoredSetting(props.setting);
   return (
     <Switch
-      checked={props.value === "on"}
+      checked={value === "on"}
       label={props.label}
-      onChange={(on) => props.set(on ? "on" : "off")}
+      onChange={(on) => set(on ? "on" : "off")}
     />
   );
 }
@@ -226,13 +228,15 @@ function useStartWithWindows(): [boolean, (on: boolean) => void] {
   return [on, change];
 }
 
-export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs }) {
-  const { prefs } = props;
+export function SettingsTab(props: { phase: string | null }) {
+  const [itemsMode, setItemsMode] = useStoredSetting(rootSettings.itemsMode);
+  const [lanes] = useStoredSetting(rootSettings.lanes);
+  const [lanesPreview, setLanesPreview] = useStoredSetting(rootSettings.lanesPreview);
   const [logPath, setLogPath] = useState<string | null>(null);
   const [startWithWindows, changeStartWithWindows] = useStartWithWindows();
   const spikeAlerts = useSpikeAlerts();
   useEffect(() => void getLogPath().then(setLogPath), []);
-  const resetPanel = () => void invoke("reset_overlay_position").catch(() => undefined);
+  const resetPanel = () => void callApp(appCommands.resetOverlayPosition).catch(() => undefined);
   return (
     <>
       <LargeTitle title="Settings" />
@@ -241,7 +245,10 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
         header="Startup"
         footer={`Brindleway can only open when League starts while it's running, so it waits ${platformTexts.trayPlace}.`}
       >
-        <Row title={platformTexts.startAtLogin} detail="Starts quietly in the tray when you sign in">
+        <Row
+          title={platformTexts.startAtLogin}
+          detail="Starts quietly in the tray when you sign in"
+        >
           <Switch
             checked={startWithWindows}
             label={platformTexts.startAtLogin}
@@ -252,30 +259,18 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
           title="Open when League starts"
           detail="Brings up Brindleway as soon as the League client opens"
         >
-          <TextSwitch
-            value={prefs.openOnLeague}
-            set={prefs.setOpenOnLeague}
-            label="Open when League starts"
-          />
+          <TextSwitch setting={rootSettings.openOnLeague} label="Open when League starts" />
         </Row>
         <Row
           title="Keep running in the tray when closed"
           detail="Off: closing the window quits Brindleway"
         >
-          <TextSwitch
-            value={prefs.trayOnClose}
-            set={prefs.setTrayOnClose}
-            label="Keep running in the tray"
-          />
+          <TextSwitch setting={rootSettings.trayOnClose} label="Keep running in the tray" />
         </Row>
       </Group>
       <Group header="Queue">
         <Row title="Auto-accept matches" detail="Accepts the match found pop-up for you">
-          <TextSwitch
-            value={prefs.autoAccept}
-            set={prefs.setAutoAccept}
-            label="Auto-accept matches"
-          />
+          <TextSwitch setting={rootSettings.autoAccept} label="Auto-accept matches" />
         </Row>
       </Group>
       <Group
@@ -283,11 +278,7 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
         footer="Ctrl+Shift+S hides or shows every overlay during a game."
       >
         <Row title="Build panel" detail="Next items, matchup and one-trick builds">
-          <Segmented
-            value={prefs.itemsMode}
-            options={itemsModeOptions}
-            onChange={prefs.setItemsMode}
-          />
+          <Segmented value={itemsMode} options={itemsModeOptions} onChange={setItemsMode} />
         </Row>
         <Row
           title="Build panel position"
@@ -308,13 +299,13 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
           />
         </Row>
         <Row title="Lane gold & CS on the scoreboard" detail="Inside League's Tab scoreboard">
-          <TextSwitch value={prefs.lanes} set={prefs.setLanes} label="Lane gold and CS" />
+          <TextSwitch setting={rootSettings.lanes} label="Lane gold and CS" />
         </Row>
         <Row
           title="Loading screen scouting"
           detail="Your lane opponent's and the enemy jungler's habits"
         >
-          <TextSwitch value={prefs.scout} set={prefs.setScout} label="Loading screen scouting" />
+          <TextSwitch setting={rootSettings.scout} label="Loading screen scouting" />
         </Row>
       </Group>
       <Group
@@ -349,8 +340,8 @@ export function SettingsTab(props: { phase: string | null; prefs: SettingsPrefs 
           detail="Your CS, vision, takedowns and deaths per minute vs your champion's average"
         />
       </Group>
-      {prefs.lanes === "on" && (
-        <ScoreboardAlignmentGroup preview={prefs.lanesPreview} setPreview={prefs.setLanesPreview} />
+      {lanes === "on" && (
+        <ScoreboardAlignmentGroup preview={lanesPreview} setPreview={setLanesPreview} />
       )}
       <MinimapHudAlignmentGroup />
       <Group header="About" footer={disclaimerText}>

@@ -2,14 +2,14 @@
 import { useEffect, useMemo, useState } from "preact/hooks";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import {
-  type ChampionStatsRow,
   aramQueue,
   fetchChampionsWithPatches,
   fetchHealth,
-  formatPercent,
   patchLabel,
   rankedSoloQueue,
 } from "../shared/statsApi";
+import type { ChampionStatsRow } from "../shared/statsTypes";
+import { formatPercentMathRound } from "../shared/numberFormats";
 import { EmptyState, LargeTitle, Segmented } from "./blocks";
 import {
   type TierRow,
@@ -43,6 +43,7 @@ function useOfferedQueues(onOffered: (queues: string[]) => void): string[] {
     return () => {
       alive = false;
     };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- read once per visit of the tab
   }, []);
   return offered;
 }
@@ -155,10 +156,10 @@ function TierTable(props: { rows: TierRow[]; data: StaticData; aram: boolean; al
                   <span class={`tier-badge t-${row.tier.replace("+", "plus")}`}>{row.tier}</span>
                 </td>
                 <td class={row.winRate >= 0.5 ? "wr-up" : "wr-down"}>
-                  {formatPercent(row.winRate)}
+                  {formatPercentMathRound(row.winRate)}
                 </td>
-                <td>{formatPercent(row.pickRate)}</td>
-                {!aram && <td>{formatPercent(row.banRate)}</td>}
+                <td>{formatPercentMathRound(row.pickRate)}</td>
+                {!aram && <td>{formatPercentMathRound(row.banRate)}</td>}
                 <td class="muted">{row.games.toLocaleString()}</td>
               </tr>
             );

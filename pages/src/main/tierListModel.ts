@@ -1,5 +1,5 @@
 // Tier list: which queues are offered, which rows are ranked, their scores and their tiers.
-import type { ChampionStatsRow, HealthReport, QueueHealth } from "../shared/statsApi";
+import type { ChampionStatsRow, HealthReport, QueueHealth } from "../shared/statsTypes";
 import { aramQueue, rankedSoloQueue, swiftplayQueue } from "../shared/statsApi";
 import { smoothedWinRate } from "./pickAdvice";
 

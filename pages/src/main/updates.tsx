@@ -1,7 +1,8 @@
 // The update banner at the top of every tab and the Settings tab's "Check for updates" button.
+import { formatPercentMathRound } from "../shared/numberFormats";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { checkForUpdate, checkForUpdateOrError, installUpdate, isMidGame } from "../shared/appHost";
-import type { Update } from "../shared/host";
+import type { Update } from "../shared/commands";
 import { writeLog } from "../shared/pageLog";
 
 export const updateCheckIntervalMs = 10_000;
@@ -24,7 +25,7 @@ function statusText(
       ? "You're in a game: it'll update after, so nothing interrupts you."
       : "Restarts the app in a few seconds.";
   }
-  if (progress < 1) return `Downloading… ${Math.round(progress * 100)}%`;
+  if (progress < 1) return `Downloading… ${formatPercentMathRound(progress)}`;
   return "Installing… Brindleway reopens in a moment.";
 }
 
@@ -92,6 +93,9 @@ export function UpdateBanner(props: { phase: string | null }) {
     }
   };
 
+  // After every render: a booked update starts as soon as the game is over, with this render's
+  // start. It acts only when its condition holds, so it cannot loop.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   useEffect(() => {
     if (deferred && !midGame && progress === null) {
       setDeferred(false);

@@ -7,27 +7,13 @@ import type { PurchasePlan } from "../advisor/purchasePlan";
 import { buildSlotCount, type SlotOption } from "../advisor/slotOptions";
 import type { SkillAdvice, StarterPlan } from "../advisor/skillOrder";
 import type { SpikeAlert } from "../advisor/spikeWatch";
-import { invoke } from "../shared/host";
+import { appCommands, callApp } from "../shared/commands";
+import { formatCount, formatKiloGold, formatPercent1 } from "../shared/numberFormats";
 import { setBuildTab, setFocusEnemy } from "../shared/sharedSettings";
 import { championIconUrl, itemIconUrl, type StaticData } from "../shared/staticData";
 
 /** How long a newly promoted top option is announced. */
 export const newPickMs = 8000;
-
-/** A fraction as a percent with one decimal: 0.5234 gives "52.3%". */
-export function formatRate(fraction: number): string {
-  return `${(fraction * 100).toFixed(1)}%`;
-}
-
-/** Gold in thousands with one decimal: 12345 gives "12.3k". */
-export function formatKiloGold(gold: number): string {
-  return `${(gold / 1000).toFixed(1)}k`;
-}
-
-/** A count of games or an amount of gold, grouped by thousands in the user's locale. */
-export function formatCount(value: number): string {
-  return Math.round(value).toLocaleString();
-}
 
 const buildNames: Record<string, string> = {
   general: "Meta build",
@@ -59,6 +45,7 @@ export function useNewPick(panel: BuildPanelData | null): string | null {
       timer.current = setTimeout(() => setAnnounced(null), newPickMs);
     }
     seen.current = topId;
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- keyed by the top option's id: each poll brings a new panel
   }, [panel === null, topId]);
   useEffect(() => () => clearTimeout(timer.current), []);
   return announced;
@@ -93,7 +80,10 @@ function rowsThatFit(panel: HTMLElement, maxHeight: number): number {
 function useRowLimit(maxHeight: number | undefined, content: readonly unknown[]) {
   const ref = useRef<HTMLDivElement>(null);
   const [limit, setLimit] = useState<number | null>(null);
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the caller names the pieces of content that change the rows
   useLayoutEffect(() => setLimit(null), [maxHeight, ...content]);
+  // After every render: measures once while no limit is set, so it cannot loop.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   useLayoutEffect(() => {
     if (limit === null && maxHeight !== undefined && ref.current) {
       setLimit(rowsThatFit(ref.current, maxHeight));
@@ -148,7 +138,7 @@ export function BuildPanel(props: BuildPanelProps) {
 
 function startDrag(event: MouseEvent) {
   if (event.button !== 0) return;
-  invoke("drag_overlay").catch(() => undefined);
+  callApp(appCommands.dragOverlay).catch(() => undefined);
 }
 
 function Header({ embedded }: { embedded: boolean }) {
@@ -211,7 +201,7 @@ function GameRow({ panel }: { panel: BuildPanelData }) {
 }
 
 function SkillRow({ skills }: { skills: SkillAdvice }) {
-  const rate = formatRate(skills.winRate);
+  const rate = formatPercent1(skills.winRate);
   const order = `Most played order · ${rate} WR in ${formatCount(skills.games)} games`;
   return (
     <div class={skills.next ? "bp-skills has-next" : "bp-skills"}>
@@ -344,7 +334,7 @@ function StartCard({ plan, version }: { plan: StarterPlan; version: string }) {
         <div class="bp-next-name">{starterNames(plan.items)}</div>
         <div class="bp-next-line">
           {fromGames
-            ? `${formatRate(plan.winRate!)} WR · ${formatCount(plan.games ?? 0)} games`
+            ? `${formatPercent1(plan.winRate!)} WR · ${formatCount(plan.games ?? 0)} games`
             : "Standard start for your role"}
         </div>
       </div>
@@ -407,8 +397,8 @@ function OptionRow(props: { option: SlotOption; first: boolean; version: string 
       <div class="bp-option-text">
         <div class="bp-option-name">{option.name}</div>
         <div class="bp-option-figures">
-          <span class="bp-wr">{formatRate(option.winRate)} WR</span>{" "}
-          <span>{formatRate(option.pickRate)} PR</span>
+          <span class="bp-wr">{formatPercent1(option.winRate)} WR</span>{" "}
+          <span>{formatPercent1(option.pickRate)} PR</span>
         </div>
       </div>
       <div class="bp-score">
@@ -430,11 +420,7 @@ function Footer({ slot }: { slot: number }) {
   const segments = Array.from({ length: buildSlotCount }, (_, i) => i + 1);
   return (
     <div class="bp-footer">
-      <div
-        class="bp-slots"
-        role="img"
-        aria-label={`Build slot ${slot} of ${buildSlotCount}`}
-      >
+      <div class="bp-slots" role="img" aria-label={`Build slot ${slot} of ${buildSlotCount}`}>
         {segments.map((n) => (
           <span key={n} class={n < slot ? "done" : n === slot ? "current" : undefined} />
         ))}

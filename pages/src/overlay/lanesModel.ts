@@ -40,6 +40,3 @@ export function leadArrow(left: number, right: number): string {
   if (left === right) return "=";
   return left > right ? "◀" : "▶";
 }
-
-/** A figure with the web view's digit grouping: 12,435 in English. */
-export const groupDigits = (value: number) => value.toLocaleString();

@@ -5,7 +5,8 @@ import { useLaneAlignment, useLanesPreview } from "../shared/alignment";
 import { useSetting } from "../shared/sharedSettings";
 import { useStaticData } from "../shared/staticData";
 import { useRefreshTick } from "../shared/usePoll";
-import { groupDigits, laneSides, lanesPreviewBoard, leadArrow } from "./lanesModel";
+import { formatCount } from "../shared/numberFormats";
+import { laneSides, lanesPreviewBoard, leadArrow } from "./lanesModel";
 
 /** A left-minus-right difference: "=" when even, else an arrow to the leader and the size. */
 function Difference({ value, unit = "" }: { value: number; unit?: string }) {
@@ -13,7 +14,7 @@ function Difference({ value, unit = "" }: { value: number; unit?: string }) {
   return (
     <>
       <span class="chip-arrow">{leadArrow(value, 0)}</span>
-      <span>{`${groupDigits(Math.abs(value))}${unit}`}</span>
+      <span>{`${formatCount(Math.abs(value))}${unit}`}</span>
     </>
   );
 }
@@ -35,11 +36,11 @@ export function LanesPage() {
     <div class="chip-column">
       <div class="chip chip-totals" style={at(alignment.totalsTop)}>
         <div class="chip-totals-row">
-          <span>{groupDigits(left)}</span>
+          <span>{formatCount(left)}</span>
           <span class="chip-arrow">{leadArrow(left, right)}</span>
-          <span>{groupDigits(right)}</span>
+          <span>{formatCount(right)}</span>
         </div>
-        <div class="chip-sub">{groupDigits(Math.abs(left - right))}</div>
+        <div class="chip-sub">{formatCount(Math.abs(left - right))}</div>
       </div>
       {board.lanes.map((lane, i) => (
         <div key={lane.position} class="chip" style={at(alignment.rowsTop + i * alignment.rowGap)}>

@@ -4,7 +4,7 @@ import { championById } from "../advisor/lookup";
 import type { LiveEvent, LiveGameData } from "../shared/liveGame";
 import { championIdOf, findActivePlayer } from "../shared/liveGame";
 import type { StaticData } from "../shared/staticData";
-import type { JunglePath } from "../shared/statsApi";
+import type { JunglePath } from "../shared/statsTypes";
 
 /** The side of the square map in game units. */
 export const mapSide = 14870;
@@ -186,7 +186,7 @@ const campOf = (key: string) => jungleCamps.find((camp) => camp.key === key);
 /** Where a path step lies for a player of `myTeam`; null for an unknown step. */
 export function pathStepPoint(step: string, myTeam: Team): Point | null {
   const { enemy, key } = splitStep(step);
-  let point: Point | null = null;
+  let point: Point | null;
   if (key === "scuttleTop") point = scuttleTop;
   else if (key === "scuttleBot") point = scuttleBot;
   else point = campOf(key)?.at ?? null;

@@ -1,9 +1,9 @@
 // The scouting report's content: whom to scout in a game, what an enemy's recent games say
 // about them, and which enemies queue together.
-import { percentText } from "../advisor/numbers";
+import { formatPercentHalfUp } from "../shared/numberFormats";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
 import { championIdOf, enemiesOf, findActivePlayer } from "../shared/liveGame";
-import type { PremadeGroup, ScoutReport } from "../shared/statsApi";
+import type { PremadeGroup, ScoutReport } from "../shared/statsTypes";
 
 export type ScoutLabel = "Lane opponent" | "Enemy jungler";
 
@@ -129,7 +129,9 @@ function jungleLines(report: ScoutReport, lines: ScoutLine[]): string | null {
   }
   const fights = byShare(report.gankShare).filter((entry) => entry.share >= 0.2);
   if (fights.length > 0) {
-    const list = fights.map((entry) => `${entry.lane} ${percentText(entry.share)}`).join(", ");
+    const list = fights
+      .map((entry) => `${entry.lane} ${formatPercentHalfUp(entry.share)}`)
+      .join(", ");
     lines.push({ text: `Early fights by lane: ${list}`, tone: "danger" });
   }
   if (!side) return null;

@@ -6,12 +6,8 @@ import { getLiveGameData, lcuRequest } from "../shared/clientOps";
 import { useFitWindow } from "../shared/fitWindow";
 import type { LivePlayer } from "../shared/liveGame";
 import { championIconUrl, useStaticData, type StaticData } from "../shared/staticData";
-import {
-  fetchPremades,
-  fetchScoutReport,
-  normalizeQueue,
-  type ScoutReport,
-} from "../shared/statsApi";
+import { fetchPremades, fetchScoutReport, normalizeQueue } from "../shared/statsApi";
+import type { ScoutReport } from "../shared/statsTypes";
 import { usePoll, usePolledValue, useRefreshTick } from "../shared/usePoll";
 import {
   premadeCandidates,

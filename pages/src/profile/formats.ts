@@ -1,12 +1,5 @@
-// Number and time texts shared by the profile pages, and the guard for lists that come from
-// the statistics service.
-
-/** "+" before a positive number, then the locale's digit grouping: 1234 gives +1,234. */
-export function formatSignedNumber(value: number): string {
-  if (value === 0) return "0";
-  const text = value.toLocaleString();
-  return value > 0 ? `+${text}` : text;
-}
+// Time texts shared by the profile pages, and the guards for what comes from the statistics
+// service.
 
 /** Minutes as "m:ss", rounded to the nearest second first: 14.5 gives 14:30, 3.995 gives 4:00. */
 export function formatClock(minutes: number): string {

@@ -1,8 +1,9 @@
 // The gold chart of a match review: the team and lane gold differences minute by minute, the
 // player's deaths, the turning point as a band, a crosshair with a tooltip, and a table.
 import { useRef, useState } from "preact/hooks";
-import type { MatchFacts } from "../shared/statsApi";
-import { formatClock, formatSignedNumber } from "./formats";
+import type { MatchFacts } from "../shared/statsTypes";
+import { formatSignedNumber } from "../shared/numberFormats";
+import { formatClock } from "./formats";
 import {
   type TurningPoint,
   deathsNear,
@@ -113,13 +114,7 @@ export function GoldChart(props: { facts: MatchFacts; highlight?: TurningPoint |
             </g>
           ))}
           {hovered !== null && (
-            <line
-              class="crosshair"
-              x1={x(hovered)}
-              x2={x(hovered)}
-              y1={plotTop}
-              y2={plotBottom}
-            />
+            <line class="crosshair" x1={x(hovered)} x2={x(hovered)} y1={plotTop} y2={plotBottom} />
           )}
           <rect
             class="chart-hit"

@@ -1,7 +1,8 @@
 // The turning point of a game (the stretch of about two minutes in which the team gold swung
 // hardest toward the result), its one-line summary, and the geometry of the gold chart.
-import type { FactDeath, KeyEvent, MatchFacts } from "../shared/statsApi";
-import { formatSignedNumber, listOf, numberOr } from "./formats";
+import type { FactDeath, KeyEvent, MatchFacts } from "../shared/statsTypes";
+import { formatSignedNumber } from "../shared/numberFormats";
+import { listOf, numberOr } from "./formats";
 
 export type GoldPoint = MatchFacts["goldCurve"][number];
 

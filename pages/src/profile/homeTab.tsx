@@ -1,5 +1,6 @@
 // The Home tab: the signed-in player, their ranks and form, what to work on, their LP over time
 // and their recent matches, each finished one opening its review.
+import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { useState } from "preact/hooks";
 import {
   type CurrentSummoner,
@@ -224,7 +225,7 @@ function SummaryTiles(props: { summary: ReturnType<typeof summarizeGames> }) {
     <div class="stat-row">
       <StatTile
         label={`Last ${s.games} games`}
-        value={`${Math.round(s.winRate * 100)}%`}
+        value={formatPercentMathRound(s.winRate)}
         sub={`${s.wins}W ${s.games - s.wins}L`}
       />
       <StatTile
@@ -234,7 +235,7 @@ function SummaryTiles(props: { summary: ReturnType<typeof summarizeGames> }) {
       />
       <StatTile label="CS / min" value={s.csPerMin.toFixed(1)} sub="Summoner's Rift" />
       <StatTile label="Vision / min" value={s.visionPerMin.toFixed(2)} />
-      <StatTile label="Damage / min" value={Math.round(s.damagePerMin).toLocaleString()} />
+      <StatTile label="Damage / min" value={formatCount(s.damagePerMin)} />
     </div>
   );
 }
@@ -275,9 +276,7 @@ export function MatchRow(props: {
       )}
       <div class="match-main">
         <div>
-          <strong class="match-result">
-            {game.remake ? "Remake" : game.win ? "Win" : "Loss"}
-          </strong>{" "}
+          <strong class="match-result">{game.remake ? "Remake" : game.win ? "Win" : "Loss"}</strong>{" "}
           <span class="small muted">
             {queue} · {Math.round(game.durationMin)}m · {timeAgo(game.createdAt)}
           </span>

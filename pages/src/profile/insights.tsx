@@ -3,13 +3,9 @@
 import { useEffect, useState } from "preact/hooks";
 import { Segmented } from "../main/blocks";
 import { type StaticData, championIconUrl, riftMapUrl } from "../shared/staticData";
-import {
-  type Insights,
-  type PoolAdvice,
-  fetchInsights,
-  fetchPool,
-  formatPercent,
-} from "../shared/statsApi";
+import { fetchInsights, fetchPool } from "../shared/statsApi";
+import type { Insights, PoolAdvice } from "../shared/statsTypes";
+import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { listOf } from "./formats";
 import {
   deathDots,
@@ -135,8 +131,7 @@ export function RecallsInsight(props: { insights: Insights }) {
             <span style={{ width: `${row.fill}%` }} />
           </span>
           <span class="recall-num">
-            <b>{formatInsightClock(row.minute)}</b> first back ·{" "}
-            {Math.round(row.gold).toLocaleString()}g
+            <b>{formatInsightClock(row.minute)}</b> first back · {formatCount(row.gold)}g
           </span>
         </div>
       ))}
@@ -197,9 +192,13 @@ export function PoolInsight(props: { main: number | null; role: string; data: St
         <span class="muted small">{champion.name} struggles into</span>
         <div class="pool-icons">
           {weakTo.map((weak, i) => (
-            <div key={i} class="pool-weak-one" title={`${formatPercent(weak.winRate)} win rate`}>
+            <div
+              key={i}
+              class="pool-weak-one"
+              title={`${formatPercentMathRound(weak.winRate)} win rate`}
+            >
               {icon(weak.opponentId, 26)}
-              <span class="muted tiny">{formatPercent(weak.winRate)}</span>
+              <span class="muted tiny">{formatPercentMathRound(weak.winRate)}</span>
             </div>
           ))}
         </div>
@@ -211,7 +210,7 @@ export function PoolInsight(props: { main: number | null; role: string; data: St
               {icon(pick.championId, 36) ?? <span />}
               <span class="pool-name">{data.championsByKey.get(pick.championId)?.name ?? ""}</span>
               <span class="cs-num">
-                <b class="wr-up">{formatPercent(pick.score)}</b>
+                <b class="wr-up">{formatPercentMathRound(pick.score)}</b>
                 into those
               </span>
             </li>

@@ -1,6 +1,7 @@
 // The texts and placements of the insights card: death dots on the map, the death pattern and
 // the recall comparison.
-import { type Insights, type RecallPoint, formatPercent } from "../shared/statsApi";
+import type { Insights, RecallPoint } from "../shared/statsTypes";
+import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { formatClock, listOf, numberOr, ownEntry as own } from "./formats";
 
 export const mapUnits = 14900;
@@ -71,7 +72,7 @@ export function deathPatternText(
   const pattern = insights.deathPattern;
   if (!pattern || typeof pattern !== "object" || !Number.isFinite(pattern.share)) return null;
   return {
-    percent: formatPercent(pattern.share),
+    percent: formatPercentMathRound(pattern.share),
     area: areaWords(pattern.area),
     phase: own(deathPhaseNames, pattern.phase) ?? "",
   };
@@ -113,18 +114,18 @@ export function recallSentence(recalls: Partial<Insights["recalls"]> | null | un
   const later = numberOr(recalls?.laterThanOpponent, null);
   if (later === null) {
     const avg = numberOr(recalls?.avgGold, null);
-    const worth = avg === null ? "?" : Math.round(avg).toLocaleString();
+    const worth = avg === null ? "?" : formatCount(avg);
     return `Your average back is worth ${worth} gold.`;
   }
   if (later > 0.6) {
     return (
-      `You go back later than your lane opponent in ${formatPercent(later)} of games. ` +
+      `You go back later than your lane opponent in ${formatPercentMathRound(later)} of games. ` +
       "Backing on a big wave or with your item's gold keeps you even."
     );
   }
   if (later < 0.4) {
     return (
-      `You usually back before your lane opponent (${formatPercent(1 - later)} of games): ` +
+      `You usually back before your lane opponent (${formatPercentMathRound(1 - later)} of games): ` +
       "good for tempo if you don't lose the next wave."
     );
   }

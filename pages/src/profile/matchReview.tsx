@@ -4,13 +4,8 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { Icon } from "../main/blocks";
 import { type StaticData, championIconUrl, championSplashUrl } from "../shared/staticData";
-import {
-  type Breakdown,
-  type MatchBoard,
-  type MatchFacts,
-  fetchBreakdown,
-  fetchMatch,
-} from "../shared/statsApi";
+import { fetchBreakdown, fetchMatch } from "../shared/statsApi";
+import type { Breakdown, MatchBoard, MatchFacts } from "../shared/statsTypes";
 import { GoldChart } from "./goldChart";
 import { findTurningPoint, summarizeKeyEvents } from "./goldChartModel";
 import {

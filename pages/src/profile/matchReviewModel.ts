@@ -1,23 +1,11 @@
 // The match review's tables and texts, and the reading of a breakdown answer into a record
 // whose every field the page can use.
 import { queueNames } from "../shared/matchHistory";
-import { isRecord } from "../shared/overlayLayout";
-import {
-  type Breakdown,
-  type FactDeath,
-  type MatchFacts,
-  type ObjectiveCounts,
-  finiteNumber as num,
-  formatPercent,
-} from "../shared/statsApi";
-import {
-  formatClock,
-  formatSignedNumber,
-  listOf,
-  numberOr,
-  ownEntry as own,
-  parseClock,
-} from "./formats";
+import { isRecord } from "../shared/records";
+import { finiteNumber as num } from "../shared/statsApi";
+import type { Breakdown, FactDeath, MatchFacts, ObjectiveCounts } from "../shared/statsTypes";
+import { formatCount, formatPercentMathRound, formatSignedNumber } from "../shared/numberFormats";
+import { formatClock, listOf, numberOr, ownEntry as own, parseClock } from "./formats";
 
 export const formatDelta = formatSignedNumber;
 export { formatClock, parseClock };
@@ -163,15 +151,13 @@ export interface ReviewTile {
   tone?: "good" | "bad";
 }
 
-const grouped = (value: number) => value.toLocaleString();
-
 /** The statistic tiles of the review, in order; the lane tile only with lane figures. */
 export function reviewTiles(facts: MatchFacts): ReviewTile[] {
   const { stats, lane } = facts;
   const tiles: ReviewTile[] = [
     {
       label: "Kill participation",
-      value: formatPercent(stats.killParticipation),
+      value: formatPercentMathRound(stats.killParticipation),
       meter: stats.killParticipation,
     },
     {
@@ -182,8 +168,8 @@ export function reviewTiles(facts: MatchFacts): ReviewTile[] {
     },
     {
       label: "Damage",
-      value: grouped(stats.damage),
-      sub: `${formatPercent(stats.damageShare)} of your team`,
+      value: formatCount(stats.damage),
+      sub: `${formatPercentMathRound(stats.damageShare)} of your team`,
       meter: stats.damageShare,
     },
     {
@@ -225,7 +211,7 @@ export const lostWhileDeadText = (facts: MatchFacts): string =>
   facts.objectivesLostWhileDead.map((o) => `${o.what} (${o.time})`).join(", ");
 
 export const unspentGoldText = (facts: MatchFacts): string =>
-  facts.unspentGold.map((u) => `${grouped(u.peak)}g from ${u.from} to ${u.to}`).join("; ");
+  facts.unspentGold.map((u) => `${formatCount(u.peak)}g from ${u.from} to ${u.to}`).join("; ");
 
 /** The two parts of an objective bar in per cent; a part only for a count above 0. */
 export function objectiveShares(ally: number, enemy: number): { ally: number; enemy: number } {

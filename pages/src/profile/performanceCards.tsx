@@ -32,7 +32,7 @@ export function usePerformanceScores(games: GameRecord[] | null): Map<number, Pe
     return () => {
       live = false;
     };
-    // Only a change in the games themselves scores again; the next poll's equal list does not.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a change in the games themselves scores again; the next poll's equal list does not
   }, [ids]);
   return scores;
 }
@@ -116,8 +116,8 @@ export function PerformanceCard(props: { scores: Map<number, PerformanceScore> }
         <div>
           <PerformanceAreas areas={areas} />
           <p class="perf-note small muted">
-            Best at <strong>{best}</strong>, most room to grow in <strong>{weakest}</strong>. 50
-            is average.
+            Best at <strong>{best}</strong>, most room to grow in <strong>{weakest}</strong>. 50 is
+            average.
           </p>
         </div>
       </div>
@@ -144,7 +144,7 @@ export function GamePerformanceCard(props: {
     return () => {
       live = false;
     };
-    // The line is read when the averages arrive; a new line alone does not score again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the line is read when the averages arrive; a new line alone does not score again
   }, [championId, position, queueId]);
   if (!result) return null;
   const who = result.scope === "champion" ? "player on this champion" : "player in this role";

@@ -12,12 +12,9 @@ import {
   type RankedQueue,
 } from "../shared/matchHistory";
 import { championIconUrl, profileIconUrl, type StaticData } from "../shared/staticData";
-import {
-  fetchMastery,
-  finiteNumber,
-  formatPercent,
-  type MasteryEntry,
-} from "../shared/statsApi";
+import { fetchMastery, finiteNumber } from "../shared/statsApi";
+import type { MasteryEntry } from "../shared/statsTypes";
+import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { championRecords, summarizeGames, type ChampionRecord } from "./historyStats";
 import { PerformanceCard, usePerformanceScores } from "./performanceCards";
 import { RankBadges, StatTile } from "./rankBadges";
@@ -50,7 +47,6 @@ export function formatPoints(points: number): string {
 }
 
 const oneDecimal = (n: number) => n.toFixed(1);
-const grouped = (n: number) => Math.round(n).toLocaleString();
 
 export function MasteryCard(props: {
   mastery: MasteryEntry[];
@@ -155,7 +151,7 @@ function RecentChampions(props: { games: GameRecord[]; player: PlayerRef; data: 
               <img src={championIconUrl(data.version, champion.id)} width={28} height={28} alt="" />
               <span>{champion.name}</span>
               <span class="small muted">
-                {r.wins}W {losses(r)}L · {formatPercent(r.wins / r.games)} ·{" "}
+                {r.wins}W {losses(r)}L · {formatPercentMathRound(r.wins / r.games)} ·{" "}
                 {oneDecimal(r.kda)} KDA
               </span>
             </li>
@@ -178,7 +174,7 @@ function RecentGames(props: { games: GameRecord[]; player: PlayerRef; data: Stat
       <div class="stat-row">
         <StatTile
           label={`Last ${summary.games} games`}
-          value={formatPercent(summary.winRate)}
+          value={formatPercentMathRound(summary.winRate)}
           sub={`${summary.wins}W ${summary.games - summary.wins}L`}
         />
         <StatTile
@@ -187,7 +183,7 @@ function RecentGames(props: { games: GameRecord[]; player: PlayerRef; data: Stat
           sub={averages.map(oneDecimal).join(" / ")}
         />
         <StatTile label="CS / min" value={oneDecimal(summary.csPerMin)} />
-        <StatTile label="Damage / min" value={grouped(summary.damagePerMin)} />
+        <StatTile label="Damage / min" value={formatCount(summary.damagePerMin)} />
       </div>
       <div class="sheet-form" aria-label={`Last ${form.length} games`}>
         <span class="small muted">Recent form</span>

@@ -1,5 +1,6 @@
 // Both teams' scoreboards of a finished game, each player's row unfolding into details that
 // rank the player among everyone in the game; a player's name opens their profile.
+import { formatCount } from "../shared/numberFormats";
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import {
@@ -9,12 +10,8 @@ import {
   spellIconUrl,
   type StaticData,
 } from "../shared/staticData";
-import {
-  finiteNumber as num,
-  type BoardPlayer,
-  type BoardTeam,
-  type MatchBoard,
-} from "../shared/statsApi";
+import { finiteNumber as num } from "../shared/statsApi";
+import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/statsTypes";
 import { PlayerProfile, type PlayerRef } from "./playerProfile";
 
 export const scoreboardRoles: Readonly<Record<string, string>> = {
@@ -36,7 +33,7 @@ export function formatK(n: number): string {
 }
 
 const str = (value: unknown): string => (typeof value === "string" ? value : "");
-const grouped = (n: number) => Math.round(num(n)).toLocaleString();
+const grouped = (n: number) => formatCount(num(n));
 const riotIdOf = (p: BoardPlayer) => `${str(p.name)}#${str(p.tag)}`;
 const isMe = (p: BoardPlayer, me: string) => riotIdOf(p).toLowerCase() === me.toLowerCase();
 

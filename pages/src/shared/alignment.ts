@@ -1,7 +1,12 @@
 // The lane chips' alignment over the game's scoreboard, stored as JSON, and the lanes preview.
 
-import { overDefaults, readJsonSetting, useJsonSetting, writeJsonSetting } from "./overlayLayout";
-import { announce, loadStored, storeText } from "./sharedSettings";
+import {
+  jsonRecordSetting,
+  onOffSetting,
+  readStored,
+  useStored,
+  writeStored,
+} from "./storedSettings";
 
 /** Positions of the lane chips, lengths in percent of the lanes window's height. */
 export interface LaneAlignment {
@@ -18,27 +23,30 @@ export const defaultLaneAlignment: Readonly<LaneAlignment> = {
   swap: false,
 };
 
+export const laneAlignmentSetting = jsonRecordSetting("laneAlignment", defaultLaneAlignment);
+/** Stored as the plain text "on" or "off", not as JSON. */
+export const lanesPreviewSetting = onOffSetting("lanesPreview", false);
+
 export function readLaneAlignment(): LaneAlignment {
-  return overDefaults(defaultLaneAlignment, readJsonSetting("laneAlignment", {}));
+  return readStored(laneAlignmentSetting);
 }
 
 export function saveLaneAlignment(alignment: LaneAlignment): void {
-  writeJsonSetting("laneAlignment", alignment);
+  writeStored(laneAlignmentSetting, alignment);
 }
 
 export function useLaneAlignment(): LaneAlignment {
-  return useJsonSetting("laneAlignment", readLaneAlignment);
+  return useStored(laneAlignmentSetting);
 }
 
 export function readLanesPreview(): boolean {
-  return loadStored("lanesPreview") === "on";
+  return readStored(lanesPreviewSetting);
 }
 
-/** Stored as the plain text "on" or "off", not as JSON. */
 export function setLanesPreview(on: boolean): void {
-  if (storeText("lanesPreview", on ? "on" : "off")) announce("lanesPreview");
+  writeStored(lanesPreviewSetting, on);
 }
 
 export function useLanesPreview(): boolean {
-  return useJsonSetting("lanesPreview", readLanesPreview);
+  return useStored(lanesPreviewSetting);
 }

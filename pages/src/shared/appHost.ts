@@ -1,7 +1,7 @@
 // What every page shares of the native side and the desktop shell: error reports to the
 // statistics web API, the shell preferences, start with Windows and the updater.
 
-import { autostart, checkUpdate, invoke, relaunch, type Update } from "./host";
+import { appCommands, autostart, callApp, checkUpdate, relaunch, type Update } from "./commands";
 import { appVersion } from "./settings.generated";
 import { statsBaseUrl } from "./statsApi";
 
@@ -90,7 +90,7 @@ export function installErrorReporting(label: string): void {
 }
 
 export function setShellPrefs(prefs: Prefs): Promise<void> {
-  return invoke<void>("set_shell_prefs", { prefs });
+  return callApp<void>(appCommands.setShellPrefs, { prefs });
 }
 
 /** Whether the start-with-Windows entry is enabled; false when the shell cannot tell. */

@@ -1,7 +1,8 @@
 // The pages' door to the League client, the running game and the overlay settings: the three
 // command wrappers and every League client operation the pages perform.
-import { invoke } from "./host";
+import { appCommands, callApp } from "./commands";
 import type { LiveGameData } from "./liveGame";
+import { isRecord } from "./records";
 
 export type {
   ActivePlayer,
@@ -92,17 +93,17 @@ export type WindowMode = "fullscreen" | "windowed" | "borderless";
 
 /** Sends one request to the League client's local API; rejects with the host's error text. */
 export function lcuRequest<T = unknown>(method: string, path: string, body?: unknown): Promise<T> {
-  return invoke<T>("lcu_request", { method, path, body: body ?? null });
+  return callApp<T>(appCommands.lcuRequest, { method, path, body: body ?? null });
 }
 
 /** The running game's whole snapshot; rejects (for example "No game running") without a game. */
 export function getLiveGameData(): Promise<LiveGameData> {
-  return invoke<LiveGameData>("live_game_data");
+  return callApp<LiveGameData>(appCommands.liveGameData);
 }
 
 /** Pushes the overlay settings to the native side. */
 export async function setOverlayState(config: OverlayConfig): Promise<void> {
-  await invoke("set_overlay_state", { config });
+  await callApp(appCommands.setOverlayState, { config });
 }
 
 export const windowModes: readonly WindowMode[] = ["fullscreen", "windowed", "borderless"];
@@ -159,9 +160,6 @@ export function serialQueue() {
 
 const runImport = serialQueue();
 const runLobbyWrite = serialQueue();
-
-export const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 
 const positiveIds = (values: unknown): number[] =>
   Array.isArray(values) ? values.filter((v): v is number => typeof v === "number" && v > 0) : [];

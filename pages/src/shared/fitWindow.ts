@@ -2,8 +2,8 @@
 // the last height per window so the next start opens at it.
 
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { currentWindow } from "./host";
-import { loadStored, storeText } from "./sharedSettings";
+import { currentWindow } from "./commands";
+import { loadStored, storeText } from "./storedSettings";
 
 const heightKey = (label: string) => `fitHeight:${label}`;
 

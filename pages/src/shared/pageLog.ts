@@ -1,7 +1,7 @@
 // The main page's log: lines go to the native log file, and ERROR lines out as error reports.
 
 import { reportError } from "./appHost";
-import { invoke } from "./host";
+import { appCommands, callApp } from "./commands";
 
 export type LogLevel = "INFO" | "ERROR";
 
@@ -12,7 +12,7 @@ export function failureMessage(failure: unknown): string {
 
 /** Writes one line to the log file; nothing is awaited and failures are ignored. */
 export function writeLog(level: LogLevel, message: string): void {
-  invoke("write_log", { level, message }).catch(() => undefined);
+  callApp(appCommands.writeLog, { level, message }).catch(() => undefined);
   if (level !== "ERROR") return;
   try {
     reportError(location.pathname, message);
@@ -24,7 +24,7 @@ export function writeLog(level: LogLevel, message: string): void {
 /** The log file's full path, or null when there is none or the host cannot tell. */
 export async function getLogPath(): Promise<string | null> {
   try {
-    const path = await invoke<unknown>("log_path");
+    const path = await callApp<unknown>(appCommands.logPath);
     return typeof path === "string" ? path : null;
   } catch {
     return null;

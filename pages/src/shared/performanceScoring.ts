@@ -1,6 +1,7 @@
 // Scores of a game from 0 to 100 against the per-minute averages of players on the same
 // champion, position and queue: 50 is exactly average, 100 twice the average or better.
-import { finiteNumber, type Benchmarks } from "./statsApi";
+import { finiteNumber } from "./statsApi";
+import type { Benchmarks } from "./statsTypes";
 
 /** What is scored of one game; a GameRecord serves as one. */
 export interface PerformanceLine {
@@ -39,7 +40,6 @@ export function areaScore(ratio: number): number {
 
 /** a / b, or 1 (an average score) when b is 0 or less. */
 const ratio = (a: number, b: number): number => (b > 0 ? a / b : 1);
-
 
 export function performanceScore(line: PerformanceLine, benchmarks: Benchmarks): PerformanceScore {
   const minutes = Math.max(1, finiteNumber(line.durationMin));

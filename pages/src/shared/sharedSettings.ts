@@ -1,64 +1,30 @@
-// Text settings in web storage, shared by every window of the origin. Each write is announced
-// to the hooks of this page at once; the web view's storage event carries it to other windows.
+// Text settings in web storage: the focused enemy, the build panel's tab and the enemy alerts.
 
-import { useEffect, useState } from "preact/hooks";
+import { onOffSetting, readStored, textSetting, useStored, writeStored } from "./storedSettings";
 
-/** The stored text of a key; null when absent or when the storage cannot be read. */
-export function loadStored(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-/** Stores a text; false when the storage refused it. */
-export function storeText(key: string, text: string): boolean {
-  try {
-    localStorage.setItem(key, text);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-/** Tells this page's hooks that a key changed; `newValue` only for text settings. */
-export function announce(key: string, newValue?: string): void {
-  window.dispatchEvent(new StorageEvent("storage", { key, newValue: newValue ?? null }));
-}
-
-/** Follows the storage events of one key, in this window and from the others. */
-export function useStorageKey(key: string, onChange: (event: StorageEvent) => void): void {
-  useEffect(() => {
-    const listener = (event: StorageEvent) => {
-      if (event.key === key) onChange(event);
-    };
-    window.addEventListener("storage", listener);
-    return () => window.removeEventListener("storage", listener);
-  }, [key]);
-}
+export const focusEnemySetting = textSetting("focusEnemy", "");
+export const buildTabSetting = textSetting("buildTab", "general");
+export const spikeAlertsSetting = onOffSetting("spikeAlerts", true);
 
 export function readSetting(key: string, fallback: string): string {
-  return loadStored(key) ?? fallback;
+  return readStored(textSetting(key, fallback));
 }
 
 export function writeSetting(key: string, value: string): void {
-  if (storeText(key, value)) announce(key, value);
+  writeStored(textSetting(key, value), value);
 }
 
 export function useSetting(key: string, fallback: string): string {
-  const [value, setValue] = useState(() => readSetting(key, fallback));
-  useStorageKey(key, (event) => setValue(event.newValue ?? fallback));
-  return value;
+  return useStored(textSetting(key, fallback));
 }
 
 /** The enemy champion (id name) chosen for matchup advice; the empty text for none. */
-export const setFocusEnemy = (id: string): void => writeSetting("focusEnemy", id);
-export const useFocusEnemy = (): string => useSetting("focusEnemy", "");
+export const setFocusEnemy = (id: string): void => writeStored(focusEnemySetting, id);
+export const useFocusEnemy = (): string => useStored(focusEnemySetting);
 
 /** The build panel's tab: "general", "vs" or "otp". */
-export const setBuildTab = (tab: string): void => writeSetting("buildTab", tab);
-export const useBuildTab = (): string => useSetting("buildTab", "general");
+export const setBuildTab = (tab: string): void => writeStored(buildTabSetting, tab);
+export const useBuildTab = (): string => useStored(buildTabSetting);
 
-export const setSpikeAlerts = (on: boolean): void => writeSetting("spikeAlerts", on ? "on" : "off");
-export const useSpikeAlerts = (): boolean => useSetting("spikeAlerts", "on") === "on";
+export const setSpikeAlerts = (on: boolean): void => writeStored(spikeAlertsSetting, on);
+export const useSpikeAlerts = (): boolean => useStored(spikeAlertsSetting);

@@ -3,9 +3,9 @@
 // nothing), and a refresh counter bumped by the overlay events.
 
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { listen, type Unlisten } from "./host";
+import { hostEvents, listen, type Unlisten } from "./commands";
 
-const refreshEvents = ["overlay-shown", "purchase"];
+const refreshEvents = [hostEvents.overlayShown, hostEvents.purchase];
 const refreshThrottleMs = 1000;
 
 /** Subscribes by name; a failed subscription leaves nothing to undo. */
@@ -50,7 +50,7 @@ export function usePoll(
     };
     void run();
     const timer = setInterval(() => void run(), intervalMs);
-    const heartbeat = subscribe("heartbeat", () => {
+    const heartbeat = subscribe(hostEvents.heartbeat, () => {
       if (Date.now() - lastStart >= intervalMs) void run();
     });
     return () => {
@@ -58,6 +58,7 @@ export function usePoll(
       clearInterval(timer);
       unsubscribe(heartbeat);
     };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- restarts on the caller's dependencies; the task and interval of the start stay until then
   }, deps);
 }
 

@@ -84,10 +84,7 @@ afterEach(() => {
 type PanelProps = { data: StaticData | null; refresh?: number };
 
 async function mountPanel(props: PanelProps) {
-  const hook = renderHook(
-    (p: PanelProps) => hooks.useBuildPanelData(p.data, p.refresh),
-    props,
-  );
+  const hook = renderHook((p: PanelProps) => hooks.useBuildPanelData(p.data, p.refresh), props);
   await advance(0);
   return hook;
 }
@@ -292,10 +289,7 @@ describe("useBuildPanelData", () => {
 describe("useBuildAdvice", () => {
   type AdviceProps = { enabled: boolean };
   async function mountAdvice(props: AdviceProps) {
-    const hook = renderHook(
-      (p: AdviceProps) => hooks.useBuildAdvice(data, p.enabled),
-      props,
-    );
+    const hook = renderHook((p: AdviceProps) => hooks.useBuildAdvice(data, p.enabled), props);
     await advance(0);
     return hook;
   }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { SkillStats, StarterStats } from "../../src/shared/statsApi";
+import type { SkillStats, StarterStats } from "../../src/shared/statsTypes";
 import {
   basicSkillCap,
   nextSkill,

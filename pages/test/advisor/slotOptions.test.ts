@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ChampionDetail, SlotOptions } from "../../src/shared/statsApi";
+import type { ChampionDetail, SlotOptions } from "../../src/shared/statsTypes";
 import type { ItemData } from "../../src/shared/staticData";
 import {
   completedItems,

@@ -29,18 +29,42 @@ describe("buildTips rules at their thresholds", () => {
       want: [],
     },
     // Farming: the target less 0.5 is the line; exactly on it no tip fires.
-    { name: "MIDDLE at 7.0 CS/min", games: games(6, { position: "MIDDLE", ...perMin(7) }), want: [] },
-    { name: "MIDDLE at 6.9 CS/min", games: games(6, { position: "MIDDLE", ...perMin(6.9) }), want: ["Farm more: 6.9 CS/min"] },
+    {
+      name: "MIDDLE at 7.0 CS/min",
+      games: games(6, { position: "MIDDLE", ...perMin(7) }),
+      want: [],
+    },
+    {
+      name: "MIDDLE at 6.9 CS/min",
+      games: games(6, { position: "MIDDLE", ...perMin(6.9) }),
+      want: ["Farm more: 6.9 CS/min"],
+    },
     { name: "TOP at 6.5 CS/min", games: games(6, { position: "TOP", ...perMin(6.5) }), want: [] },
-    { name: "TOP at 6.4 CS/min", games: games(6, { position: "TOP", ...perMin(6.4) }), want: ["Farm more: 6.4 CS/min"] },
-    { name: "JUNGLE at 5.5 CS/min", games: games(6, { position: "JUNGLE", visionScore: 33, ...perMin(5.5) }), want: [] },
+    {
+      name: "TOP at 6.4 CS/min",
+      games: games(6, { position: "TOP", ...perMin(6.4) }),
+      want: ["Farm more: 6.4 CS/min"],
+    },
+    {
+      name: "JUNGLE at 5.5 CS/min",
+      games: games(6, { position: "JUNGLE", visionScore: 33, ...perMin(5.5) }),
+      want: [],
+    },
     {
       name: "JUNGLE at 5.4 CS/min",
       games: games(6, { position: "JUNGLE", visionScore: 33, ...perMin(5.4) }),
       want: ["Farm more: 5.4 CS/min"],
     },
-    { name: "BOTTOM at 7.5 CS/min", games: games(6, { position: "BOTTOM", ...perMin(7.5) }), want: [] },
-    { name: "BOTTOM at 7.4 CS/min", games: games(6, { position: "BOTTOM", ...perMin(7.4) }), want: ["Farm more: 7.4 CS/min"] },
+    {
+      name: "BOTTOM at 7.5 CS/min",
+      games: games(6, { position: "BOTTOM", ...perMin(7.5) }),
+      want: [],
+    },
+    {
+      name: "BOTTOM at 7.4 CS/min",
+      games: games(6, { position: "BOTTOM", ...perMin(7.4) }),
+      want: ["Farm more: 7.4 CS/min"],
+    },
     {
       name: "UTILITY never gets the farming tip",
       games: games(6, { position: "UTILITY", visionScore: 66, cs: 0 }),
@@ -58,16 +82,28 @@ describe("buildTips rules at their thresholds", () => {
     },
     // Deaths: above 6 on average.
     { name: "exactly 6 deaths a game", games: games(6, { deaths: 6 }), want: [] },
-    { name: "6.5 deaths a game", games: games(6, {}, (i) => ({ deaths: i < 3 ? 7 : 6 })), want: ["Die less: 6.5 deaths per game"] },
+    {
+      name: "6.5 deaths a game",
+      games: games(6, {}, (i) => ({ deaths: i < 3 ? 7 : 6 })),
+      want: ["Die less: 6.5 deaths per game"],
+    },
     // Vision: below three quarters of the target.
-    { name: "UTILITY at 1.65 vision/min", games: games(6, { position: "UTILITY", visionScore: 49.5 }), want: [] },
+    {
+      name: "UTILITY at 1.65 vision/min",
+      games: games(6, { position: "UTILITY", visionScore: 49.5 }),
+      want: [],
+    },
     {
       name: "UTILITY at 1.6 vision/min",
       games: games(6, { position: "UTILITY", visionScore: 48 }),
       want: ["More vision: 1.6 vision/min"],
     },
     // Pool: eight distinct champions.
-    { name: "seven champions", games: games(8, {}, (i) => ({ championId: (i % 7) + 1 })), want: [] },
+    {
+      name: "seven champions",
+      games: games(8, {}, (i) => ({ championId: (i % 7) + 1 })),
+      want: [],
+    },
     {
       name: "eight champions",
       games: games(8, {}, (i) => ({ championId: i + 1 })),
@@ -81,12 +117,19 @@ describe("buildTips rules at their thresholds", () => {
     },
     {
       name: "3 of 3 on a champion in 7 counted games",
-      games: [...games(4, {}, (i) => ({ win: i === 0 })), ...games(3, { championId: 99, win: true })],
+      games: [
+        ...games(4, {}, (i) => ({ win: i === 0 })),
+        ...games(3, { championId: 99, win: true }),
+      ],
       want: ["Play more Ahri"],
     },
     // Losing streak: counted games before the newest counted win.
     { name: "two losses in a row", games: games(6, {}, (i) => ({ win: i >= 2 })), want: [] },
-    { name: "three losses in a row", games: games(6, {}, (i) => ({ win: i === 3 || i === 5 })), want: ["3 losses in a row"] },
+    {
+      name: "three losses in a row",
+      games: games(6, {}, (i) => ({ win: i === 3 || i === 5 })),
+      want: ["3 losses in a row"],
+    },
     {
       name: "a remake and a custom game between losses neither break nor extend the streak",
       games: [
@@ -99,7 +142,11 @@ describe("buildTips rules at their thresholds", () => {
       ],
       want: ["3 losses in a row"],
     },
-    { name: "ten counted games and no win", games: games(10, { win: false }), want: ["10 losses in a row"] },
+    {
+      name: "ten counted games and no win",
+      games: games(10, { win: false }),
+      want: ["10 losses in a row"],
+    },
   ];
   it.each(cases)("$name", ({ games: list, want }) => {
     expect(titles(list)).toEqual(want);
@@ -119,9 +166,16 @@ describe("buildTips texts and order", () => {
 
   it("shows the deaths in losses, 0.0 without a loss", () => {
     const won = buildTips(games(5, { win: true, deaths: 8 }), name);
-    expect(won.find((t) => t.title.startsWith("Die less"))?.detail).toMatch(/^You average 0\.0 deaths in losses\./);
-    const mixed = buildTips(games(6, {}, (i) => ({ win: i % 2 === 0, deaths: i % 2 === 0 ? 4 : 11 })), name);
-    expect(mixed.find((t) => t.title.startsWith("Die less"))?.detail).toMatch(/^You average 11\.0 deaths in losses\./);
+    expect(won.find((t) => t.title.startsWith("Die less"))?.detail).toMatch(
+      /^You average 0\.0 deaths in losses\./,
+    );
+    const mixed = buildTips(
+      games(6, {}, (i) => ({ win: i % 2 === 0, deaths: i % 2 === 0 ? 4 : 11 })),
+      name,
+    );
+    expect(mixed.find((t) => t.title.startsWith("Die less"))?.detail).toMatch(
+      /^You average 11\.0 deaths in losses\./,
+    );
   });
 
   it("capitalises the role word of the vision tip", () => {
@@ -130,7 +184,10 @@ describe("buildTips texts and order", () => {
   });
 
   it("ends the pool tip on matchups and timings", () => {
-    const tips = buildTips(games(8, {}, (i) => ({ championId: i + 1 })), name);
+    const tips = buildTips(
+      games(8, {}, (i) => ({ championId: i + 1 })),
+      name,
+    );
     expect(tips[0].detail).toBe(
       "Sticking to 2 or 3 champions per role means you learn their matchups and timings faster.",
     );

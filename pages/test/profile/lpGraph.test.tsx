@@ -5,7 +5,12 @@ import type { LpEntry } from "../../src/shared/lpTracking";
 import { mount, type Mounted } from "../support/tabs";
 
 const day = (d: number) => Date.UTC(2026, 2, d, 12);
-const rank = (tier: string, division: string, lp: number, at = day(1)): LpEntry => ({ at, tier, division, lp });
+const rank = (tier: string, division: string, lp: number, at = day(1)): LpEntry => ({
+  at,
+  tier,
+  division,
+  lp,
+});
 
 let page: Mounted | undefined;
 afterEach(() => {
@@ -28,7 +33,13 @@ describe("lpChartGeometry", () => {
 
   it.each<[string, number[], number, number, Array<string | null>]>([
     ["two equal values", [1500, 1500], 1400, 1600, ["Gold II", "Gold I", null]],
-    ["Master and above", [2750, 3050], 2700, 3100, ["Diamond I", "Master", "Master", "Master", null]],
+    [
+      "Master and above",
+      [2750, 3050],
+      2700,
+      3100,
+      ["Diamond I", "Master", "Master", "Master", null],
+    ],
     ["Iron IV under 10 LP", [5, 120], -100, 200, [null, "Iron IV", "Iron III", null]],
   ])("scales %s", (_name, values, lo, hi, labels) => {
     const g = lpChartGeometry(values);
@@ -66,7 +77,12 @@ describe("LpGraph", () => {
     ["no history", [], "Play a ranked Solo/Duo game and your LP starts being tracked here."],
     [
       "one valid entry among damaged ones",
-      [rank("NONE", "NA", 0), rank("GOLD", "II", 45), null as unknown as LpEntry, rank("GOLD", "V", 3)],
+      [
+        rank("NONE", "NA", 0),
+        rank("GOLD", "II", 45),
+        null as unknown as LpEntry,
+        rank("GOLD", "V", 3),
+      ],
       "Tracking from Gold II 45 LP. The graph fills in as you play ranked games.",
     ],
   ])("explains the empty chart with %s", (_name, history, want) => {
@@ -76,10 +92,34 @@ describe("LpGraph", () => {
   });
 
   it.each<[string, LpEntry[], string, string, string]>([
-    ["a loss", [rank("GOLD", "II", 45, day(5)), rank("GOLD", "III", 80, day(9))], "Gold III · 80 LP", "lp-down", "−65"],
-    ["a gain across a division", [rank("GOLD", "III", 90, day(5)), rank("GOLD", "II", 10, day(9))], "Gold II · 10 LP", "lp-up", "+20"],
-    ["no change", [rank("GOLD", "II", 100, day(5)), rank("GOLD", "I", 0, day(9))], "Gold I · 0 LP", "lp-up", "+0"],
-    ["a Challenger", [rank("MASTER", "NA", 0, day(5)), rank("CHALLENGER", "NA", 1200, day(9))], "Master · 1200 LP", "lp-up", "+1200"],
+    [
+      "a loss",
+      [rank("GOLD", "II", 45, day(5)), rank("GOLD", "III", 80, day(9))],
+      "Gold III · 80 LP",
+      "lp-down",
+      "−65",
+    ],
+    [
+      "a gain across a division",
+      [rank("GOLD", "III", 90, day(5)), rank("GOLD", "II", 10, day(9))],
+      "Gold II · 10 LP",
+      "lp-up",
+      "+20",
+    ],
+    [
+      "no change",
+      [rank("GOLD", "II", 100, day(5)), rank("GOLD", "I", 0, day(9))],
+      "Gold I · 0 LP",
+      "lp-up",
+      "+0",
+    ],
+    [
+      "a Challenger",
+      [rank("MASTER", "NA", 0, day(5)), rank("CHALLENGER", "NA", 1200, day(9))],
+      "Master · 1200 LP",
+      "lp-up",
+      "+1200",
+    ],
   ])("sums up %s", (_name, history, now, cls, change) => {
     page = mount(<LpGraph history={history} />);
     expect(text(".lp-now")).toBe(now);

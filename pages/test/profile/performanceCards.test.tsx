@@ -8,7 +8,8 @@ import {
 } from "../../src/profile/performanceCards";
 import type { GameRecord } from "../../src/shared/matchHistory";
 import type { PerformanceScore } from "../../src/shared/performanceScoring";
-import { fetchBenchmarks, type Benchmarks } from "../../src/shared/statsApi";
+import { fetchBenchmarks } from "../../src/shared/statsApi";
+import type { Benchmarks } from "../../src/shared/statsTypes";
 import { renderHook } from "../renderHook";
 import { gameRecord, remakeGame } from "../support/gameRecords";
 import { mount, settle, type Mounted } from "../support/tabs";
@@ -19,8 +20,23 @@ vi.mock("../../src/shared/statsApi", async (importOriginal) => ({
 }));
 
 // 30 minutes at these averages score 50 in every area.
-const bench: Benchmarks = { cs: 7, vision: 0.8, damage: 600, takedowns: 1 / 3, deaths: 1 / 6, scope: "champion" };
-const line = { durationMin: 30, cs: 210, visionScore: 24, damage: 18000, kills: 5, assists: 5, deaths: 5 };
+const bench: Benchmarks = {
+  cs: 7,
+  vision: 0.8,
+  damage: 600,
+  takedowns: 1 / 3,
+  deaths: 1 / 6,
+  scope: "champion",
+};
+const line = {
+  durationMin: 30,
+  cs: 210,
+  visionScore: 24,
+  damage: 18000,
+  kills: 5,
+  assists: 5,
+  deaths: 5,
+};
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -80,7 +96,10 @@ describe("usePerformanceScores", () => {
   it("asks again only when the games change, and keeps the map over a null list", async () => {
     vi.mocked(fetchBenchmarks).mockResolvedValue(bench);
     const first = [gameRecord({ gameId: 1, ...line })];
-    const hook = renderHook<GameRecord[] | null, Map<number, PerformanceScore>>((g) => usePerformanceScores(g), first);
+    const hook = renderHook<GameRecord[] | null, Map<number, PerformanceScore>>(
+      (g) => usePerformanceScores(g),
+      first,
+    );
     await settle();
     hook.rerender([{ ...first[0] }]);
     hook.rerender(null);
@@ -99,9 +118,10 @@ describe("usePerformanceScores", () => {
     vi.mocked(fetchBenchmarks).mockImplementation((championId) =>
       championId === 1 ? slow.promise : Promise.resolve(bench),
     );
-    const hook = renderHook((g: GameRecord[] | null) => usePerformanceScores(g), [
-      gameRecord({ gameId: 1, championId: 1 }),
-    ]);
+    const hook = renderHook(
+      (g: GameRecord[] | null) => usePerformanceScores(g),
+      [gameRecord({ gameId: 1, championId: 1 })],
+    );
     hook.rerender([gameRecord({ gameId: 2, championId: 2, ...line })]);
     await settle();
     slow.resolve(bench);
@@ -130,7 +150,13 @@ describe("score blocks", () => {
       ["45%", "ok"],
       ["100%", "great"],
     ]);
-    expect([...page.root.querySelectorAll(".perf-num")].map((n) => n.textContent)).toEqual(["0", "1", "44", "45", "100"]);
+    expect([...page.root.querySelectorAll(".perf-num")].map((n) => n.textContent)).toEqual([
+      "0",
+      "1",
+      "44",
+      "45",
+      "100",
+    ]);
   });
 });
 
@@ -146,14 +172,22 @@ describe("PerformanceCard", () => {
     expect(text(".card-header")).toBe("PerformanceLast 2 games vs players on the same champions");
     expect(text(".perf-overall-num")).toBe("56");
     expect(page.root.querySelector(".perf-overall")!.className).toBe("perf-overall ok");
-    expect([...page.root.querySelectorAll(".perf-num")].map((n) => n.textContent)).toEqual(["70", "40", "61", "50", "60"]);
+    expect([...page.root.querySelectorAll(".perf-num")].map((n) => n.textContent)).toEqual([
+      "70",
+      "40",
+      "61",
+      "50",
+      "60",
+    ]);
     expect(text(".perf-note")).toBe("Best at farming, most room to grow in vision. 50 is average.");
   });
 
   it("names farming both best and weakest when all areas are equal", () => {
     page = mount(<PerformanceCard scores={new Map([[1, score(50, [50, 50, 50, 50, 50])]])} />);
     expect(text(".card-header")).toContain("Last 1 games");
-    expect(text(".perf-note")).toBe("Best at farming, most room to grow in farming. 50 is average.");
+    expect(text(".perf-note")).toBe(
+      "Best at farming, most room to grow in farming. 50 is average.",
+    );
   });
 
   it("renders nothing without scores", () => {
@@ -168,7 +202,9 @@ describe("GamePerformanceCard", () => {
     ["position", "vs the average player in this role"],
   ])("shows the game's areas against the %s averages", async (scope, note) => {
     vi.mocked(fetchBenchmarks).mockResolvedValue({ ...bench, scope });
-    page = mount(<GamePerformanceCard championId={103} position="MIDDLE" queueId={420} line={line} />);
+    page = mount(
+      <GamePerformanceCard championId={103} position="MIDDLE" queueId={420} line={line} />,
+    );
     await settle();
     expect(fetchBenchmarks).toHaveBeenCalledWith(103, "MIDDLE", 420);
     expect(page.root.querySelector(".card-header")?.textContent).toBe(`Performance${note}`);
@@ -179,7 +215,9 @@ describe("GamePerformanceCard", () => {
 
   it("stays hidden without averages", async () => {
     vi.mocked(fetchBenchmarks).mockResolvedValue(null);
-    page = mount(<GamePerformanceCard championId={103} position="MIDDLE" queueId={420} line={line} />);
+    page = mount(
+      <GamePerformanceCard championId={103} position="MIDDLE" queueId={420} line={line} />,
+    );
     await settle();
     expect(page.root.innerHTML).toBe("");
   });

@@ -16,7 +16,8 @@ import {
   type GameRecord,
   type RankedQueue,
 } from "../../src/shared/matchHistory";
-import { fetchBenchmarks, fetchMastery, type MasteryEntry } from "../../src/shared/statsApi";
+import { fetchBenchmarks, fetchMastery } from "../../src/shared/statsApi";
+import type { MasteryEntry } from "../../src/shared/statsTypes";
 import { gameRecord, remakeGame, times } from "../support/gameRecords";
 import { settle, tabData } from "../support/tabs";
 
@@ -45,8 +46,14 @@ function deferred<T>() {
 
 const summoner = { profileIconId: 588, summonerLevel: 231 } as CurrentSummoner;
 const solo = {
-  queueType: "RANKED_SOLO_5x5", tier: "GOLD", division: "II", leaguePoints: 45, wins: 3, losses: 1,
-  highestTier: "PLATINUM", highestDivision: "IV",
+  queueType: "RANKED_SOLO_5x5",
+  tier: "GOLD",
+  division: "II",
+  leaguePoints: 45,
+  wins: 3,
+  losses: 1,
+  highestTier: "PLATINUM",
+  highestDivision: "IV",
 } as RankedQueue;
 const mastery: MasteryEntry[] = [
   { championId: 238, level: 7, points: 1_234_567 },
@@ -78,7 +85,8 @@ function serve(base: Account, accounts: Record<string, Account> = {}) {
 let root: HTMLElement;
 let closed = 0;
 const onClose = () => void closed++;
-const show = (player: PlayerRef) => act(() => render(<PlayerProfile player={player} data={tabData()} onClose={onClose} />, root));
+const show = (player: PlayerRef) =>
+  act(() => render(<PlayerProfile player={player} data={tabData()} onClose={onClose} />, root));
 const q = (selector: string) => root.querySelector(selector);
 const texts = (selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
 
@@ -124,14 +132,28 @@ describe("PlayerProfile", () => {
     expect(texts(".mastery-row .mastery-name")).toEqual(["Zed", "Ahri"]);
     expect(texts(".mastery-row .small")).toEqual(["Lv 7 · 1.2M", "Lv 6 · 46k"]);
     expect(q(".mastery-row .current .mastery-name")!.textContent).toBe("Zed");
-    expect(texts(".stat-tile .stat-label")).toEqual(["Last 5 games", "KDA", "CS / min", "Damage / min"]);
+    expect(texts(".stat-tile .stat-label")).toEqual([
+      "Last 5 games",
+      "KDA",
+      "CS / min",
+      "Damage / min",
+    ]);
     expect(texts(".stat-tile .stat-value")).toEqual(["60%", "2.45", "7.0", "600"]);
     expect(texts(".stat-tile .stat-sub")).toEqual(["3W 2L", "5.6 / 4.4 / 5.2"]);
     expect(q(".sheet-form")!.getAttribute("aria-label")).toBe("Last 5 games");
-    expect([...root.querySelectorAll(".form-dot")].map((d) => d.getAttribute("title"))).toEqual(["Win", "Loss", "Win", "Win", "Loss"]);
+    expect([...root.querySelectorAll(".form-dot")].map((d) => d.getAttribute("title"))).toEqual([
+      "Win",
+      "Loss",
+      "Win",
+      "Win",
+      "Loss",
+    ]);
     expect(texts(".card-header .muted")).toContain("1W 1L on Zed recently");
     expect(texts(".champ-records > li > span:first-of-type")).toEqual(["Ahri", "Zed"]);
-    expect(texts(".champ-records .muted")).toEqual(["2W 1L · 67% · 2.8 KDA", "1W 1L · 50% · 2.0 KDA"]);
+    expect(texts(".champ-records .muted")).toEqual([
+      "2W 1L · 67% · 2.8 KDA",
+      "1W 1L · 50% · 2.0 KDA",
+    ]);
     expect(q(".champ-records .current")!.textContent).toContain("Zed");
   });
 
@@ -157,14 +179,19 @@ describe("PlayerProfile", () => {
     ["no game on the champion", history, "First recent game on Lux"],
     [
       "a game on it outside the top five",
-      [...[1, 2, 3, 4, 5].flatMap((id) => times(2, { championId: id })), gameRecord({ championId: 99, win: true })],
+      [
+        ...[1, 2, 3, 4, 5].flatMap((id) => times(2, { championId: id })),
+        gameRecord({ championId: 99, win: true }),
+      ],
       "1W 0L on Lux recently",
     ],
   ])("notes the champion with %s", async (_name, games, note) => {
     serve({ games });
     show({ name: "A", tag: "B", championId: 99 });
     await settle();
-    expect(q(".champ-records")!.closest(".card")!.querySelector(".card-header .muted")!.textContent).toBe(note);
+    expect(
+      q(".champ-records")!.closest(".card")!.querySelector(".card-header .muted")!.textContent,
+    ).toBe(note);
   });
 
   it("draws one dot per counted game, at most ten", async () => {
@@ -264,7 +291,10 @@ describe("PlayerProfile", () => {
     expect(q(".champ-records .current")).not.toBeNull();
     show({ name: "A", tag: "C" });
     await settle();
-    expect(vi.mocked(lookupPuuid).mock.calls).toEqual([["A", "B"], ["A", "C"]]);
+    expect(vi.mocked(lookupPuuid).mock.calls).toEqual([
+      ["A", "B"],
+      ["A", "C"],
+    ]);
   });
 
   it("closes on Escape anywhere, the close button and the backdrop, not inside the sheet", async () => {
@@ -274,9 +304,14 @@ describe("PlayerProfile", () => {
     show({ name: "A", tag: "B" });
     await settle();
     other.focus();
-    act(() => void other.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    act(
+      () =>
+        void other.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })),
+    );
     expect(closed).toBe(1);
-    act(() => void other.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
+    act(
+      () => void other.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })),
+    );
     expect(closed).toBe(1);
     act(() => (q(".sheet-close") as HTMLElement).click());
     expect(closed).toBe(2);

@@ -65,12 +65,23 @@ describe("rank texts", () => {
   it.each<[string, Partial<RankedQueue>, string | null]>([
     [
       "a peak and the season end when last season's high is unranked",
-      { highestTier: "GOLD", highestDivision: "I", previousSeasonHighestTier: "NONE", previousSeasonEndTier: "SILVER", previousSeasonEndDivision: "II" },
+      {
+        highestTier: "GOLD",
+        highestDivision: "I",
+        previousSeasonHighestTier: "NONE",
+        previousSeasonEndTier: "SILVER",
+        previousSeasonEndDivision: "II",
+      },
       "Peak Gold I · Last season Silver II",
     ],
     [
       "last season's high before its end",
-      { previousSeasonHighestTier: "PLATINUM", previousSeasonHighestDivision: "IV", previousSeasonEndTier: "GOLD", previousSeasonEndDivision: "I" },
+      {
+        previousSeasonHighestTier: "PLATINUM",
+        previousSeasonHighestDivision: "IV",
+        previousSeasonEndTier: "GOLD",
+        previousSeasonEndDivision: "I",
+      },
       "Last season Platinum IV",
     ],
     ["a peak alone", { highestTier: "MASTER", highestDivision: "NA" }, "Peak Master"],
@@ -104,13 +115,26 @@ describe("RankBadges", () => {
         ranks={[
           queue({ highestTier: "PLATINUM", highestDivision: "IV" }),
           queue({ queueType: "RANKED_FLEX_SR", tier: "NONE", division: "NA", wins: 0, losses: 0 }),
-          queue({ queueType: "CHERRY", tier: "MASTER", division: "NA", leaguePoints: 3, wins: 1, losses: 2 }),
+          queue({
+            queueType: "CHERRY",
+            tier: "MASTER",
+            division: "NA",
+            leaguePoints: 3,
+            wins: 1,
+            losses: 2,
+          }),
         ]}
       />,
     );
     const badges = [...page.root.querySelectorAll(".ranks > .rank")];
-    expect(badges.map((b) => b.className)).toEqual(["rank tier-gold", "rank tier-unranked", "rank tier-master"]);
-    expect(badges.map((b) => [...b.querySelectorAll(":scope > div > div")].map((d) => d.textContent))).toEqual([
+    expect(badges.map((b) => b.className)).toEqual([
+      "rank tier-gold",
+      "rank tier-unranked",
+      "rank tier-master",
+    ]);
+    expect(
+      badges.map((b) => [...b.querySelectorAll(":scope > div > div")].map((d) => d.textContent)),
+    ).toEqual([
       ["Solo/Duo", "Gold II · 45 LP", "12W 8L · 60%", "Peak Platinum IV"],
       ["Flex", "Unranked"],
       ["CHERRY", "Master · 3 LP", "1W 2L · 33%"],
@@ -121,7 +145,9 @@ describe("RankBadges", () => {
   });
 
   it("leaves the peaks out unless asked", () => {
-    page = mount(<RankBadges ranks={[queue({ highestTier: "PLATINUM", highestDivision: "IV" })]} />);
+    page = mount(
+      <RankBadges ranks={[queue({ highestTier: "PLATINUM", highestDivision: "IV" })]} />,
+    );
     expect(page.root.querySelector(".rank-peak")).toBeNull();
   });
 
@@ -145,6 +171,8 @@ describe("StatTile", () => {
     [undefined, ["Win rate", "55%"]],
   ])("with the sub line %j", (sub, want) => {
     page = mount(<StatTile label="Win rate" value="55%" sub={sub} />);
-    expect([...page.root.querySelectorAll(".stat-tile > div")].map((d) => d.textContent)).toEqual(want);
+    expect([...page.root.querySelectorAll(".stat-tile > div")].map((d) => d.textContent)).toEqual(
+      want,
+    );
   });
 });

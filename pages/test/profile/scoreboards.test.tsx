@@ -9,7 +9,7 @@ import {
   TeamScoreboard,
 } from "../../src/profile/scoreboards";
 import { lookupPuuid } from "../../src/shared/matchHistory";
-import type { BoardPlayer, BoardTeam, MatchBoard } from "../../src/shared/statsApi";
+import type { BoardPlayer, BoardTeam, MatchBoard } from "../../src/shared/statsTypes";
 import { tabData } from "../support/tabs";
 
 vi.mock("../../src/shared/matchHistory", async (importOriginal) => ({
@@ -60,7 +60,12 @@ function player(o: Partial<BoardPlayer> = {}): BoardPlayer {
   };
 }
 
-function team(teamId: number, win: boolean, players: BoardPlayer[], o: Partial<BoardTeam> = {}): BoardTeam {
+function team(
+  teamId: number,
+  win: boolean,
+  players: BoardPlayer[],
+  o: Partial<BoardTeam> = {},
+): BoardTeam {
   return {
     teamId,
     win,
@@ -156,7 +161,11 @@ describe("TeamScoreboard", () => {
     show(<TeamScoreboard team={t} board={b} me="" data={data} onView={() => {}} />);
 
   it("heads the team with its result, side, kills, gold and objectives", () => {
-    mount(team(200, true, five("Red"), { objectives: { towers: 11, dragons: 4, barons: 2, grubs: 3, inhibitors: 2 } }));
+    mount(
+      team(200, true, five("Red"), {
+        objectives: { towers: 11, dragons: 4, barons: 2, grubs: 3, inhibitors: 2 },
+      }),
+    );
     expect(q(".team")!.className).toBe("team win");
     expect(texts(".team-head > *")).toEqual([
       "Victory",
@@ -164,25 +173,50 @@ describe("TeamScoreboard", () => {
       "11 towers · 4 dragons · 2 Barons · 3 grubs · 2 inhibs",
     ]);
     expect(q(".team-bans")).toBeNull();
-    expect(texts(".scoreboard th")).toEqual(["Player", "KDA", "Damage", "Gold", "CS", "Vision", "Items"]);
+    expect(texts(".scoreboard th")).toEqual([
+      "Player",
+      "KDA",
+      "Damage",
+      "Gold",
+      "CS",
+      "Vision",
+      "Items",
+    ]);
   });
 
   it("leaves out a zero inhibitor count and unknown banned champions", () => {
     mount(team(100, false, five("Blue"), { bans: [238, 4242, 99] }));
     expect(q(".team-objectives")!.textContent).toBe("9 towers · 3 dragons · 1 Barons · 6 grubs");
-    expect([...root.querySelectorAll(".team-bans img")].map((i) => i.getAttribute("title"))).toEqual([
-      "Banned: Zed",
-      "Banned: Lux",
-    ]);
+    expect(
+      [...root.querySelectorAll(".team-bans img")].map((i) => i.getAttribute("title")),
+    ).toEqual(["Banned: Zed", "Banned: Lux"]);
   });
 
   it("fills a row with the player's figures", () => {
-    const p = player({ name: "Fox", tag: "EUW", kills: 10, deaths: 0, assists: 5, cs: 15, damage: 30000, items: [3157, 0] });
-    mount(team(100, true, [p, player({ damage: 60000 })]), board([team(100, true, [p, player({ damage: 60000 })])], 0.5));
+    const p = player({
+      name: "Fox",
+      tag: "EUW",
+      kills: 10,
+      deaths: 0,
+      assists: 5,
+      cs: 15,
+      damage: 30000,
+      items: [3157, 0],
+    });
+    mount(
+      team(100, true, [p, player({ damage: 60000 })]),
+      board([team(100, true, [p, player({ damage: 60000 })])], 0.5),
+    );
     const row = q(".player-row")!;
     expect(row.getAttribute("title")).toBe("Click for more stats");
     expect(row.getAttribute("tabindex")).toBe("0");
-    expect(texts("td", row).slice(1, 6)).toEqual(["10/0/515.0 KDA", "30.0k", "11.0k", "1515.0/m", "20"]);
+    expect(texts("td", row).slice(1, 6)).toEqual([
+      "10/0/515.0 KDA",
+      "30.0k",
+      "11.0k",
+      "1515.0/m",
+      "20",
+    ]);
     expect((row.querySelector(".dmg-bar") as HTMLElement).style.width).toBe("50%");
     expect(texts(".player-name .tiny-inline", row)).toEqual(["Mid #EUW"]);
     expect(row.querySelectorAll(".item-row img")).toHaveLength(1);
@@ -200,7 +234,9 @@ describe("TeamScoreboard", () => {
   });
 
   it("unfolds one row at a time by click, Enter and space, even for unnamed players", () => {
-    mount(team(100, true, [player({ name: "", tag: "" }), player({ name: "", tag: "" }), player()]));
+    mount(
+      team(100, true, [player({ name: "", tag: "" }), player({ name: "", tag: "" }), player()]),
+    );
     const rows = () => [...root.querySelectorAll(".player-row")];
     act(() => (rows()[1] as HTMLElement).click());
     expect(rows().map((r) => r.getAttribute("aria-expanded"))).toEqual(["false", "true", "false"]);
@@ -228,15 +264,43 @@ describe("PlayerDetails", () => {
       me,
       player({ damage: 30000, damageTaken: 12000, gold: 16000, visionScore: 25 }),
       player({ damage: 20000, damageTaken: 30000, gold: 14000, visionScore: 40 }),
-      ...Array.from({ length: 7 }, () => player({ damage: 10000, damageTaken: 1000, gold: 9000, visionScore: 5, details: { ccSeconds: 1 } as BoardPlayer["details"] })),
+      ...Array.from({ length: 7 }, () =>
+        player({
+          damage: 10000,
+          damageTaken: 1000,
+          gold: 9000,
+          visionScore: 5,
+          details: { ccSeconds: 1 } as BoardPlayer["details"],
+        }),
+      ),
     ];
     show(<PlayerDetails p={me} all={all} minutes={30} />);
     expect(tiles()).toEqual([
-      { label: "Damage to champions", rank: "Best in game", value: (30000).toLocaleString(), sub: "1,000 per minute" },
-      { label: "Damage taken", rank: "#3 of 10", value: (9000).toLocaleString(), sub: "1,200 healed" },
-      { label: "Gold earned", rank: "#2 of 10", value: (15000).toLocaleString(), sub: "500/min · 10,500 spent" },
+      {
+        label: "Damage to champions",
+        rank: "Best in game",
+        value: (30000).toLocaleString(),
+        sub: "1,000 per minute",
+      },
+      {
+        label: "Damage taken",
+        rank: "#3 of 10",
+        value: (9000).toLocaleString(),
+        sub: "1,200 healed",
+      },
+      {
+        label: "Gold earned",
+        rank: "#2 of 10",
+        value: (15000).toLocaleString(),
+        sub: "500/min · 10,500 spent",
+      },
       { label: "Vision score", rank: "#3 of 10", value: "20", sub: null },
-      { label: "Crowd control", rank: "Best in game", value: "12s", sub: "3,400 damage to buildings" },
+      {
+        label: "Crowd control",
+        rank: "Best in game",
+        value: "12s",
+        sub: "3,400 damage to buildings",
+      },
       { label: "Kill participation", rank: null, value: "50%", sub: null },
     ]);
     expect(q(".dt-rank")!.className).toBe("dt-rank top");
@@ -245,13 +309,23 @@ describe("PlayerDetails", () => {
   });
 
   it("counts the players of a board that is not ten strong", () => {
-    const all = [player({ gold: 9 }), player({ gold: 8 }), player({ gold: 7 }), player({ gold: 1 }), player({ gold: 1 }), player({ gold: 1 })];
+    const all = [
+      player({ gold: 9 }),
+      player({ gold: 8 }),
+      player({ gold: 7 }),
+      player({ gold: 1 }),
+      player({ gold: 1 }),
+      player({ gold: 1 }),
+    ];
     show(<PlayerDetails p={all[3]} all={all} minutes={20} />);
     expect(tiles()[2].rank).toBe("#4 of 6");
   });
 
   it("shows an empty split and 0% of each type without damage", () => {
-    const p = player({ damage: 0, details: { physicalDamage: 0, magicDamage: 0, trueDamage: 0 } as BoardPlayer["details"] });
+    const p = player({
+      damage: 0,
+      details: { physicalDamage: 0, magicDamage: 0, trueDamage: 0 } as BoardPlayer["details"],
+    });
     show(<PlayerDetails p={p} all={[p, player()]} minutes={30} />);
     expect(q(".dmg-split")!.children).toHaveLength(0);
     expect(q(".dmg-split")!.getAttribute("aria-label")).toBe("Damage types");
@@ -268,7 +342,11 @@ describe("PlayerDetails", () => {
       } as BoardPlayer["details"],
     });
     show(<PlayerDetails p={p} all={[p]} minutes={30} />);
-    expect([...q(".dmg-split")!.children].map((s) => s.className)).toEqual(["physical", "magic", "true"]);
+    expect([...q(".dmg-split")!.children].map((s) => s.className)).toEqual([
+      "physical",
+      "magic",
+      "true",
+    ]);
     expect(texts(".dmg-legend > span")).toEqual(["Physical 10%", "Magic 85%", "True 5%"]);
     expect(tiles()[1].sub).toBe("1,200 healed · 2,500 on allies");
     expect(tiles()[5].value).toBe("67%");
@@ -289,7 +367,13 @@ describe("a board with odd fields from the service", () => {
       "players with missing and wrong fields",
       {
         durationMin: Number.NaN,
-        teams: [{ teamId: 100, win: true, players: [null, { name: 7, tag: null, items: "x", spells: {} }] }],
+        teams: [
+          {
+            teamId: 100,
+            win: true,
+            players: [null, { name: 7, tag: null, items: "x", spells: {} }],
+          },
+        ],
       },
     ],
   ])("renders %s without failing", (_name, odd) => {

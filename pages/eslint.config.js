@@ -1,0 +1,48 @@
+// ESLint for the pages: TypeScript's recommended rules, the rules of hooks (Preact's hooks from
+// preact/hooks follow the same rules as React's, and the plugin knows hooks by their use* names)
+// and no import circles.
+import js from "@eslint/js";
+import { createNodeResolver, importX } from "eslint-plugin-import-x";
+import reactHooks from "eslint-plugin-react-hooks";
+import { defineConfig, globalIgnores } from "eslint/config";
+import tseslint from "typescript-eslint";
+
+export default defineConfig([
+  globalIgnores(["dist/", "dist-e2e/", "test-results/", "node_modules/"]),
+  {
+    files: ["**/*.{ts,tsx}"],
+    extends: [js.configs.recommended, tseslint.configs.recommended],
+    plugins: { "react-hooks": reactHooks, "import-x": importX },
+    settings: {
+      "import-x/extensions": [".ts", ".tsx", ".js"],
+      "import-x/parsers": { "@typescript-eslint/parser": [".ts", ".tsx"] },
+      "import-x/resolver-next": [createNodeResolver({ extensions: [".ts", ".tsx", ".js"] })],
+    },
+    rules: {
+      "react-hooks/rules-of-hooks": "error",
+      // Kept on everywhere: each exception names its reason in an eslint-disable comment.
+      "react-hooks/exhaustive-deps": "error",
+      // Type-only imports count: a circle of types still ties the modules into one.
+      "import-x/no-cycle": ["error", { includeTypes: true }],
+      "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
+    },
+  },
+  {
+    // The host's door is reached only through the command table and its wrappers.
+    files: ["src/**/*.{ts,tsx}"],
+    ignores: ["src/shared/commands.ts"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              regex: "(^|/)host$",
+              message: "Call the host through shared/commands.ts.",
+            },
+          ],
+        },
+      ],
+    },
+  },
+]);
