@@ -22,7 +22,8 @@ import queue
 import subprocess
 import sys
 import threading
-import time
+
+from lines import next_matching
 
 WATCHER_NAME = "org.kde.StatusNotifierWatcher"
 WATCHER_PATH = "/StatusNotifierWatcher"
@@ -175,15 +176,7 @@ class Watcher:
 
     def expect(self, matches, what, limit=60.0, lines=None):
         """The next event line that matches; other events are dropped."""
-        lines = lines or self.events
-        deadline = time.monotonic() + limit
-        while True:
-            try:
-                line = lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
-                raise AssertionError(f"gave up waiting for {what}") from None
-            if matches(line):
-                return line
+        return next_matching(lines or self.events, matches, what, limit)
 
     def run(self, op, **args):
         self.process.stdin.write(json.dumps({"op": op, **args}) + "\n")

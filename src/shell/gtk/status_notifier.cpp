@@ -54,8 +54,13 @@ GDBusInterfaceInfo* item_interface() {
   return node ? g_dbus_node_info_lookup_interface(node, kItemInterface) : nullptr;
 }
 
-bool cancelled(const GError* error) {
-  return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+// The item that an asynchronous reply is for, or null when the call was cancelled: the item is
+// gone then. Frees the error; whether the call failed shows in its result.
+StatusNotifierItem* reply_target(gpointer self, GError* error) {
+  if (!error) return static_cast<StatusNotifierItem*>(self);
+  bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  g_error_free(error);
+  return cancelled ? nullptr : static_cast<StatusNotifierItem*>(self);
 }
 
 GVariant* empty_pixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
@@ -113,13 +118,9 @@ StatusNotifierItem::~StatusNotifierItem() {
 void StatusNotifierItem::on_bus(GObject*, GAsyncResult* result, gpointer self) {
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_finish(result, &error);
-  if (cancelled(error)) {
-    g_error_free(error);
-    return;
-  }
-  auto* item = static_cast<StatusNotifierItem*>(self);
+  auto* item = reply_target(self, error);
+  if (!item) return;
   if (!bus) {
-    g_error_free(error);
     item->set_shown(false);
     return;
   }
@@ -185,13 +186,9 @@ void StatusNotifierItem::on_watcher_vanished(GDBusConnection*, const gchar*, gpo
 void StatusNotifierItem::on_registered(GObject* source, GAsyncResult* result, gpointer self) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (cancelled(error)) {
-    g_error_free(error);
-    return;
-  }
-  auto* item = static_cast<StatusNotifierItem*>(self);
+  auto* item = reply_target(self, error);
+  if (!item) return;
   if (!reply) {
-    g_error_free(error);
     item->set_shown(false);
     return;
   }
@@ -208,11 +205,8 @@ void StatusNotifierItem::on_registered(GObject* source, GAsyncResult* result, gp
 void StatusNotifierItem::on_host_state(GObject* source, GAsyncResult* result, gpointer self) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (cancelled(error)) {
-    g_error_free(error);
-    return;
-  }
-  auto* item = static_cast<StatusNotifierItem*>(self);
+  auto* item = reply_target(self, error);
+  if (!item) return;
   // A watcher that does not say has taken the item: trust it.
   bool host = true;
   if (reply) {
@@ -221,8 +215,6 @@ void StatusNotifierItem::on_host_state(GObject* source, GAsyncResult* result, gp
     if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) host = g_variant_get_boolean(value);
     g_variant_unref(value);
     g_variant_unref(reply);
-  } else {
-    g_error_free(error);
   }
   if (!item->watcher_owner_.empty()) item->set_shown(host);
 }
