@@ -4,7 +4,8 @@ Run as a program (by `Watcher`, with an interpreter that has Debian's python3-gi
 org.kde.StatusNotifierWatcher and prints one JSON line per event: {"watching": true} once it has
 the name, {"registered": SERVICE, "sender": NAME} for each registration. `--no-host` makes it
 report that no host is registered until it is told "host", when it emits
-StatusNotifierHostRegistered. As a host, it makes the calls it reads on standard input, one JSON
+StatusNotifierHostRegistered; `--hang` makes it take registrations and never answer them. As a
+host, it makes the calls it reads on standard input, one JSON
 object a line, on the item that registered last, and answers each with {"done": OP, ...}:
 
     {"op": "call", "method": "Activate"}   the item's methods (Activate, SecondaryActivate,
@@ -54,7 +55,7 @@ def gi_python():
     return None
 
 
-def run_watcher(host):
+def run_watcher(host, hang):
     import gi
 
     gi.require_version("Gio", "2.0")
@@ -64,7 +65,7 @@ def run_watcher(host):
         print(json.dumps(value), flush=True)
 
     loop = GLib.MainLoop()
-    state = {"host": host, "items": [], "bus": None}
+    state = {"host": host, "items": [], "bus": None, "unanswered": []}
     interface = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML).interfaces[0]
 
     def on_call(bus, sender, path, iface, method, args, invocation):
@@ -72,6 +73,9 @@ def run_watcher(host):
             service = args.unpack()[0]
             state["items"].append(service)
             print_line({"registered": service, "sender": sender})
+            if hang:
+                state["unanswered"].append(invocation)
+                return
             bus.emit_signal(None, WATCHER_PATH, WATCHER_NAME, "StatusNotifierItemRegistered",
                             GLib.Variant("(s)", (service,)))
         invocation.return_value(None)
@@ -160,8 +164,8 @@ class Watcher:
     """The watcher and host above as a child process: `expect` reads its lines and `run` has it
     make a host's call."""
 
-    def __init__(self, python, host=True):
-        args = [python, __file__] + ([] if host else ["--no-host"])
+    def __init__(self, python, host=True, hang=False):
+        args = [python, __file__] + ([] if host else ["--no-host"]) + (["--hang"] if hang else [])
         self.process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         text=True)
         # Answers apart from events, so that waiting for one never drops the other.
@@ -195,4 +199,4 @@ class Watcher:
 
 
 if __name__ == "__main__":
-    run_watcher(host="--no-host" not in sys.argv[1:])
+    run_watcher(host="--no-host" not in sys.argv[1:], hang="--hang" in sys.argv[1:])

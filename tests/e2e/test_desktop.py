@@ -509,5 +509,24 @@ class StatusNotifierTray(XEmbedTray, ProbeSession, unittest.TestCase):
         self.assertEqual(self.icon_events(2)[1], {"button": "Left", "state": "Up"})
 
 
+@unittest.skipUnless(WINDOW_PROBE and os.path.exists(WINDOW_PROBE) and shutil.which("trayer")
+                     and GI_PYTHON, "needs the window probe, trayer and python3-gi")
+class HungStatusNotifierWatcher(XEmbedTray, ProbeSession, unittest.TestCase):
+    """A watcher that takes the registration and never answers counts as none."""
+
+    def setUp(self):
+        self.watcher = status_notifier.Watcher(GI_PYTHON, hang=True)
+        self.addCleanup(self.watcher.stop)
+        super().setUp()
+
+    def test_the_fallback_icon_shows_and_reports_clicks(self):
+        self.watcher.expect(lambda l: "registered" in l, "the item's registration")
+        x, y = wait_for(self.icon_position, "the fallback icon")
+        xdo("mousemove", str(x), str(y), "click", "1")
+        self.assertEqual([self.expect(lambda l: "icon" in l, "an icon event")["icon"]
+                          for _ in range(2)],
+                         [{"button": "Left", "state": "Down"}, {"button": "Left", "state": "Up"}])
+
+
 if __name__ == "__main__":
     unittest.main()
