@@ -141,7 +141,7 @@ void StatusNotifierItem::on_bus(GObject*, GAsyncResult* result, gpointer self) {
   item->host_signal_id_ = g_dbus_connection_signal_subscribe(
       bus, nullptr, kWatcherInterface, "StatusNotifierHostRegistered", kWatcherPath, nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, on_host_registered, item, nullptr);
-  item->service_ = g_dbus_connection_get_unique_name(bus);
+  if (const char* unique = g_dbus_connection_get_unique_name(bus)) item->service_ = unique;
   char* name = g_strdup_printf("org.kde.StatusNotifierItem-%d-1", static_cast<int>(getpid()));
   item->own_id_ = g_bus_own_name_on_connection(bus, name, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
                                                on_name_acquired, on_name_lost, item, nullptr);
@@ -154,10 +154,14 @@ void StatusNotifierItem::on_name_acquired(GDBusConnection*, const gchar* name, g
   item->start_watching();
 }
 
-void StatusNotifierItem::on_name_lost(GDBusConnection*, const gchar*, gpointer self) {
+void StatusNotifierItem::on_name_lost(GDBusConnection* bus, const gchar*, gpointer self) {
   // Someone else holds the name (or never let us have it): the unique name serves as well, as
   // the item lives at the usual path.
-  static_cast<StatusNotifierItem*>(self)->start_watching();
+  auto* item = static_cast<StatusNotifierItem*>(self);
+  if (const char* unique = bus ? g_dbus_connection_get_unique_name(bus) : nullptr) {
+    item->service_ = unique;
+  }
+  item->start_watching();
 }
 
 void StatusNotifierItem::start_watching() {
