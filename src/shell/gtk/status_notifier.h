@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell.h"
+#include "shell/events.h"
 
 typedef struct _DbusmenuServer DbusmenuServer;
 

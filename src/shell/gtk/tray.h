@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "shell/gtk/status_notifier.h"
-#include "shell/shell.h"
+#include "shell/events.h"
 
 namespace bw::shell::gtk {
 
