@@ -8,11 +8,12 @@ build_packages=(
   build-essential cmake ninja-build pkg-config
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbrotli-dev libsodium-dev libasio-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libx11-dev libxext-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev libdbusmenu-gtk3-dev libx11-dev libxext-dev
 
 )
 test_packages=(
   xvfb x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr dbus-daemon trayer
+  python3-gi
   fonts-dejavu-core chromium openssl procps python3
   dpkg-dev desktop-file-utils appstream
   clang-14 libclang-rt-14-dev

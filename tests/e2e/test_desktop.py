@@ -14,6 +14,9 @@ import threading
 import time
 import unittest
 
+import status_notifier
+from lines import next_matching
+
 DESKTOP = os.environ.get("BW_DESKTOP", "")
 PROBE = os.environ.get("BW_CSP_PROBE", "")
 INPUT_PROBE = os.environ.get("BW_INPUT_PROBE", "")
@@ -273,14 +276,7 @@ class ProbeSession:
 
     def expect(self, matches, what, limit=60.0):
         """The next output line that matches; other lines are dropped."""
-        deadline = time.monotonic() + limit
-        while True:
-            try:
-                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
-                raise AssertionError(f"gave up waiting for {what}") from None
-            if matches(line):
-                return line
+        return next_matching(self.lines, matches, what, limit)
 
     def op(self, op, **args):
         self.process.stdin.write(json.dumps({"op": op, **args}) + "\n")
@@ -384,10 +380,8 @@ class WindowOperations(ProbeSession, unittest.TestCase):
         self.assertEqual(self.expect(lambda l: "exit" in l, "the exit"), {"exit": 0})
 
 
-@unittest.skipUnless(WINDOW_PROBE and os.path.exists(WINDOW_PROBE) and shutil.which("trayer"),
-                     "needs the window probe and trayer (an XEmbed tray)")
-class TrayIcon(ProbeSession, unittest.TestCase):
-    """With no StatusNotifier host, the tray falls back to an XEmbed icon that reports clicks."""
+class XEmbedTray:
+    """An XEmbed tray (trayer) at the screen's bottom right for the probe's fallback icon."""
 
     def setUp(self):
         self.tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right",
@@ -399,7 +393,7 @@ class TrayIcon(ProbeSession, unittest.TestCase):
         super().setUp()
 
     def icon_position(self):
-        """The centre of the probe's icon inside the tray, once it is embedded."""
+        """The centre of the probe's icon inside the tray while it is embedded and shown."""
         panels = xdo("search", "--onlyvisible", "--class", "trayer")
         if not panels:  # not visible yet: keep waiting
             return None
@@ -407,12 +401,20 @@ class TrayIcon(ProbeSession, unittest.TestCase):
                               text=True).stdout
         for line in tree.splitlines():
             if '"window_probe"' in line:
-                # ... "window_probe": (...)  16x30+0+0  +1902+1049
+                # 0x1e00003 "window_probe": (...)  16x30+0+0  +1902+1049
+                if window_info(line.split()[0]).get("Map State") != "IsViewable":
+                    return None
                 size, absolute = line.split()[-2:]
                 width, height = (int(v) for v in size.split("+")[0].split("x"))
                 x, y = (int(v) for v in absolute.lstrip("+").split("+"))
                 return x + width // 2, y + height // 2
         return None
+
+
+@unittest.skipUnless(WINDOW_PROBE and os.path.exists(WINDOW_PROBE) and shutil.which("trayer"),
+                     "needs the window probe and trayer (an XEmbed tray)")
+class TrayIcon(XEmbedTray, ProbeSession, unittest.TestCase):
+    """With no StatusNotifier watcher, the tray falls back to an XEmbed icon that reports clicks."""
 
     def test_clicks_on_the_icon_are_reported(self):
         x, y = wait_for(self.icon_position, "the icon to be embedded")
@@ -426,6 +428,104 @@ class TrayIcon(ProbeSession, unittest.TestCase):
                          {"button": "Right", "state": "Down"})
         self.assertEqual(self.expect(lambda l: "icon" in l, "the right release")["icon"],
                          {"button": "Right", "state": "Up"})
+
+
+GI_PYTHON = status_notifier.gi_python()
+
+
+@unittest.skipUnless(WINDOW_PROBE and os.path.exists(WINDOW_PROBE) and shutil.which("trayer")
+                     and GI_PYTHON, "needs the window probe, trayer and python3-gi")
+class StatusNotifierTray(XEmbedTray, ProbeSession, unittest.TestCase):
+    """Under a StatusNotifier watcher (tests/e2e/status_notifier.py, which also makes a host's
+    calls) the probe's tray is an item on the session bus, its menu over dbusmenu."""
+
+    def setUp(self):
+        self.watcher = self.start_watcher()
+        super().setUp()
+        self.service = self.registration(self.watcher)
+
+    def start_watcher(self, host=True):
+        watcher = status_notifier.Watcher(GI_PYTHON, host=host)
+        self.addCleanup(watcher.stop)
+        return watcher
+
+    def registration(self, watcher):
+        """The item's registration with that watcher, checked against the bus: its name."""
+        line = watcher.expect(lambda l: "registered" in l, "the item's registration")
+        self.assertEqual(line["registered"], f"org.kde.StatusNotifierItem-{self.process.pid}-1")
+        self.assertEqual(watcher.run("owner", name=line["registered"]), line["sender"])
+        return line["registered"]
+
+    def icon_events(self, count):
+        return [self.expect(lambda l: "icon" in l, "an icon event")["icon"] for _ in range(count)]
+
+    def test_the_item_describes_itself_and_reports_activations_as_clicks(self):
+        properties = self.watcher.run("properties")
+        self.assertEqual({key: properties[key] for key in
+                          ("Category", "Id", "Title", "Status", "ItemIsMenu", "IconName")},
+                         {"Category": "ApplicationStatus", "Id": "probe", "Title": "Probe",
+                          "Status": "Active", "ItemIsMenu": False, "IconName": ""})
+        # The probe's image: 16x16 pixels of c0c0c0c0, alpha first.
+        self.assertEqual(properties["IconPixmap"], [[16, 16, "c0" * 16 * 16 * 4]])
+        self.assertEqual(properties["ToolTip"], ["", [], "Probe", ""])
+        self.assertEqual(properties["Menu"], "/MenuBar")
+
+        # What the host does with a left click, a middle click and a right click.
+        for method, button in (("Activate", "Left"), ("SecondaryActivate", "Middle")):
+            self.watcher.run("call", method=method)
+            self.assertEqual(self.icon_events(2), [{"button": button, "state": "Down"},
+                                                   {"button": button, "state": "Up"}], method)
+        self.watcher.run("call", method="Scroll")
+        self.watcher.run("call", method="ContextMenu")
+        self.assertEqual(self.icon_events(2), [{"button": "Right", "state": "Down"},
+                                               {"button": "Right", "state": "Up"}])
+        xdo("key", "Escape")  # the menu that ContextMenu opened
+
+    def test_the_menu_over_dbusmenu_runs_the_items(self):
+        items = self.watcher.run("menu")
+        self.assertEqual([(label, enabled) for _, label, enabled in items],
+                         [("Open", True), ("Quit", True)])
+        for (item_id, _, _), menu_id in zip(items, ("open", "quit")):
+            self.watcher.run("click", id=item_id)
+            self.assertEqual(self.expect(lambda l: "menu" in l, "the menu event")["menu"], menu_id)
+
+    def test_fallback_icon_while_no_watcher_or_host_has_the_item(self):
+        # Registered with a watcher that has a host: the XEmbed icon is never shown.
+        self.assertIsNone(self.icon_position())
+        self.watcher.stop()
+        x, y = wait_for(self.icon_position, "the fallback icon once the watcher is gone")
+        xdo("mousemove", str(x), str(y), "click", "1")
+        self.assertEqual(self.icon_events(2), [{"button": "Left", "state": "Down"},
+                                               {"button": "Left", "state": "Up"}])
+
+        # A new watcher without a host: the item registers again and the fallback icon stays
+        # until a host comes.
+        watcher = self.start_watcher(host=False)
+        self.assertEqual(self.registration(watcher), self.service)
+        self.assertIsNotNone(self.icon_position())
+        watcher.run("host")
+        wait_for(lambda: self.icon_position() is None, "the fallback icon to go")
+        watcher.run("call", method="Activate")
+        self.assertEqual(self.icon_events(2)[1], {"button": "Left", "state": "Up"})
+
+
+@unittest.skipUnless(WINDOW_PROBE and os.path.exists(WINDOW_PROBE) and shutil.which("trayer")
+                     and GI_PYTHON, "needs the window probe, trayer and python3-gi")
+class HungStatusNotifierWatcher(XEmbedTray, ProbeSession, unittest.TestCase):
+    """A watcher that takes the registration and never answers counts as none."""
+
+    def setUp(self):
+        self.watcher = status_notifier.Watcher(GI_PYTHON, hang=True)
+        self.addCleanup(self.watcher.stop)
+        super().setUp()
+
+    def test_the_fallback_icon_shows_and_reports_clicks(self):
+        self.watcher.expect(lambda l: "registered" in l, "the item's registration")
+        x, y = wait_for(self.icon_position, "the fallback icon")
+        xdo("mousemove", str(x), str(y), "click", "1")
+        self.assertEqual([self.expect(lambda l: "icon" in l, "an icon event")["icon"]
+                          for _ in range(2)],
+                         [{"button": "Left", "state": "Down"}, {"button": "Left", "state": "Up"}])
 
 
 if __name__ == "__main__":

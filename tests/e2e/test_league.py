@@ -10,7 +10,8 @@ import subprocess
 import unittest
 
 from league import GAME_TITLE, LABELS, ProbeChannel, fake_league, overlay_config, snapshots
-from test_desktop import (DESKTOP, screenshot, user_folders, wait_for, window_info,
+import status_notifier
+from test_desktop import (DESKTOP, GI_PYTHON, colours_in, screenshot, user_folders, wait_for, window_info,
                           windows_by_title, xdo)
 
 PROBE = os.environ.get("BW_E2E_PROBE", "")
@@ -98,7 +99,8 @@ class RealProgram(unittest.TestCase):
 
 @unittest.skipUnless(DESKTOP and os.path.exists(DESKTOP), "build/brindleway was not built")
 class Tray(unittest.TestCase):
-    """The status-icon fallback embedded in an XEmbed tray (trayer) at the screen's top left."""
+    """The status-icon fallback embedded in an XEmbed tray (trayer) at the screen's top left, with
+    no StatusNotifier watcher on the session bus."""
 
     def setUp(self):
         self.root, self.env = user_folders()
@@ -118,8 +120,8 @@ class Tray(unittest.TestCase):
         windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
                            "the six windows")
         main = windows["Brindleway"]
-        # The icon docks at the tray's left end once the program has looked for an indicator
-        # host and fallen back; until then a click finds nothing, so click until it works.
+        # The icon docks at the tray's left end once the program has found no StatusNotifier
+        # watcher; until then a click finds nothing, so click until it works.
         wait_for(lambda: xdo("mousemove", "16", "16", "click", "1") is not None
                  and wait_quietly(lambda: mapped(main), 1.0), "a left click to show main")
         screenshot("league-tray.png")
@@ -140,9 +142,52 @@ class Tray(unittest.TestCase):
         windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
                            "the six windows")
         wait_for(lambda: mapped(windows["Brindleway"]), "main to be shown")
-        # The program gives an indicator host a second before it falls back to the status icon,
-        # which no tray takes here: it must still be running past that.
+        # With neither a StatusNotifier watcher nor an XEmbed tray nobody shows the icon: the
+        # program must run on.
         self.assertFalse(wait_quietly(lambda: process.poll() is not None, 2.0), process.returncode)
+
+
+@unittest.skipUnless(DESKTOP and os.path.exists(DESKTOP) and GI_PYTHON,
+                     "needs build/brindleway and python3-gi")
+class StatusNotifierTray(unittest.TestCase):
+    """The tray under a StatusNotifier watcher and host (tests/e2e/status_notifier.py): the
+    item's activation and its dbusmenu items do what the clicks on the fallback icon do."""
+
+    def test_activate_shows_main_and_the_menu_items_open_and_quit(self):
+        root, env = user_folders()
+        self.addCleanup(shutil.rmtree, root, True)
+        watcher = status_notifier.Watcher(GI_PYTHON)
+        self.addCleanup(watcher.stop)
+        process = start(DESKTOP, env, "--hidden")
+        self.addCleanup(stop, process)
+        windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
+                           "the six windows")
+        main = windows["Brindleway"]
+        watcher.expect(lambda l: l.get("registered") == f"org.kde.StatusNotifierItem-"
+                       f"{process.pid}-1", "the item's registration")
+        self.assertFalse(mapped(main))
+
+        # A left click in the host.
+        watcher.run("call", method="Activate")
+        wait_for(lambda: mapped(main), "Activate to show main")
+        wait_for(lambda: colours_in(screenshot("league-status-notifier-activate.png"),
+                                    window_info(main)) > 1, "main's page to draw")
+        # Minimized, it comes back the same way; the middle click is not a left click.
+        xdo("windowminimize", "--sync", main)
+        wait_for(lambda: not mapped(main), "main to be minimized")
+        watcher.run("call", method="SecondaryActivate")
+        watcher.run("call", method="Activate")
+        wait_for(lambda: mapped(main), "Activate to restore main")
+
+        items = watcher.run("menu")
+        self.assertEqual([label for _, label, _ in items], ["Open Brindleway", "Quit"])
+        xdo("windowminimize", "--sync", main)
+        wait_for(lambda: not mapped(main), "main to be minimized")
+        watcher.run("click", id=items[0][0])
+        wait_for(lambda: mapped(main), "Open Brindleway to show main")
+        watcher.run("click", id=items[1][0])
+        wait_for(lambda: process.poll() is not None, "Quit to end the program")
+        self.assertEqual(process.returncode, 0)
 
 
 @unittest.skipUnless(PROBE and os.path.exists(PROBE), "the end-to-end probe was not built")

@@ -92,7 +92,8 @@ class Install(unittest.TestCase):
         package = packages[0]
 
         depends = run("dpkg-deb", "-f", package, "Depends").stdout
-        for library in ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libcurl4", "libsodium23"):
+        for library in ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libdbusmenu-gtk3-4", "libcurl4",
+                        "libsodium23"):
             self.assertIn(library, depends)
 
         # A scratch root with a dpkg database of its own: the package goes in and out there.

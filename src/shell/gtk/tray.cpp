@@ -1,12 +1,9 @@
 #include "shell/gtk/tray.h"
 
-#include <system_error>
-
 namespace bw::shell::gtk {
 
 namespace {
 
-constexpr guint kIndicatorWaitMs = 1000;
 constexpr const char* kFallbackIconName = "application-x-executable";
 
 void on_item_activate(GtkMenuItem* item, gpointer data) {
@@ -32,40 +29,23 @@ std::optional<MouseButton> button_of(guint button) {
 
 Tray::Tray(TraySpec spec) : spec_(std::move(spec)) {
   menu_ = build_menu();
-  indicator_ = app_indicator_new(spec_.id.c_str(), kFallbackIconName,
-                                 APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-  if (GdkPixbuf* pixbuf = image()) {
-    char* dir = g_dir_make_tmp("brindleway-tray-XXXXXX", nullptr);
-    if (dir) {
-      icon_dir_ = dir;
-      g_free(dir);
-      auto file = icon_dir_ / "icon.png";
-      if (gdk_pixbuf_save(pixbuf, file.c_str(), "png", nullptr, nullptr)) {
-        app_indicator_set_icon_full(indicator_, file.c_str(), spec_.tooltip.c_str());
-      }
-    }
-    g_object_unref(pixbuf);
-  }
-  app_indicator_set_title(indicator_, spec_.tooltip.c_str());
-  app_indicator_set_menu(indicator_, GTK_MENU(menu_));
-  if (GtkWidget* item = menu_item(spec_.activate_item)) {
-    app_indicator_set_secondary_activate_target(indicator_, item);
-  }
-  app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
-  check_source_ = g_timeout_add(kIndicatorWaitMs, check_indicator_cb, this);
+  StatusNotifierItem::Handlers handlers;
+  handlers.activate = [this] { click(1); };
+  handlers.secondary_activate = [this] { click(2); };
+  handlers.context_menu = [this] {
+    popup_menu_at_pointer();
+    click(3);
+  };
+  handlers.on_shown = [this](bool shown) { item_shown(shown); };
+  item_ = std::make_unique<StatusNotifierItem>(spec_, menu_, std::move(handlers));
 }
 
 Tray::~Tray() {
-  if (check_source_) g_source_remove(check_source_);
+  item_.reset();
   if (status_icon_) g_object_unref(status_icon_);
-  if (indicator_) g_object_unref(indicator_);
   if (menu_) {
     gtk_widget_destroy(menu_);
     g_object_unref(menu_);
-  }
-  if (!icon_dir_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(icon_dir_, ignored);
   }
 }
 
@@ -83,19 +63,6 @@ GtkWidget* Tray::build_menu() {
   return menu;
 }
 
-GtkWidget* Tray::menu_item(const std::optional<std::string>& id) const {
-  if (!id) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(menu_));
-  GtkWidget* found = nullptr;
-  for (GList* child = children; child && !found; child = child->next) {
-    const char* item_id =
-        static_cast<const char*>(g_object_get_data(G_OBJECT(child->data), "bw-item-id"));
-    if (item_id && *id == item_id) found = GTK_WIDGET(child->data);
-  }
-  g_list_free(children);
-  return found;
-}
-
 GdkPixbuf* Tray::image() const {
   if (!spec_.image || spec_.image->width == 0 || spec_.image->height == 0 ||
       spec_.image->rgba.size() != size_t{spec_.image->width} * spec_.image->height * 4) {
@@ -109,39 +76,26 @@ GdkPixbuf* Tray::image() const {
   return pixbuf;
 }
 
-gboolean Tray::check_indicator_cb(gpointer self) {
-  auto* tray = static_cast<Tray*>(self);
-  tray->check_source_ = 0;
-  gboolean connected = FALSE;
-  g_object_get(tray->indicator_, "connected", &connected, nullptr);
-  if (connected) return G_SOURCE_REMOVE;
-  // Dropping the indicator also drops the status icon that it shows by itself without a host:
-  // that one opens the menu on a left click and reports no clicks.
-  g_object_unref(tray->indicator_);
-  tray->indicator_ = nullptr;
-  // The indicator takes its menu down with it: the status icon gets a menu of its own.
-  gtk_widget_destroy(tray->menu_);
-  g_object_unref(tray->menu_);
-  tray->menu_ = tray->build_menu();
-  tray->fall_back_to_status_icon();
-  return G_SOURCE_REMOVE;
-}
+void Tray::item_shown(bool shown) { show_status_icon(!shown); }
 
-void Tray::fall_back_to_status_icon() {
+void Tray::show_status_icon(bool visible) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  GtkStatusIcon* icon = nullptr;
-  if (GdkPixbuf* pixbuf = image()) {
-    icon = gtk_status_icon_new_from_pixbuf(pixbuf);
-    g_object_unref(pixbuf);
-  } else {
-    icon = gtk_status_icon_new_from_icon_name(kFallbackIconName);
+  if (!status_icon_) {
+    if (!visible) return;
+    GtkStatusIcon* icon = nullptr;
+    if (GdkPixbuf* pixbuf = image()) {
+      icon = gtk_status_icon_new_from_pixbuf(pixbuf);
+      g_object_unref(pixbuf);
+    } else {
+      icon = gtk_status_icon_new_from_icon_name(kFallbackIconName);
+    }
+    gtk_status_icon_set_tooltip_text(icon, spec_.tooltip.c_str());
+    g_signal_connect(icon, "button-press-event", G_CALLBACK(on_status_press), this);
+    g_signal_connect(icon, "button-release-event", G_CALLBACK(on_status_release), this);
+    status_icon_ = G_OBJECT(icon);
   }
-  gtk_status_icon_set_tooltip_text(icon, spec_.tooltip.c_str());
-  gtk_status_icon_set_visible(icon, TRUE);
+  gtk_status_icon_set_visible(GTK_STATUS_ICON(status_icon_), visible);
   G_GNUC_END_IGNORE_DEPRECATIONS
-  g_signal_connect(icon, "button-press-event", G_CALLBACK(on_status_press), this);
-  g_signal_connect(icon, "button-release-event", G_CALLBACK(on_status_release), this);
-  status_icon_ = G_OBJECT(icon);
 }
 
 gboolean Tray::on_status_press(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
@@ -162,6 +116,19 @@ gboolean Tray::on_status_release(GtkStatusIcon* icon, GdkEventButton* event, gpo
   }
   tray->icon_event(event->button, ButtonState::Up);
   return TRUE;
+}
+
+void Tray::popup_menu_at_pointer() {
+  // Asked for over the bus, so there is no click event to anchor the menu to: it opens under
+  // the pointer, where the host was clicked.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_menu_popup(GTK_MENU(menu_), nullptr, nullptr, nullptr, nullptr, 0, GDK_CURRENT_TIME);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void Tray::click(guint button) {
+  icon_event(button, ButtonState::Down);
+  icon_event(button, ButtonState::Up);
 }
 
 void Tray::icon_event(guint button, ButtonState state) {

@@ -1,16 +1,17 @@
-// The tray icon: AppIndicator (StatusNotifier) first, GtkStatusIcon (XEmbed) as the fallback.
+// The tray icon: a StatusNotifierItem while a watcher takes it, GtkStatusIcon (XEmbed) otherwise.
 #pragma once
 
 #include <gtk/gtk.h>
-#include <libayatana-appindicator/app-indicator.h>
 
-#include <filesystem>
+#include <memory>
 
-#include "shell/shell.h"
+#include "shell/gtk/status_notifier.h"
+#include "shell/events.h"
 
 namespace bw::shell::gtk {
 
-// Lives on the loop thread; its handlers run there.
+// Lives on the loop thread; its handlers run there. Both icons report what the player does the
+// same way: the item's activation is a left click, its secondary activation a middle click.
 class Tray {
  public:
   explicit Tray(TraySpec spec);
@@ -20,22 +21,20 @@ class Tray {
 
  private:
   GtkWidget* build_menu();
-  // The item of `menu_` with that id, or null.
-  GtkWidget* menu_item(const std::optional<std::string>& id) const;
   GdkPixbuf* image() const;
-  // After about a second: no StatusNotifier host took the indicator, so try the XEmbed tray.
-  static gboolean check_indicator_cb(gpointer self);
-  void fall_back_to_status_icon();
+  // Shows the fallback icon while no watcher has the item, and hides it while one does.
+  void item_shown(bool shown);
+  void show_status_icon(bool visible);
   static gboolean on_status_release(GtkStatusIcon* icon, GdkEventButton* event, gpointer self);
   static gboolean on_status_press(GtkStatusIcon*, GdkEventButton* event, gpointer self);
+  void popup_menu_at_pointer();
+  void click(guint button);
   void icon_event(guint button, ButtonState state);
 
   TraySpec spec_;
   GtkWidget* menu_ = nullptr;
-  AppIndicator* indicator_ = nullptr;
+  std::unique_ptr<StatusNotifierItem> item_;
   GObject* status_icon_ = nullptr;  // GtkStatusIcon, deprecated
-  std::filesystem::path icon_dir_;  // the indicator reads its image from a file
-  guint check_source_ = 0;
 };
 
 }  // namespace bw::shell::gtk
