@@ -13,6 +13,7 @@ build_packages=(
 )
 test_packages=(
   xvfb x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr dbus-daemon trayer
+  tesseract-ocr tesseract-ocr-eng
   fonts-dejavu-core chromium openssl procps python3
   dpkg-dev desktop-file-utils appstream
   clang-14 libclang-rt-14-dev
