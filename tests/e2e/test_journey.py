@@ -342,7 +342,7 @@ class RankedGame(Walk):
         self.click_main(*HOME_TAB)
         wait_for(lambda: len(self.requests("GET", history)) > read, "Home to read the history")
         # The recent matches stand at the page's foot.
-        title, lines = self.scrolled_up_to("21-home-matches.png", "Recent matches")
+        title, lines = self.showing("21-home-matches.png", "Recent matches", scroll=True)
         # The first row is the game just played: Ahri's 3/1/0 with 161 + 8 CS, won in 25.5
         # minutes.
         below = lines[lines.index(title) + 1:]
@@ -377,7 +377,7 @@ class RankedGame(Walk):
         # The gold card: the fixture's team gold swings most from 20:00 (+5,100) to 23:00
         # (+8,300), when Baron and an inhibitor were taken. (Digits are grouped as the locale
         # does: not at all in the C locale of the test machines.)
-        _, lines = self.scrolled_up_to("24-turning-point.png", "Gold over time")
+        _, lines = self.showing("24-turning-point.png", "Gold over time", scroll=True)
         turning = line_with(lines, "Turning point")
         self.assertTrue(turning, lines)
         for part in ("20:00", "23:00", "+5100", "+8300", "Took Baron, took an inhibitor"):
@@ -388,19 +388,27 @@ class RankedGame(Walk):
         path = self.settled(self.main)
         return path, screen_lines(path, self.main)
 
-    def showing(self, name, *parts, limit=60, scroll_up=False):
-        """Waits until main shows a line that holds every part, scrolling its page up a notch
-        between reads with `scroll_up`; keeps that screenshot (or the last one, when it never
-        shows) as the journey's `name` and gives the line and all the lines read."""
+    def showing(self, name, *parts, limit=120, scroll=False):
+        """Waits until main shows a line that holds every part; keeps that screenshot (or the
+        last one, when it never shows) as the journey's `name` and gives the line and all the
+        lines read. With `scroll` the page scrolls down between reads until the line stands in
+        the window's upper half, or the page's end is reached with the line in view."""
         last = {}
+        info = window_info(self.main)
+        half = int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2
 
         def read():
-            if scroll_up and "path" in last:
-                xdo("mousemove", "--window", self.main, *map(str, PAGE_MIDDLE), "click", "4")
+            before = last.get("lines")
+            if scroll and before is not None:
+                xdo("mousemove", "--window", self.main, *map(str, PAGE_MIDDLE),
+                    "click", "--repeat", str(SCROLL_NOTCHES), "5")
             # The pointer rests off the window, so no row is hovered and no tooltip shows.
             xdo("mousemove", "0", "0")
             last["path"], last["lines"] = self.read_main()
-            return line_with(last["lines"], *parts)
+            line = line_with(last["lines"], *parts)
+            at_end = before is not None and [l.text for l in before] == [
+                l.text for l in last["lines"]]
+            return line if line and (not scroll or line.box[1] < half or at_end) else None
         try:
             line = wait_for(read, f"main to show {parts}", limit)
         except AssertionError as error:
@@ -409,12 +417,6 @@ class RankedGame(Walk):
             if "path" in last:
                 shutil.copy(last["path"], os.path.join(ARTIFACTS, "journey", name))
         return line, last["lines"]
-
-    def scrolled_up_to(self, name, *parts):
-        """From the end of main's page, scrolls up until a line that holds the parts shows."""
-        self.click_main(*PAGE_TITLE)
-        xdo("key", "End")
-        return self.showing(name, *parts, scroll_up=True)
 
     def stats_asked(self, prefix, review=False):
         """The statistics service's GETs whose path and query begin with the prefix; with
@@ -487,8 +489,8 @@ class SwiftplayLobby(Walk):
 
 # Where the main window's Home and Settings tabs and its auto-accept switch are, in window coordinates.
 HOME_TAB = (90, 120)
-PAGE_TITLE = (700, 70)
 PAGE_MIDDLE = (640, 400)
+SCROLL_NOTCHES = 5  # a wheel notch scrolls about 50 pixels, a fraction of the window
 SETTINGS_TAB = (90, 724)
 AUTO_ACCEPT_SWITCH = (1000, 503)
 
