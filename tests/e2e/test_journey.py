@@ -68,15 +68,15 @@ def screen_lines(path, window_id, scale=3):
                             "-colorspace", "Gray", "-negate", "-resize", f"{scale * 100}%",
                             "png:-"], capture_output=True, check=True).stdout
     # One thread: on a loaded machine tesseract's threads wait on each other for many seconds.
+    one_thread = dict(os.environ, OMP_THREAD_LIMIT="1")
     tsv = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "11", "tsv"], input=image,
-                         capture_output=True, check=True, env=dict(os.environ, OMP_THREAD_LIMIT="1")
-                         ).stdout.decode("utf-8", "replace")
+                         capture_output=True, check=True, env=one_thread).stdout.decode()
     rows = [row.split("\t") for row in tsv.splitlines()[1:]]
     words = [(r[11], int(r[6]), int(r[7]), int(r[8]), int(r[9])) for r in rows
              if len(r) == 12 and r[11].strip() and float(r[10]) > 0]
     # A word joins the line whose middle lies nearest its own, within half the smaller of the
-    # two heights: bold and plain words of one line stand a little apart, and an icon beside two
-    # lines of text joins neither. Marks far lower than a letter (the "·" between figures) only
+    # two heights (but at least half a letter's): bold and plain words of one line stand a little
+    # apart, and an icon beside two lines of text joins neither. Marks far lower than a letter (the "·" between figures) only
     # join a line of letters, never start one.
     heights = sorted(w[4] for w in words)
     letter = heights[len(heights) // 2] if heights else 0
@@ -491,7 +491,8 @@ class SwiftplayLobby(Walk):
         self.shot("swiftplay-02-imported.png")
 
 
-# Where the main window's Home and Settings tabs and its auto-accept switch are, in window coordinates.
+# Where things stand in the main window, in window coordinates: the Home and Settings tabs, the
+# auto-accept switch, and a place over the page for the mouse wheel.
 HOME_TAB = (90, 120)
 PAGE_MIDDLE = (640, 400)
 SCROLL_NOTCHES = 5  # a wheel notch scrolls about 50 pixels, a fraction of the window
