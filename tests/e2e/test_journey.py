@@ -267,7 +267,10 @@ class RankedGame(Walk):
         overlay, lanes = self.windows["Brindleway Overlay"], self.windows["Brindleway Lanes"]
         with self.holding_tab(game):
             wait_for(lambda: mapped(overlay) and mapped(lanes), "the build panel and the lanes")
-            self.shot("11-tab-build-panel.png")
+            # Mapped comes before painted: the shot waits for both windows' content.
+            wait_for(lambda: (path := self.shot("11-tab-build-panel.png"))
+                     and colours(pixels(path, overlay)) > 20 and colours(pixels(path, lanes)) > 5,
+                     "the build panel and the lanes to be drawn", limit=30)
             # A purchase, and nothing else, changes in the game. The program looks for purchases
             # every two seconds and the panel follows within a second of that: timed from the
             # program's first read of the game after the purchase to the grab of the first
