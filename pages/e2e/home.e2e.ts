@@ -39,7 +39,7 @@ const reviewed = "EUW1_7001";
 /** One game of the client's match history, as the League client gives it. */
 function game(gameId: number, hoursAgo: number, championId: number, fields: object = {}) {
   const defaults = { win: true, kills: 6, deaths: 3, assists: 8, lane: "MIDDLE", queueId: 420 };
-  const o = { ...defaults, minutes: 28, ...fields };
+  const o = { ...defaults, minutes: 28, items: [3020, 1056, 3089], ...fields };
   return {
     gameId,
     queueId: o.queueId,
@@ -59,9 +59,7 @@ function game(gameId: number, hoursAgo: number, championId: number, fields: obje
           visionScore: 22,
           goldEarned: 12000,
           totalDamageDealtToChampions: 21000,
-          item0: 3020,
-          item1: 1056,
-          item2: 3089,
+          ...Object.fromEntries(o.items.map((item, slot) => [`item${slot}`, item])),
         },
       },
     ],
@@ -74,7 +72,7 @@ const history = {
     games: [
       game(7001, 1, 103),
       game(7002, 3, 103, { win: false, kills: 2, deaths: 7 }),
-      game(7003, 5, 238, { kills: 11, deaths: 4 }),
+      game(7003, 5, 238, { kills: 11, deaths: 4, items: [3020, 1056, 3089, 3135, 3157, 3165] }),
       game(7004, 26, 103, { queueId: 0 }),
       game(7005, 28, 99, { minutes: 4, win: false }),
       game(7006, 50, 103, { win: false, deaths: 6 }),
@@ -248,6 +246,14 @@ describe("the Home tab", () => {
     await page.locator(".insight-deaths").waitFor();
     await page.waitForTimeout(400);
     await page.screenshot({ path: resolve(results, "main-home.png"), fullPage: true });
+    // In the program's window, 1080 wide, a row's "· Review →" may go to a line of its own but
+    // never breaks after its dot.
+    await page.setViewportSize({ width: 1080, height: 1900 });
+    const reviewLines = await page
+      .locator(".match-review")
+      .evaluateAll((links) => links.map((link) => link.getClientRects().length));
+    expect(reviewLines).toEqual(reviewLines.map(() => 1));
+    await page.setViewportSize({ width: 1280, height: 1900 });
 
     await page.locator(".matches .match.reviewable").first().click();
     await page.locator(".bd-hero").waitFor({ timeout: 15_000 });

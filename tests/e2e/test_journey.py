@@ -1,17 +1,21 @@
 """A player's evening with the real program and the real pages (brindleway-fake, run inside
 tests/e2e/run-x.sh): one ranked game of the simulated League's ranked-game scenario from the lobby
-to the game's end, the test moving the scenario on step by step once the program has answered the
-step before, and a Swiftplay lobby whose first pick is imported into the client. Every step leaves
-a screenshot in build/artifacts/journey/, named by step, and is checked against what the fakes
-recorded and what the windows show. BW_FAKE_DESKTOP names the program; CTest sets it."""
+to the game's end and on to the match's review on Home, the test moving the scenario on step by
+step once the program has answered the step before, and a Swiftplay lobby whose first pick is
+imported into the client. Every step leaves a screenshot in build/artifacts/journey/, named by
+step, and is checked against what the fakes recorded and what the windows show: their pixels, and
+their text as tesseract reads it off the screenshots. BW_FAKE_DESKTOP names the program; CTest
+sets it."""
 
 import contextlib
 import copy
 import json
 import os
 import shutil
+import subprocess
 import time
 import unittest
+import urllib.parse
 
 from league import GAME_TITLE, fake_league
 from test_desktop import (ARTIFACTS, screenshot, user_folders, wait_for, window_info,
@@ -34,6 +38,65 @@ def pixels(path, window_id, box=None):
 
 def near(pixel, colour, tolerance=8):
     return all(abs(pixel[k] - colour[k]) <= tolerance for k in range(3))
+
+
+class Line:
+    """One line of text read off the screen, and where it stands on the screen."""
+
+    def __init__(self, words, scale, x0, y0):
+        self.text = " ".join(w[0] for w in words)
+        left, top = min(w[1] for w in words), min(w[2] for w in words)
+        right, bottom = max(w[1] + w[3] for w in words), max(w[2] + w[4] for w in words)
+        self.box = (x0 + left // scale, y0 + top // scale, (right - left) // scale,
+                    (bottom - top) // scale)
+
+    def centre(self):
+        x, y, width, height = self.box
+        return x + width // 2, y + height // 2
+
+    def __repr__(self):
+        return f"{self.text!r} at {self.box}"
+
+
+def screen_lines(path, window_id, scale=3):
+    """The lines of text a window shows in a screenshot, top to bottom, read by tesseract: the
+    window's rectangle enlarged and turned to dark text on a light ground, which it reads best."""
+    info = window_info(window_id)
+    x0, y0 = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+    width, height = int(info["Width"]), int(info["Height"])
+    image = subprocess.run(["convert", path, "-crop", f"{width}x{height}+{x0}+{y0}", "+repage",
+                            "-colorspace", "Gray", "-negate", "-resize", f"{scale * 100}%",
+                            "png:-"], capture_output=True, check=True).stdout
+    # One thread: on a loaded machine tesseract's threads wait on each other for many seconds.
+    one_thread = dict(os.environ, OMP_THREAD_LIMIT="1")
+    tsv = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "11", "tsv"], input=image,
+                         capture_output=True, check=True, env=one_thread).stdout.decode()
+    rows = [row.split("\t") for row in tsv.splitlines()[1:]]
+    words = [(r[11], int(r[6]), int(r[7]), int(r[8]), int(r[9])) for r in rows
+             if len(r) == 12 and r[11].strip() and float(r[10]) > 0]
+    # A word joins the line whose middle lies nearest its own, within half the smaller of the
+    # two heights (but at least half a letter's): bold and plain words of one line stand a little
+    # apart, and an icon beside two lines of text joins neither. Marks far lower than a letter (the "·" between figures) only
+    # join a line of letters, never start one.
+    heights = sorted(w[4] for w in words)
+    letter = heights[len(heights) // 2] if heights else 0
+    lines = []
+    for word in sorted(words, key=lambda w: (w[4] < letter / 2, w[2])):
+        middle = word[2] + word[4] / 2
+        near = [(abs(middle - line[0]), line) for line in lines
+                if abs(middle - line[0]) <= max(min(word[4], line[1]), letter) / 2]
+        if near:
+            min(near, key=lambda n: n[0])[1].append(word)
+        elif word[4] >= letter / 2:
+            lines.append([middle, word[4], word])
+    lines = sorted(lines, key=lambda line: line[0])
+    lines = [line[2:] for line in lines]
+    return [Line(sorted(line, key=lambda w: w[1]), scale, x0, y0) for line in lines]
+
+
+def line_with(lines, *parts):
+    """The first line that holds every part, or None."""
+    return next((line for line in lines if all(part in line.text for part in parts)), None)
 
 
 def orange_rows(path, window_id):
@@ -119,7 +182,7 @@ class RankedGame(Walk):
     def test_one_ranked_game_from_the_lobby_to_the_end(self):
         self.launch()
         walk = Scenario("ranked-game", self.client, self.live)
-        self.shot("00-home.png")
+        self.showing("00-home.png", "Fake Player")
 
         # Auto-accept is off until the player turns it on in Settings.
         self.turn_on_auto_accept()
@@ -204,18 +267,25 @@ class RankedGame(Walk):
         overlay, lanes = self.windows["Brindleway Overlay"], self.windows["Brindleway Lanes"]
         with self.holding_tab(game):
             wait_for(lambda: mapped(overlay) and mapped(lanes), "the build panel and the lanes")
-            self.shot("11-tab-build-panel.png")
+            # Mapped comes before painted: the shot waits for both windows' content.
+            wait_for(lambda: (path := self.shot("11-tab-build-panel.png"))
+                     and colours(pixels(path, overlay)) > 20 and colours(pixels(path, lanes)) > 5,
+                     "the build panel and the lanes to be drawn", limit=30)
             # A purchase, and nothing else, changes in the game. The program looks for purchases
-            # every two seconds and the panel follows within a second of that.
+            # every two seconds and the panel follows within a second of that: timed from the
+            # program's first read of the game after the purchase to the grab of the first
+            # screenshot that shows it (not to the end of its slow encoding and comparing).
             before = pixels(self.settled(overlay), overlay)
             self.buy_next_items()
             bought = time.monotonic()
 
             def panel_changed():
+                grabbed = time.monotonic()
                 path = self.shot("12-purchase.png")
-                return pixels(path, overlay) != before and time.monotonic()
+                return pixels(path, overlay) != before and grabbed
             changed = wait_for(panel_changed, "the build panel to show the purchase", limit=15)
-            self.assertLess(changed - bought, PURCHASE_CHECK_SECONDS + 1.0)
+            read = min(r.received for r in list(self.live.requests) if r.received >= bought)
+            self.assertLess(changed - read, PURCHASE_CHECK_SECONDS + 1.0, (changed - bought))
         wait_for(lambda: not mapped(overlay) and not mapped(lanes), "Tab's release to hide them")
         self.shot("13-tab-released.png")
 
@@ -266,7 +336,100 @@ class RankedGame(Walk):
         walk.play("End of game")
         self.phase_seen("PreEndOfGame", "EndOfGame")
         wait_for(lambda: mapped(self.main), "main after the game")
-        self.shot("20-end-of-game.png")
+        # The game ended while the client waited for its statistics: the tab stays on Game.
+        self.showing("20-end-of-game.png", "No game right now")
+        self.review_the_match()
+
+    def review_the_match(self):
+        """After the game the tab stays on Game. The player opens Home, where the match just
+        played heads the recent matches, and opens its review, which waits while the statistics
+        service answers "pending" twice and then shows the game as the service has it."""
+        history = "/lol-match-history/v1/products/lol/current-summoner/matches"
+        read = len(self.requests("GET", history))
+        self.click_main(*HOME_TAB)
+        wait_for(lambda: len(self.requests("GET", history)) > read, "Home to read the history")
+        # The recent matches stand at the page's foot.
+        title, lines = self.showing("21-home-matches.png", "Recent matches", scroll=True)
+        # The first row is the game just played: Ahri's 3/1/0 with 161 + 8 CS, won in 25.5
+        # minutes.
+        below = lines[lines.index(title) + 1:]
+        row = line_with(below, "Review")
+        self.assertTrue(row, lines)
+        self.assertIn("3/1/0", row.text, lines)
+        self.assertIn("169 CS", row.text, lines)
+        head = " ".join(line.text for line in below[:below.index(row)])
+        self.assertTrue("Win" in head and "Ranked Solo" in head and "26m" in head, lines)
+
+        match_id = "EUW1_7100000042"
+        board = f"/api/match/{match_id}"
+        breakdown = f"/api/breakdown?matchId={match_id}&"
+        xdo("mousemove", *map(str, row.centre()), "click", "1")
+        xdo("mousemove", "0", "0")
+        self.showing("22-review-pending.png", "Riot hasn't published this match yet", limit=30)
+        # Asked again 30 s after each of the two pending answers, the service has the game.
+        wait_for(lambda: len(self.stats_asked(breakdown)) >= 3, "the third breakdown ask",
+                 limit=120)
+        wait_for(lambda: len(self.stats_asked(board)) >= 3, "the third scoreboard ask", limit=60)
+        # The scoreboard's head line: the blue side's 6 kills and 8 towers of the fake's board.
+        _, lines = self.showing("23-review.png", "Blue side", "6 kills", "8 towers")
+        self.assertTrue(line_with(lines, "VICTORY"), lines)
+        self.assertTrue(line_with(lines, "Ranked Solo", "Mid", "26 min", "Syndra"), lines)
+        wait_for(lambda: self.stats_asked(breakdown, review=True), "the written review's ask")
+        # One ask for the written review once the facts came; the scoreboard asked no more.
+        asked = [("review=1" in urllib.parse.urlsplit(r.path).query)
+                 for r in self.stats_asked(breakdown)]
+        self.assertEqual(asked, [False, False, False, True])
+        self.assertEqual(len(self.stats_asked(board)), 3)
+
+        # The gold card: the fixture's team gold swings most from 20:00 (+5,100) to 23:00
+        # (+8,300), when Baron and an inhibitor were taken. (Digits are grouped as the locale
+        # does: not at all in the C locale of the test machines.)
+        _, lines = self.showing("24-turning-point.png", "Gold over time", scroll=True)
+        turning = line_with(lines, "Turning point")
+        self.assertTrue(turning, lines)
+        for part in ("20:00", "23:00", "+5100", "+8300", "Took Baron, took an inhibitor"):
+            self.assertIn(part.replace(",", ""), turning.text.replace(",", ""), lines)
+
+    def read_main(self):
+        """Main's settled screenshot and the lines of text it shows."""
+        path = self.settled(self.main)
+        return path, screen_lines(path, self.main)
+
+    def showing(self, name, *parts, limit=120, scroll=False):
+        """Waits until main shows a line that holds every part; keeps that screenshot (or the
+        last one, when it never shows) as the journey's `name` and gives the line and all the
+        lines read. With `scroll` the page scrolls down between reads until the line stands in
+        the window's upper half, or the page's end is reached with the line in view."""
+        last = {}
+        info = window_info(self.main)
+        half = int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2
+
+        def read():
+            before = last.get("lines")
+            if scroll and before is not None:
+                xdo("mousemove", "--window", self.main, *map(str, PAGE_MIDDLE),
+                    "click", "--repeat", str(SCROLL_NOTCHES), "5")
+            # The pointer rests off the window, so no row is hovered and no tooltip shows.
+            xdo("mousemove", "0", "0")
+            last["path"], last["lines"] = self.read_main()
+            line = line_with(last["lines"], *parts)
+            at_end = before is not None and [l.text for l in before] == [
+                l.text for l in last["lines"]]
+            return line if line and (not scroll or line.box[1] < half or at_end) else None
+        try:
+            line = wait_for(read, f"main to show {parts}", limit)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
+        finally:
+            if "path" in last:
+                shutil.copy(last["path"], os.path.join(ARTIFACTS, "journey", name))
+        return line, last["lines"]
+
+    def stats_asked(self, prefix, review=False):
+        """The statistics service's GETs whose path and query begin with the prefix; with
+        `review`, only those that asked for the written review."""
+        return [r for r in self.stats.requests if r.method == "GET" and r.path.startswith(prefix)
+                and (not review or "review=1" in urllib.parse.urlsplit(r.path).query)]
 
     def turn_on_auto_accept(self):
         self.click_main(*SETTINGS_TAB)
@@ -331,7 +494,11 @@ class SwiftplayLobby(Walk):
         self.shot("swiftplay-02-imported.png")
 
 
-# Where the main window's Settings tab and its auto-accept switch are, in window coordinates.
+# Where things stand in the main window, in window coordinates: the Home and Settings tabs, the
+# auto-accept switch, and a place over the page for the mouse wheel.
+HOME_TAB = (90, 120)
+PAGE_MIDDLE = (640, 400)
+SCROLL_NOTCHES = 5  # a wheel notch scrolls about 50 pixels, a fraction of the window
 SETTINGS_TAB = (90, 724)
 AUTO_ACCEPT_SWITCH = (1000, 503)
 

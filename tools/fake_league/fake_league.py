@@ -80,6 +80,7 @@ def make_certificate(folder):
 class Recorded:
     def __init__(self, method, path, body, headers):
         self.method, self.path, self.body, self.headers = method, path, body, headers
+        self.received = time.monotonic()
 
     def __repr__(self):
         return f"{self.method} {self.path}"

@@ -211,6 +211,14 @@ class Matches(Shapes):
         self.assertEqual((me["kills"], me["deaths"], me["assists"]),
                          (history["kills"], history["deaths"], history["assists"]))
         self.assertEqual([t["win"] for t in value["teams"]], [True, False])
+        # Home shows the client's figures and the review the service's: one game, one set.
+        _, breakdown = board.answer(f"/api/breakdown?matchId={self.MATCH}&riotId=a%23b")
+        facts = breakdown["facts"]["stats"]
+        client = (history["totalMinionsKilled"] + history["neutralMinionsKilled"],
+                  history["totalDamageDealtToChampions"], history["visionScore"])
+        self.assertEqual((me["cs"], me["damage"], me["visionScore"]), client)
+        self.assertEqual((facts["cs"], facts["damage"], facts["visionScore"]), client)
+        self.assertEqual(me["items"], [history[f"item{slot}"] for slot in range(7)])
 
 
 class OverHttp(unittest.TestCase):
