@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/test_program.h"
 #include "config/config.h"
+#include "shell/core/testing/manual_clock.h"
 #include "shell/headless/headless.h"
 
 namespace bw::app {
@@ -130,6 +131,10 @@ shell::ProcessInfo named(std::string name) {
 // The process list the watcher sees, changed by the test; each scan is counted so that the test
 // knows when one whole scan has seen a change.
 struct FakeProcesses {
+  static constexpr std::chrono::milliseconds kInterval{2};
+  // The watcher's clock; shared, since the watcher outlives the test.
+  std::shared_ptr<shell::testing::ManualClock> clock =
+      std::make_shared<shell::testing::ManualClock>();
   std::mutex mu;
   std::condition_variable cv;
   std::vector<shell::ProcessInfo> running;
@@ -148,9 +153,14 @@ struct FakeProcesses {
     set_processes(std::move(processes));
   }
   void set_processes(std::vector<shell::ProcessInfo> processes) {
+    long target = 0;
+    {
+      std::lock_guard lock(mu);
+      running = std::move(processes);
+      target = scans + 2;
+    }
+    for (int round = 0; round < 2; ++round) (void)clock->step(kInterval);
     std::unique_lock lock(mu);
-    running = std::move(processes);
-    long target = scans + 2;
     if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return scans >= target; })) {
       ADD_FAILURE() << "the watcher stopped scanning";
     }
@@ -186,10 +196,11 @@ class Watcher : public ::testing::Test {
   // Starts the watcher; it runs until the test process ends, sharing only owned values.
   void watch(bool client_running_at_start) {
     if (client_running_at_start) processes_->running = {named("LeagueClientUx.exe")};
-    ClientWatchOptions options{[p = processes_] { return p->list(); },
-                               std::chrono::milliseconds(2)};
-    spawn_detached(
-        [app = app_, flag = flag_, options] { client_watch_thread(app, flag, options); });
+    ClientWatchOptions options{[p = processes_] { return p->list(); }, FakeProcesses::kInterval,
+                               processes_->clock.get()};
+    spawn_detached([app = app_, flag = flag_, options, keep = processes_] {
+      client_watch_thread(app, flag, options);
+    });
   }
   bool main_visible() { return backend_->window_state("main").value().visible; }
   void hide_main() { ASSERT_TRUE(backend_->hide("main").ok()); }

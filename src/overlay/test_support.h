@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "config/config.h"
-#include "overlay/clock.h"
 #include "overlay/overlay.h"
 #include "panel_pos/panel_pos.h"
 #include "shell/builder.h"
+#include "shell/core/clock.h"
 #include "shell/headless/headless.h"
 
 namespace bw::overlay::testing {
 
 // Time moves only when a loop sleeps; `on_sleep` lets a test change the world at each sleep.
-class FakeClock : public Clock {
+class FakeClock : public shell::Clock {
  public:
   TimePoint now() const override { return now_; }
   void sleep_for(std::chrono::milliseconds duration) override {
