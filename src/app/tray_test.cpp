@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "shell/core/testing/manual_clock.h"
 #include "shell/headless/headless.h"
+#include "shell/headless/test_app.h"
 
 namespace bw::app {
 namespace {
@@ -167,31 +168,14 @@ struct FakeProcesses {
   }
 };
 
-shell::AppHandle* g_handle = nullptr;
-Result<void> keep_handle(const shell::AppHandle& app) {
-  *g_handle = app;
-  return {};
-}
-
 class Watcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_handle = &app_;
-    shell::Builder builder;
-    builder.setup(keep_handle);
-    auto backend = std::make_unique<shell::headless::HeadlessBackend>();
-    backend_ = backend.get();
     auto context = config::build_app_context(config::embedded_pages());
     ASSERT_TRUE(context.ok());
-    loop_ = std::thread([builder = std::move(builder), backend = std::move(backend),
-                         context = std::move(*context)]() mutable {
-      (void)builder.run(std::move(context), std::move(backend));
-    });
-    ASSERT_TRUE(backend_->wait_ready(std::chrono::seconds(10)));
-  }
-  void TearDown() override {
-    backend_->request_exit(0);
-    loop_.join();
+    program_ = std::make_unique<shell::testing::HeadlessApp>(shell::Builder(), std::move(*context));
+    app_ = program_->handle();
+    backend_ = &program_->backend();
   }
   // Starts the watcher; it runs until the test process ends, sharing only owned values.
   void watch(bool client_running_at_start) {
@@ -205,9 +189,9 @@ class Watcher : public ::testing::Test {
   bool main_visible() { return backend_->window_state("main").value().visible; }
   void hide_main() { ASSERT_TRUE(backend_->hide("main").ok()); }
 
+  std::unique_ptr<shell::testing::HeadlessApp> program_;
   shell::AppHandle app_;
   shell::headless::HeadlessBackend* backend_ = nullptr;
-  std::thread loop_;
   std::shared_ptr<FakeProcesses> processes_ = std::make_shared<FakeProcesses>();
   std::shared_ptr<std::atomic<bool>> flag_ = std::make_shared<std::atomic<bool>>(true);
 };
