@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/core/clock.h"
 #include "shell/core/processes.h"
 #include "shell/shell.h"
 
@@ -55,7 +56,8 @@ void handle_window_event(const shell::Window& window, shell::WindowEvent& event)
 void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>& args,
                         const std::string& cwd);
 
-void heartbeat_thread(shell::AppHandle app);
+// Emits "heartbeat" to `main` every second, forever.
+void heartbeat_thread(shell::AppHandle app, shell::Clock& clock = shell::steady_clock());
 // Unminimizes, shows and focuses `main`; each failure ignored, nothing without the window.
 void show_main_window(const shell::AppHandle& app);
 
@@ -73,6 +75,7 @@ inline constexpr std::string_view kLeagueClientProcess = "LeagueClientUx.exe";
 struct ClientWatchOptions {
   shell::ProcessLister list_processes = shell::list_processes;
   std::chrono::milliseconds interval = std::chrono::seconds(4);
+  shell::Clock* clock = &shell::steady_clock();  // must outlive the watcher
 };
 
 // Scans the processes forever; when the League client appears (it was absent in the scan before)

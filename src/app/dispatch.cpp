@@ -28,36 +28,36 @@ shell::Json log_path_value(const log::Logger& logger) {
 }
 
 void log_path(shell::Invocation& call, const shell::AppHandle& app) {
-  auto logger = json::state_arg<log::Logger>(app, "log", call.command);
+  auto logger = shell::state_arg<log::Logger>(app.states(), "log", call.command);
   if (rejected(logger, call)) return;
   call.responder.resolve(log_path_value(**logger));
 }
 
 void write_log(shell::Invocation& call, const shell::AppHandle& app) {
-  auto logger = json::state_arg<log::Logger>(app, "log", call.command);
+  auto logger = shell::state_arg<log::Logger>(app.states(), "log", call.command);
   if (rejected(logger, call)) return;
-  auto level = json::string_arg(call, "level");
+  auto level = shell::string_arg(call, "level");
   if (rejected(level, call)) return;
-  auto message = json::string_arg(call, "message");
+  auto message = shell::string_arg(call, "message");
   if (rejected(message, call)) return;
   (*logger)->write(*level, *message);
   call.responder.resolve(nullptr);
 }
 
 void set_shell_prefs_command(shell::Invocation& call, const shell::AppHandle& app) {
-  auto shell = json::state_arg<Shell>(app, "shell", call.command);
+  auto shell = shell::state_arg<Shell>(app.states(), "shell", call.command);
   if (rejected(shell, call)) return;
-  auto prefs = json::page_arg<Prefs>(call, "prefs", read_prefs);
+  auto prefs = shell::page_arg<Prefs>(call, "prefs", read_prefs);
   if (rejected(prefs, call)) return;
   set_shell_prefs(**shell, *prefs);
   call.responder.resolve(nullptr);
 }
 
 void set_overlay_state(shell::Invocation& call, const shell::AppHandle& app) {
-  auto overlays = json::state_arg<overlay::Overlays>(app, "overlays", call.command);
+  auto overlays = shell::state_arg<overlay::Overlays>(app.states(), "overlays", call.command);
   if (rejected(overlays, call)) return;
   auto config =
-      json::page_arg<overlay::OverlayConfig>(call, "config", overlay::read_overlay_config);
+      shell::page_arg<overlay::OverlayConfig>(call, "config", overlay::read_overlay_config);
   if (rejected(config, call)) return;
   overlay::set_overlay_state(**overlays, *config);
   call.responder.resolve(nullptr);

@@ -66,9 +66,9 @@ Result<void> setup(const shell::AppHandle& app) {
   return {};
 }
 
-void heartbeat_thread(shell::AppHandle app) {
+void heartbeat_thread(shell::AppHandle app, shell::Clock& clock) {
   while (true) {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    clock.sleep_for(std::chrono::seconds(1));
     (void)app.emit("main", "heartbeat");
   }
 }

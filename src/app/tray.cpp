@@ -49,7 +49,7 @@ void client_watch_thread(shell::AppHandle app, std::shared_ptr<std::atomic<bool>
     // The flag is read only when the client has just appeared.
     if (!previous && found && open_on_league->load()) show_main_window(app);
     previous = found;
-    std::this_thread::sleep_for(options.interval);
+    options.clock->sleep_for(options.interval);
   }
 }
 

@@ -3,7 +3,9 @@
 #include "app/app.h"
 #include "app/test_program.h"
 #include "config/config.h"
+#include "shell/core/testing/manual_clock.h"
 #include "shell/headless/headless.h"
+#include "shell/headless/test_app.h"
 
 namespace bw::app {
 namespace {
@@ -130,6 +132,10 @@ shell::ProcessInfo named(std::string name) {
 // The process list the watcher sees, changed by the test; each scan is counted so that the test
 // knows when one whole scan has seen a change.
 struct FakeProcesses {
+  static constexpr std::chrono::milliseconds kInterval{2};
+  // The watcher's clock; shared, since the watcher outlives the test.
+  std::shared_ptr<shell::testing::ManualClock> clock =
+      std::make_shared<shell::testing::ManualClock>();
   std::mutex mu;
   std::condition_variable cv;
   std::vector<shell::ProcessInfo> running;
@@ -148,55 +154,44 @@ struct FakeProcesses {
     set_processes(std::move(processes));
   }
   void set_processes(std::vector<shell::ProcessInfo> processes) {
+    long target = 0;
+    {
+      std::lock_guard lock(mu);
+      running = std::move(processes);
+      target = scans + 2;
+    }
+    for (int round = 0; round < 2; ++round) (void)clock->step(kInterval);
     std::unique_lock lock(mu);
-    running = std::move(processes);
-    long target = scans + 2;
     if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return scans >= target; })) {
       ADD_FAILURE() << "the watcher stopped scanning";
     }
   }
 };
 
-shell::AppHandle* g_handle = nullptr;
-Result<void> keep_handle(const shell::AppHandle& app) {
-  *g_handle = app;
-  return {};
-}
-
 class Watcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_handle = &app_;
-    shell::Builder builder;
-    builder.setup(keep_handle);
-    auto backend = std::make_unique<shell::headless::HeadlessBackend>();
-    backend_ = backend.get();
     auto context = config::build_app_context(config::embedded_pages());
     ASSERT_TRUE(context.ok());
-    loop_ = std::thread([builder = std::move(builder), backend = std::move(backend),
-                         context = std::move(*context)]() mutable {
-      (void)builder.run(std::move(context), std::move(backend));
-    });
-    ASSERT_TRUE(backend_->wait_ready(std::chrono::seconds(10)));
-  }
-  void TearDown() override {
-    backend_->request_exit(0);
-    loop_.join();
+    program_ = std::make_unique<shell::testing::HeadlessApp>(shell::Builder(), std::move(*context));
+    app_ = program_->handle();
+    backend_ = &program_->backend();
   }
   // Starts the watcher; it runs until the test process ends, sharing only owned values.
   void watch(bool client_running_at_start) {
     if (client_running_at_start) processes_->running = {named("LeagueClientUx.exe")};
-    ClientWatchOptions options{[p = processes_] { return p->list(); },
-                               std::chrono::milliseconds(2)};
-    spawn_detached(
-        [app = app_, flag = flag_, options] { client_watch_thread(app, flag, options); });
+    ClientWatchOptions options{[p = processes_] { return p->list(); }, FakeProcesses::kInterval,
+                               processes_->clock.get()};
+    spawn_detached([app = app_, flag = flag_, options, keep = processes_] {
+      client_watch_thread(app, flag, options);
+    });
   }
   bool main_visible() { return backend_->window_state("main").value().visible; }
   void hide_main() { ASSERT_TRUE(backend_->hide("main").ok()); }
 
+  std::unique_ptr<shell::testing::HeadlessApp> program_;
   shell::AppHandle app_;
   shell::headless::HeadlessBackend* backend_ = nullptr;
-  std::thread loop_;
   std::shared_ptr<FakeProcesses> processes_ = std::make_shared<FakeProcesses>();
   std::shared_ptr<std::atomic<bool>> flag_ = std::make_shared<std::atomic<bool>>(true);
 };

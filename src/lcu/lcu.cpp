@@ -287,15 +287,15 @@ struct LcuRequestArgs {
 };
 
 Result<LcuRequestArgs> gather_args(shell::Invocation& call, const shell::AppHandle& app) {
-  auto lcu = json::state_arg<Lcu>(app, "lcu", call.command);
+  auto lcu = shell::state_arg<Lcu>(app.states(), "lcu", call.command);
   if (!lcu) return Err{lcu.error()};
-  auto logger = json::state_arg<log::Logger>(app, "log", call.command);
+  auto logger = shell::state_arg<log::Logger>(app.states(), "log", call.command);
   if (!logger) return Err{logger.error()};
-  auto method = json::string_arg(call, "method");
+  auto method = shell::string_arg(call, "method");
   if (!method) return Err{method.error()};
-  auto path = json::string_arg(call, "path");
+  auto path = shell::string_arg(call, "path");
   if (!path) return Err{path.error()};
-  auto body = json::optional_json_arg(call, "body");
+  auto body = shell::optional_json_arg(call, "body");
   if (!body) return Err{body.error()};
   return LcuRequestArgs{std::move(*lcu), std::move(*logger), std::move(*method), std::move(*path),
                         std::move(*body)};

@@ -66,7 +66,7 @@ Result<shell::Json> LiveClient::all_game_data() {
 }
 
 void live_game_data_command(shell::Invocation call, const shell::AppHandle& app) {
-  auto live = json::state_arg<LiveClient>(app, "live", call.command);
+  auto live = shell::state_arg<LiveClient>(app.states(), "live", call.command);
   if (!live) return call.responder.reject(live.error());
   (*live)->all_game_data_async([responder = call.responder](const Result<shell::Json>& snapshot) {
     if (snapshot) return responder.resolve(*snapshot);

@@ -21,7 +21,7 @@ shell::Point offset(shell::Point p, std::int64_t dx, std::int64_t dy) {
 }  // namespace
 
 void drag_overlay_thread(const shell::AppHandle& app, const shell::InputState& input,
-                         Clock& clock) {
+                         shell::Clock& clock) {
   auto window = app.window("overlay");
   if (!window) return;
   auto start_cursor = input.cursor();
@@ -53,7 +53,8 @@ void drag_overlay_thread(const shell::AppHandle& app, const shell::InputState& i
                                          saturate_i32(m.size.width), saturate_i32(m.size.height));
 }
 
-Result<void> start_drag(const shell::AppHandle& app, const shell::InputState& input, Clock& clock) {
+Result<void> start_drag(const shell::AppHandle& app, const shell::InputState& input,
+                        shell::Clock& clock) {
   if (drag_running.exchange(true)) return {};
   try {
     std::thread([app, &input, &clock] {

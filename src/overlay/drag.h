@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "overlay/clock.h"
+#include "shell/core/clock.h"
 #include "shell/shell.h"
 
 namespace bw::overlay {
@@ -12,12 +12,14 @@ namespace bw::overlay {
 inline constexpr std::chrono::milliseconds kDragInterval{8};
 
 // The drag itself, run on its own thread.
-void drag_overlay_thread(const shell::AppHandle& app, const shell::InputState& input, Clock& clock);
+void drag_overlay_thread(const shell::AppHandle& app, const shell::InputState& input,
+                         shell::Clock& clock);
 
 // Starts drag_overlay_thread on a new thread unless a drag is running already (then nothing
 // starts and the call still succeeds); an error text when the thread cannot start. `input` and
 // `clock` must outlive the thread.
-Result<void> start_drag(const shell::AppHandle& app, const shell::InputState& input, Clock& clock);
+Result<void> start_drag(const shell::AppHandle& app, const shell::InputState& input,
+                        shell::Clock& clock);
 // Whether a drag thread is running.
 bool drag_in_progress();
 

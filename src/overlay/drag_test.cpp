@@ -95,7 +95,7 @@ TEST_F(Drag, NothingWithoutButtonOrCursor) {
 }
 
 // A clock whose sleeps wait until the test opens it.
-class GateClock : public Clock {
+class GateClock : public shell::Clock {
  public:
   TimePoint now() const override { return TimePoint{}; }
   void sleep_for(std::chrono::milliseconds) override {

@@ -90,7 +90,7 @@ bool PurchaseWatcher::check(const OverlayConfig& config, const SnapshotSource& s
 }
 
 void purchase_watch_task(const std::shared_ptr<Overlays>& overlays, const shell::AppHandle& app,
-                         const SnapshotSource& snapshot, Clock& clock) {
+                         const SnapshotSource& snapshot, shell::Clock& clock) {
   PurchaseWatcher watcher;
   while (true) {
     clock.sleep_for(kPurchaseInterval);

@@ -8,8 +8,8 @@
 #include <map>
 #include <optional>
 
-#include "overlay/clock.h"
 #include "overlay/overlay.h"
+#include "shell/core/clock.h"
 
 namespace bw::overlay {
 
@@ -39,6 +39,6 @@ class PurchaseWatcher {
 // The watcher's body: never returns.
 [[noreturn]] void purchase_watch_task(const std::shared_ptr<Overlays>& overlays,
                                       const shell::AppHandle& app, const SnapshotSource& snapshot,
-                                      Clock& clock);
+                                      shell::Clock& clock);
 
 }  // namespace bw::overlay

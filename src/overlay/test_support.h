@@ -11,16 +11,17 @@
 #include <vector>
 
 #include "config/config.h"
-#include "overlay/clock.h"
 #include "overlay/overlay.h"
 #include "panel_pos/panel_pos.h"
 #include "shell/builder.h"
+#include "shell/core/clock.h"
 #include "shell/headless/headless.h"
+#include "shell/headless/test_app.h"
 
 namespace bw::overlay::testing {
 
 // Time moves only when a loop sleeps; `on_sleep` lets a test change the world at each sleep.
-class FakeClock : public Clock {
+class FakeClock : public shell::Clock {
  public:
   TimePoint now() const override { return now_; }
   void sleep_for(std::chrono::milliseconds duration) override {
@@ -35,51 +36,32 @@ class FakeClock : public Clock {
 };
 
 // The program's windows on the headless backend, with `Overlays` and `PanelPos` registered.
-class TestApp {
+class TestApp : public shell::testing::HeadlessApp {
  public:
   explicit TestApp(std::optional<std::filesystem::path> folder = std::nullopt,
-                   shell::Monitor primary = shell::headless::HeadlessBackend::default_monitor()) {
-    auto backend = std::make_unique<shell::headless::HeadlessBackend>(
-        [this](const shell::Json& line) {
-          std::lock_guard lock(mu_);
-          lines_.push_back(line);
-        },
-        std::move(primary));
-    backend_ = backend.get();
-    shell::AppContext context;
-    context.config.identifier = "test.brindleway";
-    context.config.windows = config::windows();
-    panel = panel_pos::PanelPos::load(folder);
-    shell::Builder builder;
-    builder.manage(overlays).manage(panel).args({"brindleway"});
-    handle = builder.build(std::move(context), std::move(backend));
-    loop_ = std::thread([app = handle] { (void)shell::Builder::run(app); });
-    backend_->wait_ready(std::chrono::seconds(5));
-  }
-  ~TestApp() {
-    backend_->request_exit(0);
-    loop_.join();
-  }
+                   shell::Monitor primary = shell::headless::HeadlessBackend::default_monitor())
+      : TestApp(std::make_shared<Overlays>(), panel_pos::PanelPos::load(folder),
+                std::move(primary)) {}
 
-  // The output lines since the last call.
-  std::vector<shell::Json> take() {
-    std::lock_guard lock(mu_);
-    return std::exchange(lines_, {});
-  }
-  std::optional<shell::headless::WindowState> window(const std::string& label) const {
-    return backend_->window_state(label);
-  }
-  shell::headless::HeadlessBackend& backend() { return *backend_; }
-
-  std::shared_ptr<Overlays> overlays = std::make_shared<Overlays>();
+  std::shared_ptr<Overlays> overlays;
   std::shared_ptr<panel_pos::PanelPos> panel;
   shell::AppHandle handle;
 
  private:
-  shell::headless::HeadlessBackend* backend_ = nullptr;
-  std::thread loop_;
-  std::mutex mu_;
-  std::vector<shell::Json> lines_;
+  TestApp(std::shared_ptr<Overlays> overlays, std::shared_ptr<panel_pos::PanelPos> panel,
+          shell::Monitor primary)
+      : HeadlessApp(shell::Builder().manage(overlays).manage(panel).args({"brindleway"}),
+                    program_windows(), std::move(primary)),
+        overlays(std::move(overlays)),
+        panel(std::move(panel)),
+        handle(HeadlessApp::handle()) {}
+
+  static shell::AppContext program_windows() {
+    shell::AppContext context;
+    context.config.identifier = "test.brindleway";
+    context.config.windows = config::windows();
+    return context;
+  }
 };
 
 // A window operation line as the headless backend reports it.

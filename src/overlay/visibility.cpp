@@ -28,7 +28,7 @@ bool preview_visible(std::string_view label, const OverlayConfig& config) {
   return false;
 }
 
-LoopState start_state(Clock::TimePoint start) {
+LoopState start_state(shell::Clock::TimePoint start) {
   LoopState state;
   state.last_change.fill(start - kMinChangeInterval);
   return state;
@@ -65,7 +65,7 @@ bool tab_peek_active(const shell::InputState& input) {
 }
 
 TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rules_on, bool tab_held,
-                        Clock::TimePoint now) {
+                        shell::Clock::TimePoint now) {
   if (rules_on && tab_held) {
     state.tab_hold = 0;
     state.tab = true;
@@ -91,7 +91,7 @@ TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rule
 }
 
 void visibility_tick(LoopState& state, Overlays& overlays, const shell::AppHandle& app,
-                     const shell::InputState& input, Clock& clock) {
+                     const shell::InputState& input, shell::Clock& clock) {
   clock.sleep_for(kTickInterval);
 
   if (chord_step(state, read_chord(input))) {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include "overlay/clock.h"
 #include "overlay/overlay.h"
 #include "overlay/placement.h"
+#include "shell/core/clock.h"
 
 namespace bw::overlay {
 
@@ -44,14 +44,14 @@ bool preview_visible(std::string_view label, const OverlayConfig& config);
 // The loop's own state, owned by the visibility thread.
 struct LoopState {
   std::array<bool, kPanelCount> shown{};  // the visibility last requested per row
-  std::array<Clock::TimePoint, kPanelCount> last_change{};
+  std::array<shell::Clock::TimePoint, kPanelCount> last_change{};
   bool tab = false;
   std::uint32_t tab_hold = 0;
   bool chord_held = false;  // Ctrl, Shift and S were all down at the previous tick
   bool minimap_left = false;
 };
 // The state at the thread's start: the first change of any window is never held back.
-LoopState start_state(Clock::TimePoint start);
+LoopState start_state(shell::Clock::TimePoint start);
 
 struct ChordKeys {
   bool control = false;
@@ -74,10 +74,10 @@ struct TickActions {
 // One tick's decisions over the copied settings. Records each change as made at `now`; the loop
 // refines that time once the window call has returned.
 TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rules_on, bool tab_held,
-                        Clock::TimePoint now);
+                        shell::Clock::TimePoint now);
 
 // One whole tick: sleep, chord, copy of the settings, Tab test, decisions and window calls.
 void visibility_tick(LoopState& state, Overlays& overlays, const shell::AppHandle& app,
-                     const shell::InputState& input, Clock& clock);
+                     const shell::InputState& input, shell::Clock& clock);
 
 }  // namespace bw::overlay

@@ -44,7 +44,7 @@ struct Ticks {
   }
   OverlayConfig config;
   bool hidden = false;
-  Clock::TimePoint now = Clock::TimePoint(1000s);
+  shell::Clock::TimePoint now = shell::Clock::TimePoint(1000s);
   LoopState state = start_state(now);
 };
 

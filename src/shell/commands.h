@@ -1,13 +1,18 @@
-// Commands from the pages: the call, and its one-shot answer channel.
+// Commands from the pages: the call, its one-shot answer channel, and the readers of its
+// arguments with their exact error texts.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
+#include "json/json.h"
 #include "shell/context.h"
+#include "shell/result.h"
 
 namespace bw::shell {
 
@@ -40,5 +45,31 @@ struct Invocation {
   bool local_origin = true;                            // the caller is the app's own origin
   Responder responder;
 };
+
+// ----- argument readers ----------------------------------------------------------------------
+
+// "invalid args `{key}` for command `{command}`: {reason}".
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
+
+// The JSON value a page sent under `key`: nullptr when the key is absent and `optional` is set.
+// Fails (with the bare reason) on a bytes payload or a missing required key.
+Result<const Json*> page_value(const Invocation& call, std::string_view key, bool optional = false);
+
+// A page argument converted by `reader`; every failure comes wrapped as invalid_args.
+template <typename T, typename Reader>
+Result<T> page_arg(const Invocation& call, std::string_view key, Reader reader) {
+  auto value = page_value(call, key);
+  if (!value) return Err{invalid_args(key, call.command, value.error())};
+  Result<T> converted = reader(**value);
+  if (!converted) return Err{invalid_args(key, call.command, converted.error())};
+  return converted;
+}
+
+inline Result<std::string> string_arg(const Invocation& call, std::string_view key) {
+  return page_arg<std::string>(call, key, json::read_string);
+}
+
+// An optional JSON argument: absent or null is no value. The value is moved out of the call.
+Result<std::optional<Json>> optional_json_arg(Invocation& call, std::string_view key);
 
 }  // namespace bw::shell

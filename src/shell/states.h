@@ -5,9 +5,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
+#include "shell/result.h"
 #include "shell/system.h"
 
 namespace bw::shell {
@@ -58,5 +60,17 @@ class StateRegistry {
   std::map<std::type_index, Entry> states_;
   std::vector<std::string> order_;
 };
+
+// A shared state as a command's argument: the text names the field and the command when the
+// type was never registered.
+template <typename T>
+Result<std::shared_ptr<T>> state_arg(const StateRegistry& states, std::string_view key,
+                                     std::string_view command) {
+  if (auto state = states.try_get<T>()) return state;
+  return Err{"state not managed for field `" + std::string(key) + "` on command `" +
+             std::string(command) +
+             "`. You must register the state with the application before using it (" +
+             StateRegistry::type_name<T>() + ")"};
+}
 
 }  // namespace bw::shell

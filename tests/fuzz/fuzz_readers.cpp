@@ -26,13 +26,13 @@ void read_arguments(Json args) {
   bw::shell::Invocation call;
   call.command = "lcu_request";
   call.payload = std::move(args);
-  if (auto method = bw::json::string_arg(call, "method")) (void)bw::json::describe(Json(*method));
-  (void)bw::json::string_arg(call, "path");
-  (void)bw::json::page_arg<bool>(call, "flag", bw::json::read_bool);
-  (void)bw::json::page_arg<bw::app::Prefs>(call, "prefs", bw::app::read_prefs);
-  (void)bw::json::page_arg<bw::overlay::OverlayConfig>(call, "config",
-                                                       bw::overlay::read_overlay_config);
-  if (auto body = bw::json::optional_json_arg(call, "body"); body && *body) answer(**body);
+  if (auto method = bw::shell::string_arg(call, "method")) (void)bw::json::describe(Json(*method));
+  (void)bw::shell::string_arg(call, "path");
+  (void)bw::shell::page_arg<bool>(call, "flag", bw::json::read_bool);
+  (void)bw::shell::page_arg<bw::app::Prefs>(call, "prefs", bw::app::read_prefs);
+  (void)bw::shell::page_arg<bw::overlay::OverlayConfig>(call, "config",
+                                                        bw::overlay::read_overlay_config);
+  if (auto body = bw::shell::optional_json_arg(call, "body"); body && *body) answer(**body);
 }
 
 // A reply body as the League client or the game sends it: decoded by its charset, then parsed.

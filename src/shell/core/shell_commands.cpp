@@ -82,8 +82,8 @@ Result<Size> read_size(const Json& value, double scale) {
 void window_set_size(const AppHandle&, const Window& window, Invocation& call) {
   auto scale = window.scale_factor();
   if (!scale) return call.responder.reject(scale.error());
-  auto size = json::page_arg<Size>(call, "value",
-                                   [&](const Json& value) { return read_size(value, *scale); });
+  auto size =
+      page_arg<Size>(call, "value", [&](const Json& value) { return read_size(value, *scale); });
   if (!size) return call.responder.reject(size.error());
   answer(call, window.set_size(*size));
 }
@@ -133,7 +133,7 @@ void window_primary_monitor(const AppHandle&, const Window& window, Invocation& 
 // Every window receives every event, so subscribing only checks the name; the page keeps its
 // own handlers.
 void event_subscription(const AppHandle&, const Window&, Invocation& call) {
-  auto event = json::string_arg(call, "event");
+  auto event = string_arg(call, "event");
   if (!event) return call.responder.reject(event.error());
   call.responder.resolve(nullptr);
 }
@@ -184,13 +184,13 @@ Result<Updater> make_updater(const AppHandle& app) {
 }
 
 Result<std::chrono::milliseconds> read_timeout(Invocation& call) {
-  auto value = json::optional_json_arg(call, "timeout");
+  auto value = optional_json_arg(call, "timeout");
   if (!value) return Err{value.error()};
   if (!*value) return kDefaultCheckTimeout;
   const Json& ms = **value;
   if (!ms.is_number() || ms.get<double>() < 0 || !std::isfinite(ms.get<double>())) {
-    return Err{json::invalid_args("timeout", call.command,
-                                  json::invalid_type(ms, "a non-negative number of milliseconds"))};
+    return Err{invalid_args("timeout", call.command,
+                            json::invalid_type(ms, "a non-negative number of milliseconds"))};
   }
   return std::chrono::milliseconds(std::llround(ms.get<double>()));
 }
@@ -236,7 +236,7 @@ Json progress_json(const DownloadProgress& progress) {
 }
 
 void updater_download_and_install(const AppHandle& app, const Window&, Invocation& call) {
-  auto version = json::string_arg(call, "version");
+  auto version = string_arg(call, "version");
   if (!version) return call.responder.reject(version.error());
   std::optional<UpdateManifest> manifest;
   {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "shell/headless/headless.h"
+#include "shell/headless/test_app.h"
 #include "shell/shell.h"
 
 namespace bw::shell {
@@ -38,9 +39,6 @@ class ShellCommands : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", config_dir_.c_str(), 1);
 
     Monitor monitor{"test-0", {0, 0}, {3840, 2160}, 2.0};
-    auto backend =
-        std::make_unique<headless::HeadlessBackend>(headless::HeadlessBackend::Output{}, monitor);
-    backend_ = backend.get();
     AppContext context;
     context.config.identifier = "test.app";
     context.permissions = std::make_shared<AllowAll>();
@@ -53,16 +51,12 @@ class ShellCommands : public ::testing::Test {
     }
     Builder builder;
     builder.autostart("Test Entry", {"--hidden"});
-    loop_ = std::thread([builder = std::move(builder), backend = std::move(backend),
-                         context = std::move(context)]() mutable {
-      (void)builder.run(std::move(context), std::move(backend));
-    });
-    ASSERT_TRUE(backend_->wait_ready(std::chrono::seconds(5)));
+    app_ = std::make_unique<testing::HeadlessApp>(builder, std::move(context), monitor);
+    backend_ = &app_->backend();
   }
 
   void TearDown() override {
-    backend_->request_exit(0);
-    loop_.join();
+    app_.reset();
     std::filesystem::remove_all(config_dir_);
   }
 
@@ -81,8 +75,8 @@ class ShellCommands : public ::testing::Test {
     return state.value_or(headless::WindowState{});
   }
 
+  std::unique_ptr<testing::HeadlessApp> app_;
   headless::HeadlessBackend* backend_ = nullptr;
-  std::thread loop_;
   std::filesystem::path config_dir_;
 };
 

@@ -6,7 +6,7 @@
 
 #include "shell/core/assets.h"
 #include "shell/gtk/backend.h"
-#include "shell/gtk/bridge.h"
+#include "shell/core/bridge.h"
 
 namespace bw::shell::gtk {
 

@@ -1,9 +1,10 @@
-// The monotonic clock and sleep the overlay loops run on, behind an interface so tests move time.
+// The monotonic clock and sleep that every long-lived loop runs on, behind an interface so that
+// tests move time.
 #pragma once
 
 #include <chrono>
 
-namespace bw::overlay {
+namespace bw::shell {
 
 class Clock {
  public:
@@ -16,4 +17,4 @@ class Clock {
 // The real clock: std::chrono::steady_clock and std::this_thread::sleep_for.
 Clock& steady_clock();
 
-}  // namespace bw::overlay
+}  // namespace bw::shell

@@ -7,9 +7,10 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/shell.h"
+#include "shell/context.h"
+#include "shell/result.h"
 
-namespace bw::shell::gtk {
+namespace bw::shell {
 
 inline constexpr std::string_view kAppScheme = "brindleway";
 inline constexpr std::string_view kAppHost = "localhost";
@@ -45,4 +46,4 @@ Result<std::variant<Json, Bytes>> ipc_payload(std::string_view command, const By
 // The script that hands an event to a page's dispatcher.
 std::string dispatch_script(const std::string& event, const Json& payload);
 
-}  // namespace bw::shell::gtk
+}  // namespace bw::shell

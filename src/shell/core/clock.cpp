@@ -1,8 +1,9 @@
-#include "overlay/clock.h"
+// The real clock.
+#include "shell/core/clock.h"
 
 #include <thread>
 
-namespace bw::overlay {
+namespace bw::shell {
 
 namespace {
 
@@ -17,9 +18,9 @@ class SteadyClock : public Clock {
 }  // namespace
 
 Clock& steady_clock() {
-  // Never destroyed: the overlay threads run until the process ends, past static destruction.
+  // Never destroyed: the loops run until the process ends, past static destruction.
   static SteadyClock* clock = new SteadyClock;
   return *clock;
 }
 
-}  // namespace bw::overlay
+}  // namespace bw::shell

@@ -1,4 +1,4 @@
-#include "shell/gtk/bridge.h"
+#include "shell/core/bridge.h"
 
 #include <glib.h>
 
@@ -6,7 +6,7 @@
 
 #include "shell/core/json_limits.h"
 
-namespace bw::shell::gtk {
+namespace bw::shell {
 
 namespace {
 
@@ -72,8 +72,8 @@ Result<std::string> ipc_command(std::string_view uri) {
 Result<std::variant<Json, Bytes>> ipc_payload(std::string_view command, const Bytes& body) {
   using Payload = std::variant<Json, Bytes>;
   if (body.empty()) return Payload(Json::object());
-  auto parsed = parse_json_bounded(
-      std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+  auto parsed =
+      parse_json_bounded(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
   if (parsed && parsed->too_deep) return Err{too_deep_args(command)};
   if (parsed && parsed->value.is_object()) return Payload(std::move(parsed->value));
   return Payload(body);
@@ -85,4 +85,4 @@ std::string dispatch_script(const std::string& event, const Json& payload) {
          ");";
 }
 
-}  // namespace bw::shell::gtk
+}  // namespace bw::shell

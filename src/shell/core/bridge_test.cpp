@@ -1,8 +1,8 @@
-#include "shell/gtk/bridge.h"
+#include "shell/core/bridge.h"
 
 #include <gtest/gtest.h>
 
-namespace bw::shell::gtk {
+namespace bw::shell {
 namespace {
 
 TEST(Bridge, AppUrlsStayOnTheAppOrigin) {
@@ -116,4 +116,4 @@ TEST(Bridge, EventScriptQuotesEverything) {
 }
 
 }  // namespace
-}  // namespace bw::shell::gtk
+}  // namespace bw::shell

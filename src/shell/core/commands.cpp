@@ -1,0 +1,33 @@
+// The readers of command arguments.
+#include "shell/commands.h"
+
+namespace bw::shell {
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(reason);
+}
+
+Result<const Json*> page_value(const Invocation& call, std::string_view key, bool optional) {
+  const auto* args = std::get_if<Json>(&call.payload);
+  if (!args) {
+    return Err{"command " + call.command + " expected a value for key " + std::string(key) +
+               " but the IPC call used a bytes payload"};
+  }
+  if (args->is_object()) {
+    auto it = args->find(std::string(key));
+    if (it != args->end()) return &*it;
+  }
+  if (optional) return static_cast<const Json*>(nullptr);
+  return Err{"command " + call.command + " missing required key " + std::string(key)};
+}
+
+Result<std::optional<Json>> optional_json_arg(Invocation& call, std::string_view key) {
+  auto value = page_value(call, key, true);
+  if (!value) return Err{invalid_args(key, call.command, value.error())};
+  if (!*value || (*value)->is_null()) return std::optional<Json>();
+  // page_value only looks; the call itself is ours to take from.
+  return std::optional<Json>(std::move(*const_cast<Json*>(*value)));
+}
+
+}  // namespace bw::shell
