@@ -15,7 +15,7 @@ test_packages=(
   xvfb x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr dbus-daemon trayer
   fonts-dejavu-core chromium openssl procps python3
   dpkg-dev desktop-file-utils appstream
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-tidy-14
   wine gcc-mingw-w64-x86-64-win32
 )
 

@@ -55,7 +55,7 @@ void handle_window_event(const shell::Window& window, shell::WindowEvent& event)
 void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>& args,
                         const std::string& cwd);
 
-void heartbeat_thread(shell::AppHandle app);
+void heartbeat_thread(const shell::AppHandle& app);
 // Unminimizes, shows and focuses `main`; each failure ignored, nothing without the window.
 void show_main_window(const shell::AppHandle& app);
 
@@ -78,7 +78,8 @@ struct ClientWatchOptions {
 // Scans the processes forever; when the League client appears (it was absent in the scan before)
 // and `open_on_league` is on at that moment, brings `main` forward. The first scan counts the
 // client as already running, so a client that runs at start changes nothing.
-void client_watch_thread(shell::AppHandle app, std::shared_ptr<std::atomic<bool>> open_on_league,
+void client_watch_thread(const shell::AppHandle& app,
+                         const std::shared_ptr<std::atomic<bool>>& open_on_league,
                          const ClientWatchOptions& options = {});
 
 }  // namespace bw::app

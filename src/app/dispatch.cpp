@@ -100,7 +100,7 @@ void lcu_request(shell::Invocation& call, const shell::AppHandle& app) {
 // Live data is fetched on the connection's own thread, so it is never queued behind League
 // client requests that hold the task pool's workers.
 void live_game_data(shell::Invocation& call, const shell::AppHandle& app) {
-  live::live_game_data_command(std::move(call), app);
+  live::live_game_data_command(call, app);
 }
 
 using Handler = void (*)(shell::Invocation&, const shell::AppHandle&);

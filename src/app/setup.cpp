@@ -66,7 +66,7 @@ Result<void> setup(const shell::AppHandle& app) {
   return {};
 }
 
-void heartbeat_thread(shell::AppHandle app) {
+void heartbeat_thread(const shell::AppHandle& app) {
   while (true) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     (void)app.emit("main", "heartbeat");

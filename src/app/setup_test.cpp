@@ -22,8 +22,10 @@ namespace fs = std::filesystem;
 TEST(Setup, RegistersTheRemainingStatesInOrderAndBuildsTheTray) {
   auto root = fs::temp_directory_path() / ("bw-setup-" + std::to_string(::getpid()));
   fs::remove_all(root);
+  // NOLINTBEGIN(concurrency-mt-unsafe): no other thread reads the environment meanwhile
   setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  // NOLINTEND(concurrency-mt-unsafe)
   auto states = std::make_shared<shell::StateRegistry>();
   states->manage(lcu::Lcu::create());
   states->manage(std::make_shared<Shell>());
@@ -107,7 +109,8 @@ TEST_F(RunningProgram, StartAtLoginEntryIsRefreshedOnlyWhenEnabled) {
   // Turned off in the desktop's settings: left exactly as it is.
   fs::create_directories(entry.parent_path());
   for (const char* off : {"Hidden=true", "X-GNOME-Autostart-enabled=false"}) {
-    const std::string text = std::string("[Desktop Entry]\nExec=/old/place/brindleway\n") + off + "\n";
+    const std::string text =
+        std::string("[Desktop Entry]\nExec=/old/place/brindleway\n") + off + "\n";
     std::ofstream(entry, std::ios::trunc) << text;
     start({"brindleway", "--hidden"});
     EXPECT_EQ(read_file(entry), text);

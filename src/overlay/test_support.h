@@ -36,7 +36,7 @@ class FakeClock : public Clock {
 // The program's windows on the headless backend, with `Overlays` and `PanelPos` registered.
 class TestApp {
  public:
-  explicit TestApp(std::optional<std::filesystem::path> folder = std::nullopt,
+  explicit TestApp(const std::optional<std::filesystem::path>& folder = std::nullopt,
                    shell::Monitor primary = shell::headless::HeadlessBackend::default_monitor()) {
     auto backend = std::make_unique<shell::headless::HeadlessBackend>(
         [this](const shell::Json& line) {
@@ -87,7 +87,7 @@ class TestApp {
 
 // A window operation line as the headless backend reports it.
 inline shell::Json op(const std::string& label, const std::string& name,
-                      shell::Json extra = shell::Json::object()) {
+                      const shell::Json& extra = shell::Json::object()) {
   shell::Json line = {{"label", label}, {"op", name}};
   line.update(extra);
   return {{"window", line}};

@@ -128,7 +128,7 @@ std::shared_ptr<PanelPos> PanelPos::load(const std::optional<std::filesystem::pa
     // place counts as no saved position.
     if (auto text = base::read_regular_file(*path, kMaxFileBytes)) saved = parse_saved_pos(*text);
   }
-  return std::shared_ptr<PanelPos>(new PanelPos(std::move(path), std::move(saved)));
+  return std::shared_ptr<PanelPos>(new PanelPos(std::move(path), saved));
 }
 
 namespace {
