@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds (pages and native), then runs CTest, which
-# holds the native unit tests, the page tests and the end-to-end tests.
+# Runs every test: installs what is missing, builds (pages and native), runs clang-tidy over the
+# native code (scripts/lint.sh tidy), then CTest, which holds the native unit tests, the layering
+# checks, the page tests and the end-to-end tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,4 +10,5 @@ bash scripts/install-deps.sh
 (cd pages && npm run --silent lint && npm run --silent format:check)
 cmake --preset default >/dev/null
 cmake --build --preset default
+bash scripts/lint.sh tidy
 ctest --preset default -j "$(nproc)"

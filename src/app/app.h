@@ -81,7 +81,8 @@ struct ClientWatchOptions {
 // Scans the processes forever; when the League client appears (it was absent in the scan before)
 // and `open_on_league` is on at that moment, brings `main` forward. The first scan counts the
 // client as already running, so a client that runs at start changes nothing.
-void client_watch_thread(shell::AppHandle app, std::shared_ptr<std::atomic<bool>> open_on_league,
+void client_watch_thread(const shell::AppHandle& app,
+                         const std::shared_ptr<std::atomic<bool>>& open_on_league,
                          const ClientWatchOptions& options = {});
 
 }  // namespace bw::app

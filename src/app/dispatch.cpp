@@ -7,6 +7,7 @@
 #include "live/live.h"
 #include "log/log.h"
 #include "overlay/overlay.h"
+#include "text/text.h"
 
 namespace bw::app {
 
@@ -24,7 +25,7 @@ bool rejected(const Result<T>& argument, const shell::Invocation& call) {
 // converted with replacement characters.
 shell::Json log_path_value(const log::Logger& logger) {
   if (!logger.path()) return nullptr;
-  return json::utf8_lossy(logger.path()->native());
+  return text::utf8_lossy(logger.path()->native());
 }
 
 void log_path(shell::Invocation& call, const shell::AppHandle& app) {
@@ -99,7 +100,7 @@ void lcu_request(shell::Invocation& call, const shell::AppHandle& app) {
 // Live data is fetched on the connection's own thread, so it is never queued behind League
 // client requests that hold the task pool's workers.
 void live_game_data(shell::Invocation& call, const shell::AppHandle& app) {
-  live::live_game_data_command(std::move(call), app);
+  live::live_game_data_command(call, app);
 }
 
 using Handler = void (*)(shell::Invocation&, const shell::AppHandle&);

@@ -166,7 +166,7 @@ TEST_F(RunningProgram, OverlayConfigIsReadByTheOverlayReaderAndStoredWhole) {
 TEST_F(RunningProgram, LogPathNamesTheLogFile) {
   start();
   auto expected = root_ / "data" / "app.thornmere.brindleway" / "logs" / "brindleway.log";
-  for (auto payload :
+  for (const auto& payload :
        {std::variant<Json, Bytes>(Json::object()), std::variant<Json, Bytes>(Json{{"level", 1}}),
         std::variant<Json, Bytes>(Bytes{7})}) {
     auto answer = call("log_path", payload);

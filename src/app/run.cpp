@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <system_error>
 
 #include "app/app.h"
 #include "config/config.h"
@@ -60,7 +61,7 @@ Result<shell::AppContext> build_context_on_thread(const ContextBuilder& builder,
   int rc = pthread_create(&thread, &attr, context_thread_body, &job);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    shell::fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+    shell::fatal("unable to create thread with 8MiB stack: " + std::system_category().message(rc));
   }
   pthread_setname_np(thread, "app-context");
   pthread_join(thread, nullptr);

@@ -19,7 +19,8 @@ TEST(Startup, PluginsInOrderAndFirstThreeStates) {
   auto builder = make_builder({"brindleway"});
   std::vector<std::string> plugins;
   for (const auto& p : builder.plugins()) plugins.push_back(p.name());
-  EXPECT_EQ(plugins, (std::vector<std::string>{"single-instance", "updater", "process", "autostart"}));
+  EXPECT_EQ(plugins,
+            (std::vector<std::string>{"single-instance", "updater", "process", "autostart"}));
   EXPECT_EQ(builder.states().registration_order(),
             (std::vector<std::string>{"bw::lcu::Lcu", "bw::app::Shell", "bw::live::LiveClient"}));
   auto shell = builder.states().get<Shell>();
@@ -45,7 +46,7 @@ TEST(Startup, FailingContextEndsWith101BeforeAnyWindow) {
   std::vector<shell::Json> lines;
   auto backend = std::make_unique<shell::headless::HeadlessBackend>(
       [&](const shell::Json& line) { lines.push_back(line); });
-  auto failing = [](std::shared_ptr<const shell::Assets>) -> Result<shell::AppContext> {
+  auto failing = [](const std::shared_ptr<const shell::Assets>&) -> Result<shell::AppContext> {
     throw std::runtime_error("broken constant");
   };
   ::testing::internal::CaptureStderr();

@@ -21,8 +21,10 @@ namespace fs = std::filesystem;
 TEST(Setup, RegistersTheRemainingStatesInOrderAndBuildsTheTray) {
   auto root = fs::temp_directory_path() / ("bw-setup-" + std::to_string(::getpid()));
   fs::remove_all(root);
+  // NOLINTBEGIN(concurrency-mt-unsafe): no other thread reads the environment meanwhile
   setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  // NOLINTEND(concurrency-mt-unsafe)
   shell::Builder builder;
   builder.manage(lcu::Lcu::create())
       .manage(std::make_shared<Shell>())

@@ -63,12 +63,14 @@ struct Answer {
 class RunningProgram : public ::testing::Test {
  protected:
   // Starts the program; `data_home` replaces the per-user data folder (the log's parent).
-  void start(std::vector<std::string> args = {"brindleway"},
-             std::optional<fs::path> data_home = std::nullopt) {
+  void start(const std::vector<std::string>& args = {"brindleway"},
+             const std::optional<fs::path>& data_home = std::nullopt) {
     if (root_.empty()) make_root();
+    // NOLINTBEGIN(concurrency-mt-unsafe): set before the program's threads start
     setenv("XDG_DATA_HOME", data_home.value_or(root_ / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+    // NOLINTEND(concurrency-mt-unsafe)
     auto reports = reports_;
     auto backend = std::make_unique<shell::headless::HeadlessBackend>(
         [reports](const Json& line) { reports->add(line); });

@@ -38,7 +38,8 @@ void on_tray_icon_event(const shell::AppHandle& app, const shell::TrayIconEvent&
   }
 }
 
-void client_watch_thread(shell::AppHandle app, std::shared_ptr<std::atomic<bool>> open_on_league,
+void client_watch_thread(const shell::AppHandle& app,
+                         const std::shared_ptr<std::atomic<bool>>& open_on_league,
                          const ClientWatchOptions& options) {
   bool previous = true;
   while (true) {

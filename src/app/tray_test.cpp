@@ -261,9 +261,11 @@ class NoTrayBackend : public shell::headless::HeadlessBackend {
 TEST_F(RunningProgram, ATrayThatCannotBeBuiltEndsTheStart) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   make_root();
+  // NOLINTBEGIN(concurrency-mt-unsafe): no other thread reads the environment meanwhile
   setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+  // NOLINTEND(concurrency-mt-unsafe)
   EXPECT_EXIT(run({"brindleway"}, std::make_unique<NoTrayBackend>(), config::build_app_context),
               ::testing::ExitedWithCode(101),
               "error while running Brindleway: no notification area");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/text.h"
+
 namespace bw::json {
 namespace {
 
@@ -26,38 +28,13 @@ TEST(Describe, UsesTheReadersWording) {
   for (const auto& c : cases) EXPECT_EQ(describe(Json::parse(c.json)), c.text) << c.json;
 }
 
-TEST(Utf8Lossy, ReplacesEachMaximalIllFormedPart) {
-  const std::string r = "\xEF\xBF\xBD";
-  struct Case {
-    std::string in;
-    std::string out;
-  } cases[] = {
-      {"/home/ana/logs", "/home/ana/logs"},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"a\xFF\x62", "a" + r + "b"},
-      {"\xC3", r},      // cut two-byte sequence
-      {"\xE2\x82", r},  // cut three-byte sequence: one replacement
-      {"\xE2\x82x", r + "x"},
-      {"\xC0\xAF", r + r},                  // overlong: lead never valid
-      {"\xE0\x80\x80", r + r + r},          // overlong three-byte form
-      {"\xED\xA0\x80", r + r + r},          // a surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
-      {"\x80\x80", r + r},                  // stray continuation bytes
-      {std::string("a\0b", 3), std::string("a\0b", 3)},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(utf8_lossy(c.in), c.out) << Json(c.out).dump();
-    EXPECT_NO_THROW((void)Json(utf8_lossy(c.in)).dump());
-  }
-}
-
 TEST(ParseText, ErrorTextsAreValidUtf8) {
   // The reader quotes the bytes it read last, which here end inside the two bytes of "é".
   for (std::string_view text : {"{\"a\":1}\xC3\xA9", "\xC3\xA9", "[\"\xC3"}) {
     auto parsed = parse_text(text);
     ASSERT_FALSE(parsed.ok()) << text;
     EXPECT_TRUE(parsed.error().starts_with("parse error at line 1, column ")) << parsed.error();
-    EXPECT_EQ(utf8_lossy(parsed.error()), parsed.error());
+    EXPECT_EQ(text::utf8_lossy(parsed.error()), parsed.error());
   }
 }
 
@@ -79,6 +56,53 @@ TEST(ParseText, NestingIsBounded) {
     EXPECT_EQ(parsed.error(), "recursion limit exceeded: nested deeper than 512 levels");
   }
   EXPECT_FALSE(parse_text("{\"a\":" + nested(600) + "}").ok());
+}
+
+struct Pair {
+  bool on = false;
+  std::string name;
+};
+constexpr std::array<RecordField<Pair>, 2> kPairFields = {{
+    {"on", read_member<&Pair::on, read_bool>},
+    {"name", read_member<&Pair::name, read_string>},
+}};
+struct Single {
+  bool on = false;
+};
+constexpr std::array<RecordField<Single>, 1> kSingleFields = {{
+    {"on", read_member<&Single::on, read_bool>},
+}};
+
+TEST(ReadRecord, ObjectOrArrayWithTheReadersTexts) {
+  struct Case {
+    const char* json;
+    const char* error;  // empty when the record reads as {true, "a"}
+  } cases[] = {
+      {R"({"on":true,"name":"a"})", ""},
+      {R"({"name":"a","extra":[1],"on":true})", ""},
+      {R"([true,"a"])", ""},
+      // The keys come in ascending order, so "name" fails before "on" is looked at.
+      {R"({"on":1,"name":2})", "invalid type: integer `2`, expected a string"},
+      {R"({"on":1})", "invalid type: integer `1`, expected a boolean"},
+      {R"({"name":"a"})", "missing field `on`"},
+      {R"([true])", "invalid length 1, expected struct Pair with 2 elements"},
+      {R"([1])", "invalid type: integer `1`, expected a boolean"},
+      {R"([true,"a",3])", "invalid length 3, expected fewer elements in array"},
+      {R"([true,5,3])", "invalid type: integer `5`, expected a string"},
+      {R"("on")", "invalid type: string \"on\", expected struct Pair"},
+  };
+  for (const auto& c : cases) {
+    auto read = read_record(Json::parse(c.json), "struct Pair", kPairFields);
+    if (*c.error) {
+      EXPECT_EQ(read.ok() ? "" : read.error(), c.error) << c.json;
+    } else {
+      ASSERT_TRUE(read.ok()) << c.json << ": " << read.error();
+      EXPECT_TRUE(read->on) << c.json;
+      EXPECT_EQ(read->name, "a") << c.json;
+    }
+  }
+  EXPECT_EQ(read_record(Json::array(), "struct Single", kSingleFields).error(),
+            "invalid length 0, expected struct Single with 1 element");
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
+#include "base/files.h"
 #include "json/json.h"
 #include "log/log.h"
-#include "shell/core/files.h"
+#include "text/text.h"
 
 namespace bw::lcu {
 
@@ -12,39 +13,28 @@ namespace {
 
 using shell::Json;
 
-// The code point that starts at `i` of well-formed UTF-8, moving `i` past it.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(s[i++]);
-  if (lead < 0x80) return lead;
-  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  char32_t cp = lead & (0x3F >> extra);
-  for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (s[i++] & 0x3F);
-  return cp;
-}
-
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
 }
 
-// `text` (well-formed UTF-8) without white space, in the Unicode sense, at either end.
-std::string_view trim_unicode(std::string_view text) {
+// `line` (well-formed UTF-8) without white space, in the Unicode sense, at either end.
+std::string_view trim_unicode(std::string_view line) {
   std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    if (!is_unicode_space(next_code_point(text, next))) break;
-    begin = next;
+  while (begin < line.size()) {
+    const auto next = text::decode_next(line.substr(begin));
+    if (!is_unicode_space(next.value)) break;
+    begin += next.length;
   }
-  std::size_t end = text.size();
+  std::size_t end = line.size();
   while (end > begin) {
     std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    std::size_t probe = start;
-    if (!is_unicode_space(next_code_point(text, probe))) break;
+    while (start > begin && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) --start;
+    if (!is_unicode_space(text::decode_next(line.substr(start)).value)) break;
     end = start;
   }
-  return text.substr(begin, end - begin);
+  return line.substr(begin, end - begin);
 }
 
 // A decimal unsigned 16-bit number: an optional "+", then digits only.
@@ -65,9 +55,9 @@ std::optional<std::uint16_t> parse_port(std::string_view field) {
 constexpr std::size_t kMaxLockfileBytes = 64 * 1024;
 
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
-  auto text = shell::read_regular_file(path, kMaxLockfileBytes);
-  if (!text || !net::is_valid_utf8(*text)) return std::nullopt;
-  return text;
+  auto contents = base::read_regular_file(path, kMaxLockfileBytes);
+  if (!contents || !text::is_valid_utf8(*contents)) return std::nullopt;
+  return contents;
 }
 
 // Upper-case forms of the few non-ASCII letters whose full upper-casing is plain ASCII. Every
@@ -169,10 +159,12 @@ std::optional<LcuCredentials> find_lockfile_credentials(const Discovery& discove
 
 // ----- Request checks -------------------------------------------------------------------------
 
-Result<std::string> parse_method(std::string_view text) {
+Result<std::string> parse_method(std::string_view method) {
   std::string upper;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = next_code_point(text, i);
+  for (std::size_t i = 0; i < method.size();) {
+    const auto next = text::decode_next(method.substr(i));
+    const char32_t c = next.value;
+    i += next.length;
     if (c < 0x80) {
       upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     } else if (auto ascii = ascii_upper_of(c)) {

@@ -169,10 +169,12 @@ TEST(FindLockfileCredentials, FindsAClientUnderWineInItsPrefix) {
 }
 
 TEST(DefaultInstallFolders, IsTheWinePrefixInstall) {
+  // NOLINTBEGIN(concurrency-mt-unsafe): no other thread reads the environment meanwhile
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   setenv("HOME", "/home/player", 1);
   auto folders = default_install_folders();
   setenv("HOME", home.c_str(), 1);
+  // NOLINTEND(concurrency-mt-unsafe)
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(folders[0], fs::path("/home/player/.wine/drive_c/Riot Games/League of Legends"));
 }
@@ -281,7 +283,8 @@ TEST_F(LcuRequest, SendsAuthenticatedRequestAndAnswersTheJson) {
   request("GET", "/lol-chat/v1/friends?name=Zo\xC3\xA9");
   EXPECT_EQ(server_.requests().at(1).target, "/lol-chat/v1/friends?name=Zo%C3%A9");
   request("GET", "/lol-item-sets/v1/item-sets/My Set?name=Two Words");
-  EXPECT_EQ(server_.requests().at(2).target, "/lol-item-sets/v1/item-sets/My%20Set?name=Two%20Words");
+  EXPECT_EQ(server_.requests().at(2).target,
+            "/lol-item-sets/v1/item-sets/My%20Set?name=Two%20Words");
 }
 
 TEST_F(LcuRequest, CarriesTheBodyOnlyWhenGiven) {

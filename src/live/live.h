@@ -67,6 +67,6 @@ class LiveClient {
 };
 
 // The `live_game_data` command, run as a task: answers the call exactly once.
-void live_game_data_command(shell::Invocation call, const shell::AppHandle& app);
+void live_game_data_command(const shell::Invocation& call, const shell::AppHandle& app);
 
 }  // namespace bw::live

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "shell/core/files.h"
+#include "base/files.h"
 
 namespace bw::log {
 
@@ -13,7 +13,8 @@ std::shared_ptr<Logger> Logger::create(const std::optional<std::filesystem::path
   if (!folder) return std::shared_ptr<Logger>(new Logger(std::nullopt));
   std::error_code ec;
   std::filesystem::create_directories(*folder, ec);
-  if (ec || !std::filesystem::is_directory(*folder, ec)) return std::shared_ptr<Logger>(new Logger(std::nullopt));
+  if (ec || !std::filesystem::is_directory(*folder, ec))
+    return std::shared_ptr<Logger>(new Logger(std::nullopt));
   return std::shared_ptr<Logger>(new Logger(*folder / kLogFileName));
 }
 
@@ -72,7 +73,7 @@ void Logger::write(std::string_view level, std::string_view message) {
   std::string line = format_line(seconds, level, message);
 
   // Anything but a regular file in its place (a directory, a FIFO, a device) means no log.
-  const int fd = shell::open_regular_for_append(*path_);
+  const int fd = base::open_regular_for_append(*path_);
   if (fd < 0) return;
   const char* data = line.data();
   size_t left = line.size();

@@ -1,133 +1,14 @@
 // Text decoding of reply bodies, following the WHATWG "decode" steps with UTF-8 as the fallback.
-#include <array>
-#include <cstdint>
 #include <optional>
 
 #include "net/net.h"
+#include "text/text.h"
 
 namespace bw::net {
 
 namespace {
 
 enum class Encoding { Utf8, Windows1252, Utf16Le, Utf16Be };
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// UTF-8 with the standard's error handling: each maximal ill-formed subsequence becomes one
-// U+FFFD. Returns whether the input was well-formed.
-bool decode_utf8(std::string_view in, std::string* out) {
-  bool ok = true;
-  int needed = 0, seen = 0;
-  char32_t cp = 0;
-  std::uint8_t lower = 0x80, upper = 0xBF;
-  auto fail = [&] {
-    ok = false;
-    if (out) append_utf8(*out, kReplacement);
-  };
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    const auto b = static_cast<std::uint8_t>(in[i]);
-    if (needed == 0) {
-      if (b <= 0x7F) {
-        if (out) *out += static_cast<char>(b);
-      } else if (b >= 0xC2 && b <= 0xDF) {
-        needed = 1, cp = b & 0x1F;
-      } else if (b >= 0xE0 && b <= 0xEF) {
-        if (b == 0xE0) lower = 0xA0;
-        if (b == 0xED) upper = 0x9F;
-        needed = 2, cp = b & 0x0F;
-      } else if (b >= 0xF0 && b <= 0xF4) {
-        if (b == 0xF0) lower = 0x90;
-        if (b == 0xF4) upper = 0x8F;
-        needed = 3, cp = b & 0x07;
-      } else {
-        fail();
-      }
-      continue;
-    }
-    if (b < lower || b > upper) {
-      needed = seen = 0, cp = 0, lower = 0x80, upper = 0xBF;
-      fail();
-      --i;  // the byte starts over as the first of a new sequence
-      continue;
-    }
-    lower = 0x80, upper = 0xBF;
-    cp = (cp << 6) | (b & 0x3F);
-    if (++seen == needed) {
-      if (out) append_utf8(*out, cp);
-      needed = seen = 0, cp = 0;
-    }
-  }
-  if (needed != 0) fail();
-  return ok;
-}
-
-std::string decode_utf16(std::string_view in, bool big_endian) {
-  std::string out;
-  std::optional<std::uint8_t> lead_byte;
-  std::optional<char32_t> lead_surrogate;
-  for (char c : in) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (!lead_byte) {
-      lead_byte = b;
-      continue;
-    }
-    const char32_t unit =
-        big_endian ? (char32_t{*lead_byte} << 8) | b : (char32_t{b} << 8) | *lead_byte;
-    lead_byte.reset();
-    if (lead_surrogate) {
-      const char32_t lead = *lead_surrogate;
-      lead_surrogate.reset();
-      if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((lead - 0xD800) << 10) + (unit - 0xDC00));
-        continue;
-      }
-      append_utf8(out, kReplacement);  // and the unit is read again below
-    }
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      lead_surrogate = unit;
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      append_utf8(out, kReplacement);
-    } else {
-      append_utf8(out, unit);
-    }
-  }
-  if (lead_byte || lead_surrogate) append_utf8(out, kReplacement);
-  return out;
-}
-
-// The standard's windows-1252 index for 0x80 to 0x9F; every other byte maps to itself.
-constexpr std::array<char16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::string decode_windows1252(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  for (char c : in) {
-    const auto b = static_cast<std::uint8_t>(c);
-    append_utf8(out, b >= 0x80 && b <= 0x9F ? kWindows1252High[b - 0x80] : char32_t{b});
-  }
-  return out;
-}
 
 std::string lower_ascii(std::string_view s) {
   std::string out(s);
@@ -247,8 +128,6 @@ bool is_http_token(std::string_view text) {
   return true;
 }
 
-bool is_valid_utf8(std::string_view text) { return decode_utf8(text, nullptr); }
-
 std::string decode_body(std::string_view bytes, std::string_view content_type) {
   std::optional<Encoding> encoding;
   if (bytes.starts_with("\xEF\xBB\xBF")) {
@@ -262,18 +141,15 @@ std::string decode_body(std::string_view bytes, std::string_view content_type) {
   }
   switch (encoding.value_or(Encoding::Utf8)) {
     case Encoding::Windows1252:
-      return decode_windows1252(bytes);
+      return text::windows1252_to_utf8(bytes);
     case Encoding::Utf16Le:
-      return decode_utf16(bytes, false);
+      return text::utf16_to_utf8(bytes, text::ByteOrder::Little);
     case Encoding::Utf16Be:
-      return decode_utf16(bytes, true);
+      return text::utf16_to_utf8(bytes, text::ByteOrder::Big);
     case Encoding::Utf8:
       break;
   }
-  std::string out;
-  out.reserve(bytes.size());
-  decode_utf8(bytes, &out);
-  return out;
+  return text::utf8_lossy(bytes);
 }
 
 }  // namespace bw::net

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/result.h"
+#include "base/result.h"
 
 namespace bw::net {
 
@@ -83,8 +83,5 @@ std::string decode_body(std::string_view bytes, std::string_view content_type);
 
 // True when `text` is a non-empty HTTP token (letters, digits and !#$%&'*+-.^_`|~).
 bool is_http_token(std::string_view text);
-
-// True when `text` is well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace bw::net

@@ -124,6 +124,7 @@ TEST(HttpClient, ReadsStatusReasonAndDecodesBody) {
 TEST(HttpClient, IgnoresProxiesFromTheEnvironment) {
   TestServer server;
   const auto proxy = "http://127.0.0.1:" + std::to_string(testing::closed_port());
+  // NOLINTBEGIN(concurrency-mt-unsafe): no other thread reads the environment meanwhile
   setenv("https_proxy", proxy.c_str(), 1);
   setenv("HTTPS_PROXY", proxy.c_str(), 1);
   setenv("all_proxy", proxy.c_str(), 1);
@@ -131,6 +132,7 @@ TEST(HttpClient, IgnoresProxiesFromTheEnvironment) {
   unsetenv("https_proxy");
   unsetenv("HTTPS_PROXY");
   unsetenv("all_proxy");
+  // NOLINTEND(concurrency-mt-unsafe)
   EXPECT_TRUE(reply.ok()) << reply.error();
 }
 

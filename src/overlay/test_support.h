@@ -66,7 +66,7 @@ class TestApp : public shell::testing::HeadlessApp {
 
 // A window operation line as the headless backend reports it.
 inline shell::Json op(const std::string& label, const std::string& name,
-                      shell::Json extra = shell::Json::object()) {
+                      const shell::Json& extra = shell::Json::object()) {
   shell::Json line = {{"label", label}, {"op", name}};
   line.update(extra);
   return {{"window", line}};

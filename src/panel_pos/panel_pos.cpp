@@ -8,7 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "shell/core/files.h"
+#include "base/files.h"
 
 namespace bw::panel_pos {
 
@@ -126,9 +126,9 @@ std::shared_ptr<PanelPos> PanelPos::load(const std::optional<std::filesystem::pa
     path = *folder / "panel-position.json";
     // Only a regular file of a sensible size is read: a directory, a FIFO or a device in its
     // place counts as no saved position.
-    if (auto text = shell::read_regular_file(*path, kMaxFileBytes)) saved = parse_saved_pos(*text);
+    if (auto text = base::read_regular_file(*path, kMaxFileBytes)) saved = parse_saved_pos(*text);
   }
-  return std::shared_ptr<PanelPos>(new PanelPos(std::move(path), std::move(saved)));
+  return std::shared_ptr<PanelPos>(new PanelPos(std::move(path), saved));
 }
 
 namespace {

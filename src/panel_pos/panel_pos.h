@@ -52,7 +52,7 @@ class PanelPos {
 
  private:
   PanelPos(std::optional<std::filesystem::path> path, std::optional<SavedPos> saved)
-      : path_(std::move(path)), saved_(std::move(saved)) {}
+      : path_(std::move(path)), saved_(saved) {}
   std::optional<std::filesystem::path> path_;
   std::mutex io_mu_;       // serialises save and reset, file work included
   mutable std::mutex mu_;  // guards saved_ only; never held across file work

@@ -13,6 +13,7 @@
 #include "overlay/overlay.h"
 #include "panel_pos/panel_pos.h"
 #include "shell/core/json_limits.h"
+#include "text/text.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ void decode_reply(std::string_view data) {
   const std::string_view content_type = data.substr(0, split);
   const std::string_view body = split == std::string_view::npos ? "" : data.substr(split + 1);
   const std::string text = bw::net::decode_body(body, content_type);
-  if (!bw::net::is_valid_utf8(text)) __builtin_trap();  // decoding always gives UTF-8
+  if (!bw::text::is_valid_utf8(text)) __builtin_trap();  // decoding always gives UTF-8
   auto parsed = bw::json::parse_text(text);
   if (parsed) {
     answer(*parsed);
     (void)bw::json::describe(*parsed);
-  } else if (bw::json::utf8_lossy(parsed.error()) != parsed.error()) {
+  } else if (bw::text::utf8_lossy(parsed.error()) != parsed.error()) {
     __builtin_trap();  // error texts travel as JSON strings
   }
 }

@@ -1,22 +1,12 @@
-// Files the program does not own (its saved position, its log, the League client's lockfile):
-// only regular files are read or written, so a directory, a FIFO or a device in their place never
-// blocks, throws or floods memory.
+// The reading and writing of files the program does not own lives in the base module, below the
+// log; the shell reads its own such files (the autostart entry, /proc) through it.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-#include <optional>
-#include <string>
+#include "base/files.h"
 
 namespace bw::shell {
 
-// The whole file when `path` is (or links to) a regular file of at most `max_bytes`; nothing for
-// anything else: missing, unreadable, too big, a directory, a FIFO, a socket or a device.
-std::optional<std::string> read_regular_file(const std::filesystem::path& path,
-                                             std::size_t max_bytes);
-
-// A descriptor for appending to `path`, creating a regular file when there is none; -1 when it
-// cannot be opened or is not a regular file. Never waits for a reader of a FIFO.
-int open_regular_for_append(const std::filesystem::path& path);
+using base::open_regular_for_append;
+using base::read_regular_file;
 
 }  // namespace bw::shell

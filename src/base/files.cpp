@@ -1,4 +1,4 @@
-#include "shell/core/files.h"
+#include "base/files.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace bw::shell {
+namespace bw::base {
 
 namespace {
 
@@ -68,4 +68,4 @@ int open_regular_for_append(const std::filesystem::path& path) {
   return open_regular(path, O_WRONLY | O_APPEND | O_CREAT, &info);
 }
 
-}  // namespace bw::shell
+}  // namespace bw::base

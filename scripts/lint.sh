@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Static checks of the native code, one step each, runnable alone:
+#   scripts/lint.sh tidy [--all]   clang-tidy (.clang-tidy) over every file of src/ in
+#                                  build/compile_commands.json, in parallel; any finding fails
+# src/shell/ is left out of `tidy` until its rewrite lands (`--all` takes it in).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tidy() {
+  local modules=() dir name
+  for dir in src/*/; do
+    name=$(basename "$dir")
+    [ "$name" = shell ] && [ "${1:-}" != --all ] && continue
+    modules+=("$name")
+  done
+  local pattern
+  pattern="$PWD/src/(main\.cpp|($(IFS='|'; echo "${modules[*]}"))/)"
+  [ -f build/compile_commands.json ] || cmake --preset default >/dev/null
+  # Each file once (src/main.cpp is built into several executables), only those in scope.
+  mkdir -p build/tidy
+  python3 - "$pattern" <<'PY'
+import json, re, sys
+seen, kept = set(), []
+for entry in json.load(open("build/compile_commands.json")):
+    if re.match(sys.argv[1], entry["file"]) and entry["file"] not in seen:
+        seen.add(entry["file"])
+        kept.append(entry)
+json.dump(kept, open("build/tidy/compile_commands.json", "w"), indent=1)
+PY
+  # The build uses GCC; its warning options that clang does not know are no findings.
+  run-clang-tidy-14 -p build/tidy -quiet -j "$(nproc)" -header-filter "$pattern" \
+    -extra-arg=-Wno-unknown-warning-option > build/clang-tidy.log 2>&1 || {
+    grep -E '(warning|error):' build/clang-tidy.log | sort -u
+    echo "clang-tidy: findings above (the whole output is in build/clang-tidy.log)"
+    return 1
+  }
+  echo "clang-tidy: no findings in ${modules[*]}"
+}
+
+case "${1:-}" in
+  tidy) shift; tidy "$@" ;;
+  *) echo "usage: $0 tidy [--all]" >&2; exit 2 ;;
+esac
