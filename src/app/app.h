@@ -57,7 +57,7 @@ void on_second_instance(const shell::AppHandle& app, const std::vector<std::stri
                         const std::string& cwd);
 
 // Emits "heartbeat" to `main` every second, forever.
-void heartbeat_thread(shell::AppHandle app, shell::Clock& clock = shell::steady_clock());
+void heartbeat_thread(const shell::AppHandle& app, shell::Clock& clock = shell::steady_clock());
 // Unminimizes, shows and focuses `main`; each failure ignored, nothing without the window.
 void show_main_window(const shell::AppHandle& app);
 

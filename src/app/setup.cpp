@@ -66,7 +66,7 @@ Result<void> setup(const shell::AppHandle& app) {
   return {};
 }
 
-void heartbeat_thread(shell::AppHandle app, shell::Clock& clock) {
+void heartbeat_thread(const shell::AppHandle& app, shell::Clock& clock) {
   while (true) {
     clock.sleep_for(std::chrono::seconds(1));
     (void)app.emit("main", "heartbeat");

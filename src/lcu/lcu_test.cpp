@@ -442,7 +442,7 @@ TEST_F(LcuRequest, LeftoverLockfileFailsWithTheClientsTextAndNoPassword) {
 TEST(LcuRequestState, UnregisteredStateIsNamed) {
   shell::Builder builder;
   builder.invoke_handler(dispatch);
-  shell::testing::HeadlessApp app(std::move(builder));
+  shell::testing::HeadlessApp app(builder);
   auto answer = app.call("lcu_request", {{"method", "GET"}, {"path", "/x"}});
   EXPECT_FALSE(answer.ok);
   EXPECT_NE(answer.text.find("`lcu` on command `lcu_request`"), std::string::npos) << answer.text;

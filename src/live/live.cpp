@@ -65,7 +65,7 @@ Result<shell::Json> LiveClient::all_game_data() {
   return future.get();
 }
 
-void live_game_data_command(shell::Invocation call, const shell::AppHandle& app) {
+void live_game_data_command(const shell::Invocation& call, const shell::AppHandle& app) {
   auto live = shell::state_arg<LiveClient>(app.states(), "live", call.command);
   if (!live) return call.responder.reject(live.error());
   (*live)->all_game_data_async([responder = call.responder](const Result<shell::Json>& snapshot) {

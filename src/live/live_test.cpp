@@ -152,7 +152,7 @@ TEST(LiveGameDataCommand, AnswersTheSnapshotOrTheErrorText) {
   shell::Builder builder;
   builder.manage(client_for(server.url(), clock));
   builder.invoke_handler(dispatch);
-  shell::testing::HeadlessApp app(std::move(builder));
+  shell::testing::HeadlessApp app(builder);
 
   EXPECT_EQ(app.call("live_game_data"),
             (shell::testing::Answer{true, R"({"events":{"Events":[]}})"}));
@@ -168,7 +168,7 @@ TEST(LiveGameDataCommand, WaitingCallersDoNotHoldTheTaskPool) {
   shell::Builder builder;
   builder.manage(client_for(server.url(), clock));
   builder.invoke_handler(dispatch);
-  shell::testing::HeadlessApp app(std::move(builder));
+  shell::testing::HeadlessApp app(builder);
 
   std::vector<std::future<shell::testing::Answer>> polls;
   for (int window = 0; window < 8; ++window) polls.push_back(app.call_async("live_game_data"));
@@ -184,7 +184,7 @@ TEST(LiveGameDataCommand, WaitingCallersDoNotHoldTheTaskPool) {
 TEST(LiveGameDataCommand, UnregisteredStateIsNamed) {
   shell::Builder builder;
   builder.invoke_handler(dispatch);
-  shell::testing::HeadlessApp app(std::move(builder));
+  shell::testing::HeadlessApp app(builder);
   auto answer = app.call("live_game_data");
   EXPECT_FALSE(answer.ok);
   EXPECT_NE(answer.text.find("`live` on command `live_game_data`"), std::string::npos);

@@ -38,7 +38,7 @@ class FakeClock : public shell::Clock {
 // The program's windows on the headless backend, with `Overlays` and `PanelPos` registered.
 class TestApp : public shell::testing::HeadlessApp {
  public:
-  explicit TestApp(std::optional<std::filesystem::path> folder = std::nullopt,
+  explicit TestApp(const std::optional<std::filesystem::path>& folder = std::nullopt,
                    shell::Monitor primary = shell::headless::HeadlessBackend::default_monitor())
       : TestApp(std::make_shared<Overlays>(), panel_pos::PanelPos::load(folder),
                 std::move(primary)) {}

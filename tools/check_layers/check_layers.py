@@ -38,9 +38,7 @@ FLOORS: list[tuple[str, ...]] = [
 
 # Includes that may run against the floors for now, each with the reason; one that is no longer
 # needed is an error, so the list only shrinks.
-ALLOWED: dict[tuple[str, str], str] = {
-    ("json/json.h", "shell/shell.h"): "the command-argument readers, until they move to the shell",
-}
+ALLOWED: dict[tuple[str, str], str] = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}

@@ -65,7 +65,7 @@ bool echo_handler(Invocation& call, const AppHandle&) {
 TEST(CommandRouting, ProgramDispatcherFirstThenNotFound) {
   Builder builder;
   builder.invoke_handler(echo_handler);
-  HeadlessApp app(std::move(builder));
+  HeadlessApp app(builder);
 
   EXPECT_EQ(app.call("echo", {{"x", 1}}), (Answer{true, R"({"x":1})"}));
   EXPECT_EQ(app.call("nope"), (Answer{false, R"("Command nope not found")"}));
