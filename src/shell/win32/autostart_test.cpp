@@ -65,8 +65,8 @@ TEST_F(AutostartTest, EnableWritesTheQuotedProgramWithItsArgumentsThenDisableRem
 TEST_F(AutostartTest, ArgumentsWithBlanksAndQuotesAreQuoted) {
   Autostart odd{"Thorn Mere", {"--profile", "two words", "say \"hi\""}};
   ASSERT_TRUE(odd.enable().ok());
-  EXPECT_EQ(run_value(L"Thorn Mere"), L"\"" + win32::executable_path() +
-                                          L"\" --profile \"two words\" \"say \\\"hi\\\"\"");
+  EXPECT_EQ(run_value(L"Thorn Mere"),
+            L"\"" + win32::executable_path() + L"\" --profile \"two words\" \"say \\\"hi\\\"\"");
 }
 
 TEST_F(AutostartTest, AnEntryTheUserTurnedOffIsNotEnabledAndStaysOff) {

@@ -48,8 +48,8 @@ std::vector<ProcessInfo> list_processes() {
     ProcessInfo info;
     info.exe = image_path(entry.th32ProcessID);
     // The snapshot's name is the executable's file name; the full path's is the same when known.
-    info.name = info.exe ? win32::narrow(info.exe->filename().wstring())
-                         : win32::narrow(entry.szExeFile);
+    info.name =
+        info.exe ? win32::narrow(info.exe->filename().wstring()) : win32::narrow(entry.szExeFile);
     out.push_back(std::move(info));
   }
   CloseHandle(snapshot);
