@@ -46,4 +46,7 @@ function(bw_add_win32_program name)
   target_link_libraries(${name} PRIVATE bw_platform_win32)
 endfunction()
 
+include(src/config/resources.cmake)
+enable_language(RC)
+
 add_subdirectory(src/shell/win32)
