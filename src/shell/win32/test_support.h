@@ -97,15 +97,86 @@ class Child {
   DWORD pid_ = 0;
 };
 
-// Polls until `done` holds or the limit passes; true when it held.
+// Handles the messages waiting for this thread's windows.
+inline void pump_messages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// Polls until `done` holds or the limit passes, handling this thread's window messages
+// meanwhile; true when it held.
 inline bool eventually(const std::function<bool()>& done,
                        std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {
+    pump_messages();
     if (done()) return true;
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
+
+// Starts xdotool (a Linux program, which wine starts natively) against the X display the wine
+// desktop runs on; true when it started. Wine gives no handle to wait on for a Linux program, so
+// the tests wait for what it does, one step at a time.
+inline bool xdotool(const std::vector<std::wstring>& args) {
+  std::vector<std::wstring> words{L"Z:\\usr\\bin\\xdotool"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::wstring line = command_line(words);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    return false;
+  }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return true;
+}
+
+// A plain top-level window with that title, shown and brought to the foreground: the game, for
+// the tests of the overlays and the input reads. It counts the clicks it receives.
+class GameWindow {
+ public:
+  explicit GameWindow(const wchar_t* title = L"League of Legends (TM) Client") {
+    static const ATOM atom = [] {
+      WNDCLASSEXW cls{};
+      cls.cbSize = sizeof cls;
+      cls.lpfnWndProc = &GameWindow::proc;
+      cls.hInstance = GetModuleHandleW(nullptr);
+      cls.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+      cls.lpszClassName = L"BrindlewayTestGame";
+      return RegisterClassExW(&cls);
+    }();
+    (void)atom;
+    hwnd_ = CreateWindowExW(0, L"BrindlewayTestGame", title, WS_POPUP | WS_VISIBLE, 0, 0, 1280, 720,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ShowWindow(hwnd_, SW_SHOW);
+    SetForegroundWindow(hwnd_);
+  }
+  ~GameWindow() { DestroyWindow(hwnd_); }
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+  HWND hwnd() const { return hwnd_; }
+  bool in_front() const { return GetForegroundWindow() == hwnd_; }
+  int clicks() const { return clicks_; }
+
+ private:
+  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_LBUTTONDOWN) {
+      if (auto* self = reinterpret_cast<GameWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
+        ++self->clicks_;
+      }
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+  HWND hwnd_ = nullptr;
+  int clicks_ = 0;
+};
 
 }  // namespace bw::shell::win32::testing
