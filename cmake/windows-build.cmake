@@ -50,3 +50,4 @@ include(src/config/resources.cmake)
 enable_language(RC)
 
 add_subdirectory(src/shell/win32)
+include(src/net/windows.cmake)
