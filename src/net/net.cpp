@@ -13,15 +13,6 @@ bool global_init() {
   return ok;
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string_view trim_ows(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() &&
@@ -65,7 +56,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   } else if (line.empty()) {
     if (t.status >= 200) t.head_done = true;
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    if (!t.content_type && iequals(line.substr(0, colon), "content-type")) {
+    if (!t.content_type && equals_ignoring_case(line.substr(0, colon), "content-type")) {
       t.content_type = std::string(trim_ows(line.substr(colon + 1)));
     }
   }
@@ -92,7 +83,7 @@ void set_method_and_body(CURL* h, const Request& request, HeaderList& headers) {
   bool has_content_type = false;
   for (const auto& [name, value] : request.headers) {
     headers.add(name + ": " + value);
-    has_content_type = has_content_type || iequals(name, "content-type");
+    has_content_type = has_content_type || equals_ignoring_case(name, "content-type");
   }
   headers.add("Expect:");  // no 100-continue round trip for larger bodies
   if (request.body) {

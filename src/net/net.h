@@ -85,6 +85,9 @@ std::string decode_body(std::string_view bytes, std::string_view content_type);
 // True when `text` is a non-empty HTTP token (letters, digits and !#$%&'*+-.^_`|~).
 bool is_http_token(std::string_view text);
 
+// ASCII letters compared without case, everything else exactly: header names.
+bool equals_ignoring_case(std::string_view a, std::string_view b);
+
 // True when `text` is well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
 

@@ -18,15 +18,6 @@ namespace {
 using shell::win32::narrow;
 using shell::win32::widen;
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // WinHTTP's wording of its error codes, which live in winhttp.dll rather than the system.
 std::string winhttp_message(DWORD code) {
   wchar_t* buffer = nullptr;
@@ -260,7 +251,7 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
   bool has_content_type = false;
   for (const auto& [name, value] : request.headers) {
     headers += widen(name) + L": " + widen(value) + L"\r\n";
-    has_content_type = has_content_type || iequals(name, "content-type");
+    has_content_type = has_content_type || equals_ignoring_case(name, "content-type");
   }
   if (request.body && !has_content_type) headers += L"Content-Type: application/json\r\n";
   if (request.basic_auth) {

@@ -4,6 +4,15 @@
 
 namespace bw::net {
 
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 Result<Response> HttpClient::send(const Request& request) const {
   auto outcome = exchange(request);
   if (auto* failure = std::get_if<SendError>(&outcome)) return Err{std::move(failure->text)};

@@ -23,8 +23,6 @@ constexpr DWORD kUseImmersiveDarkMode = 20;
 constexpr DWORD kSystemBackdropType = 38;
 constexpr int kBackdropMica = 2;
 
-std::string narrow_device(const wchar_t* device) { return narrow(device); }
-
 double monitor_scale(HMONITOR monitor) {
   UINT dpi_x = 96, dpi_y = 96;
   if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y)) || dpi_x == 0) {
@@ -38,7 +36,7 @@ std::optional<Monitor> describe(HMONITOR handle) {
   info.cbSize = sizeof info;
   if (!handle || !GetMonitorInfoW(handle, &info)) return std::nullopt;
   Monitor out;
-  out.name = narrow_device(info.szDevice);
+  out.name = narrow(info.szDevice);
   out.position = {info.rcMonitor.left, info.rcMonitor.top};
   out.size = {static_cast<std::uint32_t>(info.rcMonitor.right - info.rcMonitor.left),
               static_cast<std::uint32_t>(info.rcMonitor.bottom - info.rcMonitor.top)};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config.h"
 #include "shell/win32/test_support.h"
 
 namespace bw::shell::win32 {
@@ -12,32 +13,16 @@ namespace {
 using testing::eventually;
 using testing::GameWindow;
 
-// The main window and an overlay, configured as the program configures them.
-WindowConfig main_config() {
-  WindowConfig c;
-  c.label = "main";
-  c.title = "Brindleway";
-  c.width = 1080;
-  c.height = 760;
-  c.min_width = 760;
-  c.min_height = 560;
-  c.backdrop = "micaDark";
-  return c;
+// The main window and the first overlay, as the program configures them.
+WindowConfig config_of(const std::string& label) {
+  for (auto& window : config::windows()) {
+    if (window.label == label) return window;
+  }
+  ADD_FAILURE() << "no window " << label;
+  return {};
 }
-
-WindowConfig overlay_config() {
-  WindowConfig c;
-  c.label = "overlay";
-  c.title = "Brindleway Overlay";
-  c.width = 340;
-  c.height = 560;
-  c.resizable = false;
-  c.focus = false;
-  c.always_on_top = true;
-  c.skip_taskbar = true;
-  c.shadow = false;
-  return c;
-}
+WindowConfig main_config() { return config_of("main"); }
+WindowConfig overlay_config() { return config_of("overlay"); }
 
 std::unique_ptr<NativeWindow> make(const WindowConfig& config,
                                    NativeWindow::EventHandler on_event = {}) {
@@ -73,6 +58,25 @@ TEST(Window, TheStylesOfTheMainWindowAndOfAnOverlayReadBack) {
     wchar_t title[64] = {};
     GetWindowTextW(hwnd, title, 64);
     EXPECT_EQ(narrow(title), c.config.title);
+  }
+}
+
+TEST(Window, TheSixConfiguredWindowsAreCreatedHiddenAndOnlyMainHasATaskbarButton) {
+  const auto configs = config::windows();
+  ASSERT_EQ(configs.size(), 6u);
+  for (const auto& c : configs) {
+    auto window = make(c);
+    ASSERT_TRUE(window) << c.label;
+    EXPECT_FALSE(*window->is_visible()) << c.label;
+    const bool main = c.label == "main";
+    EXPECT_EQ((ex_style(window->hwnd()) & WS_EX_APPWINDOW) != 0, main) << c.label;
+    EXPECT_EQ((ex_style(window->hwnd()) & WS_EX_TOOLWINDOW) != 0, !main) << c.label;
+    EXPECT_EQ((ex_style(window->hwnd()) & WS_EX_NOACTIVATE) != 0, !main) << c.label;
+    EXPECT_EQ((ex_style(window->hwnd()) & WS_EX_TOPMOST) != 0, !main) << c.label;
+    EXPECT_EQ((style(window->hwnd()) & WS_THICKFRAME) != 0, main) << c.label;
+    EXPECT_EQ(*window->outer_size(),
+              (Size{static_cast<std::uint32_t>(c.width), static_cast<std::uint32_t>(c.height)}))
+        << c.label;
   }
 }
 
