@@ -4,7 +4,6 @@
 #include "app/test_program.h"
 #include "log/log.h"
 #include "overlay/overlay.h"
-#include "shell/core/app.h"
 #include "shell/headless/headless.h"
 
 namespace bw::app {
@@ -219,9 +218,8 @@ class BareApp : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("bw-bare-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
-    app_ = std::make_shared<shell::App>(
-        shell::AppContext{}, std::make_unique<shell::headless::HeadlessBackend>(),
-        std::make_shared<shell::StateRegistry>(), std::vector<std::string>{});
+    app_ = shell::Builder().build(shell::AppContext{},
+                                  std::make_unique<shell::headless::HeadlessBackend>());
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -235,13 +233,13 @@ class BareApp : public ::testing::Test {
     call.local_origin = local_origin;
     call.responder = shell::Responder(
         [&](bool ok, const std::string& text) { answer.emplace(ok, Json::parse(text)); });
-    bool taken = dispatch_command(call, shell::AppHandle(app_));
+    bool taken = dispatch_command(call, app_);
     if (handled) *handled = taken;
     return answer;
   }
 
   fs::path folder_;
-  std::shared_ptr<shell::App> app_;
+  shell::AppHandle app_;
 };
 
 TEST_F(BareApp, AnUnregisteredStateIsNamedWithItsKeyAndCommand) {
@@ -267,9 +265,9 @@ TEST_F(BareApp, AnUnregisteredStateIsNamedWithItsKeyAndCommand) {
 
 TEST_F(BareApp, OnlyTheAppsOwnOriginIsServed) {
   auto shell = std::make_shared<Shell>();
-  app_->states->manage(shell);
+  app_.states().manage(shell);
   auto logger = log::Logger::create(folder_);
-  app_->states->manage(logger);
+  app_.states().manage(logger);
   const char* commands[] = {
       "log_path",       "write_log",       "lcu_request",       "drag_overlay",
       "live_game_data", "set_shell_prefs", "set_overlay_state", "reset_overlay_position"};

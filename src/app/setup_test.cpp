@@ -8,7 +8,6 @@
 #include "log/log.h"
 #include "overlay/overlay.h"
 #include "panel_pos/panel_pos.h"
-#include "shell/core/app.h"
 #include "shell/headless/headless.h"
 
 namespace bw::app {
@@ -24,18 +23,19 @@ TEST(Setup, RegistersTheRemainingStatesInOrderAndBuildsTheTray) {
   fs::remove_all(root);
   setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  auto states = std::make_shared<shell::StateRegistry>();
-  states->manage(lcu::Lcu::create());
-  states->manage(std::make_shared<Shell>());
-  states->manage(live::LiveClient::create());
+  shell::Builder builder;
+  builder.manage(lcu::Lcu::create())
+      .manage(std::make_shared<Shell>())
+      .manage(live::LiveClient::create())
+      .args({"brindleway"});
   auto context = config::build_app_context(config::embedded_pages());
   ASSERT_TRUE(context.ok());
   auto backend = std::make_unique<shell::headless::HeadlessBackend>();
   auto* headless = backend.get();
-  auto app = std::make_shared<shell::App>(std::move(*context), std::move(backend), states,
-                                          std::vector<std::string>{"brindleway"});
+  auto app = builder.build(std::move(*context), std::move(backend));
+  auto* states = &app.states();
 
-  ASSERT_TRUE(setup(shell::AppHandle(app)).ok());
+  ASSERT_TRUE(setup(app).ok());
 
   EXPECT_EQ(states->registration_order(),
             (std::vector<std::string>{"bw::lcu::Lcu", "bw::app::Shell", "bw::live::LiveClient",
@@ -62,7 +62,7 @@ TEST(Setup, RegistersTheRemainingStatesInOrderAndBuildsTheTray) {
     EXPECT_TRUE(item.enabled);
     EXPECT_FALSE(item.accelerator.has_value());
   }
-  EXPECT_EQ(tray->image.has_value(), app->context.default_icon.has_value());
+  EXPECT_EQ(tray->image.has_value(), app.default_icon().has_value());
   fs::remove_all(root);
 }
 
@@ -107,7 +107,8 @@ TEST_F(RunningProgram, StartAtLoginEntryIsRefreshedOnlyWhenEnabled) {
   // Turned off in the desktop's settings: left exactly as it is.
   fs::create_directories(entry.parent_path());
   for (const char* off : {"Hidden=true", "X-GNOME-Autostart-enabled=false"}) {
-    const std::string text = std::string("[Desktop Entry]\nExec=/old/place/brindleway\n") + off + "\n";
+    const std::string text =
+        std::string("[Desktop Entry]\nExec=/old/place/brindleway\n") + off + "\n";
     std::ofstream(entry, std::ios::trunc) << text;
     start({"brindleway", "--hidden"});
     EXPECT_EQ(read_file(entry), text);

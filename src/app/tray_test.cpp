@@ -260,7 +260,7 @@ TEST_F(Watcher, TheFlagIsReadWhenTheClientAppears) {
 
 class NoTrayBackend : public shell::headless::HeadlessBackend {
  public:
-  Result<void> create_tray(shell::TraySpec) override { return Err{"no notification area"}; }
+  Result<void> create_tray_impl(shell::TraySpec) override { return Err{"no notification area"}; }
 };
 
 TEST_F(RunningProgram, ATrayThatCannotBeBuiltEndsTheStart) {

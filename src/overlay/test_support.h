@@ -14,6 +14,7 @@
 #include "overlay/clock.h"
 #include "overlay/overlay.h"
 #include "panel_pos/panel_pos.h"
+#include "shell/builder.h"
 #include "shell/headless/headless.h"
 
 namespace bw::overlay::testing {
@@ -48,15 +49,12 @@ class TestApp {
     shell::AppContext context;
     context.config.identifier = "test.brindleway";
     context.config.windows = config::windows();
-    auto states = std::make_shared<shell::StateRegistry>();
-    states->manage(overlays);
     panel = panel_pos::PanelPos::load(folder);
-    states->manage(panel);
-    app_ = std::make_shared<shell::App>(std::move(context), std::move(backend), states,
-                                        std::vector<std::string>{"brindleway"});
-    loop_ = std::thread([app = app_] { (void)app->backend->run(app->context, {}); });
+    shell::Builder builder;
+    builder.manage(overlays).manage(panel).args({"brindleway"});
+    handle = builder.build(std::move(context), std::move(backend));
+    loop_ = std::thread([app = handle] { (void)shell::Builder::run(app); });
     backend_->wait_ready(std::chrono::seconds(5));
-    handle = shell::AppHandle(app_);
   }
   ~TestApp() {
     backend_->request_exit(0);
@@ -79,7 +77,6 @@ class TestApp {
 
  private:
   shell::headless::HeadlessBackend* backend_ = nullptr;
-  std::shared_ptr<shell::App> app_;
   std::thread loop_;
   std::mutex mu_;
   std::vector<shell::Json> lines_;

@@ -10,7 +10,7 @@
 #include <iostream>
 
 #include "shell/core/single_instance.h"
-#include "shell/shell.h"
+#include "shell/system.h"
 
 namespace bw::shell {
 
@@ -53,8 +53,8 @@ void StateRegistry::fatal_missing(const std::string& name) {
 
 std::string StateRegistry::demangle(const char* mangled) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                             std::free);
+  std::unique_ptr<char, void (*)(void*)> out(
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   return status == 0 && out ? std::string(out.get()) : std::string(mangled);
 }
 
@@ -62,10 +62,14 @@ std::string StateRegistry::demangle(const char* mangled) {
 
 std::string PluginSpec::name() const {
   switch (kind) {
-    case Kind::SingleInstance: return "single-instance";
-    case Kind::Updater: return "updater";
-    case Kind::Process: return "process";
-    case Kind::Autostart: return "autostart";
+    case Kind::SingleInstance:
+      return "single-instance";
+    case Kind::Updater:
+      return "updater";
+    case Kind::Process:
+      return "process";
+    case Kind::Autostart:
+      return "autostart";
   }
   return "";
 }
@@ -83,7 +87,7 @@ App::~App() {
 void App::route(Invocation call) {
   AppHandle handle(shared_from_this());
   if (call.command.rfind("plugin:", 0) == 0) {
-    route_shell_command(handle, call);
+    route_shell_command(handle, window(call.window), call);
     return;
   }
   if (!call.local_origin) {
@@ -146,7 +150,6 @@ const PackageInfo& AppHandle::package_info() const { return app_->context.packag
 const std::optional<Icon>& AppHandle::default_icon() const { return app_->context.default_icon; }
 const std::vector<std::string>& AppHandle::args() const { return app_->args; }
 const InputState& AppHandle::input() const { return app_->backend->input(); }
-Backend& AppHandle::backend() const { return *app_->backend; }
 const Autostart* AppHandle::autostart() const {
   return app_->autostart ? &*app_->autostart : nullptr;
 }
@@ -163,7 +166,11 @@ AppHandle Window::app() const { return AppHandle(app_); }
 Result<void> Window::show() const { return app_->backend->show(label_); }
 Result<void> Window::hide() const { return app_->backend->hide(label_); }
 Result<void> Window::unminimize() const { return app_->backend->unminimize(label_); }
+Result<void> Window::minimize() const { return app_->backend->minimize(label_); }
+Result<void> Window::toggle_maximize() const { return app_->backend->toggle_maximize(label_); }
 Result<void> Window::set_focus() const { return app_->backend->set_focus(label_); }
+Result<void> Window::close() const { return app_->backend->close(label_); }
+Result<void> Window::start_dragging() const { return app_->backend->start_dragging(label_); }
 Result<void> Window::set_size(Size size) const { return app_->backend->set_size(label_, size); }
 Result<void> Window::set_position(Point p) const { return app_->backend->set_position(label_, p); }
 Result<void> Window::set_ignore_cursor_events(bool ignore) const {
@@ -175,7 +182,9 @@ Result<void> Window::set_no_activate(bool no_activate) const {
 Result<void> Window::show_no_activate() const { return app_->backend->show_no_activate(label_); }
 Result<Point> Window::outer_position() const { return app_->backend->outer_position(label_); }
 Result<Size> Window::outer_size() const { return app_->backend->outer_size(label_); }
+Result<Size> Window::inner_size() const { return app_->backend->inner_size(label_); }
 Result<bool> Window::is_visible() const { return app_->backend->is_visible(label_); }
+Result<bool> Window::is_maximized() const { return app_->backend->is_maximized(label_); }
 Result<double> Window::scale_factor() const { return app_->backend->scale_factor(label_); }
 Result<std::optional<Monitor>> Window::current_monitor() const {
   return app_->backend->current_monitor(label_);
@@ -258,7 +267,7 @@ Result<InstanceClaim> claim_single_instance(const std::shared_ptr<App>& app) {
     app->backend->post([weak, later = std::move(later)] {
       auto app = weak.lock();
       if (app && app->on_second_instance) {
-        app->on_second_instance(AppHandle(app), later.args, later.cwd);
+        app->on_second_instance(app->handle(), later.args, later.cwd);
       }
     });
   };
@@ -275,16 +284,22 @@ bool has_plugin(const std::vector<PluginSpec>& plugins, PluginSpec::Kind kind) {
 
 }  // namespace
 
-Result<int> Builder::run(AppContext context, std::unique_ptr<Backend> backend) {
+AppHandle Builder::build(AppContext context, std::unique_ptr<Backend> backend) const {
   auto app = std::make_shared<App>(std::move(context), std::move(backend), states_, args_);
+  app->plugins = plugins_;
   app->autostart = autostart_;
+  app->setup = setup_;
   app->handler = handler_;
   app->window_handlers = window_handlers_;
   app->on_second_instance = on_second_instance_;
+  return AppHandle(std::move(app));
+}
 
+Result<int> Builder::run(const AppHandle& handle) {
+  std::shared_ptr<App> app = handle.app_;
   // Decided before the backend starts: a later launch hands over and ends with code 0.
   InstanceClaim instance;
-  if (has_plugin(plugins_, PluginSpec::Kind::SingleInstance)) {
+  if (has_plugin(app->plugins, PluginSpec::Kind::SingleInstance)) {
     auto claimed = claim_single_instance(app);
     if (!claimed) return Err{claimed.error()};
     if (claimed->handed_over) return 0;
@@ -293,11 +308,10 @@ Result<int> Builder::run(AppContext context, std::unique_ptr<Backend> backend) {
 
   std::weak_ptr<App> weak = app;
   Backend::Hooks hooks;
-  SetupHook setup = setup_;
-  hooks.ready = [weak, setup]() -> Result<void> {
+  hooks.ready = [weak]() -> Result<void> {
     auto app = weak.lock();
-    if (!app || !setup) return {};
-    return setup(AppHandle(app));
+    if (!app || !app->setup) return {};
+    return app->setup(app->handle());
   };
   hooks.command = [weak](Invocation call) {
     if (auto app = weak.lock()) app->route(std::move(call));
@@ -305,7 +319,7 @@ Result<int> Builder::run(AppContext context, std::unique_ptr<Backend> backend) {
   hooks.window_event = [weak](const std::string& label, WindowEvent& event) {
     auto app = weak.lock();
     if (!app) return;
-    Window window(app, label);
+    Window window = app->window(label);
     for (auto* handler : app->window_handlers) handler(window, event);
   };
   return app->backend->run(app->context, std::move(hooks));
@@ -322,7 +336,8 @@ void fatal(const std::string& message, int code) {
 
 namespace {
 Result<std::filesystem::path> xdg_home(const char* var, const char* fallback) {
-  if (const char* value = std::getenv(var); value && *value == '/') return std::filesystem::path(value);
+  if (const char* value = std::getenv(var); value && *value == '/')
+    return std::filesystem::path(value);
   const char* home = std::getenv("HOME");
   if (!home || *home != '/') return Err{std::string("neither ") + var + " nor HOME is set"};
   return std::filesystem::path(home) / fallback;

@@ -1,13 +1,18 @@
 // The running application behind AppHandle: backend, context, states, hooks and the task pool.
+// Private to the shell: the program reaches it only through AppHandle and Window.
 #pragma once
 
 #include <asio/thread_pool.hpp>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "shell/shell.h"
+#include "shell/app_handle.h"
+#include "shell/backend.h"
+#include "shell/builder.h"
+#include "shell/window.h"
 
 namespace bw::shell {
 
@@ -21,11 +26,15 @@ class App : public std::enable_shared_from_this<App> {
   std::unique_ptr<Backend> backend;
   std::shared_ptr<StateRegistry> states;
   std::vector<std::string> args;
+  std::vector<PluginSpec> plugins;
   std::optional<Autostart> autostart;
+  SetupHook setup = nullptr;
   CommandHandler handler = nullptr;
   std::vector<WindowEventHandler> window_handlers;
   SecondInstanceHandler on_second_instance = nullptr;
 
+  AppHandle handle() { return AppHandle(shared_from_this()); }
+  Window window(const std::string& label) { return Window(shared_from_this(), label); }
   // Routes one page call: the program's dispatcher first, then the shell's own commands.
   void route(Invocation call);
   void spawn(std::function<void()> task);
@@ -35,18 +44,8 @@ class App : public std::enable_shared_from_this<App> {
   std::mutex pool_mu_;
 };
 
-template <typename T>
-std::shared_ptr<T> AppHandle::state() const {
-  return app_->states->get<T>();
-}
-
-template <typename T>
-std::shared_ptr<T> AppHandle::try_state() const {
-  return app_->states->try_get<T>();
-}
-
-// The shell's own commands ("plugin:<family>|<command>"), checked against the permissions.
-// Answers the call in every case.
-void route_shell_command(const AppHandle& app, Invocation& call);
+// The shell's own commands ("plugin:<family>|<command>"), checked against the permissions and
+// acting on the calling window. Answers the call in every case.
+void route_shell_command(const AppHandle& app, const Window& window, Invocation& call);
 
 }  // namespace bw::shell

@@ -13,7 +13,7 @@ namespace bw::shell {
 
 namespace {
 
-using Handler = void (*)(const AppHandle& app, Invocation& call);
+using Handler = void (*)(const AppHandle& app, const Window& window, Invocation& call);
 
 // A check without a time-out of its own gives up after this long.
 constexpr std::chrono::milliseconds kDefaultCheckTimeout{30000};
@@ -79,60 +79,60 @@ Result<Size> read_size(const Json& value, double scale) {
               static_cast<std::uint32_t>(std::lround(*height * factor))};
 }
 
-void window_set_size(const AppHandle& app, Invocation& call) {
-  auto scale = app.backend().scale_factor(call.window);
+void window_set_size(const AppHandle&, const Window& window, Invocation& call) {
+  auto scale = window.scale_factor();
   if (!scale) return call.responder.reject(scale.error());
   auto size = json::page_arg<Size>(call, "value",
                                    [&](const Json& value) { return read_size(value, *scale); });
   if (!size) return call.responder.reject(size.error());
-  answer(call, app.backend().set_size(call.window, *size));
+  answer(call, window.set_size(*size));
 }
 
-void window_minimize(const AppHandle& app, Invocation& call) {
-  answer(call, app.backend().minimize(call.window));
+void window_minimize(const AppHandle&, const Window& window, Invocation& call) {
+  answer(call, window.minimize());
 }
 
-void window_toggle_maximize(const AppHandle& app, Invocation& call) {
-  answer(call, app.backend().toggle_maximize(call.window));
+void window_toggle_maximize(const AppHandle&, const Window& window, Invocation& call) {
+  answer(call, window.toggle_maximize());
 }
 
-void window_is_maximized(const AppHandle& app, Invocation& call) {
-  answer(call, app.backend().is_maximized(call.window), [](bool v) { return Json(v); });
+void window_is_maximized(const AppHandle&, const Window& window, Invocation& call) {
+  answer(call, window.is_maximized(), [](bool v) { return Json(v); });
 }
 
-void window_close(const AppHandle& app, Invocation& call) {
-  answer(call, app.backend().close(call.window));
+void window_close(const AppHandle&, const Window& window, Invocation& call) {
+  answer(call, window.close());
 }
 
-void window_start_dragging(const AppHandle& app, Invocation& call) {
-  answer(call, app.backend().start_dragging(call.window));
+void window_start_dragging(const AppHandle&, const Window& window, Invocation& call) {
+  answer(call, window.start_dragging());
 }
 
-void window_scale_factor(const AppHandle& app, Invocation& call) {
-  answer(call, app.backend().scale_factor(call.window), [](double v) { return Json(v); });
+void window_scale_factor(const AppHandle&, const Window& window, Invocation& call) {
+  answer(call, window.scale_factor(), [](double v) { return Json(v); });
 }
 
-void window_inner_size(const AppHandle& app, Invocation& call) {
-  answer(call, app.backend().inner_size(call.window), size_json);
+void window_inner_size(const AppHandle&, const Window& window, Invocation& call) {
+  answer(call, window.inner_size(), size_json);
 }
 
-void window_outer_size(const AppHandle& app, Invocation& call) {
-  answer(call, app.backend().outer_size(call.window), size_json);
+void window_outer_size(const AppHandle&, const Window& window, Invocation& call) {
+  answer(call, window.outer_size(), size_json);
 }
 
-void window_current_monitor(const AppHandle& app, Invocation& call) {
-  answer(call, app.backend().current_monitor(call.window), monitor_json);
+void window_current_monitor(const AppHandle&, const Window& window, Invocation& call) {
+  answer(call, window.current_monitor(), monitor_json);
 }
 
-void window_primary_monitor(const AppHandle& app, Invocation& call) {
-  answer(call, app.backend().primary_monitor(), monitor_json);
+void window_primary_monitor(const AppHandle&, const Window& window, Invocation& call) {
+  answer(call, window.primary_monitor(), monitor_json);
 }
 
 // ----- event -----------------------------------------------------------------------------------
 
 // Every window receives every event, so subscribing only checks the name; the page keeps its
 // own handlers.
-void event_subscription(const AppHandle&, Invocation& call) {
+void event_subscription(const AppHandle&, const Window&, Invocation& call) {
   auto event = json::string_arg(call, "event");
   if (!event) return call.responder.reject(event.error());
   call.responder.resolve(nullptr);
@@ -146,17 +146,17 @@ const Autostart* autostart_of(const AppHandle& app, const Invocation& call) {
   return autostart;
 }
 
-void autostart_is_enabled(const AppHandle& app, Invocation& call) {
+void autostart_is_enabled(const AppHandle& app, const Window&, Invocation& call) {
   if (const Autostart* autostart = autostart_of(app, call)) {
     answer(call, autostart->is_enabled(), [](bool v) { return Json(v); });
   }
 }
 
-void autostart_enable(const AppHandle& app, Invocation& call) {
+void autostart_enable(const AppHandle& app, const Window&, Invocation& call) {
   if (const Autostart* autostart = autostart_of(app, call)) answer(call, autostart->enable());
 }
 
-void autostart_disable(const AppHandle& app, Invocation& call) {
+void autostart_disable(const AppHandle& app, const Window&, Invocation& call) {
   if (const Autostart* autostart = autostart_of(app, call)) answer(call, autostart->disable());
 }
 
@@ -202,7 +202,7 @@ Json offer_json(const AppHandle& app, const UpdateManifest& manifest) {
           {"date", manifest.pub_date.empty() ? Json(nullptr) : Json(manifest.pub_date)}};
 }
 
-void updater_check(const AppHandle& app, Invocation& call) {
+void updater_check(const AppHandle& app, const Window&, Invocation& call) {
   auto timeout = read_timeout(call);
   if (!timeout) return call.responder.reject(timeout.error());
   app.spawn([app, call = std::move(call), timeout = *timeout] {
@@ -235,7 +235,7 @@ Json progress_json(const DownloadProgress& progress) {
   return nullptr;
 }
 
-void updater_download_and_install(const AppHandle& app, Invocation& call) {
+void updater_download_and_install(const AppHandle& app, const Window&, Invocation& call) {
   auto version = json::string_arg(call, "version");
   if (!version) return call.responder.reject(version.error());
   std::optional<UpdateManifest> manifest;
@@ -260,7 +260,7 @@ void updater_download_and_install(const AppHandle& app, Invocation& call) {
 
 // ----- process ---------------------------------------------------------------------------------
 
-void process_restart(const AppHandle& app, Invocation& call) {
+void process_restart(const AppHandle& app, const Window&, Invocation& call) {
   app.spawn([app, call = std::move(call)] { answer(call, restart_process(app.args())); });
 }
 
@@ -293,7 +293,7 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
 
 }  // namespace
 
-void route_shell_command(const AppHandle& app, Invocation& call) {
+void route_shell_command(const AppHandle& app, const Window& window, Invocation& call) {
   std::string_view name(call.command);
   name.remove_prefix(std::string_view("plugin:").size());
   auto bar = name.find('|');
@@ -313,7 +313,7 @@ void route_shell_command(const AppHandle& app, Invocation& call) {
     call.responder.reject("Command " + call.command + " is not supported on this platform");
     return;
   }
-  it->second(app, call);
+  it->second(app, window, call);
 }
 
 }  // namespace bw::shell

@@ -17,8 +17,6 @@ class NoInput : public InputState {
   std::optional<Point> cursor() const override { return std::nullopt; }
 };
 
-Err no_window(const std::string& label) { return Err{"window not found: " + label}; }
-
 int logical(std::uint32_t physical, int scale) {
   return std::max(1, static_cast<int>(physical / static_cast<std::uint32_t>(scale)));
 }
@@ -36,9 +34,8 @@ GtkBackend::~GtkBackend() {
 
 // ----- loop -----------------------------------------------------------------------------------
 
-Result<int> GtkBackend::run(const AppContext& context, Hooks hooks) {
+Result<void> GtkBackend::run_impl(const AppContext& context) {
   context_ = &context;
-  hooks_ = std::move(hooks);
   gdk_set_allowed_backends("x11");
   // The pages are painted on the CPU and only composited with GL (see create_web_context):
   // painting on the GPU, or on a software GL, more than doubles the web process's memory, and the
@@ -52,15 +49,15 @@ Result<int> GtkBackend::run(const AppContext& context, Hooks hooks) {
   g_main_loop_run(loop_);
   calls_.close();
   tray_.reset();
-  for (auto& [label, win] : windows_) {
+  for (auto& win : gtk_windows()) {
     g_signal_handlers_disconnect_by_data(win->window, win.get());
     gtk_widget_destroy(GTK_WIDGET(win->window));
+    win->window = nullptr;
+    win->view = nullptr;
+    remove_window(win->config.label);
   }
-  windows_.clear();
-  std::lock_guard lock(mu_);
-  labels_.clear();
   if (start_error_) return Err{*start_error_};
-  return exit_code_.value_or(0);
+  return {};
 }
 
 gboolean GtkBackend::start_cb(gpointer self) {
@@ -73,35 +70,27 @@ void GtkBackend::start() {
   create_web_context();
   WebKitWebView* first = nullptr;
   for (const auto& config : context_->config.windows) {
-    create_window(config, first);
-    if (!first) first = windows_.at(config.label)->view;
+    Win& win = create_window(config, first);
+    if (!first) first = win.view;
   }
   calls_.open();
-  if (hooks_.ready) {
-    auto ready = hooks_.ready();
-    if (!ready) {
-      start_error_ = ready.error();
-      g_main_loop_quit(loop_);
-      return;
-    }
+  auto started = ready();
+  if (!started) {
+    start_error_ = started.error();
+    g_main_loop_quit(loop_);
+    return;
   }
-  std::lock_guard lock(mu_);
-  if (exit_code_) g_main_loop_quit(loop_);
+  if (exit_code()) g_main_loop_quit(loop_);
 }
 
-void GtkBackend::request_exit(int code) {
-  {
-    std::lock_guard lock(mu_);
-    if (exit_code_) return;
-    exit_code_ = code;
-  }
+void GtkBackend::quit_impl() {
   // Quitting before the loop runs is lost inside GLib; start() looks at the code then.
   calls_.post([this](bool on_loop) {
     if (on_loop) g_main_loop_quit(loop_);
   });
 }
 
-void GtkBackend::post(std::function<void()> fn) {
+void GtkBackend::post_impl(std::function<void()> fn) {
   calls_.post([fn = std::move(fn)](bool on_loop) {
     if (on_loop) fn();
   });
@@ -109,9 +98,10 @@ void GtkBackend::post(std::function<void()> fn) {
 
 bool GtkBackend::on_loop_thread() const { return std::this_thread::get_id() == loop_thread_; }
 
-GtkBackend::Win* GtkBackend::find(const std::string& label) const {
-  auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : it->second.get();
+std::vector<std::shared_ptr<GtkBackend::Win>> GtkBackend::gtk_windows() const {
+  std::vector<std::shared_ptr<Win>> all;
+  for (auto& window : windows()) all.push_back(std::static_pointer_cast<Win>(window));
+  return all;
 }
 
 template <typename T>
@@ -126,38 +116,36 @@ Result<T> GtkBackend::call_on_loop(std::function<Result<T>()> fn) const {
 }
 
 template <typename T>
-Result<T> GtkBackend::query(const std::string& label, std::function<Result<T>(Win&)> op) const {
-  if (!has_window(label)) return no_window(label);
-  return call_on_loop<T>([this, label, op = std::move(op)]() -> Result<T> {
-    Win* win = find(label);
-    return win ? op(*win) : Result<T>(no_window(label));
+Result<T> GtkBackend::Win::query(std::function<Result<T>(Win&)> op) const {
+  auto self = std::const_pointer_cast<Win>(shared_from_this());
+  return backend->call_on_loop<T>([self, op = std::move(op)]() -> Result<T> {
+    return self->window ? op(*self) : Result<T>(window_not_found(self->config.label));
   });
 }
 
-Result<void> GtkBackend::act(const std::string& label, std::function<void(Win&)> op) {
-  if (!has_window(label)) return no_window(label);
-  auto run_op = [this, label, op = std::move(op)] {
-    if (Win* win = find(label)) op(*win);
+Result<void> GtkBackend::Win::act(std::function<void(Win&)> op) {
+  auto run_op = [self = shared_from_this(), op = std::move(op)] {
+    if (self->window) op(*self);
   };
-  if (on_loop_thread()) {
+  if (backend->on_loop_thread()) {
     run_op();
   } else {
-    calls_.post([run_op](bool on_loop) {
+    backend->calls_.post([run_op](bool on_loop) {
       if (on_loop) run_op();
     });
   }
   return {};
 }
 
-const InputState& GtkBackend::input() const {
+const InputState& GtkBackend::input_impl() const {
   static const NoInput none;
   return input_ ? static_cast<const InputState&>(*input_) : none;
 }
 
 // ----- windows --------------------------------------------------------------------------------
 
-void GtkBackend::create_window(const WindowConfig& config, WebKitWebView* related) {
-  auto win = std::make_unique<Win>();
+GtkBackend::Win& GtkBackend::create_window(const WindowConfig& config, WebKitWebView* related) {
+  auto win = std::make_shared<Win>();
   win->backend = this;
   win->config = config;
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -198,11 +186,8 @@ void GtkBackend::create_window(const WindowConfig& config, WebKitWebView* relate
   gtk_widget_show(GTK_WIDGET(win->view));
   // Realized now, so that the window exists (hidden) with its title from the start.
   gtk_widget_realize(widget);
-  {
-    std::lock_guard lock(mu_);
-    labels_.insert(config.label);
-  }
-  windows_[config.label] = std::move(win);
+  add_window(config.label, win);
+  return *raw;
 }
 
 // A window that the user may not resize is pinned to its size by equal least and greatest sizes
@@ -233,8 +218,7 @@ gboolean GtkBackend::on_draw(GtkWidget*, cairo_t* cr, gpointer) {
 gboolean GtkBackend::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* win = static_cast<Win*>(data);
   WindowEvent event{WindowEvent::Kind::CloseRequested};
-  if (win->backend->hooks_.window_event)
-    win->backend->hooks_.window_event(win->config.label, event);
+  win->backend->window_event(win->config.label, event);
   return event.prevent_close;  // TRUE keeps the window
 }
 
@@ -244,15 +228,14 @@ void GtkBackend::on_destroy(GtkWidget*, gpointer data) {
 }
 
 void GtkBackend::window_closed(Win& win) {
+  auto keep = win.shared_from_this();  // until the listeners have heard of it
   std::string label = win.config.label;
   g_signal_handlers_disconnect_by_data(win.view, &win);
-  {
-    std::lock_guard lock(mu_);
-    labels_.erase(label);
-  }
+  win.window = nullptr;
+  win.view = nullptr;
+  remove_window(label);
   WindowEvent event{WindowEvent::Kind::Destroyed};
-  if (hooks_.window_event) hooks_.window_event(label, event);
-  windows_.erase(label);  // `win` is gone from here on
+  window_event(label, event);
 }
 
 gboolean GtkBackend::on_map(GtkWidget*, GdkEvent*, gpointer data) {
@@ -269,8 +252,7 @@ gboolean GtkBackend::on_state(GtkWidget*, GdkEventWindowState* event, gpointer d
 gboolean GtkBackend::on_focus(GtkWidget*, GdkEventFocus* event, gpointer data) {
   auto* win = static_cast<Win*>(data);
   WindowEvent focus{event->in ? WindowEvent::Kind::Focused : WindowEvent::Kind::Unfocused};
-  if (win->backend->hooks_.window_event)
-    win->backend->hooks_.window_event(win->config.label, focus);
+  win->backend->window_event(win->config.label, focus);
   return FALSE;
 }
 
@@ -286,33 +268,28 @@ void GtkBackend::apply_input_shape(Win& win) {
   }
 }
 
-int GtkBackend::scale_of(const Win& win) const {
+int GtkBackend::scale_of(const Win& win) {
   return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(win.window)));
 }
 
-bool GtkBackend::has_window(const std::string& label) const {
-  std::lock_guard lock(mu_);
-  return labels_.count(label) > 0;
+Result<void> GtkBackend::Win::show() {
+  return act([](Win& w) { gtk_widget_show(GTK_WIDGET(w.window)); });
 }
 
-Result<void> GtkBackend::show(const std::string& label) {
-  return act(label, [](Win& w) { gtk_widget_show(GTK_WIDGET(w.window)); });
+Result<void> GtkBackend::Win::hide() {
+  return act([](Win& w) { gtk_widget_hide(GTK_WIDGET(w.window)); });
 }
 
-Result<void> GtkBackend::hide(const std::string& label) {
-  return act(label, [](Win& w) { gtk_widget_hide(GTK_WIDGET(w.window)); });
+Result<void> GtkBackend::Win::unminimize() {
+  return act([](Win& w) { gtk_window_deiconify(w.window); });
 }
 
-Result<void> GtkBackend::unminimize(const std::string& label) {
-  return act(label, [](Win& w) { gtk_window_deiconify(w.window); });
+Result<void> GtkBackend::Win::minimize() {
+  return act([](Win& w) { gtk_window_iconify(w.window); });
 }
 
-Result<void> GtkBackend::minimize(const std::string& label) {
-  return act(label, [](Win& w) { gtk_window_iconify(w.window); });
-}
-
-Result<void> GtkBackend::toggle_maximize(const std::string& label) {
-  return act(label, [](Win& w) {
+Result<void> GtkBackend::Win::toggle_maximize() {
+  return act([](Win& w) {
     if (gtk_window_is_maximized(w.window)) {
       gtk_window_unmaximize(w.window);
     } else {
@@ -321,8 +298,8 @@ Result<void> GtkBackend::toggle_maximize(const std::string& label) {
   });
 }
 
-Result<void> GtkBackend::set_focus(const std::string& label) {
-  return act(label, [](Win& w) {
+Result<void> GtkBackend::Win::set_focus() {
+  return act([](Win& w) {
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
     if (!gdk_window || !gtk_widget_get_visible(GTK_WIDGET(w.window))) return;
     // A real server time, so that the window manager's focus-stealing rules let it through.
@@ -330,14 +307,14 @@ Result<void> GtkBackend::set_focus(const std::string& label) {
   });
 }
 
-Result<void> GtkBackend::close(const std::string& label) {
-  return act(label, [](Win& w) {
+Result<void> GtkBackend::Win::close() {
+  return act([](Win& w) {
     if (!on_delete(GTK_WIDGET(w.window), nullptr, &w)) gtk_widget_destroy(GTK_WIDGET(w.window));
   });
 }
 
-Result<void> GtkBackend::start_dragging(const std::string& label) {
-  return act(label, [](Win& w) {
+Result<void> GtkBackend::Win::start_dragging() {
+  return act([](Win& w) {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
     int x = 0, y = 0;
@@ -355,8 +332,8 @@ Result<void> GtkBackend::start_dragging(const std::string& label) {
   });
 }
 
-Result<void> GtkBackend::set_size(const std::string& label, Size size) {
-  return act(label, [this, size](Win& w) {
+Result<void> GtkBackend::Win::set_size(Size size) {
+  return act([size](Win& w) {
     int scale = scale_of(w);
     int width = logical(size.width, scale), height = logical(size.height, scale);
     set_size_hints(w, width, height);
@@ -364,29 +341,29 @@ Result<void> GtkBackend::set_size(const std::string& label, Size size) {
   });
 }
 
-Result<void> GtkBackend::set_position(const std::string& label, Point p) {
-  return act(label, [this, p](Win& w) {
+Result<void> GtkBackend::Win::set_position(Point p) {
+  return act([p](Win& w) {
     int scale = scale_of(w);
     gtk_window_move(w.window, p.x / scale, p.y / scale);
   });
 }
 
-Result<void> GtkBackend::set_ignore_cursor_events(const std::string& label, bool ignore) {
-  return act(label, [ignore](Win& w) {
+Result<void> GtkBackend::Win::set_ignore_cursor_events(bool ignore) {
+  return act([ignore](Win& w) {
     w.ignore_cursor = ignore;
     apply_input_shape(w);
   });
 }
 
-Result<void> GtkBackend::set_no_activate(const std::string& label, bool no_activate) {
-  return act(label, [no_activate](Win& w) {
+Result<void> GtkBackend::Win::set_no_activate(bool no_activate) {
+  return act([no_activate](Win& w) {
     gtk_window_set_accept_focus(w.window, !no_activate);
     gtk_window_set_focus_on_map(w.window, !no_activate);
   });
 }
 
-Result<void> GtkBackend::show_no_activate(const std::string& label) {
-  return act(label, [](Win& w) {
+Result<void> GtkBackend::Win::show_no_activate() {
+  return act([](Win& w) {
     // Mapped with focus_on_map off, the window manager leaves the focus where it is.
     gboolean focus_on_map = gtk_window_get_focus_on_map(w.window);
     gtk_window_set_focus_on_map(w.window, FALSE);
@@ -399,8 +376,8 @@ Result<void> GtkBackend::show_no_activate(const std::string& label) {
   });
 }
 
-Result<Point> GtkBackend::outer_position(const std::string& label) const {
-  return query<Point>(label, [this](Win& w) -> Result<Point> {
+Result<Point> GtkBackend::Win::outer_position() const {
+  return query<Point>([](Win& w) -> Result<Point> {
     int scale = scale_of(w);
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
     if (gdk_window && gtk_widget_get_mapped(GTK_WIDGET(w.window))) {
@@ -414,8 +391,8 @@ Result<Point> GtkBackend::outer_position(const std::string& label) const {
   });
 }
 
-Result<Size> GtkBackend::outer_size(const std::string& label) const {
-  return query<Size>(label, [this](Win& w) -> Result<Size> {
+Result<Size> GtkBackend::Win::outer_size() const {
+  return query<Size>([](Win& w) -> Result<Size> {
     int scale = scale_of(w);
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
     int width = 0, height = 0;
@@ -432,8 +409,8 @@ Result<Size> GtkBackend::outer_size(const std::string& label) const {
   });
 }
 
-Result<Size> GtkBackend::inner_size(const std::string& label) const {
-  return query<Size>(label, [this](Win& w) -> Result<Size> {
+Result<Size> GtkBackend::Win::inner_size() const {
+  return query<Size>([](Win& w) -> Result<Size> {
     int scale = scale_of(w);
     int width = 0, height = 0;
     gtk_window_get_size(w.window, &width, &height);
@@ -442,27 +419,26 @@ Result<Size> GtkBackend::inner_size(const std::string& label) const {
   });
 }
 
-Result<bool> GtkBackend::is_visible(const std::string& label) const {
-  return query<bool>(label, [](Win& w) -> Result<bool> {
+Result<bool> GtkBackend::Win::is_visible() const {
+  return query<bool>([](Win& w) -> Result<bool> {
     return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w.window)));
   });
 }
 
-Result<bool> GtkBackend::is_maximized(const std::string& label) const {
-  return query<bool>(label, [](Win& w) -> Result<bool> {
-    return static_cast<bool>(gtk_window_is_maximized(w.window));
-  });
+Result<bool> GtkBackend::Win::is_maximized() const {
+  return query<bool>(
+      [](Win& w) -> Result<bool> { return static_cast<bool>(gtk_window_is_maximized(w.window)); });
 }
 
-Result<bool> GtkBackend::is_minimized(const std::string& label) const {
-  return query<bool>(label, [](Win& w) -> Result<bool> { return w.minimized; });
+Result<bool> GtkBackend::Win::is_minimized() const {
+  return query<bool>([](Win& w) -> Result<bool> { return w.minimized; });
 }
 
-Result<double> GtkBackend::scale_factor(const std::string& label) const {
-  return query<double>(label, [this](Win& w) -> Result<double> { return scale_of(w); });
+Result<double> GtkBackend::Win::scale_factor() const {
+  return query<double>([](Win& w) -> Result<double> { return scale_of(w); });
 }
 
-Monitor GtkBackend::monitor_info(GdkMonitor* monitor) const {
+Monitor GtkBackend::monitor_info(GdkMonitor* monitor) {
   GdkRectangle area;
   gdk_monitor_get_geometry(monitor, &area);
   int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
@@ -476,8 +452,8 @@ Monitor GtkBackend::monitor_info(GdkMonitor* monitor) const {
   return info;
 }
 
-Result<std::optional<Monitor>> GtkBackend::current_monitor(const std::string& label) const {
-  return query<std::optional<Monitor>>(label, [this](Win& w) -> Result<std::optional<Monitor>> {
+Result<std::optional<Monitor>> GtkBackend::Win::current_monitor() const {
+  return query<std::optional<Monitor>>([](Win& w) -> Result<std::optional<Monitor>> {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
     GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
@@ -488,7 +464,7 @@ Result<std::optional<Monitor>> GtkBackend::current_monitor(const std::string& la
   });
 }
 
-Result<std::optional<Monitor>> GtkBackend::primary_monitor() const {
+Result<std::optional<Monitor>> GtkBackend::primary_monitor_impl() const {
   return call_on_loop<std::optional<Monitor>>([this]() -> Result<std::optional<Monitor>> {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return std::optional<Monitor>();
@@ -499,7 +475,7 @@ Result<std::optional<Monitor>> GtkBackend::primary_monitor() const {
   });
 }
 
-Result<std::vector<Monitor>> GtkBackend::available_monitors() const {
+Result<std::vector<Monitor>> GtkBackend::available_monitors_impl() const {
   return call_on_loop<std::vector<Monitor>>([this]() -> Result<std::vector<Monitor>> {
     std::vector<Monitor> monitors;
     GdkDisplay* display = gdk_display_get_default();
@@ -511,7 +487,7 @@ Result<std::vector<Monitor>> GtkBackend::available_monitors() const {
   });
 }
 
-Result<void> GtkBackend::create_tray(TraySpec spec) {
+Result<void> GtkBackend::create_tray_impl(TraySpec spec) {
   auto shared = std::make_shared<TraySpec>(std::move(spec));
   return call_on_loop<void>([this, shared]() -> Result<void> {
     tray_ = std::make_unique<Tray>(std::move(*shared));

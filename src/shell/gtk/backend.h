@@ -10,15 +10,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <vector>
 
+#include "shell/backend.h"
 #include "shell/core/assets.h"
 #include "shell/gtk/loop_calls.h"
 #include "shell/gtk/tray.h"
 #include "shell/gtk/x11_input.h"
-#include "shell/shell.h"
 
 namespace bw::shell::gtk {
 
@@ -29,50 +28,48 @@ class GtkBackend : public Backend {
   explicit GtkBackend(AssetServer serve = serve_asset);
   ~GtkBackend() override;
 
-  Result<int> run(const AppContext& context, Hooks hooks) override;
-  void request_exit(int code) override;
-  void post(std::function<void()> fn) override;
-  Result<void> emit(const std::string& target, const std::string& event,
-                    const Json& payload) override;
+  // One window with its web view. Its fields are touched on the loop thread only; its
+  // operations may be called from any thread and run on the loop thread.
+  class Win : public NativeWindow, public std::enable_shared_from_this<Win> {
+   public:
+    Result<void> show() override;
+    Result<void> hide() override;
+    Result<void> unminimize() override;
+    Result<void> minimize() override;
+    Result<void> toggle_maximize() override;
+    Result<void> set_focus() override;
+    Result<void> close() override;
+    Result<void> start_dragging() override;
+    Result<void> set_size(Size size) override;
+    Result<void> set_position(Point position) override;
+    Result<void> set_ignore_cursor_events(bool ignore) override;
+    Result<void> set_no_activate(bool no_activate) override;
+    Result<void> show_no_activate() override;
+    Result<Point> outer_position() const override;
+    Result<Size> outer_size() const override;
+    Result<Size> inner_size() const override;
+    Result<bool> is_visible() const override;
+    Result<bool> is_maximized() const override;
+    Result<bool> is_minimized() const override;
+    Result<double> scale_factor() const override;
+    Result<std::optional<Monitor>> current_monitor() const override;
 
-  bool has_window(const std::string& label) const override;
-  Result<void> show(const std::string& label) override;
-  Result<void> hide(const std::string& label) override;
-  Result<void> unminimize(const std::string& label) override;
-  Result<void> minimize(const std::string& label) override;
-  Result<void> toggle_maximize(const std::string& label) override;
-  Result<void> set_focus(const std::string& label) override;
-  Result<void> close(const std::string& label) override;
-  Result<void> start_dragging(const std::string& label) override;
-  Result<void> set_size(const std::string& label, Size size) override;
-  Result<void> set_position(const std::string& label, Point position) override;
-  Result<void> set_ignore_cursor_events(const std::string& label, bool ignore) override;
-  Result<void> set_no_activate(const std::string& label, bool no_activate) override;
-  Result<void> show_no_activate(const std::string& label) override;
-  Result<Point> outer_position(const std::string& label) const override;
-  Result<Size> outer_size(const std::string& label) const override;
-  Result<Size> inner_size(const std::string& label) const override;
-  Result<bool> is_visible(const std::string& label) const override;
-  Result<bool> is_maximized(const std::string& label) const override;
-  Result<bool> is_minimized(const std::string& label) const override;
-  Result<double> scale_factor(const std::string& label) const override;
-  Result<std::optional<Monitor>> current_monitor(const std::string& label) const override;
-  Result<std::optional<Monitor>> primary_monitor() const override;
-  Result<std::vector<Monitor>> available_monitors() const override;
-  Result<void> create_tray(TraySpec spec) override;
-  const InputState& input() const override;
-
-  // One window with its web view. Touched on the loop thread only.
-  struct Win {
     GtkBackend* backend = nullptr;
     WindowConfig config;
-    GtkWindow* window = nullptr;
+    GtkWindow* window = nullptr;  // null once the window is destroyed
     WebKitWebView* view = nullptr;
     bool ignore_cursor = false;
     bool minimized = false;
     // Events wait here until the page can receive them (see web.cpp).
     bool page_ready = false;
     std::vector<std::string> pending_scripts;
+
+   private:
+    // Runs `op` on the loop thread without waiting (in call order), while the window lives.
+    Result<void> act(std::function<void(Win&)> op);
+    // Runs `op` on the loop thread and waits for its result.
+    template <typename T>
+    Result<T> query(std::function<Result<T>(Win&)> op) const;
   };
 
  private:
@@ -83,15 +80,22 @@ class GtkBackend : public Backend {
   // Runs `fn` on the loop thread and waits for its result.
   template <typename T>
   Result<T> call_on_loop(std::function<Result<T>()> fn) const;
-  // Runs `op` with the window on the loop thread and waits for its result.
-  template <typename T>
-  Result<T> query(const std::string& label, std::function<Result<T>(Win&)> op) const;
-  // Runs `op` with the window on the loop thread without waiting (in call order).
-  Result<void> act(const std::string& label, std::function<void(Win&)> op);
-  Win* find(const std::string& label) const;
+  // The windows that exist; on the loop thread.
+  std::vector<std::shared_ptr<Win>> gtk_windows() const;
+
+  // ----- the native operations -----
+  Result<void> run_impl(const AppContext& context) override;
+  void quit_impl() override;
+  void post_impl(std::function<void()> fn) override;
+  Result<void> emit_impl(const std::string& target, const std::string& event,
+                         const Json& payload) override;
+  Result<std::optional<Monitor>> primary_monitor_impl() const override;
+  Result<std::vector<Monitor>> available_monitors_impl() const override;
+  Result<void> create_tray_impl(TraySpec spec) override;
+  const InputState& input_impl() const override;
 
   // ----- windows (backend.cpp) -----
-  void create_window(const WindowConfig& config, WebKitWebView* related);
+  Win& create_window(const WindowConfig& config, WebKitWebView* related);
   void window_closed(Win& win);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer win);
   static void on_destroy(GtkWidget*, gpointer win);
@@ -101,8 +105,8 @@ class GtkBackend : public Backend {
   static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer);
   static void apply_input_shape(Win& win);
   static void set_size_hints(Win& win, int width, int height);
-  int scale_of(const Win& win) const;
-  Monitor monitor_info(GdkMonitor* monitor) const;
+  static int scale_of(const Win& win);
+  static Monitor monitor_info(GdkMonitor* monitor);
 
   // ----- web (web.cpp) -----
   void create_web_context();
@@ -122,7 +126,6 @@ class GtkBackend : public Backend {
 
   AssetServer serve_;
   const AppContext* context_ = nullptr;
-  Hooks hooks_;
   GMainLoop* loop_ = nullptr;
   std::thread::id loop_thread_;
   mutable LoopCalls calls_;
@@ -130,12 +133,7 @@ class GtkBackend : public Backend {
   std::unique_ptr<Tray> tray_;
   WebKitWebContext* web_context_ = nullptr;
   WebKitSettings* web_settings_ = nullptr;
-  std::map<std::string, std::unique_ptr<Win>> windows_;  // loop thread only
   std::optional<std::string> start_error_;
-
-  mutable std::mutex mu_;         // guards the two fields below
-  std::set<std::string> labels_;  // the windows that exist, for checks from any thread
-  std::optional<int> exit_code_;
 };
 
 }  // namespace bw::shell::gtk

@@ -128,7 +128,7 @@ WebKitWebView* GtkBackend::create_view(Win& win, WebKitWebView* related) {
 }
 
 GtkBackend::Win* GtkBackend::window_of_view(WebKitWebView* view) const {
-  for (const auto& [label, win] : windows_) {
+  for (const auto& win : gtk_windows()) {
     if (win->view == view) return win.get();
   }
   return nullptr;
@@ -223,11 +223,7 @@ void GtkBackend::serve_command(WebKitURISchemeRequest* request) {
       g_object_unref(request);
     });
   });
-  if (hooks_.command) {
-    hooks_.command(std::move(call));
-  } else {
-    call.responder.reject("Command " + *command + " not found");
-  }
+  call_command(std::move(call));
 }
 
 // ----- events -----------------------------------------------------------------------------------
@@ -257,12 +253,13 @@ void GtkBackend::dispatch(Win& win, const std::string& script) {
                                       nullptr, nullptr);
 }
 
-Result<void> GtkBackend::emit(const std::string&, const std::string& event, const Json& payload) {
+Result<void> GtkBackend::emit_impl(const std::string&, const std::string& event,
+                                   const Json& payload) {
   // Every page listens for any target, so every window gets every event, hidden ones too.
   std::string script = dispatch_script(event, payload);
   calls_.post([this, script](bool on_loop) {
     if (!on_loop) return;
-    for (auto& [label, win] : windows_) dispatch(*win, script);
+    for (auto& win : gtk_windows()) dispatch(*win, script);
   });
   return {};
 }

@@ -2,6 +2,7 @@
 // reported as a JSON value to an output sink.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -9,8 +10,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
-#include "shell/shell.h"
+#include "shell/backend.h"
 
 namespace bw::shell::headless {
 
@@ -47,6 +50,7 @@ class HeadlessBackend : public Backend {
  public:
   using Output = std::function<void(const Json& line)>;
   explicit HeadlessBackend(Output output = {}, Monitor primary = default_monitor());
+  ~HeadlessBackend() override;
 
   static Monitor default_monitor();  // 1920x1080 at (0,0), or BW_HEADLESS_MONITOR=WxH
 
@@ -70,56 +74,36 @@ class HeadlessBackend : public Backend {
   // Set when the program has started its loop and the setup hook has run.
   bool wait_ready(std::chrono::milliseconds timeout);
 
-  // ----- Backend -----
-  Result<int> run(const AppContext& context, Hooks hooks) override;
-  void request_exit(int code) override;
-  void post(std::function<void()> fn) override;
-  Result<void> emit(const std::string& target, const std::string& event,
-                    const Json& payload) override;
-  bool has_window(const std::string& label) const override;
-  Result<void> show(const std::string& label) override;
-  Result<void> hide(const std::string& label) override;
-  Result<void> unminimize(const std::string& label) override;
-  Result<void> minimize(const std::string& label) override;
-  Result<void> toggle_maximize(const std::string& label) override;
-  Result<void> set_focus(const std::string& label) override;
-  Result<void> close(const std::string& label) override;
-  Result<void> start_dragging(const std::string& label) override;
-  Result<void> set_size(const std::string& label, Size size) override;
-  Result<void> set_position(const std::string& label, Point position) override;
-  Result<void> set_ignore_cursor_events(const std::string& label, bool ignore) override;
-  Result<void> set_no_activate(const std::string& label, bool no_activate) override;
-  Result<void> show_no_activate(const std::string& label) override;
-  Result<Point> outer_position(const std::string& label) const override;
-  Result<Size> outer_size(const std::string& label) const override;
-  Result<Size> inner_size(const std::string& label) const override;
-  Result<bool> is_visible(const std::string& label) const override;
-  Result<bool> is_maximized(const std::string& label) const override;
-  Result<bool> is_minimized(const std::string& label) const override;
-  Result<double> scale_factor(const std::string& label) const override;
-  Result<std::optional<Monitor>> current_monitor(const std::string& label) const override;
-  Result<std::optional<Monitor>> primary_monitor() const override;
-  Result<std::vector<Monitor>> available_monitors() const override;
-  Result<void> create_tray(TraySpec spec) override;
-  const InputState& input() const override { return input_; }
-
  private:
+  class Win;
+
+  Result<void> run_impl(const AppContext& context) override;
+  void quit_impl() override;
+  void post_impl(std::function<void()> fn) override;
+  Result<void> emit_impl(const std::string& target, const std::string& event,
+                         const Json& payload) override;
+  Result<std::optional<Monitor>> primary_monitor_impl() const override;
+  Result<std::vector<Monitor>> available_monitors_impl() const override;
+  Result<void> create_tray_impl(TraySpec spec) override;
+  const InputState& input_impl() const override { return input_; }
+
   void report(const Json& line) const;
   // Applies a change to a window and reports the operation.
-  Result<void> change(const std::string& label, const char* op,
-                      const std::function<void(WindowState&)>& apply, Json extra = Json::object());
+  Result<void> change(Win& window, const char* op, const std::function<void(WindowState&)>& apply,
+                      Json extra = Json::object());
+  // Reads a window's state.
+  template <typename T, typename F>
+  Result<T> read(const Win& window, F f) const;
 
   Output output_;
   Monitor primary_;
   HeadlessInput input_;
-  Hooks hooks_;
 
-  mutable std::mutex mu_;
+  mutable std::mutex mu_;  // guards the fields below and every window's state
   std::condition_variable cv_;
   std::deque<std::function<void()>> queue_;
-  std::map<std::string, WindowState> windows_;
   std::optional<TraySpec> tray_;
-  std::optional<int> exit_code_;
+  bool quit_ = false;
   bool ready_ = false;
   mutable std::mutex out_mu_;
 };

@@ -1,0 +1,18 @@
+// What the shell asks of the system outside any window: the per-user folders and the fatal stop.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "shell/result.h"
+
+namespace bw::shell {
+
+// Ends the process at once with a message on standard error: the fatal stop of start-up.
+[[noreturn]] void fatal(const std::string& message, int code = 101);
+
+// Per-user folders following the XDG base-directory rules.
+Result<std::filesystem::path> xdg_data_home();
+Result<std::filesystem::path> xdg_config_home();
+
+}  // namespace bw::shell
