@@ -91,16 +91,16 @@ std::optional<Monitor> primary_monitor() {
   return describe(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
 }
 
-NativeWindow::NativeWindow(const WindowConfig& config, EventHandler on_event)
+Win32Window::Win32Window(const WindowConfig& config, EventHandler on_event)
     : resizable_(config.resizable),
       min_width_(config.min_width),
       min_height_(config.min_height),
       on_event_(std::move(on_event)) {}
 
-Result<std::unique_ptr<NativeWindow>> NativeWindow::create(const WindowConfig& config,
-                                                           EventHandler on_event) {
+Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowConfig& config,
+                                                         EventHandler on_event) {
   if (auto registered = register_class(); !registered) return Err{registered.error()};
-  std::unique_ptr<NativeWindow> window(new NativeWindow(config, std::move(on_event)));
+  std::unique_ptr<Win32Window> window(new Win32Window(config, std::move(on_event)));
   const WindowStyles styles = window_styles(config);
   const auto monitor = primary_monitor();
   const double scale = monitor ? monitor->scale_factor : 1.0;
@@ -112,7 +112,7 @@ Result<std::unique_ptr<NativeWindow>> NativeWindow::create(const WindowConfig& c
   if (!hwnd) return Err{last_error_text("cannot create the window " + config.label)};
   window->hwnd_ = hwnd;
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window.get()));
-  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NativeWindow::window_proc));
+  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::window_proc));
   // The frame is recomputed with this window procedure, which has none.
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -132,27 +132,27 @@ Result<std::unique_ptr<NativeWindow>> NativeWindow::create(const WindowConfig& c
   return window;
 }
 
-NativeWindow::~NativeWindow() {
+Win32Window::~Win32Window() {
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
 }
 
-LRESULT CALLBACK NativeWindow::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* window = reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+LRESULT CALLBACK Win32Window::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!window) return DefWindowProcW(hwnd, message, wparam, lparam);
   return window->handle(hwnd, message, wparam, lparam);
 }
 
-void NativeWindow::emit(WindowEvent::Kind kind) {
+void Win32Window::emit(WindowEvent::Kind kind) {
   if (!on_event_) return;
   WindowEvent event;
   event.kind = kind;
   on_event_(event);
 }
 
-LRESULT NativeWindow::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32Window::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCALCSIZE:
       // No frame: the client area is the whole window (the resizing border is hit-tested below).
@@ -219,19 +219,19 @@ LRESULT NativeWindow::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-Result<void> NativeWindow::checked() const {
+Result<void> Win32Window::checked() const {
   if (!hwnd_ || !IsWindow(hwnd_)) return Err{"the window was closed"};
   return {};
 }
 
-Result<void> NativeWindow::show() {
+Result<void> Win32Window::show() {
   if (auto ok = checked(); !ok) return ok;
   ShowWindow(hwnd_, (GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_NOACTIVATE) ? SW_SHOWNOACTIVATE
                                                                                : SW_SHOW);
   return {};
 }
 
-Result<void> NativeWindow::show_no_activate() {
+Result<void> Win32Window::show_no_activate() {
   if (auto ok = checked(); !ok) return ok;
   const bool topmost = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST;
   SetWindowPos(hwnd_, topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
@@ -239,44 +239,45 @@ Result<void> NativeWindow::show_no_activate() {
   return {};
 }
 
-Result<void> NativeWindow::hide() {
+Result<void> Win32Window::hide() {
   if (auto ok = checked(); !ok) return ok;
   ShowWindow(hwnd_, SW_HIDE);
   return {};
 }
 
-Result<void> NativeWindow::minimize() {
+Result<void> Win32Window::minimize() {
   if (auto ok = checked(); !ok) return ok;
   ShowWindow(hwnd_, SW_MINIMIZE);
   return {};
 }
 
-Result<void> NativeWindow::unminimize() {
+Result<void> Win32Window::unminimize() {
   if (auto ok = checked(); !ok) return ok;
   if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
   return {};
 }
 
-Result<void> NativeWindow::toggle_maximize() {
+Result<void> Win32Window::toggle_maximize() {
   if (auto ok = checked(); !ok) return ok;
   ShowWindow(hwnd_, IsZoomed(hwnd_) ? SW_RESTORE : SW_MAXIMIZE);
   return {};
 }
 
-Result<void> NativeWindow::set_focus() {
+Result<void> Win32Window::set_focus() {
   if (auto ok = checked(); !ok) return ok;
   SetForegroundWindow(hwnd_);
-  SetFocus(hwnd_);
+  // The focus belongs to the window's own thread.
+  if (GetWindowThreadProcessId(hwnd_, nullptr) == GetCurrentThreadId()) SetFocus(hwnd_);
   return {};
 }
 
-Result<void> NativeWindow::close() {
+Result<void> Win32Window::close() {
   if (auto ok = checked(); !ok) return ok;
   SendMessageW(hwnd_, WM_CLOSE, 0, 0);
   return {};
 }
 
-Result<void> NativeWindow::start_dragging() {
+Result<void> Win32Window::start_dragging() {
   if (auto ok = checked(); !ok) return ok;
   // The system's own move loop, as if the pointer had pressed a title bar; posted, because it
   // runs until the button is released.
@@ -285,7 +286,7 @@ Result<void> NativeWindow::start_dragging() {
   return {};
 }
 
-Result<void> NativeWindow::set_size(Size size) {
+Result<void> Win32Window::set_size(Size size) {
   if (auto ok = checked(); !ok) return ok;
   if (!SetWindowPos(hwnd_, nullptr, 0, 0, static_cast<int>(size.width),
                     static_cast<int>(size.height),
@@ -295,7 +296,7 @@ Result<void> NativeWindow::set_size(Size size) {
   return {};
 }
 
-Result<void> NativeWindow::set_position(Point position) {
+Result<void> Win32Window::set_position(Point position) {
   if (auto ok = checked(); !ok) return ok;
   if (!SetWindowPos(hwnd_, nullptr, position.x, position.y, 0, 0,
                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER)) {
@@ -304,7 +305,7 @@ Result<void> NativeWindow::set_position(Point position) {
   return {};
 }
 
-void NativeWindow::set_ex_style(DWORD add, DWORD remove) {
+void Win32Window::set_ex_style(DWORD add, DWORD remove) {
   LONG_PTR ex = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
   ex = (ex & ~static_cast<LONG_PTR>(remove)) | static_cast<LONG_PTR>(add);
   SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex);
@@ -312,7 +313,7 @@ void NativeWindow::set_ex_style(DWORD add, DWORD remove) {
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-Result<void> NativeWindow::set_ignore_cursor_events(bool ignore) {
+Result<void> Win32Window::set_ignore_cursor_events(bool ignore) {
   if (auto ok = checked(); !ok) return ok;
   if (ignore) {
     set_ex_style(WS_EX_LAYERED | WS_EX_TRANSPARENT, 0);
@@ -324,20 +325,20 @@ Result<void> NativeWindow::set_ignore_cursor_events(bool ignore) {
   return {};
 }
 
-Result<void> NativeWindow::set_no_activate(bool no_activate) {
+Result<void> Win32Window::set_no_activate(bool no_activate) {
   if (auto ok = checked(); !ok) return ok;
   set_ex_style(no_activate ? WS_EX_NOACTIVATE : 0, no_activate ? 0 : WS_EX_NOACTIVATE);
   return {};
 }
 
-Result<Point> NativeWindow::outer_position() const {
+Result<Point> Win32Window::outer_position() const {
   if (auto ok = checked(); !ok) return Err{ok.error()};
   RECT rect;
   GetWindowRect(hwnd_, &rect);
   return Point{rect.left, rect.top};
 }
 
-Result<Size> NativeWindow::outer_size() const {
+Result<Size> Win32Window::outer_size() const {
   if (auto ok = checked(); !ok) return Err{ok.error()};
   RECT rect;
   GetWindowRect(hwnd_, &rect);
@@ -345,35 +346,35 @@ Result<Size> NativeWindow::outer_size() const {
               static_cast<std::uint32_t>(rect.bottom - rect.top)};
 }
 
-Result<Size> NativeWindow::inner_size() const {
+Result<Size> Win32Window::inner_size() const {
   if (auto ok = checked(); !ok) return Err{ok.error()};
   RECT rect;
   GetClientRect(hwnd_, &rect);
   return Size{static_cast<std::uint32_t>(rect.right), static_cast<std::uint32_t>(rect.bottom)};
 }
 
-Result<bool> NativeWindow::is_visible() const {
+Result<bool> Win32Window::is_visible() const {
   if (auto ok = checked(); !ok) return Err{ok.error()};
   return IsWindowVisible(hwnd_) != 0;
 }
 
-Result<bool> NativeWindow::is_maximized() const {
+Result<bool> Win32Window::is_maximized() const {
   if (auto ok = checked(); !ok) return Err{ok.error()};
   return IsZoomed(hwnd_) != 0;
 }
 
-Result<bool> NativeWindow::is_minimized() const {
+Result<bool> Win32Window::is_minimized() const {
   if (auto ok = checked(); !ok) return Err{ok.error()};
   return IsIconic(hwnd_) != 0;
 }
 
-Result<double> NativeWindow::scale_factor() const {
+Result<double> Win32Window::scale_factor() const {
   if (auto ok = checked(); !ok) return Err{ok.error()};
   const UINT dpi = GetDpiForWindow(hwnd_);
   return dpi ? dpi / 96.0 : 1.0;
 }
 
-Result<std::optional<Monitor>> NativeWindow::current_monitor() const {
+Result<std::optional<Monitor>> Win32Window::current_monitor() const {
   if (auto ok = checked(); !ok) return Err{ok.error()};
   return describe(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST));
 }

@@ -1,6 +1,7 @@
 // The native top-level windows on Windows: one per configured window, frameless, created hidden,
-// with the styles its configuration asks for. Sizes and positions are physical pixels. Every
-// operation runs on the thread that created the window (the backend posts them there).
+// with the styles its configuration asks for. Sizes and positions are physical pixels. The
+// operations may come from any thread: Windows hands them to the thread that created the window
+// (the backend's loop), and the keyboard focus is set only from that thread.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "shell/backend.h"
 #include "shell/result.h"
 #include "shell/shell.h"
 
@@ -31,53 +33,53 @@ WindowStyles window_styles(const WindowConfig& config);
 std::vector<Monitor> available_monitors();
 std::optional<Monitor> primary_monitor();
 
-class NativeWindow {
+class Win32Window : public NativeWindow {
  public:
   using EventHandler = std::function<void(WindowEvent&)>;
 
   // Creates the window hidden, at its configured size (logical pixels times the scale factor of
   // the primary monitor). `on_event` hears its close requests (which it may prevent), focus,
   // moves, resizes and its end.
-  static Result<std::unique_ptr<NativeWindow>> create(const WindowConfig& config,
-                                                      EventHandler on_event = {});
-  ~NativeWindow();
-  NativeWindow(const NativeWindow&) = delete;
-  NativeWindow& operator=(const NativeWindow&) = delete;
+  static Result<std::unique_ptr<Win32Window>> create(const WindowConfig& config,
+                                                     EventHandler on_event = {});
+  ~Win32Window() override;
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
 
   HWND hwnd() const { return hwnd_; }
   // False once the window was closed (it is then destroyed).
   bool exists() const { return hwnd_ != nullptr; }
 
-  Result<void> show();
+  Result<void> show() override;
   // On top of the others without activating it: the game keeps the keyboard.
-  Result<void> show_no_activate();
-  Result<void> hide();
-  Result<void> minimize();
-  Result<void> unminimize();
-  Result<void> toggle_maximize();
-  Result<void> set_focus();
+  Result<void> show_no_activate() override;
+  Result<void> hide() override;
+  Result<void> minimize() override;
+  Result<void> unminimize() override;
+  Result<void> toggle_maximize() override;
+  Result<void> set_focus() override;
   // Asks to close, as the user's close would: the handler may prevent it.
-  Result<void> close();
+  Result<void> close() override;
   // Moves the window with the pointer while the primary button is held.
-  Result<void> start_dragging();
-  Result<void> set_size(Size size);
-  Result<void> set_position(Point position);
+  Result<void> start_dragging() override;
+  Result<void> set_size(Size size) override;
+  Result<void> set_position(Point position) override;
   // Clicks pass through to the window below (WS_EX_LAYERED | WS_EX_TRANSPARENT).
-  Result<void> set_ignore_cursor_events(bool ignore);
+  Result<void> set_ignore_cursor_events(bool ignore) override;
   // Showing or clicking it never activates it (WS_EX_NOACTIVATE).
-  Result<void> set_no_activate(bool no_activate);
+  Result<void> set_no_activate(bool no_activate) override;
 
-  Result<Point> outer_position() const;
-  Result<Size> outer_size() const;
-  Result<Size> inner_size() const;
-  Result<bool> is_visible() const;
-  Result<bool> is_maximized() const;
-  Result<bool> is_minimized() const;
-  Result<double> scale_factor() const;
-  Result<std::optional<Monitor>> current_monitor() const;
+  Result<Point> outer_position() const override;
+  Result<Size> outer_size() const override;
+  Result<Size> inner_size() const override;
+  Result<bool> is_visible() const override;
+  Result<bool> is_maximized() const override;
+  Result<bool> is_minimized() const override;
+  Result<double> scale_factor() const override;
+  Result<std::optional<Monitor>> current_monitor() const override;
 
  private:
-  NativeWindow(const WindowConfig& config, EventHandler on_event);
+  Win32Window(const WindowConfig& config, EventHandler on_event);
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   Result<void> checked() const;

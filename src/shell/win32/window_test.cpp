@@ -24,9 +24,9 @@ WindowConfig config_of(const std::string& label) {
 WindowConfig main_config() { return config_of("main"); }
 WindowConfig overlay_config() { return config_of("overlay"); }
 
-std::unique_ptr<NativeWindow> make(const WindowConfig& config,
-                                   NativeWindow::EventHandler on_event = {}) {
-  auto window = NativeWindow::create(config, std::move(on_event));
+std::unique_ptr<Win32Window> make(const WindowConfig& config,
+                                  Win32Window::EventHandler on_event = {}) {
+  auto window = Win32Window::create(config, std::move(on_event));
   EXPECT_TRUE(window.ok()) << window.error();
   return window ? std::move(*window) : nullptr;
 }
