@@ -19,9 +19,14 @@ test_packages=(
   clang-14 libclang-rt-14-dev clang-tidy-14
   wine gcc-mingw-w64-x86-64-win32
 )
+# The Windows cross build and its tests under wine (scripts/windows-tests.sh).
+windows_packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev googletest wine wine64
+)
 
 missing=()
-for p in "${build_packages[@]}" "${test_packages[@]}"; do
+for p in "${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 # The machines come with Node.js (and its npm); Debian's npm package clashes with that build.

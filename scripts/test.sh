@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds (pages and native), runs clang-tidy over the
 # native code (scripts/lint.sh tidy), then CTest, which holds the native unit tests, the layering
-# checks, the page tests and the end-to-end tests.
+# checks, the page tests and the end-to-end tests; then builds the Windows platform layer with
+# mingw-w64 and runs its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,3 +13,4 @@ cmake --preset default >/dev/null
 cmake --build --preset default
 bash scripts/lint.sh tidy
 ctest --preset default -j "$(nproc)"
+bash scripts/windows-tests.sh -j "$(nproc)"

@@ -111,12 +111,6 @@ bool is_blank(std::string_view text) { return trim_unicode(text).empty(); }
 
 // ----- Discovery ------------------------------------------------------------------------------
 
-std::vector<std::filesystem::path> default_install_folders() {
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return {};
-  return {std::filesystem::path(home) / ".wine" / "drive_c" / "Riot Games" / "League of Legends"};
-}
-
 std::optional<LcuCredentials> parse_lockfile(std::string_view text) {
   text = trim_unicode(text);
   std::vector<std::string_view> fields;

@@ -34,8 +34,9 @@ struct LcuSendError {
   std::string text;
 };
 
-// The stand-in for the fixed Windows install folders: the default Wine prefix's
-// ~/.wine/drive_c/Riot Games/League of Legends (nothing when HOME is unset).
+// The League client's fixed install folders. On Windows "C:\Riot Games\League of Legends", then
+// the same on drives D, E and F (install_folders_win32.cpp); on Linux the default Wine prefix's
+// ~/.wine/drive_c/Riot Games/League of Legends, nothing when HOME is unset (install_folders.cpp).
 std::vector<std::filesystem::path> default_install_folders();
 
 // Where discovery looks: the running processes first, then the fixed install folders.

@@ -1,5 +1,6 @@
-// HTTP client over libcurl: TLS, a total time-out per request, Basic authentication, JSON bodies
-// and charset decoding of text replies.
+// HTTP client: TLS, a total time-out per request, Basic authentication, JSON bodies
+// and charset decoding of text replies. Over libcurl on Linux (net.cpp), over WinHTTP in
+// asynchronous mode on Windows (net_win32.cpp).
 #pragma once
 
 #include <chrono>
@@ -83,5 +84,8 @@ std::string decode_body(std::string_view bytes, std::string_view content_type);
 
 // True when `text` is a non-empty HTTP token (letters, digits and !#$%&'*+-.^_`|~).
 bool is_http_token(std::string_view text);
+
+// ASCII letters compared without case, everything else exactly: header names.
+bool equals_ignoring_case(std::string_view a, std::string_view b);
 
 }  // namespace bw::net

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the Windows preset (mingw-w64) and runs its tests under wine, in a private wine prefix
+# (build/windows/wine) and a throw-away X session for the window, tray and input tests.
+#
+#   scripts/windows-tests.sh [ctest arguments...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+
+export WINEPREFIX="$PWD/build/windows/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+mkdir -p "$WINEPREFIX"
+
+# Inside the X session: wine's server and its first-boot set-up are started first, with every
+# standard stream redirected. Started from CTest instead, wine's helpers would inherit CTest's
+# pipes and keep the run waiting for them.
+inner=$(cat <<'INNER'
+set -euo pipefail
+wineserver -p30 </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >/dev/null 2>&1
+set +e
+ctest --preset windows "$@"
+code=$?
+wineserver -k </dev/null >/dev/null 2>&1
+exit "$code"
+INNER
+)
+exec tests/e2e/run-x.sh bash -c "$inner" windows-tests "$@"

@@ -1,0 +1,21 @@
+// A later launch for the single-instance tests: claims the instance named by its first argument
+// with the rest as its arguments. Exit code 0 when it handed them over, 3 when it became the
+// instance itself, 2 when the hand-over failed.
+#include <cstdio>
+
+#include "shell/win32/single_instance.h"
+#include "shell/win32/text.h"
+
+int wmain(int argc, wchar_t** argv) {
+  using namespace bw::shell::win32;
+  if (argc < 2) return 2;
+  Launch launch;
+  for (int i = 2; i < argc; ++i) launch.args.push_back(narrow(argv[i]));
+  launch.cwd = "C:\\probe";
+  auto claim = claim_instance(narrow(argv[1]), launch, nullptr);
+  if (!claim) {
+    std::fprintf(stderr, "%s\n", claim.error().c_str());
+    return 2;
+  }
+  return claim->primary ? 3 : 0;
+}

@@ -1,0 +1,95 @@
+// The native top-level windows on Windows: one per configured window, frameless, created hidden,
+// with the styles its configuration asks for. Sizes and positions are physical pixels. The
+// operations may come from any thread: Windows hands them to the thread that created the window
+// (the backend's loop), and the keyboard focus is set only from that thread.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "shell/backend.h"
+#include "shell/result.h"
+#include "shell/shell.h"
+
+namespace bw::shell::win32 {
+
+struct WindowStyles {
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  bool operator==(const WindowStyles&) const = default;
+};
+
+// The styles of a configured window: a frameless pop-up, with a resizing border when resizable
+// (the main window); no taskbar button (WS_EX_TOOLWINDOW) when it skips the taskbar, on top
+// (WS_EX_TOPMOST) when always on top, never activated (WS_EX_NOACTIVATE) when it does not take
+// the focus: so the five overlays float over the game without taking its keyboard.
+WindowStyles window_styles(const WindowConfig& config);
+
+// The monitors of the desktop, their positions, sizes and scale factors (their DPI over 96).
+std::vector<Monitor> available_monitors();
+std::optional<Monitor> primary_monitor();
+
+class Win32Window : public NativeWindow {
+ public:
+  using EventHandler = std::function<void(WindowEvent&)>;
+
+  // Creates the window hidden, at its configured size (logical pixels times the scale factor of
+  // the primary monitor). `on_event` hears its close requests (which it may prevent), focus,
+  // moves, resizes and its end.
+  static Result<std::unique_ptr<Win32Window>> create(const WindowConfig& config,
+                                                     EventHandler on_event = {});
+  ~Win32Window() override;
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  // False once the window was closed (it is then destroyed).
+  bool exists() const { return hwnd_ != nullptr; }
+
+  Result<void> show() override;
+  // On top of the others without activating it: the game keeps the keyboard.
+  Result<void> show_no_activate() override;
+  Result<void> hide() override;
+  Result<void> minimize() override;
+  Result<void> unminimize() override;
+  Result<void> toggle_maximize() override;
+  Result<void> set_focus() override;
+  // Asks to close, as the user's close would: the handler may prevent it.
+  Result<void> close() override;
+  // Moves the window with the pointer while the primary button is held.
+  Result<void> start_dragging() override;
+  Result<void> set_size(Size size) override;
+  Result<void> set_position(Point position) override;
+  // Clicks pass through to the window below (WS_EX_LAYERED | WS_EX_TRANSPARENT).
+  Result<void> set_ignore_cursor_events(bool ignore) override;
+  // Showing or clicking it never activates it (WS_EX_NOACTIVATE).
+  Result<void> set_no_activate(bool no_activate) override;
+
+  Result<Point> outer_position() const override;
+  Result<Size> outer_size() const override;
+  Result<Size> inner_size() const override;
+  Result<bool> is_visible() const override;
+  Result<bool> is_maximized() const override;
+  Result<bool> is_minimized() const override;
+  Result<double> scale_factor() const override;
+  Result<std::optional<Monitor>> current_monitor() const override;
+
+ private:
+  Win32Window(const WindowConfig& config, EventHandler on_event);
+  static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  Result<void> checked() const;
+  void set_ex_style(DWORD add, DWORD remove);
+  void emit(WindowEvent::Kind kind);
+
+  HWND hwnd_ = nullptr;
+  bool resizable_;
+  std::optional<double> min_width_, min_height_;
+  EventHandler on_event_;
+};
+
+}  // namespace bw::shell::win32
