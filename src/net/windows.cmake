@@ -2,7 +2,9 @@
 # Included by the Windows build (cmake/windows-build.cmake).
 add_library(bw_net_win32 STATIC "${CMAKE_CURRENT_LIST_DIR}/net_win32.cpp"
                                 "${CMAKE_CURRENT_LIST_DIR}/shared.cpp"
-                                "${CMAKE_CURRENT_LIST_DIR}/charset.cpp")
+                                "${CMAKE_CURRENT_LIST_DIR}/charset.cpp"
+                                "${CMAKE_CURRENT_LIST_DIR}/../text/text.cpp"
+                                "${CMAKE_CURRENT_LIST_DIR}/../text/charsets_win32.cpp")
 target_link_libraries(bw_net_win32 PUBLIC bw_platform_win32 winhttp crypt32)
 
 bw_add_win32_test(win32_net_test "${CMAKE_CURRENT_LIST_DIR}/net_win32_test.cpp")

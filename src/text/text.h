@@ -1,5 +1,6 @@
 // Text decoding: the program's one UTF-8 decoder, which replaces ill-formed parts, and the other
-// charsets a reply may declare (windows-1252 and UTF-16), decoded through the C library's iconv.
+// charsets a reply may declare (windows-1252 and UTF-16), decoded through the C library's iconv
+// (charsets_iconv.cpp), or on Windows the system's code page conversions (charsets_win32.cpp).
 #pragma once
 
 #include <cstddef>

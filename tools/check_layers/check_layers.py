@@ -29,16 +29,23 @@ FLOORS: list[tuple[str, ...]] = [
     ("json",),
     ("net",),
     ("shell/core",),
-    ("shell/headless", "shell/gtk", "config"),
+    ("shell/headless", "shell/gtk", "shell/win32", "config"),
     ("lcu",),
     ("live",),
     ("overlay",),
     ("app",),
 ]
 
+# Modules that only the Windows build (cmake/windows-build.cmake) compiles: their includes are held
+# to the floors, but the links read from this build's targets cannot speak for them.
+OTHER_BUILD: set[str] = {"shell/win32"}
+
 # Includes that may run against the floors for now, each with the reason; one that is no longer
 # needed is an error, so the list only shrinks.
-ALLOWED: dict[tuple[str, str], str] = {}
+ALLOWED: dict[tuple[str, str], str] = {
+    ("net/net_win32.cpp", "shell/win32/text.h"):
+        "UTF-16 and system error texts of the Windows API, until they move below net",
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
@@ -124,7 +131,7 @@ class Layers:
     def check_floors_listed(self) -> None:
         for module in sorted(self.modules() - self.floor.keys()):
             self.errors.append(f"module {module} is on no floor: add it to FLOORS in {__file__}")
-        for module in sorted(self.floor.keys() - self.modules()):
+        for module in sorted(self.floor.keys() - self.modules() - OTHER_BUILD):
             self.errors.append(f"FLOORS names {module}, which no library builds")
 
     def check_links(self) -> None:
@@ -178,6 +185,8 @@ class Layers:
                     self.errors.append(f"src/{relative} includes \"{name}\": {other} is not "
                                        f"below {module}")
                     continue
+                if module in OTHER_BUILD or relative.name.endswith("_win32.cpp"):
+                    continue  # linked by the Windows build
                 if module not in visible_cache:
                     visible_cache[module] = self.visible(module)
                 if other not in visible_cache[module]:

@@ -1,0 +1,55 @@
+// windows-1252 and UTF-16 through the Windows code page conversions (the Windows build).
+#include <windows.h>
+
+#include <string>
+
+#include "text/text.h"
+
+namespace bw::text {
+namespace {
+
+// UTF-16 code units to UTF-8; a lone surrogate becomes U+FFFD, as the system does since Vista.
+std::string wide_to_utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) {
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(),
+                          size, nullptr, nullptr);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string windows1252_to_utf8(std::string_view bytes) {
+  std::wstring wide;
+  if (!bytes.empty()) {
+    // Code page 1252 maps its five undefined bytes to the C1 controls of the same value.
+    const int size = ::MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                           nullptr, 0);
+    wide.resize(static_cast<std::size_t>(size > 0 ? size : 0));
+    if (size > 0) {
+      ::MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                            size);
+    }
+  }
+  return wide_to_utf8(wide);
+}
+
+std::string utf16_to_utf8(std::string_view bytes, ByteOrder order) {
+  std::wstring wide;
+  wide.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    wide.push_back(static_cast<wchar_t>(order == ByteOrder::Little ? first | (second << 8)
+                                                                   : (first << 8) | second));
+  }
+  std::string out = wide_to_utf8(wide);
+  if (bytes.size() % 2 != 0) append_utf8(out, kReplacement);  // a cut unit at the end
+  return out;
+}
+
+}  // namespace bw::text
