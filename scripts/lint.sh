@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Static checks of the native code, one step each, runnable alone:
-#   scripts/lint.sh tidy [--all]   clang-tidy (.clang-tidy) over every file of src/ in
-#                                  build/compile_commands.json, in parallel; any finding fails
-# src/shell/ is left out of `tidy` until its rewrite lands (`--all` takes it in).
+#   scripts/lint.sh tidy   clang-tidy (.clang-tidy) over every file of src/ in
+#                          build/compile_commands.json, in parallel; any finding fails
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +9,6 @@ tidy() {
   local modules=() dir name
   for dir in src/*/; do
     name=$(basename "$dir")
-    [ "$name" = shell ] && [ "${1:-}" != --all ] && continue
     modules+=("$name")
   done
   local pattern
@@ -38,6 +36,6 @@ PY
 }
 
 case "${1:-}" in
-  tidy) shift; tidy "$@" ;;
-  *) echo "usage: $0 tidy [--all]" >&2; exit 2 ;;
+  tidy) tidy ;;
+  *) echo "usage: $0 tidy" >&2; exit 2 ;;
 esac

@@ -31,6 +31,7 @@ TEST(StateRegistryDeathTest, MissingTypeIsFatalAndNamesIt) {
 TEST(Responder, AnswersOnlyOnce) {
   std::vector<std::pair<bool, std::string>> answers;
   Responder responder([&](bool ok, const std::string& text) { answers.emplace_back(ok, text); });
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a copy answers for the original
   Responder copy = responder;
   copy.resolve(Json{{"a", 1}});
   responder.reject("late");
@@ -89,9 +90,11 @@ TEST(Builder, FailedSetupIsAnError) {
 }
 
 TEST(Folders, FollowXdgVariables) {
+  // NOLINTBEGIN(concurrency-mt-unsafe): no other thread reads the environment meanwhile
   setenv("XDG_DATA_HOME", "/tmp/xdg-data", 1);
   setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
   setenv("HOME", "/home/someone", 1);
+  // NOLINTEND(concurrency-mt-unsafe)
   EXPECT_EQ(*xdg_data_home(), std::filesystem::path("/tmp/xdg-data"));
   EXPECT_EQ(*xdg_config_home(), std::filesystem::path("/home/someone/.config"));
 }

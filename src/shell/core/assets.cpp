@@ -136,8 +136,9 @@ std::string content_type(std::string_view key, std::span<const std::uint8_t> byt
 
 std::string extend_policy(std::string_view policy, const std::vector<CspHash>& hashes) {
   auto directives = parse_policy(policy);
-  for (auto [kind, name] : {std::pair{CspHash::Kind::Script, "script-src"},
-                            std::pair{CspHash::Kind::Style, "style-src"}}) {
+  for (const auto& [kind, directive] : {std::pair{CspHash::Kind::Script, "script-src"},
+                                        std::pair{CspHash::Kind::Style, "style-src"}}) {
+    const char* name = directive;
     std::vector<std::string> own;
     for (const auto& h : hashes) {
       if (h.kind == kind) own.push_back(h.source);
@@ -147,7 +148,7 @@ std::string extend_policy(std::string_view policy, const std::vector<CspHash>& h
                            [&](const Directive& d) { return ascii_lower(d.name) == name; });
     if (it == directives.end()) it = directives.insert(directives.end(), {name, {}});
     if (std::find(it->sources.begin(), it->sources.end(), "'self'") == it->sources.end()) {
-      it->sources.push_back("'self'");
+      it->sources.emplace_back("'self'");
     }
     it->sources.insert(it->sources.end(), own.begin(), own.end());
   }

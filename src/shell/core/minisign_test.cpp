@@ -47,7 +47,7 @@ TEST(Minisign, RefusesWhatWasNotSignedByTheKey) {
 }
 
 TEST(Base64, RoundTripsAndRejectsJunk) {
-  for (std::string s : {std::string(""), std::string("a"), std::string("ab"), std::string("abc"),
+  for (const std::string& s : {std::string(""), std::string("a"), std::string("ab"), std::string("abc"),
                         std::string("\0\xff\x10", 3)}) {
     EXPECT_EQ(*decode_base64(encode_base64(s)), s);
   }

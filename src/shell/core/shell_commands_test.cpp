@@ -36,7 +36,9 @@ class ShellCommands : public ::testing::Test {
     config_dir_ = std::filesystem::temp_directory_path() /
                   ("bw-shell-commands-" + std::to_string(::getpid()));
     std::filesystem::remove_all(config_dir_);
+    // NOLINTBEGIN(concurrency-mt-unsafe): no other thread reads the environment meanwhile
     setenv("XDG_CONFIG_HOME", config_dir_.c_str(), 1);
+    // NOLINTEND(concurrency-mt-unsafe)
 
     Monitor monitor{"test-0", {0, 0}, {3840, 2160}, 2.0};
     AppContext context;

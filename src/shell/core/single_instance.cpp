@@ -14,6 +14,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <system_error>
 
 #include "shell/shell.h"
 
@@ -30,7 +31,9 @@ constexpr std::string_view kAnswer = "ok\n";
 constexpr auto kIoTimeout = std::chrono::seconds(2);
 constexpr auto kRetryPause = std::chrono::milliseconds(20);
 
-std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string errno_text(const std::string& what) {
+  return what + ": " + std::generic_category().message(errno);
+}
 
 // Closes a descriptor when it goes out of scope.
 class UniqueFd {

@@ -61,6 +61,7 @@ int bind_socket(const fs::path& path) {
 }
 
 TEST_F(SingleInstance, FolderIsPrivateAndCheckedBeforeUse) {
+  // NOLINTBEGIN(concurrency-mt-unsafe): no other thread reads the environment meanwhile
   setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
   auto folder = runtime_folder("test.app");
   ASSERT_TRUE(folder.ok()) << folder.error();
@@ -79,6 +80,7 @@ TEST_F(SingleInstance, FolderIsPrivateAndCheckedBeforeUse) {
 
   // Refused: open to others, a link to a private folder, a file.
   setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+  // NOLINTEND(concurrency-mt-unsafe)
   fs::create_directory(root_ / "open.app");
   ::chmod((root_ / "open.app").c_str(), 0755);
   fs::create_directory_symlink(root_ / "test.app", root_ / "link.app");
@@ -106,7 +108,7 @@ TEST_F(SingleInstance, ALaterLaunchHandsOverItsArgumentsAndWorkingDirectory) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   Launch later{{"brindleway", "--hidden", "caf\xC3\xA9"}, "/home/ana"};
-  auto second = claim(root_, later, [](Launch) { ADD_FAILURE() << "not the primary"; });
+  auto second = claim(root_, later, [](const Launch&) { ADD_FAILURE() << "not the primary"; });
   ASSERT_TRUE(second.ok()) << second.error();
   EXPECT_EQ(second->primary, nullptr);
   {
@@ -130,7 +132,7 @@ TEST_F(SingleInstance, AStaleSocketFromACrashIsReplaced) {
   auto primary = claim(root_, {{"brindleway"}, "/"}, received.handler(), 100ms);
   ASSERT_TRUE(primary.ok()) << primary.error();
   ASSERT_NE(primary->primary, nullptr);
-  auto later = claim(root_, {{"again"}, "/"}, [](Launch) {});
+  auto later = claim(root_, {{"again"}, "/"}, [](const Launch&) {});
   ASSERT_TRUE(later.ok()) << later.error();
   EXPECT_EQ(later->primary, nullptr);
 }
@@ -145,7 +147,7 @@ int hold_lock(const fs::path& folder) {
 TEST_F(SingleInstance, APrimaryThatNeverListensIsAnError) {
   int lock = hold_lock(root_);
   auto result = claim(
-      root_, {{"brindleway"}, "/"}, [](Launch) {}, 150ms);
+      root_, {{"brindleway"}, "/"}, [](const Launch&) {}, 150ms);
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error().find("does not answer"), std::string::npos) << result.error();
   ::close(lock);
@@ -166,7 +168,7 @@ TEST_F(SingleInstance, ALaunchWaitsForAPrimaryThatStartsListeningLate) {
     ::close(connection);
     ::close(fd);
   });
-  auto result = claim(root_, {{"brindleway", "--hidden"}, "/tmp"}, [](Launch) {});
+  auto result = claim(root_, {{"brindleway", "--hidden"}, "/tmp"}, [](const Launch&) {});
   late_primary.join();
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result->primary, nullptr);
@@ -226,7 +228,7 @@ TEST_F(SingleInstance, MalformedMessagesAreDropped) {
     ::close(fd);
   }
   // The primary still serves a good launch afterwards.
-  auto later = claim(root_, {{"fine"}, "/"}, [](Launch) {});
+  auto later = claim(root_, {{"fine"}, "/"}, [](const Launch&) {});
   ASSERT_TRUE(later.ok()) << later.error();
   std::lock_guard lock(received.mu);
   ASSERT_EQ(received.launches.size(), 1u);

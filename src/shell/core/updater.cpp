@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <cerrno>
 #include <memory>
+#include <system_error>
 
 #include "shell/core/minisign.h"
 
@@ -15,6 +16,9 @@ namespace bw::shell {
 namespace {
 
 constexpr const char* kNoValidRelease = "Could not fetch a valid release JSON from the remote";
+
+// strerror's text for an errno value, without strerror's shared buffer.
+std::string errno_message(int err) { return std::generic_category().message(err); }
 
 bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0; }
 
@@ -180,7 +184,7 @@ Result<void> replace_file(const std::filesystem::path& target, const std::string
   tmp += ".update-XXXXXX";
   std::string name = tmp.string();
   int fd = ::mkstemp(name.data());
-  if (fd < 0) return Err{"cannot write the update beside " + target.string() + ": " + std::strerror(errno)};
+  if (fd < 0) return Err{"cannot write the update beside " + target.string() + ": " + errno_message(errno)};
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -189,7 +193,7 @@ Result<void> replace_file(const std::filesystem::path& target, const std::string
       int err = errno;
       ::close(fd);
       ::unlink(name.c_str());
-      return Err{std::string("cannot write the update: ") + std::strerror(err)};
+      return Err{std::string("cannot write the update: ") + errno_message(err)};
     }
     p += n;
     left -= static_cast<size_t>(n);
@@ -198,13 +202,13 @@ Result<void> replace_file(const std::filesystem::path& target, const std::string
     int err = errno;
     ::close(fd);
     ::unlink(name.c_str());
-    return Err{std::string("cannot write the update: ") + std::strerror(err)};
+    return Err{std::string("cannot write the update: ") + errno_message(err)};
   }
   ::close(fd);
   if (::rename(name.c_str(), target.c_str()) != 0) {
     int err = errno;
     ::unlink(name.c_str());
-    return Err{"cannot replace " + target.string() + ": " + std::strerror(err)};
+    return Err{"cannot replace " + target.string() + ": " + errno_message(err)};
   }
   return {};
 }
@@ -265,7 +269,7 @@ Result<void> restart_process(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   std::fflush(nullptr);
   ::execv(exe->c_str(), argv.data());
-  return Err{std::string("cannot restart: ") + std::strerror(errno)};
+  return Err{std::string("cannot restart: ") + errno_message(errno)};
 }
 
 }  // namespace bw::shell

@@ -465,7 +465,7 @@ Result<std::optional<Monitor>> GtkBackend::Win::current_monitor() const {
 }
 
 Result<std::optional<Monitor>> GtkBackend::primary_monitor_impl() const {
-  return call_on_loop<std::optional<Monitor>>([this]() -> Result<std::optional<Monitor>> {
+  return call_on_loop<std::optional<Monitor>>([]() -> Result<std::optional<Monitor>> {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return std::optional<Monitor>();
     GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
@@ -476,7 +476,7 @@ Result<std::optional<Monitor>> GtkBackend::primary_monitor_impl() const {
 }
 
 Result<std::vector<Monitor>> GtkBackend::available_monitors_impl() const {
-  return call_on_loop<std::vector<Monitor>>([this]() -> Result<std::vector<Monitor>> {
+  return call_on_loop<std::vector<Monitor>>([]() -> Result<std::vector<Monitor>> {
     std::vector<Monitor> monitors;
     GdkDisplay* display = gdk_display_get_default();
     int count = display ? gdk_display_get_n_monitors(display) : 0;

@@ -3,6 +3,7 @@
 // prints what the pages reported through the command channel as one JSON object keyed by window
 // and command. Needs an X display; the e2e tests run it under Xvfb.
 #include <cstring>
+#include <exception>
 #include <iostream>
 
 #include "shell/core/app.h"
@@ -77,7 +78,7 @@ gboolean give_up(gpointer data) {
 
 }  // namespace
 
-int main() {
+int main() try {
   bw::shell::gtk::GtkBackend backend(serve);
   Probe probe{&backend};
   bw::shell::AppContext context;
@@ -110,4 +111,7 @@ int main() {
     return 2;
   }
   return *code;
+} catch (const std::exception& e) {
+  std::cerr << e.what() << std::endl;
+  return 1;
 }

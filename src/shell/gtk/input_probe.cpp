@@ -1,10 +1,11 @@
 // Prints what the X11 input reader sees now, as one JSON line:
 // {"keys":{"Tab":bool,...},"foreground":title|null,"cursor":[x,y]|null}. Run by the e2e tests.
+#include <exception>
 #include <iostream>
 
 #include "shell/gtk/x11_input.h"
 
-int main() {
+int main() try {
   using bw::shell::Json;
   using bw::shell::Key;
   bw::shell::gtk::X11Input input;
@@ -20,4 +21,8 @@ int main() {
   auto cursor = input.cursor();
   out["cursor"] = cursor ? Json::array({cursor->x, cursor->y}) : Json(nullptr);
   std::cout << out.dump() << std::endl;
+  return 0;
+} catch (const std::exception& e) {
+  std::cerr << e.what() << std::endl;
+  return 1;
 }

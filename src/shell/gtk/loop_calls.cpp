@@ -4,18 +4,19 @@ namespace bw::shell::gtk {
 
 void LoopCalls::post(Call call) {
   bool schedule = false;
-  bool ended = false;
+  Call refused;  // after close(): told so at once, outside the lock
   {
     std::lock_guard lock(mu_);
-    ended = closed_;
-    if (!ended) {
+    if (closed_) {
+      refused = std::move(call);
+    } else {
       queue_.push_back(std::move(call));
       schedule = open_ && !scheduled_;
       if (schedule) scheduled_ = true;
     }
   }
-  if (ended) {
-    call(false);
+  if (refused) {
+    refused(false);
     return;
   }
   if (schedule) g_idle_add_full(G_PRIORITY_DEFAULT, drain_cb, this, nullptr);

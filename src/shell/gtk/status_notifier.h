@@ -12,6 +12,7 @@
 
 #include "shell/events.h"
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): forward declaration of the C library's own struct tag
 typedef struct _DbusmenuServer DbusmenuServer;
 
 namespace bw::shell::gtk {

@@ -11,6 +11,7 @@
 // "early" before the pages load), {"icon":{"button","state"}} and {"menu":id} from its tray,
 // {"close_requested":label} (closes of `main` are prevented), {"exit":code}.
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -126,7 +127,7 @@ bw::shell::TraySpec tray_spec() {
 
 }  // namespace
 
-int main() {
+int main() try {
   bw::shell::gtk::GtkBackend backend(serve);
   bw::shell::AppContext context;
   context.config.identifier = "app.thornmere.brindleway.window-probe";
@@ -167,4 +168,7 @@ int main() {
   if (reader.joinable()) reader.join();
   print({{"exit", code ? *code : -1}});
   return code ? *code : 2;
+} catch (const std::exception& e) {
+  std::cerr << e.what() << std::endl;
+  return 1;
 }

@@ -9,7 +9,9 @@
 
 #include "shell/shell.h"
 
-struct _XDisplay;  // Xlib's Display, kept out of this header (its macros clash with C++ names)
+// Xlib's Display, kept out of this header (its macros clash with C++ names).
+// NOLINTNEXTLINE(bugprone-reserved-identifier): forward declaration of the C library's own struct tag
+struct _XDisplay;
 
 namespace bw::shell::gtk {
 

@@ -90,7 +90,7 @@ class HeadlessBackend : public Backend {
   void report(const Json& line) const;
   // Applies a change to a window and reports the operation.
   Result<void> change(Win& window, const char* op, const std::function<void(WindowState&)>& apply,
-                      Json extra = Json::object());
+                      const Json& extra = Json::object());
   // Reads a window's state.
   template <typename T, typename F>
   Result<T> read(const Win& window, F f) const;
