@@ -16,7 +16,7 @@ test_packages=(
   python3-gi tesseract-ocr tesseract-ocr-eng
   fonts-dejavu-core chromium openssl procps python3
   dpkg-dev desktop-file-utils appstream
-  clang-14 libclang-rt-14-dev clang-tidy-14
+  clang-14 libclang-rt-14-dev clang-tidy-14 clang-format-14
   wine gcc-mingw-w64-x86-64-win32
 )
 # The Windows cross build and its tests under wine (scripts/windows-tests.sh).

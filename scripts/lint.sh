@@ -2,6 +2,8 @@
 # Static checks of the native code, one step each, runnable alone:
 #   scripts/lint.sh tidy   clang-tidy (.clang-tidy) over every file of src/ in
 #                          build/compile_commands.json, in parallel; any finding fails
+#   scripts/lint.sh format clang-format (.clang-format) over src/, tools/ and bench/; a file
+#                          that it would change fails
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,7 +37,13 @@ PY
   echo "clang-tidy: no findings in ${modules[*]}"
 }
 
+format() {
+  find src tools bench -name '*.cpp' -o -name '*.h' | sort | xargs clang-format-14 --dry-run -Werror
+  echo "clang-format: no changes needed"
+}
+
 case "${1:-}" in
   tidy) tidy ;;
-  *) echo "usage: $0 tidy" >&2; exit 2 ;;
+  format) format ;;
+  *) echo "usage: $0 tidy|format" >&2; exit 2 ;;
 esac

@@ -14,8 +14,9 @@ namespace fs = std::filesystem;
 class LogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("bw-log-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("bw-log-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
   }
   void TearDown() override {
@@ -38,7 +39,8 @@ TEST(FormatLine, PadsTheLevelToFiveAndNeverCuts) {
     const char* message;
     const char* line;
   } cases[] = {
-      {1700000000, "INFO", "Brindleway 1.6.0 started", "1700000000 INFO  Brindleway 1.6.0 started\n"},
+      {1700000000, "INFO", "Brindleway 1.6.0 started",
+       "1700000000 INFO  Brindleway 1.6.0 started\n"},
       {5, "ERROR", "x", "5 ERROR x\n"},
       {5, "WARNING", "x", "5 WARNING x\n"},
       {5, "", "", "5       \n"},
@@ -57,7 +59,10 @@ TEST(FormatLine, WritesControlCharactersEscapedSoOneEntryIsOneLine) {
       {"INFO", "ok\n5 ERROR forged", "5 INFO  ok\\n5 ERROR forged\n"},
       {"INFO", "a\r\nb", "5 INFO  a\\r\\nb\n"},
       {"INFO", std::string("nul\0end", 7), "5 INFO  nul\\0end\n"},
-      {"INFO", "tab\tbell\x07" "del\x7F", "5 INFO  tab\\tbell\\x07del\\x7f\n"},
+      {"INFO",
+       "tab\tbell\x07"
+       "del\x7F",
+       "5 INFO  tab\\tbell\\x07del\\x7f\n"},
       {"INFO", "caf\xC3\xA9 \\ \"", "5 INFO  caf\xC3\xA9 \\ \"\n"},  // the rest as it is
       {"E\nX", "m", "5 E\\nX  m\n"},
   };

@@ -15,8 +15,8 @@ std::string wide_to_utf8(const std::wstring& wide) {
                                          nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
   if (size > 0) {
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(),
-                          size, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
+                          nullptr, nullptr);
   }
   return out;
 }
@@ -27,8 +27,8 @@ std::string windows1252_to_utf8(std::string_view bytes) {
   std::wstring wide;
   if (!bytes.empty()) {
     // Code page 1252 maps its five undefined bytes to the C1 controls of the same value.
-    const int size = ::MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                           nullptr, 0);
+    const int size =
+        ::MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     wide.resize(static_cast<std::size_t>(size > 0 ? size : 0));
     if (size > 0) {
       ::MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),

@@ -1,6 +1,5 @@
 #include "text/text.h"
 
-
 namespace bw::text {
 
 CodePoint decode_next(std::string_view bytes) {

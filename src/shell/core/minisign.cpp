@@ -14,10 +14,12 @@ constexpr size_t kPublicKeyBytes = 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES;
 constexpr size_t kSignatureBytes = 2 + kKeyIdBytes + crypto_sign_BYTES;
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) {
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) {
     s.remove_prefix(1);
   }
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
     s.remove_suffix(1);
   }
   return s;
@@ -36,7 +38,9 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 // A minisign file's text from a setting that holds it either plainly or Base64-encoded.
 std::string file_text(std::string_view setting) {
@@ -105,7 +109,9 @@ Result<Signature> parse_signature(std::string_view setting) {
   return sig;
 }
 
-const unsigned char* bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* bytes(std::string_view s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
 
 }  // namespace
 
@@ -132,7 +138,8 @@ Result<std::string> decode_base64(std::string_view text) {
 
 std::string encode_base64(std::string_view data) {
   std::string out(sodium_base64_ENCODED_LEN(data.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), bytes(data), data.size(), sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(out.data(), out.size(), bytes(data), data.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
   out.resize(out.size() - 1);  // the terminating NUL
   return out;
 }
@@ -156,7 +163,8 @@ Result<void> verify_minisign(std::string_view public_key, std::string_view signa
     message = digest.data();
     message_length = digest.size();
   }
-  if (crypto_sign_verify_detached(sig->signature.data(), message, message_length, pk->key.data()) != 0) {
+  if (crypto_sign_verify_detached(sig->signature.data(), message, message_length, pk->key.data()) !=
+      0) {
     return Err{"the update's signature does not match the package"};
   }
 

@@ -42,13 +42,14 @@ TEST(Minisign, RefusesWhatWasNotSignedByTheKey) {
   for (const auto& c : cases) {
     auto result = verify_minisign(c.pubkey, c.signature, c.data);
     ASSERT_FALSE(result.ok()) << c.name;
-    EXPECT_NE(result.error().find(c.error_part), std::string::npos) << c.name << ": " << result.error();
+    EXPECT_NE(result.error().find(c.error_part), std::string::npos)
+        << c.name << ": " << result.error();
   }
 }
 
 TEST(Base64, RoundTripsAndRejectsJunk) {
-  for (const std::string& s : {std::string(""), std::string("a"), std::string("ab"), std::string("abc"),
-                        std::string("\0\xff\x10", 3)}) {
+  for (const std::string& s : {std::string(""), std::string("a"), std::string("ab"),
+                               std::string("abc"), std::string("\0\xff\x10", 3)}) {
     EXPECT_EQ(*decode_base64(encode_base64(s)), s);
   }
   EXPECT_EQ(*decode_base64("YWI"), "ab");  // padding left out

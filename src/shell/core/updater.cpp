@@ -66,7 +66,9 @@ Result<Reply> get(const UpdaterSettings& settings, const std::string& url,
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply.body);
   CURLcode code = curl_easy_perform(curl.get());
   curl_slist_free_all(headers);
-  if (code != CURLE_OK) return Err{std::string("error sending request for url (") + url + "): " + curl_easy_strerror(code)};
+  if (code != CURLE_OK)
+    return Err{std::string("error sending request for url (") + url +
+               "): " + curl_easy_strerror(code)};
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &reply.status);
   return reply;
 }
@@ -80,7 +82,8 @@ std::string string_field(const Json& object, const char* key) {
 
 Result<UpdaterSettings> read_updater_settings(const Json& plugins) {
   UpdaterSettings settings;
-  const Json* updater = plugins.is_object() && plugins.contains("updater") ? &plugins["updater"] : nullptr;
+  const Json* updater =
+      plugins.is_object() && plugins.contains("updater") ? &plugins["updater"] : nullptr;
   if (!updater || !updater->is_object()) return Err{"Updater does not have any endpoints set."};
   if (auto it = updater->find("endpoints"); it != updater->end() && it->is_array()) {
     for (const auto& e : *it) {
@@ -146,7 +149,8 @@ Result<std::optional<UpdateManifest>> Updater::check(std::chrono::milliseconds t
     auto manifest = parse_manifest(json);
     if (!manifest) continue;
     // Downgrades and the same version are never offered.
-    if (parse_version(manifest->version)->compare(current_) <= 0) return std::optional<UpdateManifest>();
+    if (parse_version(manifest->version)->compare(current_) <= 0)
+      return std::optional<UpdateManifest>();
     return std::optional<UpdateManifest>(std::move(*manifest));
   }
   return Err{send_error.value_or(kNoValidRelease)};
@@ -184,7 +188,8 @@ Result<void> replace_file(const std::filesystem::path& target, const std::string
   tmp += ".update-XXXXXX";
   std::string name = tmp.string();
   int fd = ::mkstemp(name.data());
-  if (fd < 0) return Err{"cannot write the update beside " + target.string() + ": " + errno_message(errno)};
+  if (fd < 0)
+    return Err{"cannot write the update beside " + target.string() + ": " + errno_message(errno)};
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -216,10 +221,13 @@ Result<void> replace_file(const std::filesystem::path& target, const std::string
 }  // namespace
 
 Result<void> Updater::download_and_install(
-    const UpdateManifest& manifest, const std::function<void(const DownloadProgress&)>& progress) const {
+    const UpdateManifest& manifest,
+    const std::function<void(const DownloadProgress&)>& progress) const {
   if (manifest.url.empty()) return Err{"the `url` field was not set on the updater response"};
-  if (manifest.signature.empty()) return Err{"the `signature` field was not set on the updater response"};
-  if (!is_https(manifest.url)) return Err{"the updater only downloads https addresses: " + manifest.url};
+  if (manifest.signature.empty())
+    return Err{"the `signature` field was not set on the updater response"};
+  if (!is_https(manifest.url))
+    return Err{"the updater only downloads https addresses: " + manifest.url};
   if (!writable_(executable_.parent_path())) return Err{kPackageManagedInstall};
 
   auto curl = new_handle(settings_);
@@ -235,7 +243,8 @@ Result<void> Updater::download_and_install(
   curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
   CURLcode code = curl_easy_perform(curl.get());
-  if (code != CURLE_OK) return Err{std::string("the update download failed: ") + curl_easy_strerror(code)};
+  if (code != CURLE_OK)
+    return Err{std::string("the update download failed: ") + curl_easy_strerror(code)};
   long status = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status > 299) {
@@ -256,7 +265,8 @@ Result<std::filesystem::path> current_executable() {
   if (ec) return Err{"cannot find the running executable: " + ec.message()};
   auto text = path.string();
   constexpr std::string_view deleted = " (deleted)";
-  if (text.size() > deleted.size() && text.ends_with(deleted)) text.resize(text.size() - deleted.size());
+  if (text.size() > deleted.size() && text.ends_with(deleted))
+    text.resize(text.size() - deleted.size());
   return std::filesystem::path(text);
 }
 

@@ -63,8 +63,9 @@ class Updater {
   Result<std::optional<UpdateManifest>> check(std::chrono::milliseconds timeout) const;
   // Downloads the package, verifies it against the public key and replaces the executable. When
   // the executable's folder is not writable (a package-managed install) nothing is downloaded.
-  Result<void> download_and_install(const UpdateManifest& manifest,
-                                    const std::function<void(const DownloadProgress&)>& progress) const;
+  Result<void> download_and_install(
+      const UpdateManifest& manifest,
+      const std::function<void(const DownloadProgress&)>& progress) const;
 
  private:
   UpdaterSettings settings_;

@@ -45,8 +45,9 @@ class UpdaterTest : public ::testing::Test {
             {"notes", "Faster overlays"},
             {"pub_date", "2026-12-01T10:00:00Z"},
             {"platforms",
-             {{kUpdatePlatform, {{"url", server.url("/brindleway-" + version)},
-                                 {"signature", encode_base64(signer.sign(package_))}}}}}};
+             {{kUpdatePlatform,
+               {{"url", server.url("/brindleway-" + version)},
+                {"signature", encode_base64(signer.sign(package_))}}}}}};
   }
 
   Updater updater(std::vector<std::string> endpoints) const {
@@ -64,7 +65,8 @@ Reply json_reply(const Json& value) { return {.status = 200, .body = value.dump(
 
 TEST_F(UpdaterTest, FallsBackToTheSecondEndpointWhenTheFirstIsDown) {
   TestServer server;
-  server.set_handler([&](const RecordedRequest&) { return json_reply(manifest(server, "1.7.0", key_)); });
+  server.set_handler(
+      [&](const RecordedRequest&) { return json_reply(manifest(server, "1.7.0", key_)); });
   std::string down = "https://127.0.0.1:" + std::to_string(closed_port()) + "/updates/latest.json";
   auto found = updater({down, server.url("/updates/latest.json")}).check(std::chrono::seconds(5));
   ASSERT_TRUE(found.ok()) << found.error();
@@ -83,10 +85,12 @@ TEST_F(UpdaterTest, NoContentEndsTheCheck) {
 }
 
 TEST_F(UpdaterTest, AnInvalidManifestFallsBackToTheNextEndpoint) {
-  TestServer broken([](const RecordedRequest&) { return Reply{.status = 200, .body = "not json"}; });
+  TestServer broken(
+      [](const RecordedRequest&) { return Reply{.status = 200, .body = "not json"}; });
   TestServer no_version([](const RecordedRequest&) { return json_reply({{"notes", "x"}}); });
   TestServer good;
-  good.set_handler([&](const RecordedRequest&) { return json_reply(manifest(good, "2.0.0", key_)); });
+  good.set_handler(
+      [&](const RecordedRequest&) { return json_reply(manifest(good, "2.0.0", key_)); });
   auto found = updater({broken.url("/u"), no_version.url("/u"), good.url("/u")})
                    .check(std::chrono::seconds(5));
   ASSERT_TRUE(found.ok()) << found.error();
@@ -104,7 +108,8 @@ TEST_F(UpdaterTest, NoValidManifestAnywhereIsAnError) {
 TEST_F(UpdaterTest, OnlyANewerVersionIsOffered) {
   for (const char* version : {"1.5.9", "1.6.0", "v1.6.0", "1.6.0-beta.1"}) {
     TestServer server;
-    server.set_handler([&](const RecordedRequest&) { return json_reply(manifest(server, version, key_)); });
+    server.set_handler(
+        [&](const RecordedRequest&) { return json_reply(manifest(server, version, key_)); });
     auto found = updater({server.url("/u")}).check(std::chrono::seconds(5));
     ASSERT_TRUE(found.ok()) << version << ": " << found.error();
     EXPECT_FALSE(found->has_value()) << version;
@@ -124,13 +129,20 @@ TEST_F(UpdaterTest, InstallsAVerifiedPackageWithProgressAddingUp) {
   std::optional<std::uint64_t> announced;
   std::uint64_t received = 0;
   int finished = 0;
-  auto installed = updater({server.url("/u")}).download_and_install(*release, [&](const DownloadProgress& p) {
-    switch (p.kind) {
-      case DownloadProgress::Kind::Started: announced = p.content_length; break;
-      case DownloadProgress::Kind::Progress: received += p.chunk_length; break;
-      case DownloadProgress::Kind::Finished: ++finished; break;
-    }
-  });
+  auto installed =
+      updater({server.url("/u")}).download_and_install(*release, [&](const DownloadProgress& p) {
+        switch (p.kind) {
+          case DownloadProgress::Kind::Started:
+            announced = p.content_length;
+            break;
+          case DownloadProgress::Kind::Progress:
+            received += p.chunk_length;
+            break;
+          case DownloadProgress::Kind::Finished:
+            ++finished;
+            break;
+        }
+      });
   ASSERT_TRUE(installed.ok()) << installed.error();
   EXPECT_EQ(announced, package_.size());
   EXPECT_EQ(received, package_.size());
@@ -145,7 +157,8 @@ TEST_F(UpdaterTest, AnUnverifiedPackageIsNeverInstalled) {
   TestServer server([&](const RecordedRequest&) { return Reply{.status = 200, .body = package_}; });
   auto signed_by_stranger = *parse_manifest(manifest(server, "1.7.0", stranger));
   auto changed_after_signing = *parse_manifest(manifest(server, "1.7.0", key_));
-  TestServer tampered([&](const RecordedRequest&) { return Reply{.status = 200, .body = package_ + "!"}; });
+  TestServer tampered(
+      [&](const RecordedRequest&) { return Reply{.status = 200, .body = package_ + "!"}; });
   changed_after_signing.url = tampered.url("/u");
 
   for (const auto* release : {&signed_by_stranger, &changed_after_signing}) {
@@ -165,8 +178,8 @@ TEST_F(UpdaterTest, APackageManagedInstallDownloadsNothing) {
     return Reply{.status = 200, .body = package_};
   });
   auto release = *parse_manifest(manifest(server, "1.7.0", key_));
-  UpdaterSettings settings{{server.url("/u")}, key_.public_key_setting(),
-                           TestServer::certificate_file()};
+  UpdaterSettings settings{
+      {server.url("/u")}, key_.public_key_setting(), TestServer::certificate_file()};
   fs::path asked;
   Updater packaged(settings, *parse_version("1.6.0"), executable_, [&](const fs::path& folder) {
     asked = folder;
@@ -174,7 +187,8 @@ TEST_F(UpdaterTest, APackageManagedInstallDownloadsNothing) {
   });
   auto installed = packaged.download_and_install(release, {});
   ASSERT_FALSE(installed.ok());
-  EXPECT_EQ(installed.error(), "Installed by the system's package manager: update Brindleway with it.");
+  EXPECT_EQ(installed.error(),
+            "Installed by the system's package manager: update Brindleway with it.");
   EXPECT_EQ(asked, dir_);
   EXPECT_EQ(requests, 0);
   EXPECT_EQ(read(executable_), "old executable");
@@ -192,19 +206,25 @@ TEST(FolderWritable, FollowsTheFolderPermissions) {
 }
 
 TEST(UpdaterSettings, ReadsTheConfiguredSection) {
-  Json plugins = {{"updater", {{"endpoints", {"https://a/u", "https://b/u"}}, {"pubkey", "k"}, {"windows", {{"installMode", "passive"}}}}}};
+  Json plugins = {{"updater",
+                   {{"endpoints", {"https://a/u", "https://b/u"}},
+                    {"pubkey", "k"},
+                    {"windows", {{"installMode", "passive"}}}}}};
   auto settings = read_updater_settings(plugins);
   ASSERT_TRUE(settings.ok());
   EXPECT_EQ(settings->endpoints, (std::vector<std::string>{"https://a/u", "https://b/u"}));
-  EXPECT_EQ(read_updater_settings(Json::object()).error(), "Updater does not have any endpoints set.");
-  EXPECT_EQ(read_updater_settings({{"updater", {{"endpoints", {"https://a/u"}}}}}).error(), "missing field `pubkey`");
+  EXPECT_EQ(read_updater_settings(Json::object()).error(),
+            "Updater does not have any endpoints set.");
+  EXPECT_EQ(read_updater_settings({{"updater", {{"endpoints", {"https://a/u"}}}}}).error(),
+            "missing field `pubkey`");
 }
 
 TEST(Manifest, TopLevelAndPlatformForms) {
   auto top = parse_manifest({{"version", "1.7.0"}, {"url", "https://x/p"}, {"signature", "s"}});
   ASSERT_TRUE(top.ok());
   EXPECT_EQ(top->url, "https://x/p");
-  auto other_platform = parse_manifest({{"version", "1.7.0"}, {"platforms", {{"windows-x86_64", Json::object()}}}});
+  auto other_platform =
+      parse_manifest({{"version", "1.7.0"}, {"platforms", {{"windows-x86_64", Json::object()}}}});
   EXPECT_FALSE(other_platform.ok());
   auto no_url = parse_manifest({{"version", "1.7.0"}});
   ASSERT_TRUE(no_url.ok());

@@ -35,7 +35,8 @@ bool valid_identifiers(std::string_view s) {
     auto part = s.substr(start, end - start);
     if (part.empty()) return false;
     for (char c : part) {
-      bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+      bool ok =
+          (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
       if (!ok) return false;
     }
     start = end + 1;
@@ -62,7 +63,8 @@ Result<Version> parse_version(std::string_view text) {
   std::string_view rest = text;
   if (auto plus = rest.find('+'); plus != std::string_view::npos) {
     v.build = std::string(rest.substr(plus + 1));
-    if (!valid_identifiers(v.build)) return Err{"invalid build metadata in `" + std::string(text) + "`"};
+    if (!valid_identifiers(v.build))
+      return Err{"invalid build metadata in `" + std::string(text) + "`"};
     rest = rest.substr(0, plus);
   }
   if (auto dash = rest.find('-'); dash != std::string_view::npos) {

@@ -22,9 +22,10 @@ TEST(Version, RejectsMalformed) {
 }
 
 TEST(Version, PrecedenceFollowsSemver) {
-  const char* ordered[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                           "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",      "1.0.0",
-                           "1.6.0",        "1.10.0",        "2.0.0"};
+  const char* ordered[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                           "1.0.0-beta",  "1.0.0-beta.2",  "1.0.0-beta.11",
+                           "1.0.0-rc.1",  "1.0.0",         "1.6.0",
+                           "1.10.0",      "2.0.0"};
   for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
     auto a = *parse_version(ordered[i]);
     auto b = *parse_version(ordered[i + 1]);

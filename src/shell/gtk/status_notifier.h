@@ -12,7 +12,8 @@
 
 #include "shell/events.h"
 
-// NOLINTNEXTLINE(bugprone-reserved-identifier): forward declaration of the C library's own struct tag
+// A forward declaration of the C library's own struct tag:
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 typedef struct _DbusmenuServer DbusmenuServer;
 
 namespace bw::shell::gtk {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "shell/gtk/status_notifier.h"
 #include "shell/events.h"
+#include "shell/gtk/status_notifier.h"
 
 namespace bw::shell::gtk {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "shell/core/assets.h"
-#include "shell/gtk/backend.h"
 #include "shell/core/bridge.h"
+#include "shell/gtk/backend.h"
 
 namespace bw::shell::gtk {
 

@@ -10,7 +10,8 @@
 #include "shell/shell.h"
 
 // Xlib's Display, kept out of this header (its macros clash with C++ names).
-// NOLINTNEXTLINE(bugprone-reserved-identifier): forward declaration of the C library's own struct tag
+// A forward declaration of the C library's own struct tag:
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 struct _XDisplay;
 
 namespace bw::shell::gtk {

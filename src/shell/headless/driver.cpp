@@ -1,5 +1,6 @@
 // The JSON-lines driver of brindleway-headless: page calls, input state and window closes come in
-// on standard input; answers, events, window operations and the exit code go out on standard output.
+// on standard input; answers, events, window operations and the exit code go out on standard
+// output.
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -47,7 +48,8 @@ void report_error(const std::string& text) {
 void handle_line(headless::HeadlessBackend& backend, const std::string& line) {
   auto parsed = parse_json_bounded(line);
   if (!parsed || !parsed->value.is_object()) {
-    if (line.find_first_not_of(" \t\r") != std::string::npos) report_error("not a JSON object: " + line);
+    if (line.find_first_not_of(" \t\r") != std::string::npos)
+      report_error("not a JSON object: " + line);
     return;
   }
   Json& msg = parsed->value;
@@ -103,7 +105,8 @@ void handle_line(headless::HeadlessBackend& backend, const std::string& line) {
       auto button = (*it)["click"].get<std::string>();
       TrayIconEvent event;
       event.button = button == "right" ? MouseButton::Right : MouseButton::Left;
-      event.state = it->value("state", std::string("up")) == "down" ? ButtonState::Down : ButtonState::Up;
+      event.state =
+          it->value("state", std::string("up")) == "down" ? ButtonState::Down : ButtonState::Up;
       backend.tray_icon(event);
     }
   }
@@ -115,8 +118,9 @@ void handle_line(headless::HeadlessBackend& backend, const std::string& line) {
 }  // namespace
 
 std::unique_ptr<Backend> make_default_backend(const std::vector<std::string>&) {
-  auto backend = std::make_unique<headless::HeadlessBackend>(
-      [](const Json& line) { std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl; });
+  auto backend = std::make_unique<headless::HeadlessBackend>([](const Json& line) {
+    std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl;
+  });
   auto* raw = backend.get();
   // The reader lives as long as the process; the program ends with std::_Exit, not by joining.
   std::thread([raw] {

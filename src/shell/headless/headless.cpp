@@ -126,7 +126,8 @@ class HeadlessBackend::Win : public NativeWindow {
 };
 
 Result<void> HeadlessBackend::change(Win& window, const char* op,
-                                     const std::function<void(WindowState&)>& apply, const Json& extra) {
+                                     const std::function<void(WindowState&)>& apply,
+                                     const Json& extra) {
   {
     std::lock_guard lock(mu_);
     apply(window.state);

@@ -26,8 +26,9 @@ class MinisignKey {
   }
 
   // A signature file's text; `prehashed` selects "ED" (BLAKE2b-512 of the data) over legacy "Ed".
-  std::string sign(std::string_view data, bool prehashed = true,
-                   const std::string& trusted_comment = "timestamp:1700000000\tfile:brindleway") const {
+  std::string sign(
+      std::string_view data, bool prehashed = true,
+      const std::string& trusted_comment = "timestamp:1700000000\tfile:brindleway") const {
     std::array<unsigned char, crypto_sign_BYTES> sig{};
     if (prehashed) {
       std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
