@@ -1,9 +1,9 @@
 // The notification-area icon on Windows (Shell_NotifyIconW, version 4), with its menu.
 //
-// The icon reports its mouse events to the spec's handler: presses and releases of each button,
-// double clicks and moves. The menu opens on the system's context-menu request (a right click,
-// or Shift+F10 and the menu key from the keyboard), and on a left release only when the spec
-// asks for a menu on a left click. When Explorer restarts, the icon is added again.
+// The icon reports its mouse events to the `TraySpec`'s icon handler: presses and releases of each
+// button, double clicks and moves. The menu opens on the system's context-menu request (a right
+// click, or Shift+F10 and the menu key from the keyboard), and on a left release only when the
+// `TraySpec` asks for a menu on a left click. When Explorer restarts, the icon is added again.
 #pragma once
 
 #include <windows.h>
@@ -17,7 +17,7 @@ namespace bw::shell::win32 {
 
 class TrayIcon {
  public:
-  // Adds the icon; its events and menu choices reach the spec's handlers on the thread that
+  // Adds the icon; its events and menu choices reach the `TraySpec`'s handlers on the thread that
   // created it, which must run a message loop.
   static Result<std::unique_ptr<TrayIcon>> create(TraySpec spec);
   ~TrayIcon();  // removes the icon
