@@ -14,7 +14,6 @@ Result<void> build_tray(const Shell& shell, const shell::AppHandle& app) {
   spec.menu = {{"open", "Open Brindleway", true, std::nullopt},
                {"quit", "Quit", true, std::nullopt}};
   spec.menu_on_left_click = false;
-  spec.activate_item = "open";  // as a left click on an icon that reports its clicks
   spec.on_menu = [app](const std::string& item_id) { on_tray_menu_event(app, item_id); };
   spec.on_icon = [app](const shell::TrayIconEvent& event) { on_tray_icon_event(app, event); };
   if (auto built = app.create_tray(std::move(spec)); !built) return built;

@@ -33,10 +33,6 @@ struct TraySpec {
   std::optional<Icon> image;
   std::vector<MenuItem> menu;
   bool menu_on_left_click = true;
-  // The menu item that the icon's own activation runs where the tray has no clicks to report (a
-  // StatusNotifier host, whose item offers a secondary activation, the middle click); the host
-  // itself decides what a left click does there, and most open the menu.
-  std::optional<std::string> activate_item;
   // Handlers run on the loop thread; they capture the application handle they need.
   std::function<void(const std::string& item_id)> on_menu;
   std::function<void(const TrayIconEvent&)> on_icon;
