@@ -1,6 +1,6 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { InsightsCard, type InsightsCardProps } from "../src/profile/insights";
 import {
   deathDots,
@@ -11,31 +11,16 @@ import {
 import { statsBaseUrl } from "../src/shared/statsApi";
 import type { Insights } from "../src/shared/statsTypes";
 import {
-  type Mounted,
   click,
   deferredAnswer,
-  mount,
+  eachTestApart,
   segment,
   serveStats,
   settle,
   tabData,
 } from "./support/tabs";
 
-let hour = 0;
-let page: Mounted | undefined;
-
-beforeEach(() => {
-  // Past the statistics cache's lifetime, so no pool answer carries over between tests.
-  vi.useFakeTimers({ toFake: ["Date"] });
-  vi.setSystemTime(Date.UTC(2026, 2, 1) + ++hour * 3_600_000);
-});
-
-afterEach(() => {
-  page?.unmount();
-  page = undefined;
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+const tab = eachTestApart(Date.UTC(2026, 2, 1));
 
 const riotId = "Faker#KR1";
 const insightsPath = "/api/insights?riotId=Faker%23KR1";
@@ -72,7 +57,7 @@ async function open(
   fields: Partial<InsightsCardProps> = {},
 ) {
   const served = serveStats(statsBaseUrl(), routes);
-  page = mount(<InsightsCard {...props(fields)} />);
+  const page = tab.mount(<InsightsCard {...props(fields)} />);
   await settle();
   return { root: page.root, paths: served.paths };
 }
@@ -210,7 +195,7 @@ describe("InsightsCard", () => {
       "/api/insights?riotId=B%232": first.answer,
       "/api/insights?riotId=C%233": second.answer,
     });
-    page = mount(<InsightsCard {...props({ riotId: "A#1" })} />);
+    const page = tab.mount(<InsightsCard {...props({ riotId: "A#1" })} />);
     await settle();
     const root = page.root;
     const show = (id: string) =>
@@ -299,7 +284,7 @@ describe("the Pool view", () => {
     expect(text(root, ".insights > p")).toBe(
       "Ahri doesn't have a clearly losing matchup in this role right now.",
     );
-    page?.unmount();
+    tab.unmount();
     const noPicks = { status: 200, body: { ...pool, picks: [] } };
     const { root: again } = await open({ [poolPath]: noPicks });
     await click(segment(again, "Pool"));

@@ -1,33 +1,18 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { type PatchChange, PatchNotesTab, WinRateChange } from "../src/main/patchNotes";
 import { formatPercent1 } from "../src/shared/numberFormats";
 import { statsBaseUrl } from "../src/shared/statsApi";
 import {
-  type Mounted,
   click,
   deferredAnswer,
-  mount,
+  eachTestApart,
   segment,
   serveStats,
   settle,
   tabData,
 } from "./support/tabs";
 
-let hour = 0;
-let page: Mounted | undefined;
-
-beforeEach(() => {
-  // Each test starts past the statistics cache's lifetime, so no answer carries over.
-  vi.useFakeTimers({ toFake: ["Date"] });
-  vi.setSystemTime(Date.UTC(2026, 1, 1) + ++hour * 3_600_000);
-});
-
-afterEach(() => {
-  page?.unmount();
-  page = undefined;
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+const tab = eachTestApart(Date.UTC(2026, 1, 1));
 
 function change(name: string, fields: Partial<PatchChange> = {}): PatchChange {
   return { name, verdict: "buff", summary: `${name} got changes.`, details: [], ...fields };
@@ -54,7 +39,7 @@ const report = {
 
 async function open(answer: Parameters<typeof serveStats>[1][string]) {
   serveStats(statsBaseUrl(), { "/api/patch": answer });
-  page = mount(<PatchNotesTab data={tabData()} />);
+  const page = tab.mount(<PatchNotesTab data={tabData()} />);
   await settle();
   return page.root;
 }
@@ -117,7 +102,7 @@ describe("WinRateChange", () => {
       "",
     ],
   ])("%s", async (_name, winRate, classes, text, boldClass) => {
-    page = mount(<WinRateChange winRate={winRate} />);
+    const page = tab.mount(<WinRateChange winRate={winRate} />);
     const line = page.root.firstElementChild!;
     expect(line.className).toBe(classes);
     expect(line.textContent).toBe(text);

@@ -1,33 +1,18 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { TierListTab } from "../src/main/tierList";
 import type { ChampionStatsRow } from "../src/shared/statsTypes";
 import { statsBaseUrl } from "../src/shared/statsApi";
 import {
-  type Mounted,
   click,
   deferredAnswer,
-  mount,
+  eachTestApart,
   segment,
   serveStats,
   settle,
   tabData,
 } from "./support/tabs";
 
-let hour = 0;
-let page: Mounted | undefined;
-
-beforeEach(() => {
-  // Each test starts past the statistics cache's lifetime, so no answer carries over.
-  vi.useFakeTimers({ toFake: ["Date"] });
-  vi.setSystemTime(Date.UTC(2026, 0, 1) + ++hour * 3_600_000);
-});
-
-afterEach(() => {
-  page?.unmount();
-  page = undefined;
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+const tab = eachTestApart(Date.UTC(2026, 0, 1));
 
 function row(championId: number, position: string, games: number, wins: number): ChampionStatsRow {
   return { championId, position, games, wins, winRate: wins / games, pickRate: 0.1, banRate: 0.04 };
@@ -45,7 +30,7 @@ const ok = (body: unknown) => ({ status: 200, body });
 
 async function open(routes: Parameters<typeof serveStats>[1]) {
   const server = serveStats(statsBaseUrl(), routes);
-  page = mount(<TierListTab data={tabData()} />);
+  const page = tab.mount(<TierListTab data={tabData()} />);
   await settle();
   return { server, root: page.root };
 }

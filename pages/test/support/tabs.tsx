@@ -2,7 +2,7 @@
 // serving statistics answers through a stand-in fetch.
 import { type ComponentChild, render } from "preact";
 import { act } from "preact/test-utils";
-import { vi } from "vitest";
+import { afterEach, beforeEach, vi } from "vitest";
 import type { ChampionData, StaticData } from "../../src/shared/staticData";
 import { type FetchAnswer, fetchRoutes } from "./fetchRoutes";
 
@@ -79,4 +79,36 @@ export function deferredAnswer() {
       resolve = (body) => r(new Response(JSON.stringify(body), { status: 200 }));
     });
   return { answer, resolve: (body: unknown) => resolve(body) };
+}
+
+/**
+ * Keeps the tests of a file apart: each runs on a fake Date an hour past the one before (from
+ * `start`), beyond the statistics cache's lifetime, so no answer carries over; after each, the
+ * page it mounted is unmounted and the stand-in fetch removed.
+ */
+export function eachTestApart(start: number) {
+  let hour = 0;
+  let page: Mounted | undefined;
+  const unmount = () => {
+    page?.unmount();
+    page = undefined;
+  };
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(start + ++hour * 3_600_000);
+  });
+  afterEach(() => {
+    unmount();
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+  return {
+    /** Mounts the test's page in place of the one it mounted before. */
+    mount(node: ComponentChild): Mounted {
+      unmount();
+      page = mount(node);
+      return page;
+    },
+    unmount,
+  };
 }
