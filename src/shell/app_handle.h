@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "shell/autostart.h"
 #include "shell/context.h"
 #include "shell/events.h"
 #include "shell/input.h"
-#include "shell/result.h"
 #include "shell/states.h"
 #include "shell/window.h"
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "shell/commands.h"
 #include "shell/context.h"
 #include "shell/events.h"
 #include "shell/geometry.h"
 #include "shell/input.h"
-#include "shell/result.h"
 
 namespace bw::shell {
 

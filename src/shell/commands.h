@@ -10,9 +10,9 @@
 #include <string_view>
 #include <variant>
 
+#include "base/result.h"
 #include "json/json.h"
 #include "shell/context.h"
-#include "shell/result.h"
 
 namespace bw::shell {
 
@@ -50,6 +50,9 @@ struct Invocation {
 
 // "invalid args `{key}` for command `{command}`: {reason}".
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
+
+// The refusal of a command call whose arguments nest too deep to be read.
+std::string too_deep_args(std::string_view command);
 
 // The JSON value a page sent under `key`: nullptr when the key is absent and `optional` is set.
 // Fails (with the bare reason) on a bytes payload or a missing required key.

@@ -9,7 +9,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "shell/result.h"
+#include "base/result.h"
 #include "shell/system.h"
 
 namespace bw::shell {

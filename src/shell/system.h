@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/result.h"
+#include "base/result.h"
 
 namespace bw::shell {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "shell/context.h"
 #include "shell/geometry.h"
-#include "shell/result.h"
 
 namespace bw::shell {
 

@@ -12,7 +12,6 @@
 #include "net/net.h"
 #include "overlay/overlay.h"
 #include "panel_pos/panel_pos.h"
-#include "shell/core/json_limits.h"
 #include "text/text.h"
 
 namespace {
@@ -59,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   switch (data[0] % 4) {
     case 0: {  // page arguments, as the bridge parses them
-      auto parsed = bw::shell::parse_json_bounded(input);
+      auto parsed = bw::json::parse_json_bounded(input);
       if (parsed && !parsed->too_deep && parsed->value.is_object()) {
         read_arguments(std::move(parsed->value));
       }

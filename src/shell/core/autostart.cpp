@@ -5,7 +5,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "shell/core/files.h"
+#include "base/files.h"
 #include "shell/shell.h"
 
 namespace bw::shell {
@@ -101,7 +101,7 @@ Result<std::filesystem::path> Autostart::entry_path() const {
 Result<bool> Autostart::is_enabled() const {
   auto path = entry_path();
   if (!path) return Err{path.error()};
-  auto text = read_regular_file(*path, kMaxEntryBytes);
+  auto text = base::read_regular_file(*path, kMaxEntryBytes);
   if (!text) return false;
   // An entry that the user turned off in the desktop's settings stays off.
   return !has_entry_value(*text, "Hidden", "true") &&

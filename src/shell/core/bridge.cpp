@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "shell/core/json_limits.h"
+#include "json/json.h"
+#include "shell/commands.h"
 
 namespace bw::shell {
 
@@ -72,8 +73,8 @@ Result<std::string> ipc_command(std::string_view uri) {
 Result<std::variant<Json, Bytes>> ipc_payload(std::string_view command, const Bytes& body) {
   using Payload = std::variant<Json, Bytes>;
   if (body.empty()) return Payload(Json::object());
-  auto parsed =
-      parse_json_bounded(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+  auto parsed = json::parse_json_bounded(
+      std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
   if (parsed && parsed->too_deep) return Err{too_deep_args(command)};
   if (parsed && parsed->value.is_object()) return Payload(std::move(parsed->value));
   return Payload(body);

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/result.h"
 #include "shell/context.h"
-#include "shell/result.h"
 
 namespace bw::shell {
 

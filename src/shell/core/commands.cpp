@@ -8,6 +8,10 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
          "`: " + std::string(reason);
 }
 
+std::string too_deep_args(std::string_view command) {
+  return "the arguments of command " + std::string(command) + " are " + json::too_deep_text();
+}
+
 Result<const Json*> page_value(const Invocation& call, std::string_view key, bool optional) {
   const auto* args = std::get_if<Json>(&call.payload);
   if (!args) {

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "shell/core/files.h"
+#include "base/files.h"
 
 namespace bw::shell {
 
@@ -12,7 +12,7 @@ namespace {
 // environment longer than that is cut, which only the first word or a variable past it loses.
 std::string read_proc_file(const std::filesystem::path& path) {
   constexpr std::size_t kMax = 256 * 1024;
-  auto text = read_regular_file(path, kMax);
+  auto text = base::read_regular_file(path, kMax);
   return text.value_or("");
 }
 

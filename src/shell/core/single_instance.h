@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/result.h"
+#include "base/result.h"
 
 namespace bw::shell::single_instance {
 

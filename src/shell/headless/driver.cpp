@@ -5,7 +5,8 @@
 #include <iostream>
 #include <thread>
 
-#include "shell/core/json_limits.h"
+#include "json/json.h"
+#include "shell/commands.h"
 #include "shell/headless/headless.h"
 
 namespace bw::shell {
@@ -46,7 +47,7 @@ void report_error(const std::string& text) {
 }
 
 void handle_line(headless::HeadlessBackend& backend, const std::string& line) {
-  auto parsed = parse_json_bounded(line);
+  auto parsed = json::parse_json_bounded(line);
   if (!parsed || !parsed->value.is_object()) {
     if (line.find_first_not_of(" \t\r") != std::string::npos)
       report_error("not a JSON object: " + line);
@@ -70,7 +71,7 @@ void handle_line(headless::HeadlessBackend& backend, const std::string& line) {
     backend.call(std::move(id), call.value("window", std::string("main")), command,
                  std::move(payload));
   } else if (parsed->too_deep) {
-    report_error(too_deep_text());
+    report_error(json::too_deep_text());
     return;
   }
   if (auto it = msg.find("input"); it != msg.end() && it->is_object()) {

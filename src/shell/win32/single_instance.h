@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "base/result.h"
 #include "shell/core/single_instance.h"
-#include "shell/result.h"
 
 namespace bw::shell::win32 {
 

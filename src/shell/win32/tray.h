@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "shell/result.h"
+#include "base/result.h"
 #include "shell/shell.h"
 
 namespace bw::shell::win32 {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/result.h"
 #include "shell/backend.h"
-#include "shell/result.h"
 #include "shell/shell.h"
 
 namespace bw::shell::win32 {
