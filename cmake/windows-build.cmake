@@ -49,5 +49,6 @@ endfunction()
 include(src/config/resources.cmake)
 enable_language(RC)
 
+include(src/text/windows.cmake)
 add_subdirectory(src/shell/win32)
 include(src/net/windows.cmake)

@@ -9,29 +9,17 @@
 #include <mutex>
 
 #include "net/net.h"
-#include "shell/win32/text.h"
+#include "text/text_win32.h"
 
 namespace bw::net {
 
 namespace {
 
-using shell::win32::narrow;
-using shell::win32::widen;
-
 // WinHTTP's wording of its error codes, which live in winhttp.dll rather than the system.
 std::string winhttp_message(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text(buffer ? buffer : L"", length);
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.')) {
-    text.pop_back();
-  }
-  return (text.empty() ? std::string("WinHTTP error") : narrow(text)) + " (" +
-         std::to_string(code) + ")";
+  const std::string message = text::system_message(code, GetModuleHandleW(L"winhttp.dll"));
+  return (message.empty() ? std::string("WinHTTP error") : message) + " (" + std::to_string(code) +
+         ")";
 }
 
 std::string base64(std::string_view bytes) {
@@ -95,8 +83,8 @@ void read_head(Exchange& x) {
                       WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
   std::lock_guard lock(x.mu);
   x.status = static_cast<long>(status);
-  x.reason = narrow(query_header(x.request, WINHTTP_QUERY_STATUS_TEXT).value_or(L""));
-  x.content_type = narrow(query_header(x.request, WINHTTP_QUERY_CONTENT_TYPE).value_or(L""));
+  x.reason = text::narrow(query_header(x.request, WINHTTP_QUERY_STATUS_TEXT).value_or(L""));
+  x.content_type = text::narrow(query_header(x.request, WINHTTP_QUERY_CONTENT_TYPE).value_or(L""));
   x.head = true;
 }
 
@@ -189,7 +177,7 @@ HttpClient::~HttpClient() = default;
 Result<std::shared_ptr<HttpClient>> HttpClient::create(ClientOptions options) {
   auto pool = std::make_unique<Pool>();
   // No proxy, as on Linux: the clients talk to the machine itself or to the program's services.
-  const std::wstring agent = L"Brindleway/" + widen(BW_VERSION);
+  const std::wstring agent = L"Brindleway/" + text::widen(BW_VERSION);
   pool->session = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                               WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
   if (!pool->session)
@@ -210,7 +198,7 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
     return SendError{0, "error sending request for " + request.url + ": " + detail};
   };
 
-  std::wstring url = widen(request.url);
+  std::wstring url = text::widen(request.url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
   parts.dwHostNameLength = static_cast<DWORD>(-1);
@@ -230,8 +218,8 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
   if (!connection.get()) return failed(winhttp_message(GetLastError()));
   const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
   HINTERNET handle = WinHttpOpenRequest(
-      connection.get(), widen(request.method).c_str(), target.c_str(), nullptr, WINHTTP_NO_REFERER,
-      WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0);
+      connection.get(), text::widen(request.method).c_str(), target.c_str(), nullptr,
+      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0);
   if (!handle) return failed(winhttp_message(GetLastError()));
 
   auto x = std::make_shared<Exchange>();
@@ -250,13 +238,13 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
   std::wstring headers;
   bool has_content_type = false;
   for (const auto& [name, value] : request.headers) {
-    headers += widen(name) + L": " + widen(value) + L"\r\n";
+    headers += text::widen(name) + L": " + text::widen(value) + L"\r\n";
     has_content_type = has_content_type || equals_ignoring_case(name, "content-type");
   }
   if (request.body && !has_content_type) headers += L"Content-Type: application/json\r\n";
   if (request.basic_auth) {
     headers += L"Authorization: Basic " +
-               widen(base64(request.basic_auth->first + ":" + request.basic_auth->second)) +
+               text::widen(base64(request.basic_auth->first + ":" + request.basic_auth->second)) +
                L"\r\n";
   }
   // The body goes out while the request is in flight, perhaps after the caller gave up on it:

@@ -4,24 +4,9 @@
 #include <string>
 
 #include "text/text.h"
+#include "text/text_win32.h"
 
 namespace bw::text {
-namespace {
-
-// UTF-16 code units to UTF-8; a lone surrogate becomes U+FFFD, as the system does since Vista.
-std::string wide_to_utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) {
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
-                          nullptr, nullptr);
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string windows1252_to_utf8(std::string_view bytes) {
   std::wstring wide;
@@ -35,7 +20,7 @@ std::string windows1252_to_utf8(std::string_view bytes) {
                             size);
     }
   }
-  return wide_to_utf8(wide);
+  return narrow(wide);
 }
 
 std::string utf16_to_utf8(std::string_view bytes, ByteOrder order) {
@@ -47,7 +32,7 @@ std::string utf16_to_utf8(std::string_view bytes, ByteOrder order) {
     wide.push_back(static_cast<wchar_t>(order == ByteOrder::Little ? first | (second << 8)
                                                                    : (first << 8) | second));
   }
-  std::string out = wide_to_utf8(wide);
+  std::string out = narrow(wide);
   if (bytes.size() % 2 != 0) append_utf8(out, kReplacement);  // a cut unit at the end
   return out;
 }

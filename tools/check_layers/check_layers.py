@@ -42,10 +42,7 @@ OTHER_BUILD: set[str] = {"shell/win32"}
 
 # Includes that may run against the floors for now, each with the reason; one that is no longer
 # needed is an error, so the list only shrinks.
-ALLOWED: dict[tuple[str, str], str] = {
-    ("net/net_win32.cpp", "shell/win32/text.h"):
-        "UTF-16 and system error texts of the Windows API, until they move below net",
-}
+ALLOWED: dict[tuple[str, str], str] = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}

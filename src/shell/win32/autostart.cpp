@@ -3,7 +3,8 @@
 #include <windows.h>
 
 #include "shell/shell.h"
-#include "shell/win32/text.h"
+#include "shell/win32/command_line.h"
+#include "text/text_win32.h"
 
 namespace bw::shell {
 
@@ -29,7 +30,7 @@ Autostart::Autostart(std::string name, std::vector<std::string> args)
     : name_(std::move(name)), args_(std::move(args)) {}
 
 Result<bool> Autostart::is_enabled() const {
-  const std::wstring name = win32::widen(name_);
+  const std::wstring name = text::widen(name_);
   DWORD size = 0;
   const LSTATUS status =
       RegGetValueW(HKEY_CURRENT_USER, kRunKey, name.c_str(),
@@ -37,7 +38,7 @@ Result<bool> Autostart::is_enabled() const {
   // No value, or one of another type (which Windows would not run): no entry.
   if (status == ERROR_FILE_NOT_FOUND || status == ERROR_UNSUPPORTED_TYPE) return false;
   if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) {
-    return Err{win32::error_text("cannot read the startup entry", static_cast<DWORD>(status))};
+    return Err{text::error_text("cannot read the startup entry", static_cast<DWORD>(status))};
   }
   // An entry that the user turned off in Windows' settings stays off.
   return !turned_off_by_user(name);
@@ -45,7 +46,7 @@ Result<bool> Autostart::is_enabled() const {
 
 Result<void> Autostart::enable() const {
   std::vector<std::wstring> words{win32::executable_path()};
-  for (const auto& arg : args_) words.push_back(win32::widen(arg));
+  for (const auto& arg : args_) words.push_back(text::widen(arg));
   // The program's path is always quoted: Windows would try "C:\Program" for a bare one.
   std::wstring line = L"\"" + words.front() + L"\"";
   words.erase(words.begin());
@@ -55,23 +56,23 @@ Result<void> Autostart::enable() const {
   LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE,
                                    nullptr, &key, nullptr);
   if (status != ERROR_SUCCESS) {
-    return Err{win32::error_text("cannot open the startup entries", static_cast<DWORD>(status))};
+    return Err{text::error_text("cannot open the startup entries", static_cast<DWORD>(status))};
   }
-  const std::wstring name = win32::widen(name_);
+  const std::wstring name = text::widen(name_);
   status = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
                           static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
   if (status != ERROR_SUCCESS) {
-    return Err{win32::error_text("cannot write the startup entry", static_cast<DWORD>(status))};
+    return Err{text::error_text("cannot write the startup entry", static_cast<DWORD>(status))};
   }
   return {};
 }
 
 Result<void> Autostart::disable() const {
-  const std::wstring name = win32::widen(name_);
+  const std::wstring name = text::widen(name_);
   const LSTATUS status = RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, name.c_str());
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
-    return Err{win32::error_text("cannot remove the startup entry", static_cast<DWORD>(status))};
+    return Err{text::error_text("cannot remove the startup entry", static_cast<DWORD>(status))};
   }
   return {};
 }

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "shell/shell.h"
-#include "shell/win32/text.h"
+#include "shell/win32/command_line.h"
 
 namespace bw::shell {
 namespace {

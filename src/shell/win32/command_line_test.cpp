@@ -1,6 +1,8 @@
-#include "shell/win32/text.h"
+#include "shell/win32/command_line.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 namespace bw::shell::win32 {
@@ -34,19 +36,6 @@ TEST(CommandLine, PlainArgumentsStayBare) {
   EXPECT_EQ(quote_arg(L"--hidden"), L"--hidden");
   EXPECT_EQ(quote_arg(L"C:\\x\\"), L"C:\\x\\");
   EXPECT_EQ(quote_arg(L""), L"\"\"");
-}
-
-TEST(Text, Utf8AndUtf16RoundTrip) {
-  const std::string text = "League of Legends (TM) Client · Zoë 日本 🐉";
-  EXPECT_EQ(narrow(widen(text)), text);
-  EXPECT_EQ(widen("\xff"), L"\xfffd");
-}
-
-TEST(Text, ErrorTextsNameTheFailureAndTheCode) {
-  const std::string text = error_text("cannot open x", ERROR_FILE_NOT_FOUND);
-  EXPECT_TRUE(text.starts_with("cannot open x: ")) << text;
-  EXPECT_TRUE(text.ends_with(" (2)")) << text;
-  EXPECT_GT(text.size(), std::string("cannot open x:  (2)").size()) << text;
 }
 
 }  // namespace

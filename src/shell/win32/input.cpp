@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "shell/win32/text.h"
+#include "text/text_win32.h"
 
 namespace bw::shell::win32 {
 
@@ -40,7 +40,7 @@ std::optional<std::string> Win32Input::foreground_title() const {
   std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
   const int copied = GetWindowTextW(window, title.data(), length + 1);
   title.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-  return narrow(title);
+  return text::narrow(title);
 }
 
 std::optional<Point> Win32Input::cursor() const {

@@ -4,15 +4,15 @@
 #include <cstdio>
 
 #include "shell/win32/single_instance.h"
-#include "shell/win32/text.h"
+#include "text/text_win32.h"
 
 int wmain(int argc, wchar_t** argv) {
   using namespace bw::shell::win32;
   if (argc < 2) return 2;
   Launch launch;
-  for (int i = 2; i < argc; ++i) launch.args.push_back(narrow(argv[i]));
+  for (int i = 2; i < argc; ++i) launch.args.push_back(bw::text::narrow(argv[i]));
   launch.cwd = "C:\\probe";
-  auto claim = claim_instance(narrow(argv[1]), launch, nullptr);
+  auto claim = claim_instance(bw::text::narrow(argv[1]), launch, nullptr);
   if (!claim) {
     std::fprintf(stderr, "%s\n", claim.error().c_str());
     return 2;

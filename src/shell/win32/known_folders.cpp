@@ -6,7 +6,7 @@
 #include <shlobj.h>
 
 #include "shell/shell.h"
-#include "shell/win32/text.h"
+#include "text/text_win32.h"
 
 namespace bw::shell {
 
@@ -17,8 +17,8 @@ Result<std::filesystem::path> known_folder(const KNOWNFOLDERID& id, std::string_
   const HRESULT hr = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
   if (FAILED(hr) || !path) {
     if (path) CoTaskMemFree(path);
-    return Err{win32::error_text(std::string("cannot find the ") + std::string(what),
-                                 static_cast<DWORD>(hr))};
+    return Err{text::error_text(std::string("cannot find the ") + std::string(what),
+                                static_cast<DWORD>(hr))};
   }
   std::filesystem::path out(path);
   CoTaskMemFree(path);

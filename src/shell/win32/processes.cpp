@@ -5,7 +5,7 @@
 #include <tlhelp32.h>
 
 #include "shell/core/processes.h"
-#include "shell/win32/text.h"
+#include "text/text_win32.h"
 
 namespace bw::shell {
 
@@ -49,7 +49,7 @@ std::vector<ProcessInfo> list_processes() {
     info.exe = image_path(entry.th32ProcessID);
     // The snapshot's name is the executable's file name; the full path's is the same when known.
     info.name =
-        info.exe ? win32::narrow(info.exe->filename().wstring()) : win32::narrow(entry.szExeFile);
+        info.exe ? text::narrow(info.exe->filename().wstring()) : text::narrow(entry.szExeFile);
     out.push_back(std::move(info));
   }
   CloseHandle(snapshot);

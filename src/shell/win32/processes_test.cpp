@@ -4,6 +4,7 @@
 
 #include "lcu/lcu.h"
 #include "shell/win32/test_support.h"
+#include "text/text_win32.h"
 
 namespace bw::shell {
 namespace {
@@ -46,7 +47,7 @@ TEST(Processes, TheListHoldsThisProcessWithItsPath) {
   for (const auto& process : list_processes()) {
     if (process.exe && std::filesystem::equivalent(*process.exe, own)) {
       seen = true;
-      EXPECT_EQ(process.name, win32::narrow(own.filename().wstring()));
+      EXPECT_EQ(process.name, text::narrow(own.filename().wstring()));
     }
   }
   EXPECT_TRUE(seen);

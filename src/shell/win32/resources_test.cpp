@@ -6,8 +6,9 @@
 
 #include <map>
 
+#include "shell/win32/command_line.h"
 #include "shell/win32/icon.h"
-#include "shell/win32/text.h"
+#include "text/text_win32.h"
 
 namespace bw::shell::win32 {
 namespace {
@@ -63,11 +64,11 @@ TEST_F(VersionInfo, TheTextsSayThreeComponents) {
                                                          {L"FileVersion", L"1.6.0"},
                                                          {L"ProductName", L"Brindleway"},
                                                          {L"ProductVersion", L"1.6.0"}};
-  for (const auto& [key, value] : expected) EXPECT_EQ(text(key), value) << narrow(key);
+  for (const auto& [key, value] : expected) EXPECT_EQ(text(key), value) << text::narrow(key);
   // The same as the build's version, which the configuration and the pages carry.
-  EXPECT_EQ(text(L"FileVersion"), widen(BW_VERSION));
+  EXPECT_EQ(text(L"FileVersion"), text::widen(BW_VERSION));
   for (const wchar_t* absent : {L"LegalCopyright", L"OriginalFilename", L"InternalName"}) {
-    EXPECT_EQ(text(absent), std::nullopt) << narrow(absent);
+    EXPECT_EQ(text(absent), std::nullopt) << text::narrow(absent);
   }
   WORD* translation = nullptr;
   UINT length = 0;

@@ -1,5 +1,8 @@
 #include "shell/win32/single_instance.h"
 
+#include "shell/shell.h"
+#include "text/text_win32.h"
+
 // After windows.h, which they need.
 #include <sddl.h>
 
@@ -7,9 +10,6 @@
 #include <optional>
 #include <system_error>
 #include <vector>
-
-#include "shell/shell.h"
-#include "shell/win32/text.h"
 
 namespace bw::shell::win32 {
 
@@ -40,18 +40,18 @@ class Handle {
 Result<std::wstring> user_sid() {
   HANDLE raw = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) {
-    return Err{last_error_text("cannot read this process's user")};
+    return Err{text::last_error_text("cannot read this process's user")};
   }
   Handle token(raw);
   DWORD size = 0;
   GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
   std::vector<BYTE> buffer(size ? size : 1);
   if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) {
-    return Err{last_error_text("cannot read this process's user")};
+    return Err{text::last_error_text("cannot read this process's user")};
   }
   wchar_t* text = nullptr;
   if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
-    return Err{last_error_text("cannot read this process's user")};
+    return Err{text::last_error_text("cannot read this process's user")};
   }
   std::wstring out(text);
   LocalFree(text);
@@ -78,7 +78,7 @@ std::optional<Launch> decode(std::string_view message) {
     message.remove_prefix(end + 1);
   }
   // Text from another process: kept as valid UTF-8 for the rest of the program.
-  for (auto& word : words) word = narrow(widen(word));
+  for (auto& word : words) word = text::narrow(text::widen(word));
   Launch launch;
   launch.cwd = std::move(words.front());
   launch.args.assign(words.begin() + 1, words.end());
@@ -151,7 +151,7 @@ Result<Handle> create_pipe(const std::wstring& name, bool first) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
                                                             &descriptor, nullptr)) {
-    return Err{last_error_text("cannot protect the instance pipe")};
+    return Err{text::last_error_text("cannot protect the instance pipe")};
   }
   SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
   Handle pipe(CreateNamedPipeW(
@@ -161,7 +161,7 @@ Result<Handle> create_pipe(const std::wstring& name, bool first) {
       64 * 1024, 0, &attributes));
   const DWORD error = GetLastError();
   LocalFree(descriptor);
-  if (!pipe.valid()) return Err{error_text("cannot create the instance pipe", error)};
+  if (!pipe.valid()) return Err{text::error_text("cannot create the instance pipe", error)};
   return Result<Handle>(std::move(pipe));
 }
 
@@ -172,7 +172,7 @@ Result<InstanceNames> instance_names(const std::string& identifier) {
   if (!sid) return Err{sid.error()};
   DWORD session = 0;
   ProcessIdToSessionId(GetCurrentProcessId(), &session);
-  const std::wstring id = widen(identifier);
+  const std::wstring id = text::widen(identifier);
   // "Local\" keeps the mutex in this session; pipe names are machine-wide, so the user and the
   // session are part of it.
   return InstanceNames{L"Local\\" + id + L".instance",
@@ -189,14 +189,14 @@ Result<void> hand_over(const std::wstring& pipe_name, const Launch& launch) {
     const DWORD error = GetLastError();
     // Busy with another launch: wait a little for the pipe to be free.
     if (error == ERROR_PIPE_BUSY) WaitNamedPipeW(pipe_name.c_str(), 100);
-    return Err{error_text("cannot reach the running instance", error)};
+    return Err{text::error_text("cannot reach the running instance", error)};
   }
   DWORD mode = PIPE_READMODE_MESSAGE;
   if (!SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr)) {
-    return Err{last_error_text("cannot reach the running instance")};
+    return Err{text::last_error_text("cannot reach the running instance")};
   }
   if (!write_message(pipe.get(), encode(launch), nullptr)) {
-    return Err{last_error_text("cannot send to the running instance")};
+    return Err{text::last_error_text("cannot send to the running instance")};
   }
   auto answer = read_message(pipe.get(), kAnswer.size(), nullptr);
   if (!answer || *answer != kAnswer) return Err{"the running instance did not answer"};
@@ -213,7 +213,7 @@ Result<InstanceClaim> claim_instance(const std::string& identifier, const Launch
   const auto deadline = std::chrono::steady_clock::now() + wait_for_primary;
   while (true) {
     Handle mutex(CreateMutexW(nullptr, FALSE, names->mutex.c_str()));
-    if (!mutex.valid()) return Err{last_error_text("cannot create the instance mutex")};
+    if (!mutex.valid()) return Err{text::last_error_text("cannot create the instance mutex")};
     if (GetLastError() != ERROR_ALREADY_EXISTS) {
       auto pipe = create_pipe(names->pipe, true);
       // Without a pipe this is still the one instance; later launches cannot hand over.

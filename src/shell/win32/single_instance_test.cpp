@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "shell/win32/test_support.h"
+#include "text/text_win32.h"
 
 namespace bw::shell::win32 {
 namespace {
@@ -45,7 +46,7 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsToTheFirst) {
   ASSERT_TRUE(first->primary);
 
   Child second(testing::own_folder() / "bw_instance_probe.exe",
-               {widen(id), L"--hidden", L"two words", L"Zoë \"quoted\"", L""});
+               {text::widen(id), L"--hidden", L"two words", L"Zoë \"quoted\"", L""});
   ASSERT_TRUE(second.started());
   EXPECT_EQ(second.wait(std::chrono::seconds(60)), 0u);
   ASSERT_TRUE(eventually([&] { return received.count() == 1; }));
@@ -70,7 +71,7 @@ TEST(SingleInstance, TheNextLaunchAfterTheInstanceEndedBecomesTheInstance) {
     auto first = claim_instance(id, {}, nullptr);
     ASSERT_TRUE(first.ok() && first->primary);
   }
-  Child probe(testing::own_folder() / "bw_instance_probe.exe", {widen(id)});
+  Child probe(testing::own_folder() / "bw_instance_probe.exe", {text::widen(id)});
   ASSERT_TRUE(probe.started());
   EXPECT_EQ(probe.wait(std::chrono::seconds(60)), 3u);
 }

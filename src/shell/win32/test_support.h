@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/win32/text.h"
+#include "shell/win32/command_line.h"
 
 namespace bw::shell::win32::testing {
 

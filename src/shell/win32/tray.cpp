@@ -1,12 +1,12 @@
 #include "shell/win32/tray.h"
 
+#include "text/text_win32.h"
+
 // After windows.h, which it needs.
 #include <shellapi.h>
 #include <windowsx.h>
 
 #include <cstring>
-
-#include "shell/win32/text.h"
 
 namespace bw::shell::win32 {
 
@@ -78,14 +78,14 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec) {
     cls.lpszClassName = kTrayClass;
     return RegisterClassExW(&cls);
   }();
-  if (!atom) return Err{last_error_text("cannot register the tray's window class")};
+  if (!atom) return Err{text::last_error_text("cannot register the tray's window class")};
 
   std::unique_ptr<TrayIcon> tray(new TrayIcon(std::move(spec)));
   // A top-level window that is never shown (a message-only window would not hear Explorer's
   // TaskbarCreated broadcast).
   tray->window_ = CreateWindowExW(0, kTrayClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), tray.get());
-  if (!tray->window_) return Err{last_error_text("cannot create the tray's window")};
+  if (!tray->window_) return Err{text::last_error_text("cannot create the tray's window")};
   tray->taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
   if (tray->spec_.image) tray->icon_ = icon_from_rgba(*tray->spec_.image);
   if (auto added = tray->add(); !added) return Err{added.error()};
@@ -110,7 +110,7 @@ Result<void> TrayIcon::add() {
     data.uFlags |= NIF_ICON;
     data.hIcon = icon_;
   }
-  const std::wstring tip = widen(spec_.tooltip).substr(0, std::size(data.szTip) - 1);
+  const std::wstring tip = text::widen(spec_.tooltip).substr(0, std::size(data.szTip) - 1);
   std::wmemcpy(data.szTip, tip.c_str(), tip.size() + 1);
   if (!Shell_NotifyIconW(NIM_ADD, &data)) return Err{"cannot add the tray icon"};
   data.uVersion = NOTIFYICON_VERSION_4;
@@ -189,7 +189,7 @@ void TrayIcon::show_menu(POINT anchor) {
   if (!menu) return;
   for (std::size_t i = 0; i < spec_.menu.size(); ++i) {
     const auto& item = spec_.menu[i];
-    const std::wstring text = widen(item.text);
+    const std::wstring text = text::widen(item.text);
     AppendMenuW(menu, MF_STRING | (item.enabled ? 0 : MF_GRAYED),
                 kFirstCommand + static_cast<UINT>(i), text.c_str());
   }

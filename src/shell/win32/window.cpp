@@ -1,13 +1,13 @@
 #include "shell/win32/window.h"
 
+#include "text/text_win32.h"
+
 // After windows.h, which they need.
 #include <dwmapi.h>
 #include <shellscalingapi.h>
 #include <windowsx.h>
 
 #include <cmath>
-
-#include "shell/win32/text.h"
 
 namespace bw::shell::win32 {
 
@@ -36,7 +36,7 @@ std::optional<Monitor> describe(HMONITOR handle) {
   info.cbSize = sizeof info;
   if (!handle || !GetMonitorInfoW(handle, &info)) return std::nullopt;
   Monitor out;
-  out.name = narrow(info.szDevice);
+  out.name = text::narrow(info.szDevice);
   out.position = {info.rcMonitor.left, info.rcMonitor.top};
   out.size = {static_cast<std::uint32_t>(info.rcMonitor.right - info.rcMonitor.left),
               static_cast<std::uint32_t>(info.rcMonitor.bottom - info.rcMonitor.top)};
@@ -64,7 +64,7 @@ Result<void> register_class() {
     cls.lpszClassName = kWindowClass;
     return RegisterClassExW(&cls);
   }();
-  if (!atom) return Err{last_error_text("cannot register the window class")};
+  if (!atom) return Err{text::last_error_text("cannot register the window class")};
   return {};
 }
 
@@ -104,12 +104,12 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(const WindowConfig& con
   const WindowStyles styles = window_styles(config);
   const auto monitor = primary_monitor();
   const double scale = monitor ? monitor->scale_factor : 1.0;
-  HWND hwnd = CreateWindowExW(styles.ex_style, kWindowClass, widen(config.title).c_str(),
+  HWND hwnd = CreateWindowExW(styles.ex_style, kWindowClass, text::widen(config.title).c_str(),
                               styles.style, CW_USEDEFAULT, CW_USEDEFAULT,
                               static_cast<int>(std::lround(config.width * scale)),
                               static_cast<int>(std::lround(config.height * scale)), nullptr,
                               nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (!hwnd) return Err{last_error_text("cannot create the window " + config.label)};
+  if (!hwnd) return Err{text::last_error_text("cannot create the window " + config.label)};
   window->hwnd_ = hwnd;
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window.get()));
   SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::window_proc));
@@ -291,7 +291,7 @@ Result<void> Win32Window::set_size(Size size) {
   if (!SetWindowPos(hwnd_, nullptr, 0, 0, static_cast<int>(size.width),
                     static_cast<int>(size.height),
                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER)) {
-    return Err{last_error_text("cannot resize the window")};
+    return Err{text::last_error_text("cannot resize the window")};
   }
   return {};
 }
@@ -300,7 +300,7 @@ Result<void> Win32Window::set_position(Point position) {
   if (auto ok = checked(); !ok) return ok;
   if (!SetWindowPos(hwnd_, nullptr, position.x, position.y, 0, 0,
                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER)) {
-    return Err{last_error_text("cannot move the window")};
+    return Err{text::last_error_text("cannot move the window")};
   }
   return {};
 }

@@ -6,6 +6,7 @@
 
 #include "config/config.h"
 #include "shell/win32/test_support.h"
+#include "text/text_win32.h"
 
 namespace bw::shell::win32 {
 namespace {
@@ -57,7 +58,7 @@ TEST(Window, TheStylesOfTheMainWindowAndOfAnOverlayReadBack) {
     EXPECT_FALSE(IsWindowVisible(hwnd)) << c.config.label;
     wchar_t title[64] = {};
     GetWindowTextW(hwnd, title, 64);
-    EXPECT_EQ(narrow(title), c.config.title);
+    EXPECT_EQ(text::narrow(title), c.config.title);
   }
 }
 
