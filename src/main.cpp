@@ -10,7 +10,7 @@ namespace bw::app {
 int app_main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   auto backend = shell::make_default_backend(args);
-  return run(std::move(args), std::move(backend), config::build_app_context);
+  return run(std::move(args), std::move(backend), config::build_app_context, shell::steady_clock());
 }
 
 }  // namespace bw::app

@@ -45,9 +45,10 @@ using ContextBuilder =
 Result<shell::AppContext> build_context_on_thread(const ContextBuilder& builder,
                                                   std::shared_ptr<const shell::Assets> pages);
 
-// The whole start: returns the process exit code.
+// The whole start: returns the process exit code. Every long-lived loop of the program waits on
+// `clock`, which must outlive them: they run until the process ends.
 int run(std::vector<std::string> args, std::unique_ptr<shell::Backend> backend,
-        const ContextBuilder& context_builder);
+        const ContextBuilder& context_builder, shell::Clock& clock);
 
 // Hooks handed to the shell.
 Result<void> setup(const shell::AppHandle& app);
@@ -56,8 +57,8 @@ void handle_window_event(const shell::Window& window, shell::WindowEvent& event)
 void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>& args,
                         const std::string& cwd);
 
-// Emits "heartbeat" to `main` every second, forever.
-void heartbeat_thread(const shell::AppHandle& app, shell::Clock& clock = shell::steady_clock());
+// Emits "heartbeat" to `main` every second of `clock`, forever.
+void heartbeat_thread(const shell::AppHandle& app, shell::Clock& clock);
 // Unminimizes, shows and focuses `main`; each failure ignored, nothing without the window.
 void show_main_window(const shell::AppHandle& app);
 
@@ -65,7 +66,8 @@ void show_main_window(const shell::AppHandle& app);
 // when it cannot.
 void spawn_detached(std::function<void()> body);
 
-// The tray icon with its menu ("Open Brindleway", "Quit"), then the League-client watcher.
+// The tray icon with its menu ("Open Brindleway", "Quit"), then the League-client watcher on the
+// application's clock.
 Result<void> build_tray(const Shell& shell, const shell::AppHandle& app);
 void on_tray_menu_event(const shell::AppHandle& app, const std::string& item_id);
 void on_tray_icon_event(const shell::AppHandle& app, const shell::TrayIconEvent& event);

@@ -124,7 +124,7 @@ TEST_F(RunningProgram, ArgumentErrorsAndAnswersOfTheSynchronousCommands) {
   for (const auto& c : cases) {
     auto answer = call(c.command, c.payload);
     EXPECT_EQ(answer.ok, c.ok) << describe(c);
-    EXPECT_EQ(answer.value, c.answer) << describe(c);
+    EXPECT_EQ(answer.value(), c.answer) << describe(c);
   }
   // Only the start line and the one accepted call reached the log.
   auto log = log_text();
@@ -154,10 +154,10 @@ TEST_F(RunningProgram, OverlayConfigIsReadByTheOverlayReaderAndStoredWhole) {
     auto read = overlay::read_overlay_config(value);
     if (read) {
       EXPECT_TRUE(answer.ok) << value.dump();
-      EXPECT_EQ(answer.value, nullptr);
+      EXPECT_EQ(answer.value(), nullptr);
     } else {
       EXPECT_FALSE(answer.ok) << value.dump();
-      EXPECT_EQ(answer.value,
+      EXPECT_EQ(answer.value(),
                 "invalid args `config` for command `set_overlay_state`: " + read.error());
     }
   }
@@ -171,7 +171,7 @@ TEST_F(RunningProgram, LogPathNamesTheLogFile) {
         std::variant<Json, Bytes>(Bytes{7})}) {
     auto answer = call("log_path", payload);
     EXPECT_TRUE(answer.ok);
-    EXPECT_EQ(answer.value, expected.string());
+    EXPECT_EQ(answer.value(), expected.string());
   }
 }
 
@@ -181,14 +181,14 @@ TEST_F(RunningProgram, LogPathThatIsNotUtf8ComesWithReplacementCharacters) {
   start({"brindleway"}, data);
   auto answer = call("log_path", Json::object());
   ASSERT_TRUE(answer.ok);
-  EXPECT_EQ(answer.value,
+  EXPECT_EQ(answer.value(),
             (root_ / "d\xEF\xBF\xBDta" / "app.thornmere.brindleway" / "logs" / "brindleway.log")
                 .string());
 }
 
 TEST_F(RunningProgram, NetworkCommandsAreAnsweredOffTheLoopThread) {
   start();
-  auto loop_thread = loop_.get_id();
+  auto loop_thread = program_->loop_thread();
   for (const char* command : {"lcu_request", "live_game_data", "log_path"}) {
     std::promise<std::thread::id> answered_on;
     backend_->call(

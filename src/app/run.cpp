@@ -69,8 +69,9 @@ Result<shell::AppContext> build_context_on_thread(const ContextBuilder& builder,
 }
 
 int run(std::vector<std::string> args, std::unique_ptr<shell::Backend> backend,
-        const ContextBuilder& context_builder) {
+        const ContextBuilder& context_builder, shell::Clock& clock) {
   shell::Builder builder = make_builder(std::move(args));
+  builder.clock(clock);
 
   auto context = build_context_on_thread(context_builder, config::embedded_pages());
   if (!context) {

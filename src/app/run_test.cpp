@@ -8,12 +8,14 @@
 #include "app/app.h"
 #include "app/test_program.h"
 #include "config/config.h"
+#include "shell/core/testing/manual_clock.h"
 #include "shell/headless/headless.h"
 
 namespace bw::app {
 namespace {
 
 namespace fs = std::filesystem;
+using shell::Json;
 
 TEST(Startup, PluginsInOrderAndFirstThreeStates) {
   auto builder = make_builder({"brindleway"});
@@ -50,7 +52,8 @@ TEST(Startup, FailingContextEndsWith101BeforeAnyWindow) {
     throw std::runtime_error("broken constant");
   };
   ::testing::internal::CaptureStderr();
-  int code = run({"brindleway"}, std::move(backend), failing);
+  int code =
+      run({"brindleway"}, std::move(backend), failing, shell::testing::lasting_manual_clock());
   auto err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 101);
   EXPECT_NE(err.find("application context failed during creation"), std::string::npos) << err;
@@ -79,6 +82,33 @@ TEST_F(RunningProgram, UnknownCommandIsNotFound) {
   backend_->call("main", "no_such_command", shell::Json::object(),
                  [&](bool, const std::string& text) { answer.set_value(text); });
   EXPECT_EQ(answer.get_future().get(), R"("Command no_such_command not found")");
+}
+
+// The visibility loop, the purchase watcher, the heartbeat and the League-client watcher.
+constexpr int kProgramLoops = 4;
+
+TEST_F(RunningProgram, EveryLoopWaitsOnTheProgramsClock) {
+  start({"brindleway"});
+  auto& clock = program_->clock();
+  ASSERT_TRUE(clock.wait_sleeping(kProgramLoops)) << "a loop does not sleep on the given clock";
+  ASSERT_TRUE(
+      call("set_overlay_state", Json{{"config", Json::array({true, "always", false, false, false,
+                                                             false, false, false, false, false})}})
+          .ok);
+  settle();
+  EXPECT_FALSE(backend_->window_state("overlay")->visible) << "shown before the loop's tick";
+
+  // Just short of a second: the visibility loop has ticked, the heartbeat not yet.
+  clock.advance(std::chrono::milliseconds(999));
+  ASSERT_TRUE(program_->wait_for_line(
+      [](const Json& l) { return testing::is_window_op(l, "overlay", "show_no_activate"); }));
+  EXPECT_FALSE(program_->wait_for_line(
+      [](const Json& l) { return testing::is_event(l, "main", "heartbeat"); },
+      std::chrono::milliseconds(0)));
+
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(program_->wait_for_line(
+      [](const Json& l) { return testing::is_event(l, "main", "heartbeat"); }));
 }
 
 }  // namespace

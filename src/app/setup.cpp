@@ -60,7 +60,7 @@ Result<void> setup(const shell::AppHandle& app) {
 
   if (auto tray = build_tray(*app.state<Shell>(), app); !tray) return tray;
 
-  spawn_detached([app] { heartbeat_thread(app); });
+  spawn_detached([app] { heartbeat_thread(app, app.clock()); });
 
   if (!started_hidden(app.args())) show_main_window(app);
   return {};

@@ -141,10 +141,10 @@ TEST_F(RunningProgram, WithoutALogFolderTheProgramStillRuns) {
   std::ofstream(blocked) << "a file where the data folder should be";
   start({"brindleway"}, blocked);
   EXPECT_TRUE(main_visible());
-  EXPECT_EQ(call("log_path", Json::object()).value, nullptr);
+  EXPECT_EQ(call("log_path", Json::object()).value(), nullptr);
   auto written = call("write_log", Json{{"level", "INFO"}, {"message", "hello"}});
   EXPECT_TRUE(written.ok);
-  EXPECT_EQ(written.value, nullptr);
+  EXPECT_EQ(written.value(), nullptr);
   fs::remove(blocked);
 }
 

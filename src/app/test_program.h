@@ -1,68 +1,42 @@
-// Test fixture: the whole program (same run, setup hook and dispatcher) on the headless backend,
-// each test with folders of its own.
+// Test fixture: the whole program (the same run, setup hook and dispatcher) on the headless
+// backend with a manual clock, each test with folders of its own.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <future>
-#include <mutex>
+#include <memory>
 #include <sstream>
-#include <thread>
 
 #include "app/app.h"
 #include "config/config.h"
 #include "shell/headless/headless.h"
+#include "shell/headless/test_app.h"
 
 namespace bw::app::testing {
 
 namespace fs = std::filesystem;
 using shell::Json;
-
-// What the backend reported. Shared with the backend, so that threads of the program that outlive
-// a test never write into a finished fixture.
-struct Reports {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<Json> lines;
-
-  void add(const Json& line) {
-    {
-      std::lock_guard lock(mu);
-      lines.push_back(line);
-    }
-    cv.notify_all();
-  }
-  // Waits until a reported line matches; false when none did within the time.
-  template <typename Pred>
-  bool wait_for(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    std::unique_lock lock(mu);
-    return cv.wait_for(lock, timeout,
-                       [&] { return std::any_of(lines.begin(), lines.end(), pred); });
-  }
-  std::vector<Json> snapshot() {
-    std::lock_guard lock(mu);
-    return lines;
-  }
-};
+using shell::testing::Answer;
+using shell::testing::HeadlessApp;
 
 inline bool is_window_op(const Json& line, const std::string& label, const std::string& op) {
   return line.contains("window") && line["window"].value("label", "") == label &&
          line["window"].value("op", "") == op;
 }
 
-struct Answer {
-  bool ok = false;
-  Json value;  // the value, or the error text as a JSON string
-};
+inline bool is_event(const Json& line, const std::string& target, const std::string& name) {
+  return line.contains("event") && line["event"].value("target", "") == target &&
+         line["event"].value("name", "") == name;
+}
 
 class RunningProgram : public ::testing::Test {
  protected:
-  // Starts the program; `data_home` replaces the per-user data folder (the log's parent).
+  // Starts the program; `data_home` replaces the per-user data folder (the log's parent). A test
+  // that starts it again ends the one before first.
   void start(const std::vector<std::string>& args = {"brindleway"},
              const std::optional<fs::path>& data_home = std::nullopt) {
     if (root_.empty()) make_root();
@@ -71,14 +45,13 @@ class RunningProgram : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
     // NOLINTEND(concurrency-mt-unsafe)
-    auto reports = reports_;
-    auto backend = std::make_unique<shell::headless::HeadlessBackend>(
-        [reports](const Json& line) { reports->add(line); });
-    backend_ = backend.get();
-    loop_ = std::thread([this, args, backend = std::move(backend)]() mutable {
-      code_ = run(args, std::move(backend), config::build_app_context);
-    });
-    ASSERT_TRUE(backend_->wait_ready(std::chrono::seconds(10)));
+    program_.reset();
+    program_ = std::make_unique<HeadlessApp>(
+        [args](std::unique_ptr<shell::headless::HeadlessBackend> backend, shell::Clock& clock) {
+          return run(args, std::move(backend), config::build_app_context, clock);
+        });
+    backend_ = &program_->backend();
+    ASSERT_TRUE(program_->started());
   }
 
   // The test's own folder, emptied; later starts in the same test reuse it.
@@ -92,21 +65,14 @@ class RunningProgram : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (loop_.joinable()) {
-      backend_->request_exit(0);
-      loop_.join();
-    }
+    program_.reset();
     fs::remove_all(root_);
   }
 
   // Calls a command as a page of `window` would, and waits for its answer.
   Answer call(const std::string& command, std::variant<Json, shell::Bytes> payload,
               const std::string& window = "main") {
-    auto answer = std::make_shared<std::promise<Answer>>();
-    auto future = answer->get_future();
-    backend_->call(window, command, std::move(payload), [answer](bool ok, const std::string& text) {
-      answer->set_value({ok, Json::parse(text)});
-    });
+    auto future = program_->call_async(command, std::move(payload), window);
     if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
       ADD_FAILURE() << command << " was not answered";
       return {};
@@ -115,10 +81,7 @@ class RunningProgram : public ::testing::Test {
   }
 
   // Waits for the program to end and returns its exit code.
-  int wait_exit() {
-    loop_.join();
-    return code_;
-  }
+  int wait_exit() { return program_->wait_exit(); }
 
   // Waits until the loop has handled everything posted before.
   void settle() {
@@ -135,10 +98,8 @@ class RunningProgram : public ::testing::Test {
   }
 
   fs::path root_;
-  std::shared_ptr<Reports> reports_ = std::make_shared<Reports>();
+  std::unique_ptr<HeadlessApp> program_;
   shell::headless::HeadlessBackend* backend_ = nullptr;
-  std::thread loop_;
-  int code_ = -1;
 };
 
 }  // namespace bw::app::testing

@@ -18,7 +18,10 @@ Result<void> build_tray(const Shell& shell, const shell::AppHandle& app) {
   spec.on_icon = [app](const shell::TrayIconEvent& event) { on_tray_icon_event(app, event); };
   if (auto built = app.create_tray(std::move(spec)); !built) return built;
 
-  spawn_detached([app, flag = shell.open_on_league] { client_watch_thread(app, flag); });
+  ClientWatchOptions options;
+  options.clock = &app.clock();
+  spawn_detached(
+      [app, flag = shell.open_on_league, options] { client_watch_thread(app, flag, options); });
   return {};
 }
 

@@ -109,10 +109,10 @@ TEST_F(RunningProgram, ASecondLaunchBringsMainForwardAndEnds) {
   ASSERT_TRUE(backend_->minimize("main").ok());
   // A second start in the same runtime folder, itself asking to stay hidden.
   EXPECT_EQ(run({"brindleway", "--hidden"}, std::make_unique<shell::headless::HeadlessBackend>(),
-                config::build_app_context),
+                config::build_app_context, shell::testing::lasting_manual_clock()),
             0);
-  EXPECT_TRUE(
-      reports_->wait_for([](const Json& l) { return testing::is_window_op(l, "main", "focus"); }));
+  EXPECT_TRUE(program_->wait_for_line(
+      [](const Json& l) { return testing::is_window_op(l, "main", "focus"); }));
   auto main = backend_->window_state("main").value();
   EXPECT_TRUE(main.visible && main.focused && !main.minimized);
 }
@@ -262,7 +262,8 @@ TEST_F(RunningProgram, ATrayThatCannotBeBuiltEndsTheStart) {
   setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
   // NOLINTEND(concurrency-mt-unsafe)
-  EXPECT_EXIT(run({"brindleway"}, std::make_unique<NoTrayBackend>(), config::build_app_context),
+  EXPECT_EXIT(run({"brindleway"}, std::make_unique<NoTrayBackend>(), config::build_app_context,
+                  shell::testing::lasting_manual_clock()),
               ::testing::ExitedWithCode(101),
               "error while running Brindleway: no notification area");
 }

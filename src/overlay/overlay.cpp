@@ -14,7 +14,7 @@
 namespace bw::overlay {
 
 Result<void> drag_overlay(const shell::AppHandle& app) {
-  return start_drag(app, app.input(), shell::steady_clock());
+  return start_drag(app, app.input(), app.clock());
 }
 
 void reset_overlay_position(const shell::AppHandle& app) {
@@ -28,7 +28,7 @@ void spawn_overlay_visibility_thread(const std::shared_ptr<Overlays>& overlays,
                                      const shell::AppHandle& app) {
   try {
     std::thread([overlays, app] {
-      shell::Clock& clock = shell::steady_clock();
+      shell::Clock& clock = app.clock();
       LoopState state = start_state(clock.now());
       while (true) visibility_tick(state, *overlays, app, app.input(), clock);
     }).detach();
@@ -42,7 +42,7 @@ void spawn_purchase_watch(const std::shared_ptr<Overlays>& overlays, const shell
   // pool takes it only when no thread can be had.
   auto task = [overlays, app] {
     SnapshotSource snapshot = [app] { return app.state<live::LiveClient>()->all_game_data(); };
-    purchase_watch_task(overlays, app, snapshot, shell::steady_clock());
+    purchase_watch_task(overlays, app, snapshot, app.clock());
   };
   try {
     std::thread(task).detach();

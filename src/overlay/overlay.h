@@ -54,13 +54,14 @@ class Overlays {
 
 // Command bodies.
 void set_overlay_state(Overlays& overlays, const OverlayConfig& config);
-// Starts the drag thread of `overlay` and returns at once; while a drag runs, a second call starts
-// nothing. An error text when the thread cannot start.
+// Starts the drag thread of `overlay` on the application's clock and returns at once; while a drag
+// runs, a second call starts nothing. An error text when the thread cannot start.
 Result<void> drag_overlay(const shell::AppHandle& app);
 // Forgets the saved panel position and puts `overlay` at its default place at once.
 void reset_overlay_position(const shell::AppHandle& app);
 
-// Workers started by the setup hook; each keeps its own reference to the overlays.
+// Workers started by the setup hook; each keeps its own reference to the overlays and waits on
+// the application's clock.
 void spawn_overlay_visibility_thread(const std::shared_ptr<Overlays>& overlays,
                                      const shell::AppHandle& app);
 void spawn_purchase_watch(const std::shared_ptr<Overlays>& overlays, const shell::AppHandle& app);

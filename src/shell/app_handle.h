@@ -11,6 +11,7 @@
 #include "base/result.h"
 #include "shell/autostart.h"
 #include "shell/context.h"
+#include "shell/core/clock.h"
 #include "shell/events.h"
 #include "shell/input.h"
 #include "shell/states.h"
@@ -53,6 +54,8 @@ class AppHandle {
   const std::optional<Icon>& default_icon() const;
   const std::vector<std::string>& args() const;
   const InputState& input() const;
+  // The clock the application's long-lived loops wait on.
+  Clock& clock() const;
   const Autostart* autostart() const;
   Result<void> create_tray(TraySpec spec) const;
 

@@ -11,6 +11,7 @@
 #include "shell/backend.h"
 #include "shell/commands.h"
 #include "shell/context.h"
+#include "shell/core/clock.h"
 #include "shell/events.h"
 #include "shell/states.h"
 #include "shell/window.h"
@@ -48,6 +49,9 @@ class Builder {
   Builder& on_window_event(WindowEventHandler handler);
   // Command-line arguments, the program path first.
   Builder& args(std::vector<std::string> args);
+  // The clock every long-lived loop of the application waits on (AppHandle::clock); the real
+  // clock unless set. It must outlive the loops, which may run until the process ends.
+  Builder& clock(Clock& clock);
 
   const std::vector<PluginSpec>& plugins() const { return plugins_; }
   const StateRegistry& states() const { return *states_; }
@@ -72,6 +76,7 @@ class Builder {
   SecondInstanceHandler on_second_instance_ = nullptr;
   std::optional<Autostart> autostart_;
   std::vector<std::string> args_;
+  Clock* clock_ = &steady_clock();
 };
 
 // The backend that this executable was linked with (gtk or headless).

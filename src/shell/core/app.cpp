@@ -150,6 +150,7 @@ const PackageInfo& AppHandle::package_info() const { return app_->context.packag
 const std::optional<Icon>& AppHandle::default_icon() const { return app_->context.default_icon; }
 const std::vector<std::string>& AppHandle::args() const { return app_->args; }
 const InputState& AppHandle::input() const { return app_->backend->input(); }
+Clock& AppHandle::clock() const { return *app_->clock; }
 const Autostart* AppHandle::autostart() const {
   return app_->autostart ? &*app_->autostart : nullptr;
 }
@@ -242,6 +243,11 @@ Builder& Builder::args(std::vector<std::string> args) {
   return *this;
 }
 
+Builder& Builder::clock(Clock& clock) {
+  clock_ = &clock;
+  return *this;
+}
+
 namespace {
 
 // Claims the single instance for the app. `primary` is null when this launch was handed to the
@@ -288,6 +294,7 @@ AppHandle Builder::build(AppContext context, std::unique_ptr<Backend> backend) c
   auto app = std::make_shared<App>(std::move(context), std::move(backend), states_, args_);
   app->plugins = plugins_;
   app->autostart = autostart_;
+  app->clock = clock_;
   app->setup = setup_;
   app->handler = handler_;
   app->window_handlers = window_handlers_;

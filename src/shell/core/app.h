@@ -28,6 +28,7 @@ class App : public std::enable_shared_from_this<App> {
   std::vector<std::string> args;
   std::vector<PluginSpec> plugins;
   std::optional<Autostart> autostart;
+  Clock* clock = &steady_clock();
   SetupHook setup = nullptr;
   CommandHandler handler = nullptr;
   std::vector<WindowEventHandler> window_handlers;

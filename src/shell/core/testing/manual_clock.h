@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 #include "shell/core/clock.h"
@@ -30,6 +31,11 @@ class ManualClock : public Clock {
     now_ += duration;
     cv_.notify_all();
   }
+  // Waits until `count` loops sleep at once; false when they did not within `timeout`.
+  bool wait_sleeping(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, timeout, [&] { return sleeping_ >= count; });
+  }
   // One round of a loop that sleeps `duration` between rounds: waits until the loop sleeps,
   // moves time on by `duration`, and waits until the loop has run its round and sleeps again.
   // False when the loop did not come to sleep within `timeout`.
@@ -50,5 +56,14 @@ class ManualClock : public Clock {
   int sleeping_ = 0;
   long sleeps_ = 0;
 };
+
+// A manual clock for loops that are never joined, such as a whole program's: they sleep on it until
+// the test process ends, so it is never destroyed (and stays reachable, for the leak checker).
+inline ManualClock& lasting_manual_clock() {
+  static std::mutex mu;
+  static auto* clocks = new std::deque<ManualClock>;
+  std::lock_guard lock(mu);
+  return clocks->emplace_back();
+}
 
 }  // namespace bw::shell::testing
