@@ -1,7 +1,6 @@
 #include "shell/win32/backend.h"
 
-#include <future>
-
+#include "shell/core/loop_answer.h"
 #include "shell/win32/window.h"
 
 namespace bw::shell::win32 {
@@ -145,12 +144,7 @@ bool Win32Backend::on_loop_thread() const { return loop_thread_.load() == GetCur
 template <typename T>
 Result<T> Win32Backend::call_on_loop(std::function<Result<T>()> fn) const {
   if (on_loop_thread()) return fn();
-  auto promise = std::make_shared<std::promise<Result<T>>>();
-  auto answer = promise->get_future();
-  calls_.post([promise, fn = std::move(fn)](bool on_loop) {
-    promise->set_value(on_loop ? fn() : Result<T>(Err{"the event loop has ended"}));
-  });
-  return answer.get();
+  return wait_for_loop(calls_, std::move(fn));
 }
 
 // The windows (hidden), the setup hook, then the messages until a quit. Calls made before the
