@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "config/config.h"
+#include "shell/builder.h"
 #include "shell/win32/test_support.h"
 #include "shell/win32/window.h"
 
@@ -372,6 +373,10 @@ TEST(Win32BackendLoop, CallsRunWhileAModalLoopRunsOnTheLoopThread) {
   PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_TRUE(eventually([&] { return chosen == 1; }, kLimit));
+}
+
+TEST(Win32BackendLoop, TheWindowsExecutableRunsOnThisBackend) {
+  EXPECT_NE(dynamic_cast<Win32Backend*>(make_default_backend({}).get()), nullptr);
 }
 
 // ----- windows --------------------------------------------------------------------------------
