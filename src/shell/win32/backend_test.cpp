@@ -467,6 +467,25 @@ TEST(Win32BackendWindows, MovesResizesAndFocusReachTheHookWithTheWindowsLabel) {
   EXPECT_FALSE(loop.heard().saw("overlay", Kind::Focused));
 }
 
+TEST(Win32BackendWindows, ClickThroughAndNoActivateLastThroughHidingAndShowing) {
+  // The overlay loops hide and show the overlays all the time; their styles must stay.
+  LoopThread loop;
+  ASSERT_TRUE(loop.ready());
+  auto ex_style = [&] { return GetWindowLongPtrW(loop.hwnd("overlay"), GWL_EXSTYLE); };
+  ASSERT_TRUE(loop.backend().set_ignore_cursor_events("overlay", true).ok());
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(loop.backend().show_no_activate("overlay").ok());
+    ASSERT_TRUE(eventually([&] { return *loop.backend().is_visible("overlay"); }, kLimit));
+    EXPECT_EQ(ex_style() & (WS_EX_TRANSPARENT | WS_EX_NOACTIVATE),
+              WS_EX_TRANSPARENT | WS_EX_NOACTIVATE);
+    ASSERT_TRUE(loop.backend().hide("overlay").ok());
+    ASSERT_TRUE(eventually([&] { return !*loop.backend().is_visible("overlay"); }, kLimit));
+  }
+  ASSERT_TRUE(loop.backend().set_ignore_cursor_events("overlay", false).ok());
+  ASSERT_TRUE(loop.backend().show_no_activate("overlay").ok());
+  EXPECT_TRUE(eventually([&] { return (ex_style() & WS_EX_TRANSPARENT) == 0; }, kLimit));
+}
+
 TEST(Win32BackendWindows, MonitorsAndInputAreTheDesktops) {
   LoopThread loop;
   ASSERT_TRUE(loop.ready());
