@@ -5,7 +5,7 @@
 #include <future>
 #include <memory>
 
-#include "shell/result.h"
+#include "base/result.h"
 
 namespace bw::shell {
 

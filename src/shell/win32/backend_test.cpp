@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "text/text_win32.h"
 #include "config/config.h"
 #include "shell/builder.h"
 #include "shell/win32/test_support.h"
@@ -121,7 +122,7 @@ class LoopThread {
     struct Search {
       std::wstring title;
       HWND found = nullptr;
-    } search{widen(title)};
+    } search{text::widen(title)};
     EnumThreadWindows(
         loop_thread_,
         [](HWND hwnd, LPARAM data) -> BOOL {

@@ -1,6 +1,6 @@
 #include "shell/win32/loop_calls.h"
 
-#include "shell/win32/text.h"
+#include "text/text_win32.h"
 
 namespace bw::shell::win32 {
 
@@ -44,10 +44,10 @@ void LoopCalls::schedule_locked() {
 }
 
 Result<void> LoopCalls::open() {
-  if (!register_class()) return Err{last_error_text("cannot register the loop's message window")};
+  if (!register_class()) return Err{text::last_error_text("cannot register the loop's message window")};
   HWND window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
-  if (!window) return Err{last_error_text("cannot create the loop's message window")};
+  if (!window) return Err{text::last_error_text("cannot create the loop's message window")};
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LoopCalls::window_proc));
   std::lock_guard lock(mu_);

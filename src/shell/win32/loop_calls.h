@@ -13,7 +13,7 @@
 #include <functional>
 #include <mutex>
 
-#include "shell/result.h"
+#include "base/result.h"
 
 namespace bw::shell::win32 {
 
