@@ -45,6 +45,16 @@ OTHER_BUILD: set[str] = {"shell/win32"}
 ALLOWED: dict[tuple[str, str], str] = {
     ("net/net_win32.cpp", "shell/win32/text.h"):
         "UTF-16 and system error texts of the Windows API, until they move below net",
+    ("shell/core/autostart_win32.cpp", "shell/win32/text.h"):
+        "the same texts for the shell core's Windows halves (built into bw_text on Windows)",
+    ("shell/core/folders_win32.cpp", "shell/win32/text.h"):
+        "the same texts for the shell core's Windows halves (built into bw_text on Windows)",
+    ("shell/core/processes_win32.cpp", "shell/win32/text.h"):
+        "the same texts for the shell core's Windows halves (built into bw_text on Windows)",
+    ("shell/core/single_instance_win32.cpp", "shell/win32/text.h"):
+        "the same texts for the shell core's Windows halves (built into bw_text on Windows)",
+    ("shell/core/updater_win32.cpp", "shell/win32/text.h"):
+        "the same texts for the shell core's Windows halves (built into bw_text on Windows)",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)

@@ -6,7 +6,6 @@
 
 namespace bw::shell {
 
-using base::open_regular_for_append;
 using base::read_regular_file;
 
 }  // namespace bw::shell
