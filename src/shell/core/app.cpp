@@ -14,32 +14,6 @@
 
 namespace bw::shell {
 
-// ----- Responder ------------------------------------------------------------------------------
-
-Responder::Responder(Sink sink) : state_(std::make_shared<State>()) {
-  state_->sink = std::move(sink);
-}
-
-// Answers are always valid JSON text: an ill-formed UTF-8 part of a string, which may come from a
-// peer, is replaced by U+FFFD instead of throwing on whichever thread answers.
-namespace {
-std::string answer_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-}  // namespace
-
-void Responder::resolve(const Json& value) const {
-  if (!state_ || state_->answered.exchange(true)) return;
-  if (state_->sink) state_->sink(true, answer_text(value));
-}
-
-void Responder::reject(const std::string& error) const {
-  if (!state_ || state_->answered.exchange(true)) return;
-  if (state_->sink) state_->sink(false, answer_text(Json(error)));
-}
-
-bool Responder::answered() const { return state_ && state_->answered.load(); }
-
 // ----- StateRegistry --------------------------------------------------------------------------
 
 std::vector<std::string> StateRegistry::registration_order() const {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "shell/core/loop_answer.h"
+
 namespace bw::shell::gtk {
 
 namespace {
@@ -107,12 +109,7 @@ std::vector<std::shared_ptr<GtkBackend::Win>> GtkBackend::gtk_windows() const {
 template <typename T>
 Result<T> GtkBackend::call_on_loop(std::function<Result<T>()> fn) const {
   if (on_loop_thread()) return fn();
-  auto promise = std::make_shared<std::promise<Result<T>>>();
-  auto answer = promise->get_future();
-  calls_.post([promise, fn = std::move(fn)](bool on_loop) {
-    promise->set_value(on_loop ? fn() : Result<T>(Err{"the event loop has ended"}));
-  });
-  return answer.get();
+  return wait_for_loop(calls_, std::move(fn));
 }
 
 template <typename T>

@@ -1,0 +1,245 @@
+#include "shell/win32/backend.h"
+
+#include "shell/core/loop_answer.h"
+#include "shell/win32/window.h"
+
+namespace bw::shell::win32 {
+
+class Win32Backend::Win : public NativeWindow, public std::enable_shared_from_this<Win> {
+ public:
+  Win(Win32Backend& backend, std::string label) : backend_(backend), label_(std::move(label)) {}
+
+  const std::string& label() const { return label_; }
+
+  // Creates the native window, hidden; on the loop thread.
+  Result<void> create(const WindowConfig& config) {
+    auto made = Win32Window::create(config, [this](WindowEvent& event) { on_event(event); });
+    if (!made) return Err{made.error()};
+    native_ = std::move(*made);
+    return {};
+  }
+  // From now on its events reach the application (none while it is being made).
+  void attach() { attached_ = true; }
+  // Destroys the native window without reporting it; on the loop thread.
+  void destroy() {
+    attached_ = false;
+    native_.reset();
+  }
+
+  Result<void> show() override {
+    return act([](Win32Window& w) { return w.show(); });
+  }
+  Result<void> hide() override {
+    return act([](Win32Window& w) { return w.hide(); });
+  }
+  Result<void> unminimize() override {
+    return act([](Win32Window& w) { return w.unminimize(); });
+  }
+  Result<void> minimize() override {
+    return act([](Win32Window& w) { return w.minimize(); });
+  }
+  Result<void> toggle_maximize() override {
+    return act([](Win32Window& w) { return w.toggle_maximize(); });
+  }
+  Result<void> set_focus() override {
+    return act([](Win32Window& w) { return w.set_focus(); });
+  }
+  Result<void> close() override {
+    return act([](Win32Window& w) { return w.close(); });
+  }
+  Result<void> start_dragging() override {
+    return act([](Win32Window& w) { return w.start_dragging(); });
+  }
+  Result<void> set_size(Size size) override {
+    return act([size](Win32Window& w) { return w.set_size(size); });
+  }
+  Result<void> set_position(Point position) override {
+    return act([position](Win32Window& w) { return w.set_position(position); });
+  }
+  Result<void> set_ignore_cursor_events(bool ignore) override {
+    return act([ignore](Win32Window& w) { return w.set_ignore_cursor_events(ignore); });
+  }
+  Result<void> set_no_activate(bool no_activate) override {
+    return act([no_activate](Win32Window& w) { return w.set_no_activate(no_activate); });
+  }
+  Result<void> show_no_activate() override {
+    return act([](Win32Window& w) { return w.show_no_activate(); });
+  }
+  Result<Point> outer_position() const override {
+    return query<Point>([](const Win32Window& w) { return w.outer_position(); });
+  }
+  Result<Size> outer_size() const override {
+    return query<Size>([](const Win32Window& w) { return w.outer_size(); });
+  }
+  Result<Size> inner_size() const override {
+    return query<Size>([](const Win32Window& w) { return w.inner_size(); });
+  }
+  Result<bool> is_visible() const override {
+    return query<bool>([](const Win32Window& w) { return w.is_visible(); });
+  }
+  Result<bool> is_maximized() const override {
+    return query<bool>([](const Win32Window& w) { return w.is_maximized(); });
+  }
+  Result<bool> is_minimized() const override {
+    return query<bool>([](const Win32Window& w) { return w.is_minimized(); });
+  }
+  Result<double> scale_factor() const override {
+    return query<double>([](const Win32Window& w) { return w.scale_factor(); });
+  }
+  Result<std::optional<Monitor>> current_monitor() const override {
+    return query<std::optional<Monitor>>([](const Win32Window& w) { return w.current_monitor(); });
+  }
+
+ private:
+  bool alive() const { return native_ && native_->exists(); }
+
+  // On the loop thread the operation runs now and answers; from another thread it is queued in
+  // call order and answers at once, as on the other backends.
+  Result<void> act(std::function<Result<void>(Win32Window&)> op) {
+    if (backend_.on_loop_thread()) {
+      return alive() ? op(*native_) : Result<void>(window_not_found(label_));
+    }
+    backend_.calls_.post([self = shared_from_this(), op = std::move(op)](bool on_loop) {
+      if (on_loop && self->alive()) (void)op(*self->native_);
+    });
+    return {};
+  }
+
+  template <typename T>
+  Result<T> query(std::function<Result<T>(const Win32Window&)> op) const {
+    auto self = shared_from_this();
+    return backend_.call_on_loop<T>([self, op = std::move(op)]() -> Result<T> {
+      return self->alive() ? op(*self->native_) : Result<T>(window_not_found(self->label_));
+    });
+  }
+
+  void on_event(WindowEvent& event) {
+    if (!attached_) return;
+    if (event.kind == WindowEvent::Kind::Destroyed) {
+      attached_ = false;
+      backend_.window_destroyed(*this);
+      return;
+    }
+    backend_.window_event(label_, event);
+  }
+
+  Win32Backend& backend_;
+  const std::string label_;
+  // On the loop thread only:
+  std::unique_ptr<Win32Window> native_;
+  bool attached_ = false;
+};
+
+Win32Backend::Win32Backend() = default;
+
+Win32Backend::~Win32Backend() {
+  // Whoever still waits on a call hears that the loop is over.
+  calls_.close();
+}
+
+// ----- loop -----------------------------------------------------------------------------------
+
+bool Win32Backend::on_loop_thread() const { return loop_thread_.load() == GetCurrentThreadId(); }
+
+template <typename T>
+Result<T> Win32Backend::call_on_loop(std::function<Result<T>()> fn) const {
+  if (on_loop_thread()) return fn();
+  return wait_for_loop(calls_, std::move(fn));
+}
+
+// The windows (hidden), the setup hook, then the messages until a quit. Calls made before the
+// loop wait and run once it does (after the setup hook); calls made after it are failed.
+Result<void> Win32Backend::run_impl(const AppContext& context) {
+  loop_thread_ = GetCurrentThreadId();
+  if (auto opened = calls_.open(); !opened) {
+    stop();
+    return opened;
+  }
+  for (const auto& config : context.config.windows) {
+    auto win = std::make_shared<Win>(*this, config.label);
+    if (auto made = win->create(config); !made) {
+      stop();
+      return made;
+    }
+    created_.push_back(win);
+    add_window(config.label, win);
+    win->attach();
+  }
+  if (auto started = ready(); !started) {
+    stop();
+    return started;
+  }
+  // An exit asked for before or during the setup hook ends the run here.
+  if (!exit_code()) {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  stop();
+  return {};
+}
+
+void Win32Backend::stop() {
+  calls_.close();
+  tray_.reset();
+  for (auto& win : created_) {
+    remove_window(win->label());
+    win->destroy();
+  }
+  created_.clear();
+  loop_thread_ = 0;
+}
+
+void Win32Backend::quit_impl() {
+  // In the queue, behind the calls made before it. Asked for before the loop runs, the run looks
+  // at the exit code instead.
+  calls_.post([](bool on_loop) {
+    if (on_loop) PostQuitMessage(0);
+  });
+}
+
+void Win32Backend::post_impl(std::function<void()> fn) {
+  calls_.post([fn = std::move(fn)](bool on_loop) {
+    if (on_loop) fn();
+  });
+}
+
+// ----- windows, monitors, tray, input ---------------------------------------------------------
+
+void Win32Backend::window_destroyed(Win& win) {
+  const std::string label = win.label();
+  remove_window(label);
+  WindowEvent event{WindowEvent::Kind::Destroyed};
+  window_event(label, event);
+}
+
+Result<void> Win32Backend::emit_impl(const std::string&, const std::string&, const Json&) {
+  // No window has a page to hear it.
+  return {};
+}
+
+Result<std::optional<Monitor>> Win32Backend::primary_monitor_impl() const {
+  return win32::primary_monitor();
+}
+
+Result<std::vector<Monitor>> Win32Backend::available_monitors_impl() const {
+  return win32::available_monitors();
+}
+
+Result<void> Win32Backend::create_tray_impl(TraySpec spec) {
+  auto shared = std::make_shared<TraySpec>(std::move(spec));
+  // The icon's window belongs to the loop thread, which hears its messages.
+  return call_on_loop<void>([this, shared]() -> Result<void> {
+    tray_.reset();
+    auto tray = TrayIcon::create(std::move(*shared));
+    if (!tray) return Err{tray.error()};
+    tray_ = std::move(*tray);
+    return {};
+  });
+}
+
+const InputState& Win32Backend::input_impl() const { return input_; }
+
+}  // namespace bw::shell::win32

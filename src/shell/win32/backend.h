@@ -1,0 +1,67 @@
+// The Windows backend: the message loop of the thread that runs it, the configured windows
+// (created hidden, with their styles), the tray and the input reads.
+//
+// Every native operation runs on the loop thread, whichever thread asks: an operation that waits
+// for nothing (show, move, close...) is queued and returns at once, a read waits for the loop's
+// answer. No other thread ever touches a window, so a thread that Windows would otherwise make
+// wait on the loop thread (SendMessage, SetWindowPos of another thread's window) cannot hold it.
+//
+// The windows have no pages: the web view is an interface only (web_view.h), and nothing takes
+// its place.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "shell/backend.h"
+#include "shell/win32/input.h"
+#include "shell/win32/loop_calls.h"
+#include "shell/win32/tray.h"
+
+namespace bw::shell::win32 {
+
+class Win32Backend : public Backend {
+ public:
+  Win32Backend();
+  ~Win32Backend() override;
+
+  // One configured window over its native window (window.h).
+  class Win;
+
+ private:
+  // Runs `fn` on the loop thread and waits for its answer: at once on the loop thread, "the
+  // event loop has ended" once the loop is over.
+  template <typename T>
+  Result<T> call_on_loop(std::function<Result<T>()> fn) const;
+  bool on_loop_thread() const;
+  // A window that Windows destroyed: out of the set, then its listeners hear of it.
+  void window_destroyed(Win& win);
+  // After the loop (or a failed start): no calls, no tray, no windows.
+  void stop();
+
+  // ----- the native operations -----
+  Result<void> run_impl(const AppContext& context) override;
+  void quit_impl() override;
+  void post_impl(std::function<void()> fn) override;
+  Result<void> emit_impl(const std::string& target, const std::string& event,
+                         const Json& payload) override;
+  Result<std::optional<Monitor>> primary_monitor_impl() const override;
+  Result<std::vector<Monitor>> available_monitors_impl() const override;
+  Result<void> create_tray_impl(TraySpec spec) override;
+  const InputState& input_impl() const override;
+
+  mutable LoopCalls calls_;
+  std::atomic<DWORD> loop_thread_{0};  // 0 while no loop runs
+  Win32Input input_;
+  // On the loop thread only:
+  std::unique_ptr<TrayIcon> tray_;
+  // Every window of this run, destroyed ones too: a window that Windows destroys is still inside
+  // its own window procedure when it reports its end.
+  std::vector<std::shared_ptr<Win>> created_;
+};
+
+}  // namespace bw::shell::win32
