@@ -48,3 +48,6 @@ if [ -f pages/package-lock.json ]; then
     (cd pages && npm ci --no-audit --no-fund --loglevel=error)
   fi
 fi
+
+# Brotli's decoder and libsodium for the Windows build, from Debian's sources (kept once built).
+bash scripts/windows-deps.sh >/dev/null

@@ -50,53 +50,46 @@ fetch() {
   echo "$file"
 }
 
-# unpack <tarball> <folder>: a fresh copy of the sources in <folder>.
-unpack() {
-  rm -rf "$2"
-  mkdir -p "$2"
-  tar -xzf "$1" -C "$2" --strip-components=1
+# build <name> <version> <pool path> <sha256> <step>: unless <name>-<version> is built already,
+# the checked tarball unpacked into a fresh $src, then <step> run with an empty $prefix.
+build() {
+  local name=$1 version=$2 step=$5
+  prefix="$root/$name-$version"
+  [ -f "$prefix/.done" ] && return
+  local tarball
+  tarball=$(fetch "$1" "$2" "$3" "$4")
+  src="$root/src/$name-$version"
+  rm -rf "$src" "$prefix"
+  mkdir -p "$src" "$prefix"
+  tar -xzf "$tarball" -C "$src" --strip-components=1
+  "$step"
+  touch "$prefix/.done"
 }
 
-build_brotli() {
-  local version=$2 prefix="$root/brotli-$2"
-  [ -f "$prefix/.done" ] && return
-  local tarball src
-  tarball=$(fetch "$@")
-  src="$root/src/brotli-$version"
-  unpack "$tarball" "$src"
-  rm -rf "$prefix"
+# The decoder and the common tables it needs, and nothing of the encoder.
+brotli_step() {
   mkdir -p "$prefix/lib" "$prefix/include" "$src/obj"
-  # The decoder and the common tables it needs, and nothing of the encoder.
   local sources=("$src"/c/common/*.c "$src"/c/dec/*.c)
   printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} sh -c \
     '"$0" -O2 -I"$1/c/include" -c "$2" -o "$1/obj/$(basename "$2" .c).o"' "$cc" "$src" {}
   "${triple}-ar" rcs "$prefix/lib/libbrotlidec.a" "$src"/obj/*.o
   cp -r "$src/c/include/brotli" "$prefix/include/"
-  touch "$prefix/.done"
 }
 
-build_sodium() {
-  local version=$2 prefix="$root/libsodium-$2"
-  [ -f "$prefix/.done" ] && return
-  local tarball src
-  tarball=$(fetch "$@")
-  src="$root/src/libsodium-$version"
-  unpack "$tarball" "$src"
-  rm -rf "$prefix"
-  # Debian's tarball is the source tree without a generated configure script.
-  # --enable-minimal keeps the signatures and BLAKE2b (generichash), what a signature check uses.
+# Debian's tarball is the source tree without a generated configure script.
+# --enable-minimal keeps the signatures and BLAKE2b (generichash), what a signature check uses.
+sodium_step() {
   (cd "$src" &&
     { [ -x configure ] || autoreconf -fi >"$src/autoreconf.log" 2>&1; } &&
     ./configure --host="$triple" CC="$cc" --prefix="$prefix" --enable-minimal --disable-shared \
       --enable-static --disable-dependency-tracking --disable-pie >"$src/configure.log" 2>&1 &&
     make -j"$jobs" install >"$src/make.log" 2>&1) || {
-    echo "windows-deps: building libsodium $version failed; see the logs in $src" >&2
+    echo "windows-deps: building libsodium failed; see the logs in $src" >&2
     exit 1
   }
-  touch "$prefix/.done"
 }
 
-build_brotli "${brotli[@]}"
-build_sodium "${sodium[@]}"
+build "${brotli[@]}" brotli_step
+build "${sodium[@]}" sodium_step
 rm -rf "$root/src"
 echo "$root"
