@@ -19,10 +19,12 @@ test_packages=(
   clang-14 libclang-rt-14-dev clang-tidy-14 clang-format-14
   wine gcc-mingw-w64-x86-64-win32
 )
-# The Windows cross build and its tests under wine (scripts/windows-tests.sh).
+# The Windows cross build and its tests under wine (scripts/windows-tests.sh); autotools build
+# libsodium's Debian sources for it (scripts/windows-deps.sh).
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev googletest wine wine64
+  autoconf automake libtool
 )
 
 missing=()
@@ -46,3 +48,6 @@ if [ -f pages/package-lock.json ]; then
     (cd pages && npm ci --no-audit --no-fund --loglevel=error)
   fi
 fi
+
+# Brotli's decoder and libsodium for the Windows build, from Debian's sources (kept once built).
+bash scripts/windows-deps.sh >/dev/null

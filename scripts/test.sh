@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, checks the formatting, builds (pages and native), runs
 # clang-tidy over the native code (scripts/lint.sh), then CTest, which holds the native unit tests, the layering
-# checks, the page tests and the end-to-end tests; then builds the Windows platform layer with
-# mingw-w64 and runs its tests under wine.
+# checks, the page tests and the end-to-end tests; then builds the Windows program with mingw-w64
+# (Brotli and libsodium built from Debian's sources by install-deps.sh) and runs its tests under
+# wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

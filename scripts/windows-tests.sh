@@ -6,6 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Brotli and libsodium for Windows from Debian's sources (reused once built), and the pages with
+# the Linux build's embed_pages tool, which the Windows build embeds.
+bash scripts/windows-deps.sh >/dev/null
+[ -f build/build.ninja ] || cmake --preset default >/dev/null
+cmake --build --preset default --target embed_pages pages
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 

@@ -21,11 +21,22 @@ bool rejected(const Result<T>& argument, const shell::Invocation& call) {
   return true;
 }
 
-// The log file's path as JSON text, or null without one. A path that is not valid UTF-8 is
-// converted with replacement characters.
+// A path's own form as UTF-8 text: its bytes on Linux, its UTF-16 units on Windows. A path that
+// is not valid in its form is converted with replacement characters. Only the overload of the
+// system's form is used.
+[[maybe_unused]] std::string path_text(const std::string& native) {
+  return text::utf8_lossy(native);
+}
+[[maybe_unused]] std::string path_text(const std::wstring& native) {
+  return text::utf16_to_utf8(
+      std::string_view(reinterpret_cast<const char*>(native.data()), native.size() * 2),
+      text::ByteOrder::Little);
+}
+
+// The log file's path as JSON text, or null without one.
 shell::Json log_path_value(const log::Logger& logger) {
   if (!logger.path()) return nullptr;
-  return text::utf8_lossy(logger.path()->native());
+  return path_text(logger.path()->native());
 }
 
 void log_path(shell::Invocation& call, const shell::AppHandle& app) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace bw::base {
 
@@ -63,9 +64,40 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path,
   return text;
 }
 
-int open_regular_for_append(const std::filesystem::path& path) {
+namespace {
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool append_to_regular_file(const std::filesystem::path& path, std::string_view text) {
   struct stat info {};
-  return open_regular(path, O_WRONLY | O_APPEND | O_CREAT, &info);
+  const int fd = open_regular(path, O_WRONLY | O_APPEND | O_CREAT, &info);
+  if (fd < 0) return false;
+  const bool ok = write_all(fd, text);
+  return ::close(fd) == 0 && ok;
+}
+
+bool write_file_atomically(const std::filesystem::path& path, std::string_view text) {
+  std::filesystem::path temp = path;
+  temp += ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, text);
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temp, path, ec);
+  if (!ok || ec) std::filesystem::remove(temp, ec);
+  return ok && !ec;
 }
 
 }  // namespace bw::base

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace bw::base {
 
@@ -15,8 +16,13 @@ namespace bw::base {
 std::optional<std::string> read_regular_file(const std::filesystem::path& path,
                                              std::size_t max_bytes);
 
-// A descriptor for appending to `path`, creating a regular file when there is none; -1 when it
-// cannot be opened or is not a regular file. Never waits for a reader of a FIFO.
-int open_regular_for_append(const std::filesystem::path& path);
+// Appends `text` to `path`, creating a regular file when there is none; false when it cannot be
+// opened, is not a regular file or the write fails. Never waits for a reader of a FIFO.
+bool append_to_regular_file(const std::filesystem::path& path, std::string_view text);
+
+// Writes the whole text to a temporary file beside `path`, flushed to the disk, and renames it
+// over `path`, so the file is either the old text or the new one, never a torn mix; false (and
+// the old file left as it was) when any step fails.
+bool write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace bw::base

@@ -1,7 +1,5 @@
 #include "log/log.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <system_error>
 
@@ -73,17 +71,7 @@ void Logger::write(std::string_view level, std::string_view message) {
   std::string line = format_line(seconds, level, message);
 
   // Anything but a regular file in its place (a directory, a FIFO, a device) means no log.
-  const int fd = base::open_regular_for_append(*path_);
-  if (fd < 0) return;
-  const char* data = line.data();
-  size_t left = line.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n <= 0) break;
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  ::close(fd);
+  base::append_to_regular_file(*path_, line);
 }
 
 }  // namespace bw::log

@@ -16,10 +16,37 @@ namespace bw::net {
 namespace {
 
 // WinHTTP's wording of its error codes, which live in winhttp.dll rather than the system.
+// The texts of the failures a player may meet, for a system that has none of its own (wine).
+const char* known_failure(DWORD code) {
+  switch (code) {
+    case ERROR_WINHTTP_TIMEOUT:
+      return "the operation timed out";
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+      return "could not connect to the server";
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+      return "the connection to the server was reset";
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      return "the server's reply could not be read";
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+      return "the secure connection could not be set up";
+    case ERROR_WINHTTP_SECURE_FAILURE:
+      return "the server's certificate was refused";
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+      return "the server's certificate comes from an authority that is not trusted";
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+      return "the server's certificate is for another host";
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+      return "the server's certificate has expired or is not valid yet";
+    default:
+      return nullptr;
+  }
+}
+
 std::string winhttp_message(DWORD code) {
   const std::string message = text::system_message(code, GetModuleHandleW(L"winhttp.dll"));
-  return (message.empty() ? std::string("WinHTTP error") : message) + " (" + std::to_string(code) +
-         ")";
+  if (!message.empty()) return message + " (" + std::to_string(code) + ")";
+  const char* known = known_failure(code);
+  return std::string(known ? known : "WinHTTP error") + " (" + std::to_string(code) + ")";
 }
 
 std::string base64(std::string_view bytes) {

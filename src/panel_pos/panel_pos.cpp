@@ -1,8 +1,5 @@
 #include "panel_pos/panel_pos.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -67,26 +64,6 @@ std::optional<SavedPos> from_json(const Json& value) {
     return std::nullopt;
   }
   return from_fields(fields);
-}
-
-// Writes the whole text to a temporary file beside `path` and renames it over `path`, so the
-// file is either the old record or the new one, never a torn mix.
-void write_atomically(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, path, ec);
-  if (!ok || ec) std::filesystem::remove(temp, ec);
 }
 
 }  // namespace
@@ -165,7 +142,7 @@ void PanelPos::save(std::int32_t x, std::int32_t y, std::int32_t screen_w, std::
   if (!path_) return;
   std::error_code ec;
   std::filesystem::create_directories(path_->parent_path(), ec);
-  write_atomically(*path_, format_saved_pos(pos));
+  base::write_file_atomically(*path_, format_saved_pos(pos));
 }
 
 void PanelPos::reset() {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "shell/core/single_instance.h"
+#include "shell/core/instance.h"
 #include "shell/system.h"
 
 namespace bw::shell {
@@ -224,20 +224,9 @@ Builder& Builder::clock(Clock& clock) {
 
 namespace {
 
-// Claims the single instance for the app. `primary` is null when this launch was handed to the
-// running instance (or when there is no safe folder, and the app runs unguarded). Launches handed
-// to this instance reach the app's callback on the loop thread.
-struct InstanceClaim {
-  bool handed_over = false;
-  std::unique_ptr<single_instance::Primary> primary;
-};
-
-Result<InstanceClaim> claim_single_instance(const std::shared_ptr<App>& app) {
-  auto folder = single_instance::runtime_folder(app->context.config.identifier);
-  if (!folder) {
-    std::fprintf(stderr, "single instance is off: %s\n", folder.error().c_str());
-    return InstanceClaim{};
-  }
+// Claims the single instance for the app. Launches handed to this instance reach the app's
+// callback on the loop thread.
+Result<single_instance::AppInstance> claim_single_instance(const std::shared_ptr<App>& app) {
   std::error_code ec;
   single_instance::Launch launch{app->args, std::filesystem::current_path(ec).string()};
   std::weak_ptr<App> weak = app;
@@ -251,10 +240,10 @@ Result<InstanceClaim> claim_single_instance(const std::shared_ptr<App>& app) {
       }
     });
   };
-  auto claimed = single_instance::claim(*folder, launch, std::move(on_launch));
+  auto claimed =
+      single_instance::claim_app(app->context.config.identifier, launch, std::move(on_launch));
   if (!claimed) return Err{"single instance: " + claimed.error()};
-  bool handed_over = claimed->primary == nullptr;
-  return InstanceClaim{handed_over, std::move(claimed->primary)};
+  return claimed;
 }
 
 bool has_plugin(const std::vector<PluginSpec>& plugins, PluginSpec::Kind kind) {
@@ -279,7 +268,7 @@ AppHandle Builder::build(AppContext context, std::unique_ptr<Backend> backend) c
 Result<int> Builder::run(const AppHandle& handle) {
   std::shared_ptr<App> app = handle.app_;
   // Decided before the backend starts: a later launch hands over and ends with code 0.
-  InstanceClaim instance;
+  single_instance::AppInstance instance;
   if (has_plugin(app->plugins, PluginSpec::Kind::SingleInstance)) {
     auto claimed = claim_single_instance(app);
     if (!claimed) return Err{claimed.error()};
@@ -314,18 +303,5 @@ void fatal(const std::string& message, int code) {
   std::fflush(stdout);
   std::_Exit(code);
 }
-
-namespace {
-Result<std::filesystem::path> xdg_home(const char* var, const char* fallback) {
-  if (const char* value = std::getenv(var); value && *value == '/')
-    return std::filesystem::path(value);
-  const char* home = std::getenv("HOME");
-  if (!home || *home != '/') return Err{std::string("neither ") + var + " nor HOME is set"};
-  return std::filesystem::path(home) / fallback;
-}
-}  // namespace
-
-Result<std::filesystem::path> xdg_data_home() { return xdg_home("XDG_DATA_HOME", ".local/share"); }
-Result<std::filesystem::path> xdg_config_home() { return xdg_home("XDG_CONFIG_HOME", ".config"); }
 
 }  // namespace bw::shell

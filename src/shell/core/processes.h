@@ -35,6 +35,9 @@ std::vector<ProcessInfo> list_processes();
 // The same from another proc folder, for tests.
 std::vector<ProcessInfo> list_processes_in(const std::filesystem::path& proc);
 
+// True for a Windows path that starts with a drive letter: "C:\\..." or "C:/...".
+bool has_drive_letter(std::string_view path);
+
 // The last part of a Windows or POSIX path: after the last "\" or "/".
 std::string_view windows_basename(std::string_view path);
 

@@ -253,3 +253,20 @@ void Primary::accept_loop() {
 }
 
 }  // namespace bw::shell::single_instance
+
+namespace bw::shell::single_instance {
+
+Result<AppInstance> claim_app(const std::string& identifier, const Launch& launch,
+                              LaunchHandler on_launch) {
+  auto folder = runtime_folder(identifier);
+  if (!folder) {
+    std::fprintf(stderr, "single instance is off: %s\n", folder.error().c_str());
+    return AppInstance{};
+  }
+  auto claimed = claim(*folder, launch, std::move(on_launch));
+  if (!claimed) return Err{claimed.error()};
+  const bool handed_over = claimed->primary == nullptr;
+  return AppInstance{handed_over, std::move(claimed->primary)};
+}
+
+}  // namespace bw::shell::single_instance

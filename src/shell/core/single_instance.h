@@ -14,15 +14,9 @@
 #include <vector>
 
 #include "base/result.h"
+#include "shell/core/instance.h"
 
 namespace bw::shell::single_instance {
-
-struct Launch {
-  std::vector<std::string> args;
-  std::string cwd;
-};
-
-using LaunchHandler = std::function<void(Launch)>;
 
 // The folder of the lock and the socket: $XDG_RUNTIME_DIR/<identifier>, or, when XDG_RUNTIME_DIR
 // is unset, "<identifier>-<uid>" in the temporary folder. Created with mode 0700; refused unless
@@ -45,12 +39,9 @@ Result<Claim> claim(const std::filesystem::path& folder, const Launch& launch,
                     std::chrono::milliseconds wait_for_primary = std::chrono::seconds(2));
 
 // The running instance: holds the lock and accepts launches on a thread of its own.
-class Primary {
+class Primary : public Guard {
  public:
-  ~Primary();  // stops accepting, removes the socket and releases the lock
-  Primary(const Primary&) = delete;
-  Primary& operator=(const Primary&) = delete;
-
+  ~Primary() override;  // stops accepting, removes the socket and releases the lock
  private:
   friend Result<Claim> claim(const std::filesystem::path&, const Launch&, LaunchHandler,
                              std::chrono::milliseconds);

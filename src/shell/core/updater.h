@@ -33,7 +33,11 @@ struct UpdateManifest {
 };
 
 // The platform entry this build reads from a manifest's `platforms` map.
+#ifdef _WIN32
+inline constexpr const char* kUpdatePlatform = "windows-x86_64";
+#else
 inline constexpr const char* kUpdatePlatform = "linux-x86_64";
+#endif
 
 // Reads a release manifest; fails when the JSON is not one.
 Result<UpdateManifest> parse_manifest(const Json& manifest);

@@ -3,7 +3,7 @@
 // instance itself, 2 when the hand-over failed.
 #include <cstdio>
 
-#include "shell/win32/single_instance.h"
+#include "shell/core/single_instance_win32.h"
 #include "text/text_win32.h"
 
 int wmain(int argc, wchar_t** argv) {

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "shell/win32/command_line.h"
+#include "shell/core/command_line_win32.h"
 #include "shell/win32/icon.h"
 #include "text/text_win32.h"
 

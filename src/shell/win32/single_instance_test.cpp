@@ -1,10 +1,9 @@
-#include "shell/win32/single_instance.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <mutex>
 
+#include "shell/core/single_instance_win32.h"
 #include "shell/win32/test_support.h"
 #include "text/text_win32.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/win32/command_line.h"
+#include "shell/core/command_line_win32.h"
 
 namespace bw::shell::win32::testing {
 

@@ -1,4 +1,4 @@
-#include "shell/win32/command_line.h"
+#include "shell/core/command_line_win32.h"
 
 #include <windows.h>
 

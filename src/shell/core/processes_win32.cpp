@@ -32,11 +32,6 @@ std::optional<std::filesystem::path> image_path(DWORD pid) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> ProcessInfo::folder_of(std::string_view program) const {
-  if (name == program && exe && !exe->parent_path().empty()) return exe->parent_path();
-  return std::nullopt;
-}
-
 std::vector<ProcessInfo> list_processes() {
   std::vector<ProcessInfo> out;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);

@@ -1,4 +1,4 @@
-#include "shell/win32/single_instance.h"
+#include "shell/core/single_instance_win32.h"
 
 #include "shell/shell.h"
 #include "text/text_win32.h"
@@ -307,3 +307,15 @@ void InstancePrimary::serve_loop() {
 }
 
 }  // namespace bw::shell::win32
+
+namespace bw::shell::single_instance {
+
+Result<AppInstance> claim_app(const std::string& identifier, const Launch& launch,
+                              LaunchHandler on_launch) {
+  auto claimed = win32::claim_instance(identifier, launch, std::move(on_launch));
+  if (!claimed) return Err{claimed.error()};
+  const bool handed_over = claimed->primary == nullptr;
+  return AppInstance{handed_over, std::move(claimed->primary)};
+}
+
+}  // namespace bw::shell::single_instance

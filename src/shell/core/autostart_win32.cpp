@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "shell/shell.h"
-#include "shell/win32/command_line.h"
+#include "shell/core/command_line_win32.h"
 #include "text/text_win32.h"
 
 namespace bw::shell {

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "base/result.h"
-#include "shell/core/single_instance.h"
+#include "shell/core/instance.h"
 
 namespace bw::shell::win32 {
 
@@ -45,12 +45,9 @@ Result<InstanceClaim> claim_instance(
     std::chrono::milliseconds wait_for_primary = std::chrono::seconds(2));
 
 // The running instance: owns the mutex and the pipe, served on a thread of its own.
-class InstancePrimary {
+class InstancePrimary : public single_instance::Guard {
  public:
-  ~InstancePrimary();  // stops serving, closes the pipe and releases the mutex
-  InstancePrimary(const InstancePrimary&) = delete;
-  InstancePrimary& operator=(const InstancePrimary&) = delete;
-
+  ~InstancePrimary() override;  // stops serving, closes the pipe and releases the mutex
  private:
   friend Result<InstanceClaim> claim_instance(const std::string&, const Launch&, LaunchHandler,
                                               std::chrono::milliseconds);

@@ -1,0 +1,143 @@
+// brindleway.exe itself under wine, in the test run's own wine prefix (its own profile folders):
+// the one instance, its windows, the hand-over of a later launch and its end when asked.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "shell/core/single_instance_win32.h"
+#include "shell/win32/test_support.h"
+
+namespace bw::shell::win32 {
+namespace {
+
+using testing::Child;
+using testing::eventually;
+
+constexpr const char* kIdentifier = "app.thornmere.brindleway";
+
+std::filesystem::path program() { return testing::own_folder() / "brindleway.exe"; }
+
+struct Found {
+  HWND window;
+  std::string title;
+};
+
+// The top-level windows of a process, hidden ones too, with their titles.
+std::vector<Found> windows_of(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    std::vector<Found> found;
+  } search{pid, {}};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != s->pid) return TRUE;
+        wchar_t title[256] = {};
+        GetWindowTextW(window, title, 256);
+        s->found.push_back({window, narrow(title)});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::set<std::string> titles(const std::vector<Found>& found) {
+  std::set<std::string> out;
+  for (const auto& f : found) out.insert(f.title);
+  return out;
+}
+
+std::string testing_names(const std::vector<Found>& found) {
+  std::string out;
+  for (const auto& f : found) out += "\"" + f.title + "\" ";
+  return out;
+}
+
+std::set<std::string> configured_titles() {
+  std::set<std::string> out;
+  for (const auto& window : config::windows()) out.insert(window.title);
+  return out;
+}
+
+HWND main_window(DWORD pid) {
+  std::string title;
+  for (const auto& window : config::windows()) {
+    if (window.label == "main") title = window.title;
+  }
+  for (const auto& f : windows_of(pid)) {
+    if (f.title == title) return f.window;
+  }
+  return nullptr;
+}
+
+bool instance_held() {
+  auto names = instance_names(kIdentifier);
+  if (!names) return false;
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, names->mutex.c_str());
+  if (!mutex) return false;
+  CloseHandle(mutex);
+  return true;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(program())) << program();
+    ASSERT_FALSE(instance_held()) << "another Brindleway runs in this wine prefix";
+  }
+};
+
+TEST_F(Program, StartsAsTheOneInstanceWithItsWindowsAndEndsWhenItsMainWindowIsClosed) {
+  Child first(program(), {L"--hidden"});
+  ASSERT_TRUE(first.started());
+  // The configured windows, beside what Windows and the tray add (input method, the tray's own).
+  const auto expected = configured_titles();
+  const auto has_them = [&] {
+    const auto found = titles(windows_of(first.pid()));
+    return std::includes(found.begin(), found.end(), expected.begin(), expected.end());
+  };
+  ASSERT_TRUE(eventually(has_them)) << "its windows: " << testing_names(windows_of(first.pid()));
+  EXPECT_TRUE(instance_held());
+  const HWND main = main_window(first.pid());
+  ASSERT_NE(main, nullptr);
+  // Started hidden: no window shows until the player asks for one.
+  EXPECT_FALSE(IsWindowVisible(main));
+
+  // Closing the main window ends the program while close-to-tray is off, as it is at first.
+  ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
+  const auto code = first.wait(std::chrono::seconds(30));
+  ASSERT_TRUE(code.has_value()) << "still running after its main window was closed";
+  EXPECT_EQ(*code, 0u);
+  EXPECT_TRUE(eventually([] { return !instance_held(); }));
+}
+
+TEST_F(Program, ALaterLaunchHandsOverToTheRunningOneAndEnds) {
+  Child first(program(), {L"--hidden"});
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(eventually([&] { return main_window(first.pid()) != nullptr && instance_held(); }));
+  const HWND main = main_window(first.pid());
+  EXPECT_FALSE(IsWindowVisible(main));
+
+  Child later(program(), {});
+  ASSERT_TRUE(later.started());
+  const auto code = later.wait(std::chrono::seconds(30));
+  ASSERT_TRUE(code.has_value()) << "the later launch did not end";
+  EXPECT_EQ(*code, 0u);
+  // The running instance brings its main window forward, and keeps running.
+  EXPECT_TRUE(eventually([&] { return IsWindowVisible(main) != FALSE; }));
+  EXPECT_FALSE(first.wait(std::chrono::milliseconds(0)).has_value());
+  EXPECT_TRUE(windows_of(later.pid()).empty());
+
+  ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
+  EXPECT_TRUE(first.wait(std::chrono::seconds(30)).has_value());
+}
+
+}  // namespace
+}  // namespace bw::shell::win32
