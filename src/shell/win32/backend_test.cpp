@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "config/config.h"
+#include "shell/builder.h"
 #include "shell/win32/test_support.h"
 #include "shell/win32/window.h"
 
@@ -374,6 +375,10 @@ TEST(Win32BackendLoop, CallsRunWhileAModalLoopRunsOnTheLoopThread) {
   EXPECT_TRUE(eventually([&] { return chosen == 1; }, kLimit));
 }
 
+TEST(Win32BackendLoop, TheWindowsExecutableRunsOnThisBackend) {
+  EXPECT_NE(dynamic_cast<Win32Backend*>(make_default_backend({}).get()), nullptr);
+}
+
 // ----- windows --------------------------------------------------------------------------------
 
 TEST(Win32BackendWindows, TheConfiguredWindowsAreCreatedHiddenWithTheProgramsStyles) {
@@ -460,6 +465,25 @@ TEST(Win32BackendWindows, MovesResizesAndFocusReachTheHookWithTheWindowsLabel) {
   EXPECT_TRUE(eventually([&] { return *loop.backend().is_visible("overlay"); }, kLimit));
   EXPECT_FALSE(loop.heard().saw("main", Kind::Unfocused));
   EXPECT_FALSE(loop.heard().saw("overlay", Kind::Focused));
+}
+
+TEST(Win32BackendWindows, ClickThroughAndNoActivateLastThroughHidingAndShowing) {
+  // The overlay loops hide and show the overlays all the time; their styles must stay.
+  LoopThread loop;
+  ASSERT_TRUE(loop.ready());
+  auto ex_style = [&] { return GetWindowLongPtrW(loop.hwnd("overlay"), GWL_EXSTYLE); };
+  ASSERT_TRUE(loop.backend().set_ignore_cursor_events("overlay", true).ok());
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(loop.backend().show_no_activate("overlay").ok());
+    ASSERT_TRUE(eventually([&] { return *loop.backend().is_visible("overlay"); }, kLimit));
+    EXPECT_EQ(ex_style() & (WS_EX_TRANSPARENT | WS_EX_NOACTIVATE),
+              WS_EX_TRANSPARENT | WS_EX_NOACTIVATE);
+    ASSERT_TRUE(loop.backend().hide("overlay").ok());
+    ASSERT_TRUE(eventually([&] { return !*loop.backend().is_visible("overlay"); }, kLimit));
+  }
+  ASSERT_TRUE(loop.backend().set_ignore_cursor_events("overlay", false).ok());
+  ASSERT_TRUE(loop.backend().show_no_activate("overlay").ok());
+  EXPECT_TRUE(eventually([&] { return (ex_style() & WS_EX_TRANSPARENT) == 0; }, kLimit));
 }
 
 TEST(Win32BackendWindows, MonitorsAndInputAreTheDesktops) {

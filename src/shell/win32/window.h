@@ -1,7 +1,8 @@
 // The native top-level windows on Windows: one per configured window, frameless, created hidden,
 // with the styles its configuration asks for. Sizes and positions are physical pixels. The
-// operations may come from any thread: Windows hands them to the thread that created the window
-// (the backend's loop), and the keyboard focus is set only from that thread.
+// operations work from any thread, but from another thread than the window's own Windows makes the
+// caller wait until that thread handles the window's messages: the backend runs them all on its
+// loop thread, the window's own. The keyboard focus is set only from that thread.
 #pragma once
 
 #include <windows.h>
