@@ -254,6 +254,20 @@ describe("App phase tracking", () => {
     fake.scriptLive({ error: "No game running" });
     await wait(3000);
     expect(lastPush()).toMatchObject({ early: true });
+  });
+
+  it("renders nothing for a game clock that moves on within a stretch", async () => {
+    clientPhase = "InProgress";
+    fake.scriptLive({ value: { gameData: { gameTime: 100 } } });
+    start();
+    await wait(3000);
+    const renders = vi.mocked(useBuildAdvice).mock.calls.length;
+    for (const gameTime of [103, 106, 109]) {
+      fake.scriptLive({ value: { gameData: { gameTime } } });
+      await wait(3000);
+    }
+    expect(fake.calls("live_game_data").length).toBeGreaterThanOrEqual(4);
+    expect(vi.mocked(useBuildAdvice).mock.calls.length).toBe(renders);
     expect(vi.mocked(useBuildAdvice)).toHaveBeenLastCalledWith(null, true);
     const data = fixtureData();
     provideStaticData(data);

@@ -178,6 +178,33 @@ class DesktopProgram(unittest.TestCase):
         out = subprocess.run([INPUT_PROBE], capture_output=True, text=True, check=True).stdout
         return json.loads(out)
 
+    @unittest.skipUnless(INPUT_PROBE and os.path.exists(INPUT_PROBE), "no input probe")
+    def test_one_reader_follows_each_press_and_release(self):
+        # One reader asked again and again, as the visibility loop asks it: it reads the keyboard
+        # anew only on the server's key events, so a key it sees change shows the event came.
+        probe = subprocess.Popen([INPUT_PROBE, "--follow"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, text=True)
+
+        def keys():
+            probe.stdin.write("\n")
+            probe.stdin.flush()
+            return json.loads(probe.stdout.readline())["keys"]
+
+        try:
+            probe.stdout.readline()  # the first read, before any key moved
+            for keysym, key in (("Tab", "Tab"), ("Control_L", "Control"), ("Shift_R", "Shift"),
+                                ("s", "S")):
+                with self.subTest(key=key):
+                    xdo("keydown", keysym)
+                    try:
+                        wait_for(lambda: keys()[key], f"{key} to be seen held", limit=20)
+                    finally:
+                        xdo("keyup", keysym)
+                    wait_for(lambda: not any(keys().values()), f"{key} to be seen up", limit=20)
+        finally:
+            probe.stdin.close()
+            probe.wait(timeout=10)
+
     def test_closing_main_ends_the_program_or_hides_it(self):
         found = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,
                          "the six windows")

@@ -168,7 +168,11 @@ async function panelOnce(
   return buildPanelData(live, data, basis, settings.tab, { slot, detail }, state.kept);
 }
 
-/** The build panel's data, polled every second; `refresh` changes poll at once. */
+/**
+ * The build panel's data, polled every second; `refresh` changes poll at once. Without static
+ * data nothing is polled and the last value stays; the stretch counts as a gap in the data, so
+ * the first poll after it only takes a new baseline of the alerts.
+ */
 export function useBuildPanelData(
   data: StaticData | null | undefined,
   refresh = 0,
@@ -180,7 +184,10 @@ export function useBuildPanelData(
   const [panel, setPanel] = usePolledValue<BuildPanelData | null>(null);
   usePoll(
     async () => {
-      if (!data) return;
+      if (!data) {
+        state.current = { previous: null, kept: [] };
+        return;
+      }
       try {
         setPanel(await panelOnce(data, state.current, { focusEnemy, tab, alerts }));
       } catch {

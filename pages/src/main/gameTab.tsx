@@ -8,6 +8,7 @@ import { BuildPanel, useNewPick } from "../overlay/buildPanel";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { GameflowPhase } from "../shared/clientOps";
 import { formatKiloGold, formatSignedNumber } from "../shared/numberFormats";
+import { usePageShown } from "../shared/pageVisibility";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import { EmptyState, LargeTitle } from "./blocks";
 import { ChampSelectHelper } from "./champSelect";
@@ -99,9 +100,13 @@ export function GameTab({ phase, data, advice, lobbyPicks }: GameTabProps) {
   );
 }
 
-/** The build panel of the running game, drawn inside the window; nothing until it has data. */
+/**
+ * The build panel of the running game, drawn inside the window; nothing until it has data. It
+ * polls only while the window is shown, and at once when it is shown again.
+ */
 export function LiveBuildPanelCard({ data }: { data: StaticData }) {
-  const panel = useBuildPanelData(data);
+  const shown = usePageShown();
+  const panel = useBuildPanelData(shown ? data : null);
   const newPick = useNewPick(panel);
   if (!panel) return null;
   return (

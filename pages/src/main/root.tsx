@@ -135,20 +135,26 @@ function useLobbyPicksOpen(phase: string | null): boolean {
   return open;
 }
 
-/** The running game's clock in seconds; null out of game or when it cannot be read. */
-function useGameTime(inGame: boolean): number | null {
-  const [time, setTime] = useState<number | null>(null);
+/**
+ * Whether the running game is in its early stretch: its clock cannot be read or is below 90 s.
+ * Only this is held, so a clock that moves on renders nothing until the stretch ends; false out
+ * of game.
+ */
+function useEarlyGame(inGame: boolean): boolean {
+  const [clockEarly, setClockEarly] = useState(true);
   usePoll(
     async () => {
-      if (!inGame) return setTime(null);
+      if (!inGame) return setClockEarly(true);
       const live = await getLiveGameData().catch(() => null);
       const clock = live?.gameData?.gameTime;
-      setTime(typeof clock === "number" && Number.isFinite(clock) ? clock : null);
+      setClockEarly(
+        !(typeof clock === "number" && Number.isFinite(clock)) || clock < earlyGameSeconds,
+      );
     },
     gameTimeIntervalMs,
     [inGame],
   );
-  return time;
+  return inGame && clockEarly;
 }
 
 /** Opens the Game tab when a game stretch starts and Home when it ends on a closing phase. */
@@ -207,9 +213,8 @@ function MainPage() {
   const phase = usePhase();
   const lobbyPicks = useLobbyPicksOpen(phase);
   const inGame = phase === "InProgress";
-  const gameTime = useGameTime(inGame);
+  const early = useEarlyGame(inGame);
   const gameActive = phase === "ChampSelect" || inGame || lobbyPicks;
-  const early = inGame && (gameTime === null || gameTime < earlyGameSeconds);
 
   useAutoAccept(phase, autoAccept);
   useAutoTab(gameActive, phase, setTab);

@@ -151,9 +151,14 @@ describe("useBuildPanelData", () => {
     hook.unmount();
   });
 
-  // One poll a second; each step: what happens before it, the snapshot, the alerts it shows
-  // (null: no panel).
-  type Step = { before?: () => void; live: LiveAnswer; alerts: string[] | null };
+  // One poll a second; each step: what happens before it, the static data it is given (when
+  // the step names it), the snapshot, the alerts it shows (null: no panel).
+  type Step = {
+    before?: () => void;
+    data?: StaticData | null;
+    live: LiveAnswer;
+    alerts: string[] | null;
+  };
   const cleaver = ["Zed finished Black Cleaver"];
   const alertCases: [string, () => Step[]][] = [
     [
@@ -163,6 +168,17 @@ describe("useBuildPanelData", () => {
         { live: { value: zedWith(withCleaver, 1) }, alerts: cleaver },
         { live: { error: "No game running" }, alerts: null },
         { live: { value: zedWith(withCleaverAndStaff, 3) }, alerts: [] },
+      ],
+    ],
+    [
+      "a stretch without static data (its page hidden) is a gap: nothing finished across it alerts",
+      () => [
+        { live: { value: midGame() }, alerts: [] },
+        { live: { value: zedWith(withCleaver, 1) }, alerts: cleaver },
+        // Not polled: the panel keeps what it showed.
+        { data: null, live: { value: zedWith(withCleaverAndStaff, 2) }, alerts: cleaver },
+        { data: null, live: { value: zedWith(withCleaverAndStaff, 3) }, alerts: cleaver },
+        { data, live: { value: zedWith(withCleaverAndStaff, 4) }, alerts: [] },
       ],
     ],
     [
@@ -211,8 +227,10 @@ describe("useBuildPanelData", () => {
       if (i > 0) {
         fake.scriptLive(step.live);
         if (step.before) act(step.before);
-        // A settings change polls at once; otherwise the next second does.
-        await advance(step.before ? 0 : 1000);
+        const newData = "data" in step && step.data !== plan[i - 1].data;
+        if (newData) hook.rerender({ data: step.data ?? null });
+        // A settings or data change polls at once; otherwise the next second does.
+        await advance(step.before || newData ? 0 : 1000);
       }
       const shown = hook.current ? hook.current.spikes.map((s) => s.text) : null;
       expect(shown, `step ${i}`).toEqual(step.alerts);

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 namespace bw::shell::gtk {
@@ -22,9 +23,25 @@ int on_x_error(Display* display, XErrorEvent* error) {
   return g_previous_handler ? g_previous_handler(display, error) : 0;
 }
 
+// Asks for every key press and release of the master keyboards, whichever window has the focus
+// and through grabs (raw events, XInput 2.1).
+bool select_raw_keys(Display* display) {
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) return false;
+  int major = 2, minor = 1;
+  if (XIQueryVersion(display, &major, &minor) != Success) return false;
+  if (major < 2 || (major == 2 && minor < 1)) return false;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  return XISelectEvents(display, DefaultRootWindow(display), &mask, 1) == Success;
+}
+
 }  // namespace
 
-X11Input::X11Input() : display_(XOpenDisplay(nullptr)) {
+X11Input::X11Input(std::chrono::milliseconds resync)
+    : display_(XOpenDisplay(nullptr)), resync_(resync) {
   if (!display_) return;
   if (!g_own_display) {
     g_own_display = display_;
@@ -39,6 +56,7 @@ X11Input::X11Input() : display_(XOpenDisplay(nullptr)) {
   net_active_window_ = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
   net_wm_name_ = XInternAtom(display_, "_NET_WM_NAME", False);
   utf8_string_ = XInternAtom(display_, "UTF8_STRING", False);
+  raw_keys_ = select_raw_keys(display_);
 }
 
 X11Input::~X11Input() {
@@ -54,10 +72,27 @@ bool X11Input::keycode_down(const char keys[32], unsigned char code) const {
   return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
 }
 
+bool X11Input::events_waiting() const {
+  bool any = false;
+  // Only key events are asked for on this connection; the mapping notices every client gets
+  // count as a change too.
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    any = true;
+  }
+  return any;
+}
+
 const char* X11Input::keymap() const {
   auto now = std::chrono::steady_clock::now();
-  if (keymap_read_ == std::chrono::steady_clock::time_point{} ||
-      now - keymap_read_ >= kKeymapReuse) {
+  bool stale = keymap_read_ == std::chrono::steady_clock::time_point{};
+  if (raw_keys_) {
+    stale = events_waiting() || stale || now - keymap_read_ >= resync_;
+  } else {
+    stale = stale || now - keymap_read_ >= kKeymapReuse;
+  }
+  if (stale) {
     XQueryKeymap(display_, keymap_.data());
     keymap_read_ = now;
   }

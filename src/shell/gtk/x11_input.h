@@ -19,7 +19,8 @@ namespace bw::shell::gtk {
 class X11Input : public InputState {
  public:
   // Opens its own connection to $DISPLAY; without one every key is up and nothing is in front.
-  X11Input();
+  // `resync`: how long a read of the keyboard answers for while no key event comes.
+  explicit X11Input(std::chrono::milliseconds resync = std::chrono::seconds(1));
   ~X11Input() override;
   X11Input(const X11Input&) = delete;
   X11Input& operator=(const X11Input&) = delete;
@@ -32,9 +33,13 @@ class X11Input : public InputState {
   // X11 ids (windows, atoms) are unsigned longs; key codes are bytes.
   using XId = unsigned long;
   bool keycode_down(const char keys[32], unsigned char code) const;
-  // The keyboard's state; one read serves every key asked within a few milliseconds (a loop
-  // tick asks for several keys in a row), so a tick costs one round trip to the server.
+  // The keyboard's state. Where the server reports key presses and releases (XInput 2.1 raw
+  // events), one read serves until a key changes, and at most `resync`: a loop tick in which no
+  // key moved costs no round trip to the server. Elsewhere one read serves every key asked
+  // within a few milliseconds (a loop tick asks for several keys in a row).
   const char* keymap() const;
+  // Takes every event waiting on the connection, without waiting; whether there was any.
+  bool events_waiting() const;
   std::optional<XId> active_window() const;
   std::optional<std::string> text_property(XId window, XId property, XId type) const;
 
@@ -43,6 +48,8 @@ class X11Input : public InputState {
   _XDisplay* display_ = nullptr;
   unsigned char tab_ = 0, s_ = 0, control_l_ = 0, control_r_ = 0, shift_l_ = 0, shift_r_ = 0;
   XId net_active_window_ = 0, net_wm_name_ = 0, utf8_string_ = 0;
+  bool raw_keys_ = false;  // key presses and releases arrive as events
+  std::chrono::milliseconds resync_;
   mutable std::array<char, 32> keymap_{};
   mutable std::chrono::steady_clock::time_point keymap_read_{};
 };
