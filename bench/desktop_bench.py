@@ -609,8 +609,32 @@ def memory(rounds=1):
         json.dump(out, f, indent=2)
 
 
+def warm_shader_cache():
+    """One Mesa shader cache for all the sessions of a run, filled by a session in the game before
+    any is measured: a player's machine keeps the cache from one start to the next, so only the
+    first start ever compiles the compositor's shaders (with software GL, LLVM's code and the
+    compiler's heap take about 25 MB more in that start). Returns the folder to remove, or None
+    where BW_BENCH_COLD_SHADERS is set (every session compiles afresh, as at a first start) or
+    the cache folder was given."""
+    if os.environ.get("BW_BENCH_COLD_SHADERS") or os.environ.get("MESA_SHADER_CACHE_DIR"):
+        return None
+    folder = tempfile.mkdtemp(prefix="bw-bench-shaders-")
+    os.environ["MESA_SHADER_CACHE_DIR"] = folder
+    GameSession(HIDDEN).close()
+    return folder
+
+
 def main():
     isolate()
+    cache = warm_shader_cache()
+    try:
+        measure()
+    finally:
+        if cache:
+            shutil.rmtree(cache, ignore_errors=True)
+
+
+def measure():
     rounds = int(os.environ.get("BW_BENCH_ROUNDS", "1"))
     if "--memory" in sys.argv:
         memory(rounds)

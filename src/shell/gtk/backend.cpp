@@ -44,10 +44,10 @@ Result<void> GtkBackend::run_impl(const AppContext& context) {
   // The web process's C allocator, read when it starts: with glibc's defaults each of its many
   // painting and compositing threads gets an arena of its own, and once a large block (a tile of
   // about 1 MB) has been freed, blocks of that size are carved from the arenas, which keep what
-  // is freed. Two arenas and a fixed threshold, so that large blocks are mapped on their own and
-  // go back to the system when freed, take 10 to 25 MB less in a game. A value the user set stays.
-  g_setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=2:glibc.malloc.mmap_threshold=131072",
-           FALSE);
+  // is freed. With two arenas and a fixed threshold large blocks are mapped on their own and go
+  // back to the system when freed: a few MB less in a game, and no arena holding 30 MB of freed
+  // tiles. A value the user set stays.
+  g_setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=2:glibc.malloc.mmap_threshold=131072", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) return Err{"cannot open the X display"};
   input_ = std::make_unique<X11Input>();
   loop_thread_ = std::this_thread::get_id();
