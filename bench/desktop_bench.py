@@ -557,6 +557,11 @@ def isolate():
     os.execvpe(command[0], command, dict(os.environ, BW_BENCH_ISOLATED="1"))
 
 
+def write_figures(name, figures):
+    with open(os.path.join(BUILD, name), "w", encoding="utf-8") as f:
+        json.dump(figures, f, indent=2)
+
+
 def quick(rounds=1, seconds=20.0):
     """`--quick`: the game figures alone, for comparing two builds back to back: per state the
     CPU per process and per thread, and the memory of each process in the hidden state."""
@@ -582,8 +587,7 @@ def quick(rounds=1, seconds=20.0):
                 session.close()
         print(json.dumps(figures), flush=True)
         out.append(figures)
-    with open(os.path.join(BUILD, "desktop_bench_quick.json"), "w", encoding="utf-8") as f:
-        json.dump(out, f, indent=2)
+    write_figures("desktop_bench_quick.json", out)
 
 
 def memory(rounds=1):
@@ -605,8 +609,7 @@ def memory(rounds=1):
             session.close()
         print(json.dumps(figures), flush=True)
         out.append(figures)
-    with open(os.path.join(BUILD, "desktop_bench_memory.json"), "w", encoding="utf-8") as f:
-        json.dump(out, f, indent=2)
+    write_figures("desktop_bench_memory.json", out)
 
 
 def warm_shader_cache():
@@ -669,8 +672,7 @@ def measure():
     figures["cold_start_median_seconds"] = round(statistics.median(starts), 3)
     print(json.dumps({"cold_start_seconds": figures["cold_start_seconds"],
                       "target": "median < 1 s"}), flush=True)
-    with open(os.path.join(BUILD, "desktop_bench.json"), "w", encoding="utf-8") as f:
-        json.dump(figures, f, indent=2)
+    write_figures("desktop_bench.json", figures)
 
 
 if __name__ == "__main__":
