@@ -21,7 +21,8 @@ other programs' ports and processes cannot change what it measures.
 `--quick` measures the game alone (one session hidden, one shown: CPU, wake-ups and page faults
 per process and per thread, memory per process) and writes build/desktop_bench_quick.json; it is
 meant for comparing two builds back to back (BW_BUILD names the other one, BW_BENCH_ROUNDS the
-number of rounds).
+number of rounds). `--memory` tells the memory of the tree in the hidden state by process and by
+kind of mapping (build/desktop_bench_memory.json).
 """
 
 import functools
@@ -90,6 +91,60 @@ def process_pss_kb(pid):
             return sum(int(l.split()[1]) for l in f if l.startswith("Pss:"))
     except OSError:
         return 0
+
+
+# The kinds of mappings a process's memory is told by, from the mapping's name in smaps.
+GL_NAMES = ("libLLVM", "/dri/", "libgallium", "libGL", "libEGL", "libgbm", "libglapi", "/dev/dri")
+WEBKIT_NAMES = ("libwebkit2gtk", "libjavascriptcoregtk")
+
+
+def mapping_kind(name):
+    if name in ("", "[heap]") or name.startswith("[stack") or name.startswith("[anon"):
+        return "anonymous"
+    if "memfd:" in name or name.startswith(("/dev/shm/", "/SYSV")):
+        return "shared memory"
+    if any(n in name for n in GL_NAMES):
+        return "GL (Mesa, LLVM)"
+    if any(n in name for n in WEBKIT_NAMES):
+        return "WebKit libraries"
+    if ".so" in name:
+        return "other libraries"
+    return "other"
+
+
+def memory_by_kind(pid):
+    """{kind: {"pss_mb", "private_mb"}} of one process. Private pages are mapped by no other
+    process; the proportional size of a library's pages falls as other programs on the machine
+    map the same library, so a busy machine shows less of it than a quiet one."""
+    kinds, kind = {}, None
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                head, _, rest = line.partition(" ")
+                if "-" in head and not head.endswith(":"):
+                    fields = rest.split(None, 4)
+                    kind = kinds.setdefault(mapping_kind(fields[4].strip() if len(fields) > 4
+                                                         else ""), [0, 0])
+                elif head == "Pss:" and kind:
+                    kind[0] += int(rest.split()[0])
+                elif head in ("Private_Clean:", "Private_Dirty:") and kind:
+                    kind[1] += int(rest.split()[0])
+    except OSError:
+        return {}
+    return {k: {"pss_mb": round(v[0] / 1024, 1), "private_mb": round(v[1] / 1024, 1)}
+            for k, v in sorted(kinds.items(), key=lambda kv: -kv[1][0])}
+
+
+def threads_by_name(pid):
+    names = {}
+    for comm in glob.glob(f"/proc/{pid}/task/*/comm"):
+        try:
+            with open(comm) as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        names[name] = names.get(name, 0) + 1
+    return dict(sorted(names.items(), key=lambda kv: -kv[1]))
 
 
 def pss_mb(pid):
@@ -502,6 +557,11 @@ def isolate():
     os.execvpe(command[0], command, dict(os.environ, BW_BENCH_ISOLATED="1"))
 
 
+def write_figures(name, figures):
+    with open(os.path.join(BUILD, name), "w", encoding="utf-8") as f:
+        json.dump(figures, f, indent=2)
+
+
 def quick(rounds=1, seconds=20.0):
     """`--quick`: the game figures alone, for comparing two builds back to back: per state the
     CPU per process and per thread, and the memory of each process in the hidden state."""
@@ -527,14 +587,63 @@ def quick(rounds=1, seconds=20.0):
                 session.close()
         print(json.dumps(figures), flush=True)
         out.append(figures)
-    with open(os.path.join(BUILD, "desktop_bench_quick.json"), "w", encoding="utf-8") as f:
-        json.dump(out, f, indent=2)
+    write_figures("desktop_bench_quick.json", out)
+
+
+def memory(rounds=1):
+    """`--memory`: where the memory of the tree is in the hidden state, by process and by kind of
+    mapping, with each process's threads by name."""
+    out = []
+    for _ in range(rounds):
+        session = GameSession(HIDDEN)
+        try:
+            time.sleep(10.0)
+            figures = {"memory_pss_mb": round(pss_mb(session.proc.pid), 1), "processes": {}}
+            for p, (role, *_) in process_times(session.proc.pid).items():
+                kinds = memory_by_kind(p)
+                figures["processes"][f"{role} {p}"] = {
+                    "pss_mb": round(sum(k["pss_mb"] for k in kinds.values()), 1),
+                    "private_mb": round(sum(k["private_mb"] for k in kinds.values()), 1),
+                    "by_kind": kinds, "threads": threads_by_name(p)}
+        finally:
+            session.close()
+        print(json.dumps(figures), flush=True)
+        out.append(figures)
+    write_figures("desktop_bench_memory.json", out)
+
+
+def warm_shader_cache():
+    """One Mesa shader cache for all the sessions of a run, filled by a session in the game before
+    any is measured: a player's machine keeps the cache from one start to the next, so only the
+    first start ever compiles the compositor's shaders (with software GL, LLVM's code and the
+    compiler's heap take about 25 MB more in that start). Returns the folder to remove, or None
+    where BW_BENCH_COLD_SHADERS is set (every session compiles afresh, as at a first start) or
+    the cache folder was given."""
+    if os.environ.get("BW_BENCH_COLD_SHADERS") or os.environ.get("MESA_SHADER_CACHE_DIR"):
+        return None
+    folder = tempfile.mkdtemp(prefix="bw-bench-shaders-")
+    os.environ["MESA_SHADER_CACHE_DIR"] = folder
+    GameSession(HIDDEN).close()
+    return folder
 
 
 def main():
     isolate()
+    cache = warm_shader_cache()
+    try:
+        measure()
+    finally:
+        if cache:
+            shutil.rmtree(cache, ignore_errors=True)
+
+
+def measure():
+    rounds = int(os.environ.get("BW_BENCH_ROUNDS", "1"))
+    if "--memory" in sys.argv:
+        memory(rounds)
+        return
     if "--quick" in sys.argv:
-        quick(int(os.environ.get("BW_BENCH_ROUNDS", "1")))
+        quick(rounds)
         return
     figures = {}
     game = real_pages_in_game()
@@ -563,8 +672,7 @@ def main():
     figures["cold_start_median_seconds"] = round(statistics.median(starts), 3)
     print(json.dumps({"cold_start_seconds": figures["cold_start_seconds"],
                       "target": "median < 1 s"}), flush=True)
-    with open(os.path.join(BUILD, "desktop_bench.json"), "w", encoding="utf-8") as f:
-        json.dump(figures, f, indent=2)
+    write_figures("desktop_bench.json", figures)
 
 
 if __name__ == "__main__":

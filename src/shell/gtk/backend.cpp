@@ -43,6 +43,13 @@ Result<void> GtkBackend::run_impl(const AppContext& context) {
   // painting on the GPU, or on a software GL, more than doubles the web process's memory, and the
   // GPU belongs to the game. The web process reads it when it starts; a value the user set stays.
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  // The web process's C allocator, read when it starts: with glibc's defaults each of its many
+  // painting and compositing threads gets an arena of its own, and once a large block (a tile of
+  // about 1 MB) has been freed, blocks of that size are carved from the arenas, which keep what
+  // is freed. With two arenas and a fixed threshold large blocks are mapped on their own and go
+  // back to the system when freed: a few MB less in a game, and no arena holding 30 MB of freed
+  // tiles. A value the user set stays.
+  g_setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=2:glibc.malloc.mmap_threshold=131072", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) return Err{"cannot open the X display"};
   input_ = std::make_unique<X11Input>();
   loop_thread_ = std::this_thread::get_id();
