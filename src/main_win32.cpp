@@ -19,7 +19,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     LocalFree(wide);
   }
   auto backend = bw::shell::make_default_backend(args);
-  const int code = bw::app::run(std::move(args), std::move(backend), bw::config::build_app_context);
+  const int code = bw::app::run(std::move(args), std::move(backend), bw::config::build_app_context,
+                                bw::shell::steady_clock());
   // Background threads run until the process ends; leave without waiting for them.
   std::fflush(stdout);
   std::fflush(stderr);

@@ -11,6 +11,7 @@
 #include "config/config.h"
 #include "shell/core/single_instance_win32.h"
 #include "shell/win32/test_support.h"
+#include "text/text_win32.h"
 
 namespace bw::shell::win32 {
 namespace {
@@ -41,7 +42,7 @@ std::vector<Found> windows_of(DWORD pid) {
         if (owner != s->pid) return TRUE;
         wchar_t title[256] = {};
         GetWindowTextW(window, title, 256);
-        s->found.push_back({window, narrow(title)});
+        s->found.push_back({window, text::narrow(title)});
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));

@@ -2,8 +2,8 @@
 // quoted path of this executable and its arguments.
 #include <windows.h>
 
-#include "shell/shell.h"
 #include "shell/core/command_line_win32.h"
+#include "shell/shell.h"
 #include "text/text_win32.h"
 
 namespace bw::shell {

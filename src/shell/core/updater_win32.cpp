@@ -5,6 +5,7 @@
 #include <io.h>
 
 #include "net/net.h"
+#include "shell/core/command_line_win32.h"
 #include "shell/core/updater_platform.h"
 #include "text/text_win32.h"
 

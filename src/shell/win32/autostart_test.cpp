@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "shell/shell.h"
 #include "shell/core/command_line_win32.h"
+#include "shell/shell.h"
 
 namespace bw::shell {
 namespace {

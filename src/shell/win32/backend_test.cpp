@@ -13,11 +13,11 @@
 #include <mutex>
 #include <thread>
 
-#include "text/text_win32.h"
 #include "config/config.h"
 #include "shell/builder.h"
 #include "shell/win32/test_support.h"
 #include "shell/win32/window.h"
+#include "text/text_win32.h"
 
 namespace bw::shell::win32 {
 namespace {

@@ -1,7 +1,7 @@
-#include "shell/core/command_line_win32.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include "shell/core/command_line_win32.h"
 // After windows.h, which it needs.
 #include <shellapi.h>
 

@@ -44,7 +44,8 @@ void LoopCalls::schedule_locked() {
 }
 
 Result<void> LoopCalls::open() {
-  if (!register_class()) return Err{text::last_error_text("cannot register the loop's message window")};
+  if (!register_class())
+    return Err{text::last_error_text("cannot register the loop's message window")};
   HWND window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   if (!window) return Err{text::last_error_text("cannot create the loop's message window")};
