@@ -77,8 +77,7 @@ set(BW_WINDOWS_LEFT_OUT
     shell/core/folders_test.cpp "holds the XDG rules; shell/win32/known_folders_test.cpp tests the known folders"
     shell/core/assets_test.cpp "compresses its pages with Brotli's encoder, which the Windows build leaves out"
     shell/core/shell_commands_test.cpp "points XDG_CONFIG_HOME at a private folder for the start-at-login entry, which on Windows is the user's Run key (shell/win32/autostart_test.cpp)"
-    config/embedded_pages_test.cpp "compresses with Brotli's encoder and hashes with OpenSSL, neither built for Windows"
-    text_test:Utf16.ReplacesLoneSurrogatesAndCutUnits "the Windows charsets (src/text/charsets_win32.cpp) give two U+FFFD for a lead surrogate cut by the end of the bytes, where Linux gives one: a fault of that half, left to the text module")
+    config/embedded_pages_test.cpp "compresses with Brotli's encoder and hashes with OpenSSL, neither built for Windows")
 
 # bw_add_test(<name> <sources>... LINKS <libraries>... [EMULATOR <command>]): a module's GoogleTest
 # executable, listed and run under wine (or under EMULATOR, which runs wine itself), without what

@@ -32,8 +32,12 @@ std::string utf16_to_utf8(std::string_view bytes, ByteOrder order) {
     wide.push_back(static_cast<wchar_t>(order == ByteOrder::Little ? first | (second << 8)
                                                                    : (first << 8) | second));
   }
+  // A cut unit at the end is one replacement, unless it is the rest of a lead surrogate left
+  // unpaired by it: the two are one cut character, which narrow has replaced already.
+  const bool cut = bytes.size() % 2 != 0;
+  const bool cut_pair = cut && !wide.empty() && wide.back() >= 0xD800 && wide.back() <= 0xDBFF;
   std::string out = narrow(wide);
-  if (bytes.size() % 2 != 0) append_utf8(out, kReplacement);  // a cut unit at the end
+  if (cut && !cut_pair) append_utf8(out, kReplacement);
   return out;
 }
 
