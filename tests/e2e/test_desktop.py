@@ -437,6 +437,20 @@ class XEmbedTray:
                 return x + width // 2, y + height // 2
         return None
 
+    def click_icon(self, what):
+        """Left-clicks the embedded icon until the probe reports the press, and gives that line:
+        a tray still laying out a newly embedded icon can move it between the read of its place
+        and the click, which then lands beside it."""
+        deadline = time.monotonic() + 60.0
+        while True:
+            x, y = wait_for(self.icon_position, what)
+            xdo("mousemove", str(x), str(y), "click", "1")
+            try:
+                return self.expect(lambda l: "icon" in l, "the press", limit=5.0)
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise
+
 
 @unittest.skipUnless(WINDOW_PROBE and os.path.exists(WINDOW_PROBE) and shutil.which("trayer"),
                      "needs the window probe and trayer (an XEmbed tray)")
@@ -444,9 +458,7 @@ class TrayIcon(XEmbedTray, ProbeSession, unittest.TestCase):
     """With no StatusNotifier watcher, the tray falls back to an XEmbed icon that reports clicks."""
 
     def test_clicks_on_the_icon_are_reported(self):
-        x, y = wait_for(self.icon_position, "the icon to be embedded")
-        xdo("mousemove", str(x), str(y), "click", "1")
-        self.assertEqual(self.expect(lambda l: "icon" in l, "the press")["icon"],
+        self.assertEqual(self.click_icon("the icon to be embedded")["icon"],
                          {"button": "Left", "state": "Down"})
         self.assertEqual(self.expect(lambda l: "icon" in l, "the release")["icon"],
                          {"button": "Left", "state": "Up"})
@@ -520,10 +532,9 @@ class StatusNotifierTray(XEmbedTray, ProbeSession, unittest.TestCase):
         # Registered with a watcher that has a host: the XEmbed icon is never shown.
         self.assertIsNone(self.icon_position())
         self.watcher.stop()
-        x, y = wait_for(self.icon_position, "the fallback icon once the watcher is gone")
-        xdo("mousemove", str(x), str(y), "click", "1")
-        self.assertEqual(self.icon_events(2), [{"button": "Left", "state": "Down"},
-                                               {"button": "Left", "state": "Up"}])
+        press = self.click_icon("the fallback icon once the watcher is gone")
+        self.assertEqual([press["icon"]] + self.icon_events(1),
+                         [{"button": "Left", "state": "Down"}, {"button": "Left", "state": "Up"}])
 
         # A new watcher without a host: the item registers again and the fallback icon stays
         # until a host comes.
@@ -548,10 +559,8 @@ class HungStatusNotifierWatcher(XEmbedTray, ProbeSession, unittest.TestCase):
 
     def test_the_fallback_icon_shows_and_reports_clicks(self):
         self.watcher.expect(lambda l: "registered" in l, "the item's registration")
-        x, y = wait_for(self.icon_position, "the fallback icon")
-        xdo("mousemove", str(x), str(y), "click", "1")
-        self.assertEqual([self.expect(lambda l: "icon" in l, "an icon event")["icon"]
-                          for _ in range(2)],
+        press = self.click_icon("the fallback icon")
+        self.assertEqual([press["icon"], self.expect(lambda l: "icon" in l, "the release")["icon"]],
                          [{"button": "Left", "state": "Down"}, {"button": "Left", "state": "Up"}])
 
 
