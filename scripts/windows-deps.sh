@@ -12,7 +12,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mirror="${BW_DEBIAN_MIRROR:-https://deb.debian.org/debian}"
+# Debian's mirror, over https where it answers, else over http as apt reaches it: either way the
+# tarball is checked against its pinned sum before use.
+mirrors=("${BW_DEBIAN_MIRROR:-https://deb.debian.org/debian}")
+[ -n "${BW_DEBIAN_MIRROR:-}" ] || mirrors+=(http://deb.debian.org/debian)
 root="$PWD/build/windows-deps"
 triple=x86_64-w64-mingw32
 cc="${triple}-gcc-posix"
@@ -32,9 +35,16 @@ fetch() {
   local file="$root/downloads/${path##*/}"
   if [ ! -f "$file" ] || ! echo "$sum  $file" | sha256sum -c --status; then
     rm -f "$file" "$file.part"
-    echo "Downloading $name $version from $mirror/$path" >&2
-    if ! curl -fsSL --retry 3 --connect-timeout 20 --max-time 300 -o "$file.part" "$mirror/$path"; then
-      echo "windows-deps: cannot download $mirror/$path" >&2
+    local mirror fetched=""
+    for mirror in "${mirrors[@]}"; do
+      echo "Downloading $name $version from $mirror/$path" >&2
+      if curl -fsSL --retry 3 --connect-timeout 20 --max-time 300 -o "$file.part" "$mirror/$path"; then
+        fetched=1
+        break
+      fi
+    done
+    if [ -z "$fetched" ]; then
+      echo "windows-deps: cannot download $path from ${mirrors[*]}" >&2
       exit 1
     fi
     local got
