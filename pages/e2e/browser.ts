@@ -51,3 +51,18 @@ export async function launchChromium(): Promise<Chromium> {
   checkChromium();
   return chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
 }
+
+/** Lets the context reach only `origin` (the served pages and what is routed on top later):
+ * every other request is refused, and its address added to `blocked` when given. */
+export async function keepToOrigin(
+  context: BrowserContext,
+  origin: string,
+  blocked?: string[],
+): Promise<void> {
+  await context.route("**/*", (route) => {
+    const url = route.request().url();
+    if (url.startsWith(origin + "/")) return route.continue();
+    blocked?.push(url);
+    return route.abort();
+  });
+}

@@ -6,7 +6,7 @@ import { resolve } from "node:path";
 import type { Browser as Chromium, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import fixture from "../test/fixtures/match-review.json";
-import { launchChromium } from "./browser";
+import { keepToOrigin, launchChromium } from "./browser";
 import { startServer, type PageServer } from "./server";
 import { serveServices, type StatsTable } from "./services";
 
@@ -193,10 +193,7 @@ const stats: StatsTable = {
 /** The main window with the client signed in; Home reads it when the phase first answers. */
 async function openHome(): Promise<{ page: Page; problems: string[] }> {
   context = await chromium.newContext({ viewport: { width: 1280, height: 1900 } });
-  await context.route("**/*", (route) => {
-    const url = route.request().url();
-    return url.startsWith(server.origin + "/") ? route.continue() : route.abort();
-  });
+  await keepToOrigin(context, server.origin);
   await serveServices(context, () => stats);
   const page = await context.newPage();
   const problems: string[] = [];

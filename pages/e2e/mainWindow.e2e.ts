@@ -3,7 +3,7 @@
 import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser, type Browser } from "./browser";
+import { keepToOrigin, launchBrowser, type Browser } from "./browser";
 import { startServer, type PageServer } from "./server";
 import { serveServices } from "./services";
 
@@ -17,14 +17,7 @@ beforeAll(async () => {
   mkdirSync(results, { recursive: true });
   server = await startServer(dist);
   browser = await launchBrowser();
-  await browser.context.route("**/*", (route) =>
-    route
-      .request()
-      .url()
-      .startsWith(server.origin + "/")
-      ? route.continue()
-      : route.abort(),
-  );
+  await keepToOrigin(browser.context, server.origin);
   await serveServices(browser.context, () => ({}));
 });
 

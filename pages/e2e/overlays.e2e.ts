@@ -5,7 +5,7 @@ import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Browser as Chromium, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium } from "./browser";
+import { keepToOrigin, launchChromium } from "./browser";
 import { startServer, type PageServer } from "./server";
 import { serveServices, type StatsTable } from "./services";
 import type { LiveGameData } from "../src/shared/liveGame";
@@ -45,12 +45,7 @@ async function windowContext(width: number, height: number): Promise<BrowserCont
     viewport: { width, height },
     screen: { width: 1920, height: 1080 },
   });
-  await context.route("**/*", (route) => {
-    const url = route.request().url();
-    if (url.startsWith(server.origin + "/")) return route.continue();
-    blocked.push(url);
-    return route.abort();
-  });
+  await keepToOrigin(context, server.origin, blocked);
   await serveServices(context, () => stats);
   return context;
 }

@@ -4,7 +4,7 @@ import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser, type Browser } from "./browser";
+import { keepToOrigin, launchBrowser, type Browser } from "./browser";
 import { startServer, type PageServer } from "./server";
 import { serveServices, type StatsTable } from "./services";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
@@ -26,12 +26,7 @@ beforeAll(async () => {
   server = await startServer(dist);
   browser = await launchBrowser();
   // Nothing may leave the machine: record and refuse every other address.
-  await browser.context.route("**/*", (route) => {
-    const url = route.request().url();
-    if (url.startsWith(server.origin + "/")) return route.continue();
-    blocked.push(url);
-    return route.abort();
-  });
+  await keepToOrigin(browser.context, server.origin, blocked);
   statsAsked = await serveServices(browser.context, () => stats);
 });
 

@@ -4,7 +4,7 @@
 import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser, type Browser } from "./browser";
+import { keepToOrigin, launchBrowser, type Browser } from "./browser";
 import { startServer, type PageServer } from "./server";
 import { serveServices, type StatsTable } from "./services";
 
@@ -73,14 +73,7 @@ beforeAll(async () => {
   mkdirSync(results, { recursive: true });
   server = await startServer(dist);
   browser = await launchBrowser();
-  await browser.context.route("**/*", (route) =>
-    route
-      .request()
-      .url()
-      .startsWith(server.origin + "/")
-      ? route.continue()
-      : route.abort(),
-  );
+  await keepToOrigin(browser.context, server.origin);
   await serveServices(browser.context, () => stats);
 });
 

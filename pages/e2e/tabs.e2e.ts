@@ -6,7 +6,7 @@ import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Browser as Chromium, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium } from "./browser";
+import { keepToOrigin, launchChromium } from "./browser";
 import { startServer, type PageServer } from "./server";
 import { serveServices, type StatsTable } from "./services";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
@@ -87,10 +87,7 @@ const stats: StatsTable = {
 /** The main window's page with the services scripted; collects what it logs as problems. */
 async function openMain(answers: StatsTable = stats): Promise<{ page: Page; problems: string[] }> {
   context = await chromium.newContext({ viewport: { width: 1180, height: 760 } });
-  await context.route("**/*", (route) => {
-    const url = route.request().url();
-    return url.startsWith(server.origin + "/") ? route.continue() : route.abort();
-  });
+  await keepToOrigin(context, server.origin);
   await serveServices(context, () => answers);
   const page = await context.newPage();
   const problems: string[] = [];
