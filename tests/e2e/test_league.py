@@ -230,6 +230,30 @@ class ProbePages(unittest.TestCase):
             gap = statistics.median(b - a for a, b in zip(times, times[1:]))
             self.assertTrue(0.5 < gap < 1.5, (label, gap))
 
+    def test_the_web_process_has_the_programs_web_extension(self):
+        # The extension runs every event in the pages with one message to the web process.
+        def web_processes():
+            found = []
+            for pid in os.listdir("/proc"):
+                try:
+                    with open(f"/proc/{pid}/stat") as f:
+                        parent = int(f.read().rsplit(")", 1)[1].split()[1])
+                    with open(f"/proc/{pid}/cmdline", "rb") as f:
+                        command = f.read()
+                except (OSError, ValueError, IndexError):
+                    continue
+                if parent == self.process.pid and b"WebKitWebProcess" in command:
+                    found.append(pid)
+            return found
+
+        def maps(pid):
+            with open(f"/proc/{pid}/maps") as f:
+                return f.read()
+
+        pids = wait_for(web_processes, "the web process")
+        self.assertEqual(len(pids), 1, "the six views share one web process")
+        self.assertIn("/web-extensions/brindleway-web-extension.so", maps(pids[0]))
+
     def test_client_requests_round_trip_and_follow_a_restart(self):
         answer = self.channel.call("lcu_request", {"method": "get",
                                                    "path": "/lol-summoner/v1/current-summoner"})

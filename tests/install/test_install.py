@@ -18,6 +18,7 @@ CPACK = os.environ.get("BW_CPACK", "cpack")
 
 EXPECTED = {
     "bin/brindleway",
+    "lib/brindleway/web-extensions/brindleway-web-extension.so",
     f"share/applications/{APP_ID}.desktop",
     f"share/metainfo/{APP_ID}.metainfo.xml",
     f"share/icons/hicolor/32x32/apps/{APP_ID}.png",

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "shell/core/loop_answer.h"
+#include "shell/gtk/js_allocator.h"
 
 namespace bw::shell::gtk {
 
@@ -50,6 +51,14 @@ Result<void> GtkBackend::run_impl(const AppContext& context) {
   // back to the system when freed: a few MB less in a game, and no arena holding 30 MB of freed
   // tiles. A value the user set stays.
   g_setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=2:glibc.malloc.mmap_threshold=131072", FALSE);
+  // JavaScriptCore marks with one helper thread per core by default, so every collection of
+  // the pages' small heap (a few MB between polls) wakes them all: in a game with the overlays
+  // hidden that was about 90 wake-ups a second. The collector thread marks alone. Read by the
+  // engine when it starts, here and in the web process; a value the user set stays.
+  g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
+  // This process's own JavaScriptCore (the bridge's values), paced as the web process's is by
+  // the web extension.
+  (void)pace_js_allocator();
   if (!gtk_init_check(nullptr, nullptr)) return Err{"cannot open the X display"};
   input_ = std::make_unique<X11Input>();
   loop_thread_ = std::this_thread::get_id();

@@ -123,6 +123,8 @@ class GtkBackend : public Backend {
                                         gpointer win);
   static void page_ready(Win& win);
   void dispatch(Win& win, const std::string& script);
+  static gboolean on_extension_message(WebKitWebContext*, WebKitUserMessage* message,
+                                       gpointer self);
 
   AssetServer serve_;
   const AppContext* context_ = nullptr;
@@ -133,6 +135,9 @@ class GtkBackend : public Backend {
   std::unique_ptr<Tray> tray_;
   WebKitWebContext* web_context_ = nullptr;
   WebKitSettings* web_settings_ = nullptr;
+  // Whether the web process has the program's web extension, which runs an event in several
+  // pages at once; without it each view evaluates the event's script on its own.
+  bool extension_ready_ = false;
   std::optional<std::string> start_error_;
 };
 

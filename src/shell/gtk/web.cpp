@@ -2,11 +2,13 @@
 // the command channel and the events sent into the pages.
 #include <libsoup/soup.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "shell/core/assets.h"
 #include "shell/core/bridge.h"
 #include "shell/gtk/backend.h"
+#include "shell/gtk/web_extension.h"
 
 namespace bw::shell::gtk {
 
@@ -69,6 +71,20 @@ const char* header(WebKitURISchemeRequest* request, const char* name) {
   return headers ? soup_message_headers_get_one(headers, name) : nullptr;
 }
 
+// The program's web extension (web_extension.cpp): beside the executable in a build folder,
+// under lib/brindleway when installed. Without one the pages run as well, unpaced.
+std::filesystem::path web_extensions_dir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  for (const auto& dir :
+       {exe.parent_path() / "web-extensions",
+        exe.parent_path().parent_path() / "lib" / "brindleway" / "web-extensions"}) {
+    if (std::filesystem::is_directory(dir, ec)) return dir;
+  }
+  return {};
+}
+
 std::filesystem::path web_data_dir(const AppContext& context) {
   auto base = xdg_data_home();
   if (!base) return {};
@@ -89,6 +105,10 @@ void GtkBackend::create_web_context() {
                                                          (data_dir / "cache").c_str(), nullptr);
   web_context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  if (auto extensions = web_extensions_dir(); !extensions.empty()) {
+    webkit_web_context_set_web_extensions_directory(web_context_, extensions.c_str());
+    g_signal_connect(web_context_, "user-message-received", G_CALLBACK(on_extension_message), this);
+  }
   webkit_web_context_register_uri_scheme(web_context_, std::string(kAppScheme).c_str(),
                                          on_app_scheme, this, nullptr);
   webkit_web_context_register_uri_scheme(web_context_, std::string(kIpcScheme).c_str(),
@@ -193,6 +213,9 @@ void GtkBackend::serve_command(WebKitURISchemeRequest* request) {
     Reply preflight = command_reply(204, "");
     preflight.headers.emplace_back("Access-Control-Allow-Methods", "POST");
     preflight.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
+    // The answer is the same for every command, so the pages may keep it (WebKit keeps it for
+    // 5 s without this, which is another round trip every few polls).
+    preflight.headers.emplace_back("Access-Control-Max-Age", "600");
     finish(request, preflight);
     return;
   }
@@ -253,13 +276,40 @@ void GtkBackend::dispatch(Win& win, const std::string& script) {
                                       nullptr, nullptr);
 }
 
+gboolean GtkBackend::on_extension_message(WebKitWebContext*, WebKitUserMessage* message,
+                                          gpointer self) {
+  if (std::strcmp(webkit_user_message_get_name(message), kExtensionReadyMessage) != 0) {
+    return FALSE;
+  }
+  static_cast<GtkBackend*>(self)->extension_ready_ = true;
+  return TRUE;
+}
+
 Result<void> GtkBackend::emit_impl(const std::string&, const std::string& event,
                                    const Json& payload) {
-  // Every page listens for any target, so every window gets every event, hidden ones too.
+  // Every page listens for any target, so every window gets every event, hidden ones too: the
+  // pages in place through one message to the web extension, the others as before.
   std::string script = dispatch_script(event, payload);
   calls_.post([this, script](bool on_loop) {
     if (!on_loop) return;
-    for (auto& win : gtk_windows()) dispatch(*win, script);
+    GVariantBuilder pages;
+    g_variant_builder_init(&pages, G_VARIANT_TYPE("at"));
+    bool any = false;
+    for (auto& win : gtk_windows()) {
+      if (extension_ready_ && win->page_ready) {
+        g_variant_builder_add(&pages, "t", webkit_web_view_get_page_id(win->view));
+        any = true;
+      } else {
+        dispatch(*win, script);
+      }
+    }
+    GVariant* parameters = g_variant_new(kDispatchParameters, script.c_str(), &pages);
+    if (!any) {
+      g_variant_unref(g_variant_ref_sink(parameters));
+      return;
+    }
+    webkit_web_context_send_message_to_all_extensions(
+        web_context_, webkit_user_message_new(kDispatchMessage, parameters));
   });
   return {};
 }
