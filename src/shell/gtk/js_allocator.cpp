@@ -12,13 +12,14 @@ namespace {
 constexpr double kScavengerPeriodMs = 15'000.0;
 constexpr std::uint64_t kEmptyForNs = 0;  // whatever is empty at a round goes back
 
-// The series whose settings were checked and measured: another may name or type them otherwise.
-bool known_version() { return jsc_get_major_version() == 2 && jsc_get_minor_version() == 50; }
-
 }  // namespace
 
+bool js_allocator_settings_checked() {
+  return jsc_get_major_version() == 2 && jsc_get_minor_version() == 50;
+}
+
 bool pace_js_allocator() {
-  if (!known_version()) return false;
+  if (!js_allocator_settings_checked()) return false;
   auto* period = static_cast<double*>(dlsym(RTLD_DEFAULT, "pas_scavenger_period_in_milliseconds"));
   auto* empty_for =
       static_cast<std::uint64_t*>(dlsym(RTLD_DEFAULT, "pas_scavenger_max_epoch_delta"));

@@ -11,8 +11,12 @@ namespace bw::shell::gtk {
 // back whatever is empty then, so a stretch of churn costs one round; memory that stays free is
 // still returned within 15 s, and WebKit's memory-pressure handling returns it at once.
 //
-// The knobs are the allocator's exported settings, set only for the JavaScriptCore versions whose
+// The knobs are the allocator's exported settings, set only for the JavaScriptCore series whose
 // meaning of them was checked; elsewhere nothing changes. Returns whether they were set.
 bool pace_js_allocator();
+
+// Whether the JavaScriptCore loaded in this process is of the series checked (2.50): another may
+// name or type the allocator's settings otherwise.
+bool js_allocator_settings_checked();
 
 }  // namespace bw::shell::gtk

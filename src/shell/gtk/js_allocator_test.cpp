@@ -12,7 +12,7 @@ namespace {
 // The knobs are looked up by name in the JavaScriptCore this machine has: a WebKit update that
 // renames them, or a new series, shows here before it shows as idle CPU in a game.
 TEST(JsAllocator, PacesTheScavengerOfTheCheckedSeries) {
-  if (jsc_get_major_version() != 2 || jsc_get_minor_version() != 50) {
+  if (!js_allocator_settings_checked()) {
     EXPECT_FALSE(pace_js_allocator());
     GTEST_SKIP() << "JavaScriptCore " << jsc_get_major_version() << "." << jsc_get_minor_version()
                  << " is not a series whose allocator settings were checked";

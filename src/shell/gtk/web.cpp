@@ -7,6 +7,7 @@
 
 #include "shell/core/assets.h"
 #include "shell/core/bridge.h"
+#include "shell/core/updater.h"
 #include "shell/gtk/backend.h"
 #include "shell/gtk/web_extension.h"
 
@@ -74,12 +75,12 @@ const char* header(WebKitURISchemeRequest* request, const char* name) {
 // The program's web extension (web_extension.cpp): beside the executable in a build folder,
 // under lib/brindleway when installed. Without one the pages run as well, unpaced.
 std::filesystem::path web_extensions_dir() {
+  auto exe = current_executable();
+  if (!exe) return {};
   std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
   for (const auto& dir :
-       {exe.parent_path() / "web-extensions",
-        exe.parent_path().parent_path() / "lib" / "brindleway" / "web-extensions"}) {
+       {exe->parent_path() / "web-extensions",
+        exe->parent_path().parent_path() / "lib" / "brindleway" / "web-extensions"}) {
     if (std::filesystem::is_directory(dir, ec)) return dir;
   }
   return {};
@@ -292,24 +293,20 @@ Result<void> GtkBackend::emit_impl(const std::string&, const std::string& event,
   std::string script = dispatch_script(event, payload);
   calls_.post([this, script](bool on_loop) {
     if (!on_loop) return;
-    GVariantBuilder pages;
-    g_variant_builder_init(&pages, G_VARIANT_TYPE("at"));
-    bool any = false;
+    std::vector<guint64> in_place;
     for (auto& win : gtk_windows()) {
       if (extension_ready_ && win->page_ready) {
-        g_variant_builder_add(&pages, "t", webkit_web_view_get_page_id(win->view));
-        any = true;
+        in_place.push_back(webkit_web_view_get_page_id(win->view));
       } else {
         dispatch(*win, script);
       }
     }
-    GVariant* parameters = g_variant_new(kDispatchParameters, script.c_str(), &pages);
-    if (!any) {
-      g_variant_unref(g_variant_ref_sink(parameters));
-      return;
-    }
+    if (in_place.empty()) return;
+    GVariant* pages = g_variant_new_fixed_array(G_VARIANT_TYPE_UINT64, in_place.data(),
+                                                in_place.size(), sizeof(guint64));
     webkit_web_context_send_message_to_all_extensions(
-        web_context_, webkit_user_message_new(kDispatchMessage, parameters));
+        web_context_,
+        webkit_user_message_new(kDispatchMessage, g_variant_new("(s@at)", script.c_str(), pages)));
   });
   return {};
 }
