@@ -1,10 +1,12 @@
 // Helpers of the Windows tests: a temporary folder, a child process with a pipe on its standard
-// input, and polling with generous limits.
+// input, polling with generous limits, and what the X server under wine says of a window.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -119,12 +121,10 @@ inline bool eventually(const std::function<bool()>& done,
   }
 }
 
-// Starts xdotool (a Linux program, which wine starts natively) against the X display the wine
-// desktop runs on; true when it started. Wine gives no handle to wait on for a Linux program, so
-// the tests wait for what it does, one step at a time.
-inline bool xdotool(const std::vector<std::wstring>& args) {
-  std::vector<std::wstring> words{L"Z:\\usr\\bin\\xdotool"};
-  words.insert(words.end(), args.begin(), args.end());
+// Starts a Linux program (wine starts one natively) with these words as its command line; true
+// when it started. Wine gives no handle to wait on for a Linux program, so the tests wait for
+// what it does.
+inline bool start_linux_program(const std::vector<std::wstring>& words) {
   std::wstring line = command_line(words);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -138,8 +138,87 @@ inline bool xdotool(const std::vector<std::wstring>& args) {
   return true;
 }
 
+// Starts xdotool against the X display the wine desktop runs on; true when it started. The tests
+// wait for what it does, one step at a time.
+inline bool xdotool(const std::vector<std::wstring>& args) {
+  std::vector<std::wstring> words{L"Z:\\usr\\bin\\xdotool"};
+  words.insert(words.end(), args.begin(), args.end());
+  return start_linux_program(words);
+}
+
+// Runs a shell command line on the Linux side (wine starts Linux programs natively) and returns
+// what it printed, or nothing when it did not end within 10 s.
+inline std::string linux_shell(const std::string& script) {
+  static int round = 0;
+  const std::string name = "/tmp/bw-linux-shell-" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(round++);
+  // Written aside and renamed, so a file in place is whole.
+  const std::string line_text =
+      "(" + script + ") >" + name + ".part 2>&1; mv " + name + ".part " + name;
+  if (!start_linux_program(
+          {L"Z:\\bin\\sh", L"-c", std::wstring(line_text.begin(), line_text.end())})) {
+    return {};
+  }
+  const std::wstring path = L"Z:" + std::wstring(name.begin(), name.end());
+  std::string output;
+  eventually(
+      [&] {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+          output.append(buffer, got);
+        }
+        CloseHandle(file);
+        DeleteFileW(path.c_str());
+        return true;
+      },
+      std::chrono::seconds(10));
+  return output;
+}
+
+// The X window that wine shows a window in (0 when it has none).
+inline std::uintptr_t x_window_of(HWND hwnd) {
+  return reinterpret_cast<std::uintptr_t>(GetPropW(hwnd, L"__wine_x11_whole_window"));
+}
+
+// What the X server and its window manager say of a window right now: the output of xwininfo
+// (its map state, "IsViewable" or "IsUnMapped") and of xprop for its _NET_WM_STATE. Wine takes
+// a window's state at once and asks the window manager to follow; a request made before the
+// manager followed the last one can be undone by it, so the tests wait for this side between
+// steps. Empty when the window has no X window or the tools did not answer.
+inline std::string x_window_facts(HWND hwnd) {
+  const std::uintptr_t xid = x_window_of(hwnd);
+  if (xid == 0) return {};
+  const std::string id = std::to_string(xid);
+  return linux_shell("xwininfo -id " + id + "; xprop -id " + id + " _NET_WM_STATE");
+}
+
+// Waits until the X side of the window agrees with what Windows says of it: unmapped while it is
+// hidden or minimized, else viewable at the window's size. On failure, says what X said last.
+inline ::testing::AssertionResult x_window_follows(HWND hwnd) {
+  std::string facts;
+  const bool agreed = eventually([&] {
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    const bool shown = IsWindowVisible(hwnd) && !IsIconic(hwnd);
+    facts = x_window_facts(hwnd);
+    const auto has = [&](const std::string& part) { return facts.find(part) != std::string::npos; };
+    if (!shown) return has("Map State: IsUnMapped");
+    return has("Map State: IsViewable") &&
+           has("Width: " + std::to_string(rect.right - rect.left) + "\n") &&
+           has("Height: " + std::to_string(rect.bottom - rect.top) + "\n");
+  });
+  if (agreed) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "visible " << IsWindowVisible(hwnd) << ", minimized " << IsIconic(hwnd)
+         << ", maximized " << IsZoomed(hwnd) << "; X said: " << facts;
+}
+
 // A plain top-level window with that title, shown and brought to the foreground: the game, for
-// the tests of the overlays and the input reads. It counts the clicks it receives.
+// the tests of the overlays and the input reads. It keeps where each click it receives landed.
 class GameWindow {
  public:
   explicit GameWindow(const wchar_t* title = L"League of Legends (TM) Client") {
@@ -164,19 +243,26 @@ class GameWindow {
   GameWindow& operator=(const GameWindow&) = delete;
   HWND hwnd() const { return hwnd_; }
   bool in_front() const { return GetForegroundWindow() == hwnd_; }
-  int clicks() const { return clicks_; }
+  // Whether a click landed at that point of the screen (the window sits at its origin).
+  bool clicked_at(POINT point) const {
+    for (const POINT& click : clicks_) {
+      if (click.x == point.x && click.y == point.y) return true;
+    }
+    return false;
+  }
 
  private:
   static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_LBUTTONDOWN) {
       if (auto* self = reinterpret_cast<GameWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
-        ++self->clicks_;
+        self->clicks_.push_back(
+            POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
       }
     }
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }
   HWND hwnd_ = nullptr;
-  int clicks_ = 0;
+  std::vector<POINT> clicks_;
 };
 
 }  // namespace bw::shell::win32::testing

@@ -114,14 +114,21 @@ TEST(Window, TheMainWindowIsFramelessAndKeepsItsMinimumSize) {
   EXPECT_EQ(limits.ptMinTrackSize.x, 760);
   EXPECT_EQ(limits.ptMinTrackSize.y, 560);
 
+  // Each step waits until the window manager has followed it as well (see x_window_facts).
+  ASSERT_TRUE(testing::x_window_follows(window->hwnd()));
   ASSERT_TRUE(window->minimize().ok());
   EXPECT_TRUE(eventually([&] { return *window->is_minimized(); }));
+  ASSERT_TRUE(testing::x_window_follows(window->hwnd()));
   ASSERT_TRUE(window->unminimize().ok());
   EXPECT_TRUE(eventually([&] { return !*window->is_minimized(); }));
+  ASSERT_TRUE(testing::x_window_follows(window->hwnd()));
   ASSERT_TRUE(window->toggle_maximize().ok());
   EXPECT_TRUE(eventually([&] { return *window->is_maximized(); }));
+  ASSERT_TRUE(testing::x_window_follows(window->hwnd()));
   ASSERT_TRUE(window->toggle_maximize().ok());
   EXPECT_TRUE(eventually([&] { return !*window->is_maximized(); }));
+  ASSERT_TRUE(testing::x_window_follows(window->hwnd()));
+  EXPECT_EQ(*window->outer_size(), (Size{1080, 760}));
 }
 
 TEST(Window, AnOverlayShownOverTheGameLeavesItTheForeground) {
@@ -156,13 +163,19 @@ TEST(Window, ClickThroughPassesThePointerToTheWindowBelow) {
   ASSERT_TRUE(overlay->set_position({300, 100}).ok());
   ASSERT_TRUE(overlay->show_no_activate().ok());
   ASSERT_TRUE(eventually([&] { return *overlay->is_visible(); }));
-  // A real click of the X pointer in the middle of the overlay.
+  // A real click of the X pointer inside the overlay, once the window manager shows both
+  // windows as wine has them. Each click lands on a point of its own: xdotool starts late on a
+  // loaded machine, and a late click of an earlier step must not count for a later one.
+  int step = 0;
   auto click = [&] {
+    EXPECT_TRUE(testing::x_window_follows(game.hwnd()));
+    EXPECT_TRUE(testing::x_window_follows(overlay->hwnd()));
     testing::pump_messages();
-    const int before = game.clicks();
-    EXPECT_TRUE(testing::xdotool({L"mousemove", L"470", L"380", L"click", L"1"}));
+    const POINT point{470, 380 + 20 * step++};
+    EXPECT_TRUE(testing::xdotool(
+        {L"mousemove", std::to_wstring(point.x), std::to_wstring(point.y), L"click", L"1"}));
     // Either the game hears it within the limit, or it never does.
-    return eventually([&] { return game.clicks() > before; }, std::chrono::seconds(5));
+    return eventually([&] { return game.clicked_at(point); }, std::chrono::seconds(5));
   };
   EXPECT_FALSE(click());
 
