@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/files.h"
+#include "shell/core/updater.h"
 #include "shell/shell.h"
 
 namespace bw::shell {
@@ -78,17 +79,6 @@ std::string Autostart::exec_arg(const std::string& arg) {
   return value_escaped(quoted);
 }
 
-namespace {
-
-Result<std::string> current_executable() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return Err{"cannot find the running executable: " + ec.message()};
-  return path.string();
-}
-
-}  // namespace
-
 Autostart::Autostart(std::string name, std::vector<std::string> args)
     : name_(std::move(name)), args_(std::move(args)) {}
 
@@ -118,7 +108,8 @@ Result<void> Autostart::enable() const {
   if (ec) return Err{"cannot create " + path->parent_path().string() + ": " + ec.message()};
 
   std::ostringstream entry;
-  entry << "[Desktop Entry]\nType=Application\nName=" << name_ << "\nExec=" << exec_arg(*exe);
+  entry << "[Desktop Entry]\nType=Application\nName=" << name_
+        << "\nExec=" << exec_arg(exe->string());
   for (const auto& arg : args_) entry << ' ' << exec_arg(arg);
   entry << "\nX-GNOME-Autostart-enabled=true\nTerminal=false\n";
 

@@ -177,10 +177,9 @@ std::shared_ptr<OfferedUpdates> offered_updates(const AppHandle& app) {
 Result<Updater> make_updater(const AppHandle& app) {
   auto settings = read_updater_settings(app.context().config.plugins);
   if (!settings) return Err{settings.error()};
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return Err{"cannot find the running executable: " + ec.message()};
-  return Updater(std::move(*settings), app.package_info().version, std::move(exe));
+  auto exe = current_executable();
+  if (!exe) return Err{exe.error()};
+  return Updater(std::move(*settings), app.package_info().version, std::move(*exe));
 }
 
 Result<std::chrono::milliseconds> read_timeout(Invocation& call) {

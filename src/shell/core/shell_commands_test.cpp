@@ -11,13 +11,6 @@
 namespace bw::shell {
 namespace {
 
-class AllowAll : public Permissions {
- public:
-  bool allows(std::string_view, std::string_view, std::string_view, bool) const override {
-    return true;
-  }
-};
-
 struct Answer {
   bool ok;
   Json value;  // the result, or the error text as a string
@@ -43,7 +36,7 @@ class ShellCommands : public ::testing::Test {
     Monitor monitor{"test-0", {0, 0}, {3840, 2160}, 2.0};
     AppContext context;
     context.config.identifier = "test.app";
-    context.permissions = std::make_shared<AllowAll>();
+    context.permissions = std::make_shared<testing::AllowAll>();
     for (const char* label : {"main", "overlay"}) {
       WindowConfig window;
       window.label = label;

@@ -31,6 +31,14 @@ struct Answer {
   Json value() const { return text.empty() ? Json() : Json::parse(text); }
 };
 
+// Permissions that grant every command, for the tests of the commands themselves.
+class AllowAll : public Permissions {
+ public:
+  bool allows(std::string_view, std::string_view, std::string_view, bool) const override {
+    return true;
+  }
+};
+
 // One window, `main`, for an application of identifier "test.app".
 inline AppContext one_window_context() {
   AppContext context;
