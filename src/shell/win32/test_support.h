@@ -185,15 +185,14 @@ inline std::uintptr_t x_window_of(HWND hwnd) {
 }
 
 // What the X server and its window manager say of a window right now: the output of xwininfo
-// (its map state, "IsViewable" or "IsUnMapped") and of xprop for its _NET_WM_STATE. Wine takes
-// a window's state at once and asks the window manager to follow; a request made before the
-// manager followed the last one can be undone by it, so the tests wait for this side between
-// steps. Empty when the window has no X window or the tools did not answer.
+// (its map state, "IsViewable" or "IsUnMapped", and its size). Wine takes a window's state at
+// once and asks the window manager to follow; a request made before the manager followed the
+// last one can be undone by it, so the tests wait for this side between steps. Empty when the
+// window has no X window or the tool did not answer.
 inline std::string x_window_facts(HWND hwnd) {
   const std::uintptr_t xid = x_window_of(hwnd);
   if (xid == 0) return {};
-  const std::string id = std::to_string(xid);
-  return linux_shell("xwininfo -id " + id + "; xprop -id " + id + " _NET_WM_STATE");
+  return linux_shell("xwininfo -id " + std::to_string(xid));
 }
 
 // Waits until the X side of the window agrees with what Windows says of it: unmapped while it is
