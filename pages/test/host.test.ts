@@ -53,6 +53,53 @@ describe("invoke", () => {
   });
 });
 
+describe("invoke through the host's direct channel", () => {
+  afterEach(() => {
+    delete window.__bwChannel;
+  });
+
+  // Answers the direct channel from a table: command -> [status, text]; records each call.
+  function directHost(answers: Record<string, [number, string]>): [string, unknown][] {
+    const calls: [string, unknown][] = [];
+    window.__bwChannel = (command, body, done) => {
+      calls.push([command, JSON.parse(body)]);
+      const [status, text] = answers[command] ?? [400, JSON.stringify(`${command} not found`)];
+      queueMicrotask(() => done(status, text));
+    };
+    return calls;
+  }
+
+  it("takes the channel in place of the command channel's fetch", async () => {
+    const fetched = fakeHost({});
+    const calls = directHost({
+      live_game_data: [200, '{"gameData":{"gameTime":600}}'],
+      log_path: [200, ""],
+      write_log: [400, JSON.stringify("invalid args `message` for command `write_log`")],
+      lcu_request: [502, JSON.stringify({ status: 502 })],
+    });
+    expect(await invoke("live_game_data")).toEqual({ gameData: { gameTime: 600 } });
+    expect(await invoke("log_path")).toBeNull();
+    await expect(invoke("write_log", { level: "INFO" })).rejects.toBe(
+      "invalid args `message` for command `write_log`",
+    );
+    await expect(invoke("lcu_request")).rejects.toBe('{"status":502}');
+    expect(calls).toEqual([
+      ["live_game_data", {}],
+      ["log_path", {}],
+      ["write_log", { level: "INFO" }],
+      ["lcu_request", {}],
+    ]);
+    expect(fetched).toEqual([]);
+  });
+
+  it("turns an unreachable host into an error text", async () => {
+    window.__bwChannel = (_command, _body, done) => done(0, "the page is closing");
+    await expect(invoke("log_path")).rejects.toBe(
+      "the host did not answer log_path: the page is closing",
+    );
+  });
+});
+
 describe("events", () => {
   it("reach every handler of the name until the last one stops listening", async () => {
     const calls = fakeHost({

@@ -253,6 +253,12 @@ class ProbePages(unittest.TestCase):
         pids = wait_for(web_processes, "the web process")
         self.assertEqual(len(pids), 1, "the six views share one web process")
         self.assertIn("/web-extensions/brindleway-web-extension.so", maps(pids[0]))
+        # Every page's commands take the extension's direct channel, and are answered there.
+        for label in LABELS:
+            self.assertEqual(self.channel.call("probe:door", label=label)["value"], "channel",
+                             label)
+            answer = self.channel.call("log_path", label=label)
+            self.assertTrue(answer["ok"] and answer["value"].endswith(".log"), (label, answer))
 
     def test_client_requests_round_trip_and_follow_a_restart(self):
         answer = self.channel.call("lcu_request", {"method": "get",

@@ -2,10 +2,12 @@
 // the label of the window the page runs in. Only shared/commands.ts uses it; tests replace this
 // module with a fake of the same three exports.
 //
-// Commands are POSTed to the command channel, ipc://localhost/<command>, with the arguments as a
-// JSON body. The host answers 200 with the JSON result, or another status with the error text as
-// a JSON string. Events arrive through window.__bwHost.dispatch(name, payload), which the host
-// calls in every window.
+// Commands go to the host through the direct channel that the host's web extension gives every
+// page of the app (window.__bwChannel: one message each way), or, where there is none, are POSTed
+// to the command channel, ipc://localhost/<command>; the arguments are a JSON body either way.
+// The host answers 200 with the JSON result, or another status with the error text as a JSON
+// string. Events arrive through window.__bwHost.dispatch(name, payload), which the host calls in
+// every window.
 
 import { addReceiver, labelOfPath, receiversOf, type Receiver } from "./hostPage";
 
@@ -13,19 +15,50 @@ export type Unlisten = () => void;
 
 const CHANNEL = "ipc://localhost/";
 
-/** Calls a command of the host; rejects with the host's error text. */
-export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+/** The host's direct channel: calls `done` once, with status 0 and the reason on a failure. */
+type DirectChannel = (
+  command: string,
+  body: string,
+  done: (status: number, text: string) => void,
+) => void;
+
+/** A command's answer: its status and text. */
+interface Answer {
+  ok: boolean;
+  text: string;
+}
+
+function viaChannel(channel: DirectChannel, command: string, body: string): Promise<Answer> {
+  return new Promise((resolve, reject) => {
+    channel(command, body, (status, text) => {
+      if (status === 0) reject(`the host did not answer ${command}: ${text}`);
+      else resolve({ ok: status >= 200 && status < 300, text: String(text) });
+    });
+  });
+}
+
+async function viaFetch(command: string, body: string): Promise<Answer> {
   let response: Response;
   try {
     response = await fetch(CHANNEL + encodeURIComponent(command), {
       method: "POST",
       headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(args),
+      body,
     });
   } catch (e) {
     throw `the host did not answer ${command}: ${String(e)}`;
   }
-  const text = await response.text();
+  return { ok: response.ok, text: await response.text() };
+}
+
+/** Calls a command of the host; rejects with the host's error text. */
+export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const body = JSON.stringify(args);
+  const channel = typeof window !== "undefined" ? window.__bwChannel : undefined;
+  const { ok, text } =
+    typeof channel === "function"
+      ? await viaChannel(channel, command, body)
+      : await viaFetch(command, body);
   let value: unknown = null;
   if (text.trim() !== "") {
     try {
@@ -34,13 +67,14 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
       value = text;
     }
   }
-  if (!response.ok) throw typeof value === "string" ? value : JSON.stringify(value);
+  if (!ok) throw typeof value === "string" ? value : JSON.stringify(value);
   return value as T;
 }
 
 declare global {
   interface Window {
     __bwHost?: { dispatch(name: string, payload: unknown): void };
+    __bwChannel?: DirectChannel;
   }
 }
 

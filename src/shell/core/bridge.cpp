@@ -55,6 +55,14 @@ std::optional<Refusal> refuse_ipc(std::string_view method, const char* origin) {
   return std::nullopt;
 }
 
+std::optional<Refusal> refuse_channel(std::string_view page_uri, std::string_view command) {
+  if (!is_app_url(page_uri)) {
+    return Refusal{403, "the page at " + std::string(page_uri) + " may not call commands"};
+  }
+  if (command.empty()) return Refusal{400, "no command named"};
+  return std::nullopt;
+}
+
 Result<std::string> ipc_command(std::string_view uri) {
   auto parsed = parse(uri);
   if (!parsed || !on_host(parsed.get(), kIpcScheme)) {

@@ -36,6 +36,10 @@ struct Refusal {
 // preflight) from the app's own origin may pass. `origin` is the Origin header, null if absent.
 std::optional<Refusal> refuse_ipc(std::string_view method, const char* origin);
 
+// Checks a call on the web extension's direct channel: only a page on the app's own origin may
+// call (`page_uri` is the page's address at the moment of the call), and only a named command.
+std::optional<Refusal> refuse_channel(std::string_view page_uri, std::string_view command);
+
 // The command of an ipc://localhost/<url-encoded command> address.
 Result<std::string> ipc_command(std::string_view uri);
 

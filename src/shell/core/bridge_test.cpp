@@ -56,6 +56,31 @@ TEST(Bridge, OnlyTheAppOriginMayCall) {
   }
 }
 
+TEST(Bridge, OnlyPagesOnTheAppOriginMayUseTheDirectChannel) {
+  struct Case {
+    const char* page;
+    const char* command;
+    std::optional<int> status;
+  };
+  const Case cases[] = {
+      {"brindleway://localhost/overlay.html", "live_game_data", std::nullopt},
+      {"brindleway://localhost/index.html?x=1#y", "plugin:window|set_size", std::nullopt},
+      {"", "log_path", 403},  // a page that has no address yet
+      {"about:blank", "log_path", 403},
+      {"https://localhost/index.html", "log_path", 403},
+      {"brindleway://localhost.evil/index.html", "log_path", 403},
+      {"brindleway://localhost:1/index.html", "log_path", 403},
+      {"brindleway://localhost/index.html", "", 400},
+  };
+  for (const auto& c : cases) {
+    auto refusal = refuse_channel(c.page, c.command);
+    ASSERT_EQ(refusal.has_value(), c.status.has_value()) << c.page << " " << c.command;
+    if (refusal) {
+      EXPECT_EQ(refusal->status, *c.status);
+    }
+  }
+}
+
 TEST(Bridge, CommandNamesAreDecodedFromThePath) {
   struct Case {
     const char* uri;

@@ -115,6 +115,13 @@ class GtkBackend : public Backend {
   static void on_ipc_scheme(WebKitURISchemeRequest* request, gpointer self);
   void serve_page(WebKitURISchemeRequest* request);
   void serve_command(WebKitURISchemeRequest* request);
+  // A page's answer: whether the loop still runs (nothing may be sent otherwise), the status
+  // and the JSON text. Called once, on the loop thread.
+  using PageAnswer = std::function<void(bool on_loop, int status, const std::string& json_text)>;
+  // Runs a command that a page of `win` called through either door: the command channel's
+  // scheme or the web extension's direct channel.
+  void run_page_command(Win& win, const std::string& command, const Bytes& body, PageAnswer answer);
+  static gboolean on_view_message(WebKitWebView*, WebKitUserMessage* message, gpointer win);
   Win* window_of_view(WebKitWebView* view) const;
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer);

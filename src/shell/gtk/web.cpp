@@ -144,6 +144,7 @@ WebKitWebView* GtkBackend::create_view(Win& win, WebKitWebView* related) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &win);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &win);
+  g_signal_connect(view, "user-message-received", G_CALLBACK(on_view_message), &win);
   webkit_web_view_load_uri(view, page_url(win.config.page).c_str());
   return view;
 }
@@ -228,26 +229,81 @@ void GtkBackend::serve_command(WebKitURISchemeRequest* request) {
     finish(request, command_reply(400, Json(error).dump()));
     return;
   }
-  if (*command == "plugin:event|listen") page_ready(*win);
-  auto payload = ipc_payload(*command, read_body(request));
+  g_object_ref(request);
+  run_page_command(*win, *command, read_body(request),
+                   [request](bool on_loop, int status, const std::string& json_text) {
+                     if (on_loop) finish(request, command_reply(status, json_text));
+                     g_object_unref(request);
+                   });
+}
+
+void GtkBackend::run_page_command(Win& win, const std::string& command, const Bytes& body,
+                                  PageAnswer answer) {
+  if (command == "plugin:event|listen") page_ready(win);
+  auto payload = ipc_payload(command, body);
   if (!payload) {
-    finish(request, command_reply(400, Json(payload.error()).dump()));
+    answer(true, 400, Json(payload.error()).dump());
     return;
   }
-
   Invocation call;
-  call.command = *command;
+  call.command = command;
   call.payload = std::move(*payload);
-  call.window = win->config.label;
+  call.window = win.config.label;
   call.local_origin = true;
-  g_object_ref(request);
-  call.responder = Responder([this, request](bool ok, const std::string& json_text) {
-    calls_.post([request, ok, json_text](bool on_loop) {
-      if (on_loop) finish(request, command_reply(ok ? 200 : 400, json_text));
-      g_object_unref(request);
-    });
-  });
+  call.responder =
+      Responder([this, answer = std::move(answer)](bool ok, const std::string& json_text) {
+        calls_.post(
+            [answer, ok, json_text](bool on_loop) { answer(on_loop, ok ? 200 : 400, json_text); });
+      });
   call_command(std::move(call));
+}
+
+// ----- the direct channel (web_extension.cpp) ---------------------------------------------------
+
+namespace {
+
+void send_answer(WebKitUserMessage* message, int status, const std::string& text) {
+  std::string valid = text;
+  if (!g_utf8_validate(valid.data(), static_cast<gssize>(valid.size()), nullptr)) {
+    char* mended = g_utf8_make_valid(valid.data(), static_cast<gssize>(valid.size()));
+    valid = mended;
+    g_free(mended);
+  }
+  webkit_user_message_send_reply(
+      message, webkit_user_message_new(kCallMessage, g_variant_new("(is)", status, valid.c_str())));
+}
+
+}  // namespace
+
+gboolean GtkBackend::on_view_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (std::strcmp(webkit_user_message_get_name(message), kCallMessage) != 0) return FALSE;
+  auto* win = static_cast<Win*>(data);
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kCallParameters))) {
+    send_answer(message, 400, Json("a command call without its page, name and body").dump());
+    return TRUE;
+  }
+  const char* page = nullptr;
+  const char* command = nullptr;
+  GVariant* body_bytes = nullptr;
+  g_variant_get(parameters, "(&s&s@ay)", &page, &command, &body_bytes);
+  gsize size = 0;
+  const auto* data_bytes =
+      static_cast<const std::uint8_t*>(g_variant_get_fixed_array(body_bytes, &size, 1));
+  Bytes body(data_bytes, data_bytes + size);
+  g_variant_unref(body_bytes);
+  if (auto refusal = refuse_channel(page, command)) {
+    send_answer(message, refusal->status,
+                Json(refusal->error).dump(-1, ' ', false, Json::error_handler_t::replace));
+    return TRUE;
+  }
+  g_object_ref(message);
+  win->backend->run_page_command(*win, command, body,
+                                 [message](bool on_loop, int status, const std::string& json_text) {
+                                   if (on_loop) send_answer(message, status, json_text);
+                                   g_object_unref(message);
+                                 });
+  return TRUE;
 }
 
 // ----- events -----------------------------------------------------------------------------------

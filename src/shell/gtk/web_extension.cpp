@@ -1,14 +1,18 @@
 // Loaded by WebKit into the web process that runs the six pages, before any page starts: it paces
-// the process's JavaScript allocator and runs the program's events in the pages it names.
+// the process's JavaScript allocator, runs the program's events in the pages it names and gives
+// each page a direct channel to the program for its commands.
 #include "shell/gtk/web_extension.h"
 
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstring>
+#include <string>
 
 #include "shell/gtk/js_allocator.h"
 
 namespace {
+
+WebKitWebExtension* g_extension = nullptr;
 
 void run_in_page(WebKitWebExtension* extension, guint64 page_id, const char* script) {
   WebKitWebPage* page = webkit_web_extension_get_page(extension, page_id);
@@ -42,11 +46,105 @@ gboolean on_message(WebKitWebExtension* extension, WebKitUserMessage* message, g
   return TRUE;
 }
 
+// ----- the pages' channel for commands ---------------------------------------------------------
+
+// A JavaScript value as UTF-8 text that a GVariant string takes.
+std::string text_of(JSCValue* value) {
+  char* text = jsc_value_to_string(value);
+  if (!text) return {};
+  std::string out;
+  if (g_utf8_validate(text, -1, nullptr)) {
+    out = text;
+  } else {
+    char* valid = g_utf8_make_valid(text, -1);
+    out = valid;
+    g_free(valid);
+  }
+  g_free(text);
+  return out;
+}
+
+// Hands the page its answer: done(status, text). What the callback throws stays in the page.
+void answer(JSCValue* done, int status, const char* text) {
+  if (JSCValue* result =
+          jsc_value_function_call(done, G_TYPE_INT, status, G_TYPE_STRING, text, G_TYPE_NONE)) {
+    g_object_unref(result);
+  }
+  if (JSCContext* js = jsc_value_get_context(done)) jsc_context_clear_exception(js);
+}
+
+void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* done = static_cast<JSCValue*>(data);
+  GError* error = nullptr;
+  WebKitUserMessage* reply =
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
+  if (!reply) {
+    answer(done, 0, error ? error->message : "the program sent no answer");
+  } else {
+    GVariant* parameters = webkit_user_message_get_parameters(reply);
+    if (parameters &&
+        g_variant_is_of_type(parameters, G_VARIANT_TYPE(bw::shell::gtk::kAnswerParameters))) {
+      gint32 status = 0;
+      const char* text = nullptr;
+      g_variant_get(parameters, "(i&s)", &status, &text);
+      answer(done, status, text);
+    } else {
+      answer(done, 0, "the program's answer has no status and text");
+    }
+    g_object_unref(reply);
+  }
+  if (error) g_error_free(error);
+  g_object_unref(done);
+}
+
+// __bwChannel(command, body, done): one message to the program's view of this page. The program
+// decides whether the page may call, from the page's address sent along.
+void on_channel_call(JSCValue* command, JSCValue* body, JSCValue* done, gpointer data) {
+  if (!jsc_value_is_function(done)) return;
+  guint64 page_id = *static_cast<guint64*>(data);
+  WebKitWebPage* page = g_extension ? webkit_web_extension_get_page(g_extension, page_id) : nullptr;
+  if (!page) {
+    answer(done, 0, "the page is closing");
+    return;
+  }
+  const char* address = webkit_web_page_get_uri(page);
+  std::string uri = address && g_utf8_validate(address, -1, nullptr) ? address : "";
+  std::string name = text_of(command);
+  char* text = jsc_value_is_string(body) ? jsc_value_to_string(body) : g_strdup("");
+  GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, text, std::strlen(text), 1);
+  g_free(text);
+  GVariant* parameters = g_variant_new("(ss@ay)", uri.c_str(), name.c_str(), bytes);
+  webkit_web_page_send_message_to_view(
+      page, webkit_user_message_new(bw::shell::gtk::kCallMessage, parameters), nullptr, on_answer,
+      g_object_ref(done));
+}
+
+// Every new document of a page's main frame gets the channel before its scripts run.
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+                              gpointer) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  if (!webkit_frame_is_main_frame(frame)) return;
+  JSCContext* js = webkit_frame_get_js_context_for_script_world(frame, world);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (!js) return;
+  auto* page_id = new guint64(webkit_web_page_get_id(page));
+  JSCValue* channel = jsc_value_new_function(
+      js, bw::shell::gtk::kChannelFunction, G_CALLBACK(on_channel_call), page_id,
+      [](gpointer data) { delete static_cast<guint64*>(data); }, G_TYPE_NONE, 3, JSC_TYPE_VALUE,
+      JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  jsc_context_set_value(js, bw::shell::gtk::kChannelFunction, channel);
+  g_object_unref(channel);
+  g_object_unref(js);
+}
+
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+  g_extension = extension;
   (void)bw::shell::gtk::pace_js_allocator();
   g_signal_connect(extension, "user-message-received", G_CALLBACK(on_message), nullptr);
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(on_window_object_cleared), nullptr);
   webkit_web_extension_send_message_to_context(
       extension, webkit_user_message_new(bw::shell::gtk::kExtensionReadyMessage, nullptr), nullptr,
       nullptr, nullptr);

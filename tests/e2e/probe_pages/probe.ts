@@ -53,6 +53,9 @@ async function runOnPage(cmd: string, args: Record<string, unknown>): Promise<un
     case "probe:quiet":
       quiet = true;
       return null;
+    case "probe:door":
+      // Which door the page's commands take: the web extension's direct channel, or the fetch.
+      return typeof window.__bwChannel === "function" ? "channel" : "fetch";
     case "probe:clear":
       document.body.replaceChildren();
       break;
