@@ -73,7 +73,7 @@ describe("command wrappers", () => {
     expect(invoke.mock.calls).toEqual([
       ["lcu_request", { method: "GET", path: "/lol-gameflow/v1/gameflow-phase", body: null }],
       ["lcu_request", { method: "PUT", path: "/x", body: { a: 1 } }],
-      ["live_game_data"],
+      ["live_game_data", {}, { shared: true }],
       ["set_overlay_state", { config }],
     ]);
     invoke.mockRejectedValue("League client not running");

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { checkUpdate, currentWindow, listen } from "../src/shared/commands";
+import { appCommands, callApp, checkUpdate, currentWindow, listen } from "../src/shared/commands";
+import { getLiveGameData } from "../src/shared/clientOps";
 import { invoke } from "../src/shared/host";
 
 interface Call {
@@ -90,6 +91,22 @@ describe("invoke through the host's direct channel", () => {
       ["lcu_request", {}],
     ]);
     expect(fetched).toEqual([]);
+  });
+
+  it("marks the game's snapshot as a read that pages may share, and nothing else", async () => {
+    const shared: [string, boolean | undefined][] = [];
+    window.__bwChannel = (command, _body, done, isShared) => {
+      shared.push([command, isShared]);
+      done(200, "null");
+    };
+    await getLiveGameData().catch(() => undefined);
+    await callApp(appCommands.logPath);
+    await callApp(appCommands.lcuRequest, { method: "GET", path: "/x" });
+    expect(shared).toEqual([
+      ["live_game_data", true],
+      ["log_path", false],
+      ["lcu_request", false],
+    ]);
   });
 
   it("turns an unreachable host into an error text", async () => {

@@ -60,8 +60,15 @@ export const hostEvents = {
 
 export type AppCommand = (typeof appCommands)[keyof typeof appCommands];
 
+/**
+ * The program's reads whose answer is the same whichever window asks: pages that ask for one at
+ * the same moment share one call (the game's snapshot, which the program caches for all).
+ */
+const sharedReads: ReadonlySet<AppCommand> = new Set([appCommands.liveGameData]);
+
 /** Calls one of the program's own commands; rejects with the host's error text. */
 export function callApp<T>(command: AppCommand, args?: Record<string, unknown>): Promise<T> {
+  if (sharedReads.has(command)) return invoke<T>(command, args ?? {}, { shared: true });
   return args === undefined ? invoke<T>(command) : invoke<T>(command, args);
 }
 

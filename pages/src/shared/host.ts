@@ -15,12 +15,21 @@ export type Unlisten = () => void;
 
 const CHANNEL = "ipc://localhost/";
 
-/** The host's direct channel: calls `done` once, with status 0 and the reason on a failure. */
+/**
+ * The host's direct channel: calls `done` once, with status 0 and the reason on a failure.
+ * Identical shared reads that pages of one process have in flight share one call's answer.
+ */
 type DirectChannel = (
   command: string,
   body: string,
   done: (status: number, text: string) => void,
+  shared?: boolean,
 ) => void;
+
+/** How a command is called: `shared` for a read whose answer is the same whichever page asks. */
+export interface CallOptions {
+  shared?: boolean;
+}
 
 /** A command's answer: its status and text. */
 interface Answer {
@@ -28,12 +37,22 @@ interface Answer {
   text: string;
 }
 
-function viaChannel(channel: DirectChannel, command: string, body: string): Promise<Answer> {
+function viaChannel(
+  channel: DirectChannel,
+  command: string,
+  body: string,
+  shared: boolean,
+): Promise<Answer> {
   return new Promise((resolve, reject) => {
-    channel(command, body, (status, text) => {
-      if (status === 0) reject(`the host did not answer ${command}: ${text}`);
-      else resolve({ ok: status >= 200 && status < 300, text: String(text) });
-    });
+    channel(
+      command,
+      body,
+      (status, text) => {
+        if (status === 0) reject(`the host did not answer ${command}: ${text}`);
+        else resolve({ ok: status >= 200 && status < 300, text: String(text) });
+      },
+      shared,
+    );
   });
 }
 
@@ -52,12 +71,16 @@ async function viaFetch(command: string, body: string): Promise<Answer> {
 }
 
 /** Calls a command of the host; rejects with the host's error text. */
-export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invoke<T>(
+  command: string,
+  args: Record<string, unknown> = {},
+  options: CallOptions = {},
+): Promise<T> {
   const body = JSON.stringify(args);
   const channel = typeof window !== "undefined" ? window.__bwChannel : undefined;
   const { ok, text } =
     typeof channel === "function"
-      ? await viaChannel(channel, command, body)
+      ? await viaChannel(channel, command, body, options.shared === true)
       : await viaFetch(command, body);
   let value: unknown = null;
   if (text.trim() !== "") {

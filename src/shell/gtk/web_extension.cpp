@@ -6,7 +6,9 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "shell/gtk/js_allocator.h"
 
@@ -73,33 +75,57 @@ void answer(JSCValue* done, int status, const char* text) {
   if (JSCContext* js = jsc_value_get_context(done)) jsc_context_clear_exception(js);
 }
 
+// The pages' shared reads in flight, by command and body: those who wait for each one's answer.
+// A page that asks what another page is already asking for waits for that answer.
+std::map<std::string, std::vector<JSCValue*>> g_shared_in_flight;
+
+// One call on its way to the program: who waits for its answer, or the key of a shared read.
+struct Pending {
+  JSCValue* done = nullptr;
+  std::string shared_key;
+};
+
 void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* done = static_cast<JSCValue*>(data);
+  auto* pending = static_cast<Pending*>(data);
+  std::vector<JSCValue*> waiting;
+  if (pending->done) {
+    waiting.push_back(pending->done);
+  } else if (auto found = g_shared_in_flight.find(pending->shared_key);
+             found != g_shared_in_flight.end()) {
+    waiting = std::move(found->second);
+    g_shared_in_flight.erase(found);
+  }
+  delete pending;
   GError* error = nullptr;
   WebKitUserMessage* reply =
       webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
-  if (!reply) {
-    answer(done, 0, error ? error->message : "the program sent no answer");
-  } else {
+  gint32 status = 0;
+  std::string text = error ? error->message : "the program sent no answer";
+  if (reply) {
     GVariant* parameters = webkit_user_message_get_parameters(reply);
     if (parameters &&
         g_variant_is_of_type(parameters, G_VARIANT_TYPE(bw::shell::gtk::kAnswerParameters))) {
-      gint32 status = 0;
-      const char* text = nullptr;
-      g_variant_get(parameters, "(i&s)", &status, &text);
-      answer(done, status, text);
+      const char* answer_text = nullptr;
+      g_variant_get(parameters, "(i&s)", &status, &answer_text);
+      text = answer_text;
     } else {
-      answer(done, 0, "the program's answer has no status and text");
+      text = "the program's answer has no status and text";
     }
     g_object_unref(reply);
   }
   if (error) g_error_free(error);
-  g_object_unref(done);
+  for (JSCValue* done : waiting) {
+    answer(done, status, text.c_str());
+    g_object_unref(done);
+  }
 }
 
-// __bwChannel(command, body, done): one message to the program's view of this page. The program
-// decides whether the page may call, from the page's address sent along.
-void on_channel_call(JSCValue* command, JSCValue* body, JSCValue* done, gpointer data) {
+// __bwChannel(command, body, done, shared): one message to the program's view of this page. The
+// program decides whether the page may call, from the page's address sent along. A shared read
+// (a command whose answer is the same whichever page asks) that another page of this process is
+// already waiting for sends nothing and gets that call's answer.
+void on_channel_call(JSCValue* command, JSCValue* body, JSCValue* done, JSCValue* shared,
+                     gpointer data) {
   if (!jsc_value_is_function(done)) return;
   guint64 page_id = *static_cast<guint64*>(data);
   WebKitWebPage* page = g_extension ? webkit_web_extension_get_page(g_extension, page_id) : nullptr;
@@ -111,12 +137,26 @@ void on_channel_call(JSCValue* command, JSCValue* body, JSCValue* done, gpointer
   std::string uri = address && g_utf8_validate(address, -1, nullptr) ? address : "";
   std::string name = text_of(command);
   char* text = jsc_value_is_string(body) ? jsc_value_to_string(body) : g_strdup("");
-  GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, text, std::strlen(text), 1);
+  std::string body_text = text;
   g_free(text);
+  auto* pending = new Pending;
+  if (jsc_value_to_boolean(shared)) {
+    pending->shared_key = name + '\n' + body_text;
+    auto [entry, first] = g_shared_in_flight.try_emplace(pending->shared_key);
+    entry->second.push_back(g_object_ref(done));
+    if (!first) {
+      delete pending;
+      return;
+    }
+  } else {
+    pending->done = g_object_ref(done);
+  }
+  GVariant* bytes =
+      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, body_text.data(), body_text.size(), 1);
   GVariant* parameters = g_variant_new("(ss@ay)", uri.c_str(), name.c_str(), bytes);
   webkit_web_page_send_message_to_view(
       page, webkit_user_message_new(bw::shell::gtk::kCallMessage, parameters), nullptr, on_answer,
-      g_object_ref(done));
+      pending);
 }
 
 // Every new document of a page's main frame gets the channel before its scripts run.
@@ -130,8 +170,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   auto* page_id = new guint64(webkit_web_page_get_id(page));
   JSCValue* channel = jsc_value_new_function(
       js, bw::shell::gtk::kChannelFunction, G_CALLBACK(on_channel_call), page_id,
-      [](gpointer data) { delete static_cast<guint64*>(data); }, G_TYPE_NONE, 3, JSC_TYPE_VALUE,
-      JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+      [](gpointer data) { delete static_cast<guint64*>(data); }, G_TYPE_NONE, 4, JSC_TYPE_VALUE,
+      JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
   jsc_context_set_value(js, bw::shell::gtk::kChannelFunction, channel);
   g_object_unref(channel);
   g_object_unref(js);
