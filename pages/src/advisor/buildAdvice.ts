@@ -97,10 +97,53 @@ interface ScoringContext {
   role: RoleClass;
   threats: Threats;
   mapKey: string;
-  ids: string[];
+  ids: readonly string[];
   holdings: Holdings;
   blend?: StatsBlend | null;
   gold: number;
+}
+
+/**
+ * What the static data alone decides, kept per data object (the pages never change one): the
+ * completed items of each map other than boots, in ascending id order, and the recipe parts of
+ * each item. A poll then scores only those candidates.
+ */
+interface ItemFacts {
+  candidates: Map<string, readonly string[]>;
+  components: Map<string, Set<string>>;
+}
+const itemFacts = new WeakMap<StaticData, ItemFacts>();
+
+function factsOf(data: StaticData): ItemFacts {
+  let facts = itemFacts.get(data);
+  if (!facts) {
+    facts = { candidates: new Map(), components: new Map() };
+    itemFacts.set(data, facts);
+  }
+  return facts;
+}
+
+function candidateIds(data: StaticData, mapKey: string): readonly string[] {
+  const facts = factsOf(data);
+  let ids = facts.candidates.get(mapKey);
+  if (!ids) {
+    ids = itemIdsAscending(data).filter((id) => {
+      const item = data.items[id];
+      return isCompletedItem(id, item, mapKey, data.items) && !isBoots(item);
+    });
+    facts.candidates.set(mapKey, ids);
+  }
+  return ids;
+}
+
+function componentsOf(id: string, data: StaticData): ReadonlySet<string> {
+  const facts = factsOf(data);
+  let found = facts.components.get(id);
+  if (!found) {
+    found = recipeComponents(id, data);
+    facts.components.set(id, found);
+  }
+  return found;
 }
 
 function rankItems(ctx: ScoringContext): ItemSuggestion[] {
@@ -108,15 +151,14 @@ function rankItems(ctx: ScoringContext): ItemSuggestion[] {
   const names = new Set(holdings.names);
   const held = new Set(holdings.heldIds);
   const suggestions: ItemSuggestion[] = [];
-  for (const id of ctx.ids) {
+  for (const id of candidateIds(data, ctx.mapKey)) {
     const item = data.items[id];
-    if (!isCompletedItem(id, item, ctx.mapKey, data.items)) continue;
-    if (held.has(id) || names.has(item.name) || isBoots(item)) continue;
+    if (held.has(id) || names.has(item.name)) continue;
     if (holdings.antiHeal && isAntiHealItem(item)) continue;
     const score = blendItemStats(scoreItem(item, ctx.role, ctx.threats), id, ctx.blend);
     if (!score) continue;
     if (holdings.parts.length > 0) {
-      const components = recipeComponents(id, data);
+      const components = componentsOf(id, data);
       const part = holdings.parts.find((p) => components.has(p.id));
       if (part) {
         score.score += buildsFromBonus;

@@ -17,7 +17,14 @@ export function itemName(data: StaticData, id: string): string {
   return itemById(data, id)?.name ?? id;
 }
 
-/** Every item id of the static data in ascending numeric order. */
-export function itemIdsAscending(data: StaticData): string[] {
-  return Object.keys(data.items).sort((a, b) => Number(a) - Number(b));
+const ascendingIds = new WeakMap<StaticData, readonly string[]>();
+
+/** Every item id of the static data in ascending numeric order (sorted once per data). */
+export function itemIdsAscending(data: StaticData): readonly string[] {
+  let ids = ascendingIds.get(data);
+  if (!ids) {
+    ids = Object.keys(data.items).sort((a, b) => Number(a) - Number(b));
+    ascendingIds.set(data, ids);
+  }
+  return ids;
 }
