@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,14 +76,23 @@ void answer(JSCValue* done, int status, const char* text) {
   if (JSCContext* js = jsc_value_get_context(done)) jsc_context_clear_exception(js);
 }
 
+// A call that an answer never reached is not joined for ever: after this long a shared read
+// goes out again on its own.
+constexpr gint64 kJoinForMicroseconds = 10 * G_USEC_PER_SEC;
+
 // The pages' shared reads in flight, by command and body: those who wait for each one's answer.
 // A page that asks what another page is already asking for waits for that answer.
-std::map<std::string, std::vector<JSCValue*>> g_shared_in_flight;
+struct SharedCall {
+  gint64 started = 0;
+  std::vector<JSCValue*> waiting;
+};
+std::map<std::string, std::shared_ptr<SharedCall>> g_shared_in_flight;
 
-// One call on its way to the program: who waits for its answer, or the key of a shared read.
+// One call on its way to the program: who waits for its answer, alone or with a shared read.
 struct Pending {
   JSCValue* done = nullptr;
   std::string shared_key;
+  std::shared_ptr<SharedCall> shared;
 };
 
 void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
@@ -90,10 +100,12 @@ void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
   std::vector<JSCValue*> waiting;
   if (pending->done) {
     waiting.push_back(pending->done);
-  } else if (auto found = g_shared_in_flight.find(pending->shared_key);
-             found != g_shared_in_flight.end()) {
-    waiting = std::move(found->second);
-    g_shared_in_flight.erase(found);
+  } else if (pending->shared) {
+    waiting = std::move(pending->shared->waiting);
+    auto found = g_shared_in_flight.find(pending->shared_key);
+    if (found != g_shared_in_flight.end() && found->second == pending->shared) {
+      g_shared_in_flight.erase(found);
+    }
   }
   delete pending;
   GError* error = nullptr;
@@ -142,12 +154,17 @@ void on_channel_call(JSCValue* command, JSCValue* body, JSCValue* done, JSCValue
   auto* pending = new Pending;
   if (jsc_value_to_boolean(shared)) {
     pending->shared_key = name + '\n' + body_text;
-    auto [entry, first] = g_shared_in_flight.try_emplace(pending->shared_key);
-    entry->second.push_back(g_object_ref(done));
-    if (!first) {
+    gint64 now = g_get_monotonic_time();
+    auto& in_flight = g_shared_in_flight[pending->shared_key];
+    if (in_flight && now - in_flight->started < kJoinForMicroseconds) {
+      in_flight->waiting.push_back(g_object_ref(done));
       delete pending;
       return;
     }
+    in_flight = std::make_shared<SharedCall>();
+    in_flight->started = now;
+    in_flight->waiting.push_back(g_object_ref(done));
+    pending->shared = in_flight;
   } else {
     pending->done = g_object_ref(done);
   }
