@@ -242,7 +242,7 @@ void GtkBackend::run_page_command(Win& win, const std::string& command, const By
   if (command == "plugin:event|listen") page_ready(win);
   auto payload = ipc_payload(command, body);
   if (!payload) {
-    answer(true, 400, Json(payload.error()).dump());
+    answer(true, 400, Json(payload.error()).dump(-1, ' ', false, Json::error_handler_t::replace));
     return;
   }
   Invocation call;
@@ -262,15 +262,12 @@ void GtkBackend::run_page_command(Win& win, const std::string& command, const By
 
 namespace {
 
-void send_answer(WebKitUserMessage* message, int status, const std::string& text) {
-  std::string valid = text;
-  if (!g_utf8_validate(valid.data(), static_cast<gssize>(valid.size()), nullptr)) {
-    char* mended = g_utf8_make_valid(valid.data(), static_cast<gssize>(valid.size()));
-    valid = mended;
-    g_free(mended);
-  }
+// `json_text` is valid UTF-8, as a GVariant string must be: every answer is JSON written with
+// ill-formed parts replaced (the Responder's, and the refusals below).
+void send_answer(WebKitUserMessage* message, int status, const std::string& json_text) {
   webkit_user_message_send_reply(
-      message, webkit_user_message_new(kCallMessage, g_variant_new("(is)", status, valid.c_str())));
+      message,
+      webkit_user_message_new(kCallMessage, g_variant_new("(is)", status, json_text.c_str())));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/gtk/js_allocator.h"
+#include "text/text.h"
 
 namespace {
 
@@ -51,18 +52,12 @@ gboolean on_message(WebKitWebExtension* extension, WebKitUserMessage* message, g
 
 // ----- the pages' channel for commands ---------------------------------------------------------
 
-// A JavaScript value as UTF-8 text that a GVariant string takes.
+// A JavaScript value as UTF-8 text. JavaScriptCore writes a lone surrogate as it is, which no
+// GVariant string takes: ill-formed parts become U+FFFD.
 std::string text_of(JSCValue* value) {
   char* text = jsc_value_to_string(value);
   if (!text) return {};
-  std::string out;
-  if (g_utf8_validate(text, -1, nullptr)) {
-    out = text;
-  } else {
-    char* valid = g_utf8_make_valid(text, -1);
-    out = valid;
-    g_free(valid);
-  }
+  std::string out = bw::text::utf8_lossy(text);
   g_free(text);
   return out;
 }
@@ -80,32 +75,27 @@ void answer(JSCValue* done, int status, const char* text) {
 // goes out again on its own.
 constexpr gint64 kJoinForMicroseconds = 10 * G_USEC_PER_SEC;
 
-// The pages' shared reads in flight, by command and body: those who wait for each one's answer.
-// A page that asks what another page is already asking for waits for that answer.
-struct SharedCall {
+// One call on its way to the program and those who wait for its answer: the page that made it,
+// and for a shared read, the pages that asked the same while it was out.
+struct Call {
   gint64 started = 0;
   std::vector<JSCValue*> waiting;
 };
-std::map<std::string, std::shared_ptr<SharedCall>> g_shared_in_flight;
+// The shared reads in flight, by command and body.
+std::map<std::string, std::shared_ptr<Call>> g_shared_in_flight;
 
-// One call on its way to the program: who waits for its answer, alone or with a shared read.
+// What the answer's callback gets: the call, and its key among the shared reads (empty if none).
 struct Pending {
-  JSCValue* done = nullptr;
+  std::shared_ptr<Call> call;
   std::string shared_key;
-  std::shared_ptr<SharedCall> shared;
 };
 
 void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
   auto* pending = static_cast<Pending*>(data);
-  std::vector<JSCValue*> waiting;
-  if (pending->done) {
-    waiting.push_back(pending->done);
-  } else if (pending->shared) {
-    waiting = std::move(pending->shared->waiting);
-    auto found = g_shared_in_flight.find(pending->shared_key);
-    if (found != g_shared_in_flight.end() && found->second == pending->shared) {
-      g_shared_in_flight.erase(found);
-    }
+  std::vector<JSCValue*> waiting = std::move(pending->call->waiting);
+  if (auto found = g_shared_in_flight.find(pending->shared_key);
+      found != g_shared_in_flight.end() && found->second == pending->call) {
+    g_shared_in_flight.erase(found);
   }
   delete pending;
   GError* error = nullptr;
@@ -146,28 +136,29 @@ void on_channel_call(JSCValue* command, JSCValue* body, JSCValue* done, JSCValue
     return;
   }
   const char* address = webkit_web_page_get_uri(page);
-  std::string uri = address && g_utf8_validate(address, -1, nullptr) ? address : "";
+  std::string uri = address ? bw::text::utf8_lossy(address) : "";
   std::string name = text_of(command);
-  char* text = jsc_value_is_string(body) ? jsc_value_to_string(body) : g_strdup("");
-  std::string body_text = text;
-  g_free(text);
-  auto* pending = new Pending;
+  // The body goes as bytes, as it is; the program reads it as JSON.
+  std::string body_text;
+  if (jsc_value_is_string(body)) {
+    char* text = jsc_value_to_string(body);
+    body_text = text ? text : "";
+    g_free(text);
+  }
+  auto call = std::make_shared<Call>();
+  call->started = g_get_monotonic_time();
+  std::string shared_key;
   if (jsc_value_to_boolean(shared)) {
-    pending->shared_key = name + '\n' + body_text;
-    gint64 now = g_get_monotonic_time();
-    auto& in_flight = g_shared_in_flight[pending->shared_key];
-    if (in_flight && now - in_flight->started < kJoinForMicroseconds) {
+    shared_key = name + '\n' + body_text;
+    auto& in_flight = g_shared_in_flight[shared_key];
+    if (in_flight && call->started - in_flight->started < kJoinForMicroseconds) {
       in_flight->waiting.push_back(g_object_ref(done));
-      delete pending;
       return;
     }
-    in_flight = std::make_shared<SharedCall>();
-    in_flight->started = now;
-    in_flight->waiting.push_back(g_object_ref(done));
-    pending->shared = in_flight;
-  } else {
-    pending->done = g_object_ref(done);
+    in_flight = call;
   }
+  call->waiting.push_back(g_object_ref(done));
+  auto* pending = new Pending{call, std::move(shared_key)};
   GVariant* bytes =
       g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, body_text.data(), body_text.size(), 1);
   GVariant* parameters = g_variant_new("(ss@ay)", uri.c_str(), name.c_str(), bytes);
