@@ -13,7 +13,8 @@ other programs' ports and processes cannot change what it measures.
   each process of the program's tree and of the whole, overlays hidden, then with the build
   panel and the minimap shown ("always" mode); the proportional set size of the tree in the
   hidden state beside headless chromium holding the same six pages from pages/dist (median of
-  three runs);
+  three runs), and under it the same tree with six trivial pages (the probe program, windows
+  hidden, median of three): what the shell and WebKit hold before any of the real pages' work;
 - idle CPU of the program alone in a game (probe pages parked on a long poll);
 - requests per second reaching the fake game while N callers poll live_game_data every 250 ms;
 - cold start: process start to `main` mapped.
@@ -25,6 +26,7 @@ number of rounds). `--memory` tells the memory of the tree in the hidden state b
 kind of mapping (build/desktop_bench_memory.json).
 """
 
+import contextlib
 import functools
 import glob
 import http.server
@@ -479,33 +481,53 @@ def _get(url):
         return None
 
 
-def idle_cpu_in_game(seconds=20.0):
+@contextlib.contextmanager
+def probe_in_game(park_seconds, *args):
     """The probe program (same shell, probe pages) in a game: overlay state pushed in game, then
-    the pages parked on a long poll so that only the program itself runs."""
+    the pages parked on a long poll of `park_seconds`, so that only the shell itself runs.
+    Gives the program's process."""
     channel = ProbeChannel()
     stats = fake_league.FakeStats(extra_route=channel.route)
     live = fake_league.FakeLiveGame(snapshots.build_snapshot(game_time=600.0))
     client = fake_league.FakeLeagueClient().start()
     root, env = folders()
-    proc = subprocess.Popen([PROBE], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen([PROBE, *args], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
     try:
         for label in LABELS:
             channel.wait(lambda r, l=label: r["label"] == l and r.get("ready"), label, limit=30)
         channel.call("set_overlay_state", {"config": overlay_config()})
         for label in LABELS:
             channel.call("probe:quiet", label=label)
-        channel.park_seconds = seconds + 30
-        time.sleep(2.0)  # the pages go back to waiting on their (now long) poll
-        before, start = cpu_seconds(proc.pid), time.monotonic()
-        time.sleep(seconds)
-        used = cpu_seconds(proc.pid) - before
-        return 100.0 * used / (time.monotonic() - start)
+        channel.park_seconds = park_seconds
+        yield proc
     finally:
         proc.kill()
         proc.wait()
         for fake in (client, live, stats):
             fake.stop()
         shutil.rmtree(root, ignore_errors=True)
+
+
+def idle_cpu_in_game(seconds=20.0):
+    """The idle CPU of the probe program's tree in a game, its main window shown."""
+    with probe_in_game(seconds + 30) as proc:
+        time.sleep(2.0)  # the pages go back to waiting on their (now long) poll
+        before, start = cpu_seconds(proc.pid), time.monotonic()
+        time.sleep(seconds)
+        used = cpu_seconds(proc.pid) - before
+        return 100.0 * used / (time.monotonic() - start)
+
+
+def probe_pages_memory(runs=3):
+    """The floor under the memory figure: the tree's proportional set size with the same shell
+    and six trivial pages (the probe program, windows hidden as in the game's hidden state, the
+    pages parked), median of `runs` starts."""
+    out = []
+    for _ in range(runs):
+        with probe_in_game(60, "--hidden") as proc:
+            out.append(settle(proc.pid, limit=30))
+    return out
 
 
 def live_requests_per_second(callers, seconds=8.0):
@@ -650,6 +672,8 @@ def measure():
     chromium_runs = [m for m in (chromium_memory() for _ in range(3)) if m is not None]
     chromium = statistics.median(chromium_runs) if chromium_runs else None
     program = game["memory_pss_mb"]
+    floor_runs = probe_pages_memory()
+    floor = statistics.median(floor_runs)
     figures["real_pages_in_game"] = {"hidden": game["hidden"], "shown": game["shown"]}
     for state in ("hidden", "shown"):
         print(json.dumps({f"cpu_in_game_{state}": game[state],
@@ -659,6 +683,9 @@ def measure():
                                 "chromium": chromium and round(chromium, 1),
                                 "chromium_runs": [round(m, 1) for m in chromium_runs],
                                 "ratio": chromium and round(program / chromium, 3),
+                                "probe_pages": round(floor, 1),
+                                "probe_pages_runs": [round(m, 1) for m in floor_runs],
+                                "probe_pages_ratio": chromium and round(floor / chromium, 3),
                                 "targets": "ratio <= 0.4"}
     print(json.dumps({"memory_pss_mb": figures["memory_pss_mb"]}), flush=True)
     figures["idle_cpu_percent_of_one_core"] = round(idle_cpu_in_game(), 2)
