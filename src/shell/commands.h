@@ -16,6 +16,10 @@
 
 namespace bw::shell {
 
+// A command's answer as JSON text, always valid: an ill-formed UTF-8 part of a string, which may
+// come from a peer, is replaced by U+FFFD instead of throwing on whichever thread answers.
+std::string answer_text(const Json& value);
+
 // The one-shot answer channel of a command call. The first answer wins; later ones are dropped.
 // Copies share the channel, so a call can move into a task and still be answered once.
 class Responder {

@@ -12,7 +12,7 @@ import {
   riftMapKey,
 } from "./items";
 import { laneBoard, type LaneBoard } from "./laneBoard";
-import { championById, itemById, itemIdsAscending } from "./lookup";
+import { cached, championById, itemById, itemIdsAscending } from "./lookup";
 import { roundScore } from "./numbers";
 import {
   purchasePlan,
@@ -115,35 +115,20 @@ interface ItemFacts {
 const itemFacts = new WeakMap<StaticData, ItemFacts>();
 
 function factsOf(data: StaticData): ItemFacts {
-  let facts = itemFacts.get(data);
-  if (!facts) {
-    facts = { candidates: new Map(), components: new Map() };
-    itemFacts.set(data, facts);
-  }
-  return facts;
+  return cached(itemFacts, data, () => ({ candidates: new Map(), components: new Map() }));
 }
 
 function candidateIds(data: StaticData, mapKey: string): readonly string[] {
-  const facts = factsOf(data);
-  let ids = facts.candidates.get(mapKey);
-  if (!ids) {
-    ids = itemIdsAscending(data).filter((id) => {
+  return cached(factsOf(data).candidates, mapKey, () =>
+    itemIdsAscending(data).filter((id) => {
       const item = data.items[id];
       return isCompletedItem(id, item, mapKey, data.items) && !isBoots(item);
-    });
-    facts.candidates.set(mapKey, ids);
-  }
-  return ids;
+    }),
+  );
 }
 
 function componentsOf(id: string, data: StaticData): ReadonlySet<string> {
-  const facts = factsOf(data);
-  let found = facts.components.get(id);
-  if (!found) {
-    found = recipeComponents(id, data);
-    facts.components.set(id, found);
-  }
-  return found;
+  return cached(factsOf(data).components, id, () => recipeComponents(id, data));
 }
 
 function rankItems(ctx: ScoringContext): ItemSuggestion[] {

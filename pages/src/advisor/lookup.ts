@@ -17,14 +17,27 @@ export function itemName(data: StaticData, id: string): string {
   return itemById(data, id)?.name ?? id;
 }
 
+/** A map or weak map, as `cached` uses it. */
+interface Cache<K, V> {
+  get(key: K): V | undefined;
+  set(key: K, value: V): unknown;
+}
+
+/** The value `cache` holds for `key`, worked out by `compute` and kept the first time. */
+export function cached<K, V>(cache: Cache<K, V>, key: K, compute: () => V): V {
+  let value = cache.get(key);
+  if (value === undefined) {
+    value = compute();
+    cache.set(key, value);
+  }
+  return value;
+}
+
 const ascendingIds = new WeakMap<StaticData, readonly string[]>();
 
 /** Every item id of the static data in ascending numeric order (sorted once per data). */
 export function itemIdsAscending(data: StaticData): readonly string[] {
-  let ids = ascendingIds.get(data);
-  if (!ids) {
-    ids = Object.keys(data.items).sort((a, b) => Number(a) - Number(b));
-    ascendingIds.set(data, ids);
-  }
-  return ids;
+  return cached(ascendingIds, data, () =>
+    Object.keys(data.items).sort((a, b) => Number(a) - Number(b)),
+  );
 }

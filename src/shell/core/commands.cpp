@@ -9,13 +9,9 @@ Responder::Responder(Sink sink) : state_(std::make_shared<State>()) {
   state_->sink = std::move(sink);
 }
 
-// Answers are always valid JSON text: an ill-formed UTF-8 part of a string, which may come from a
-// peer, is replaced by U+FFFD instead of throwing on whichever thread answers.
-namespace {
 std::string answer_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
-}  // namespace
 
 void Responder::resolve(const Json& value) const {
   if (!state_ || state_->answered.exchange(true)) return;

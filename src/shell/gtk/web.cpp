@@ -242,7 +242,7 @@ void GtkBackend::run_page_command(Win& win, const std::string& command, const By
   if (command == "plugin:event|listen") page_ready(win);
   auto payload = ipc_payload(command, body);
   if (!payload) {
-    answer(true, 400, Json(payload.error()).dump(-1, ' ', false, Json::error_handler_t::replace));
+    answer(true, 400, answer_text(Json(payload.error())));
     return;
   }
   Invocation call;
@@ -262,8 +262,8 @@ void GtkBackend::run_page_command(Win& win, const std::string& command, const By
 
 namespace {
 
-// `json_text` is valid UTF-8, as a GVariant string must be: every answer is JSON written with
-// ill-formed parts replaced (the Responder's, and the refusals below).
+// `json_text` is valid UTF-8, as a GVariant string must be: every answer is written by
+// `answer_text` (the Responder's, and the refusals below).
 void send_answer(WebKitUserMessage* message, int status, const std::string& json_text) {
   webkit_user_message_send_reply(
       message,
@@ -290,8 +290,7 @@ gboolean GtkBackend::on_view_message(WebKitWebView*, WebKitUserMessage* message,
   Bytes body(data_bytes, data_bytes + size);
   g_variant_unref(body_bytes);
   if (auto refusal = refuse_channel(page, command)) {
-    send_answer(message, refusal->status,
-                Json(refusal->error).dump(-1, ' ', false, Json::error_handler_t::replace));
+    send_answer(message, refusal->status, answer_text(Json(refusal->error)));
     return TRUE;
   }
   g_object_ref(message);

@@ -52,15 +52,16 @@ gboolean on_message(WebKitWebExtension* extension, WebKitUserMessage* message, g
 
 // ----- the pages' channel for commands ---------------------------------------------------------
 
-// A JavaScript value as UTF-8 text. JavaScriptCore writes a lone surrogate as it is, which no
-// GVariant string takes: ill-formed parts become U+FFFD.
-std::string text_of(JSCValue* value) {
+// A JavaScript value as JavaScriptCore writes it: a lone surrogate stays as it is.
+std::string raw_text_of(JSCValue* value) {
   char* text = jsc_value_to_string(value);
-  if (!text) return {};
-  std::string out = bw::text::utf8_lossy(text);
+  std::string out = text ? text : "";
   g_free(text);
   return out;
 }
+
+// A JavaScript value as UTF-8 text, as a GVariant string must be: ill-formed parts become U+FFFD.
+std::string text_of(JSCValue* value) { return bw::text::utf8_lossy(raw_text_of(value)); }
 
 // Hands the page its answer: done(status, text). What the callback throws stays in the page.
 void answer(JSCValue* done, int status, const char* text) {
@@ -139,12 +140,7 @@ void on_channel_call(JSCValue* command, JSCValue* body, JSCValue* done, JSCValue
   std::string uri = address ? bw::text::utf8_lossy(address) : "";
   std::string name = text_of(command);
   // The body goes as bytes, as it is; the program reads it as JSON.
-  std::string body_text;
-  if (jsc_value_is_string(body)) {
-    char* text = jsc_value_to_string(body);
-    body_text = text ? text : "";
-    g_free(text);
-  }
+  std::string body_text = jsc_value_is_string(body) ? raw_text_of(body) : "";
   auto call = std::make_shared<Call>();
   call->started = g_get_monotonic_time();
   std::string shared_key;
