@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/clock.h"
+#include "shell/clock.h"
 #include "shell/core/processes.h"
 #include "shell/shell.h"
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "shell/core/clock.h"
+#include "shell/clock.h"
 #include "shell/shell.h"
 
 namespace bw::overlay {

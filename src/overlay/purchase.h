@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "overlay/overlay.h"
-#include "shell/core/clock.h"
+#include "shell/clock.h"
 
 namespace bw::overlay {
 

@@ -14,7 +14,7 @@
 #include "overlay/overlay.h"
 #include "panel_pos/panel_pos.h"
 #include "shell/builder.h"
-#include "shell/core/clock.h"
+#include "shell/clock.h"
 #include "shell/headless/headless.h"
 #include "shell/headless/test_app.h"
 

@@ -10,7 +10,7 @@
 
 #include "overlay/overlay.h"
 #include "overlay/placement.h"
-#include "shell/core/clock.h"
+#include "shell/clock.h"
 
 namespace bw::overlay {
 

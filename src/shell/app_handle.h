@@ -10,8 +10,8 @@
 
 #include "base/result.h"
 #include "shell/autostart.h"
+#include "shell/clock.h"
 #include "shell/context.h"
-#include "shell/core/clock.h"
 #include "shell/events.h"
 #include "shell/input.h"
 #include "shell/states.h"

@@ -11,6 +11,7 @@
 #include "shell/autostart.h"   // IWYU pragma: export
 #include "shell/backend.h"     // IWYU pragma: export
 #include "shell/builder.h"     // IWYU pragma: export
+#include "shell/clock.h"       // IWYU pragma: export
 #include "shell/commands.h"    // IWYU pragma: export
 #include "shell/context.h"     // IWYU pragma: export
 #include "shell/events.h"      // IWYU pragma: export

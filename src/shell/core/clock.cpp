@@ -1,5 +1,5 @@
 // The real clock.
-#include "shell/core/clock.h"
+#include "shell/clock.h"
 
 #include <thread>
 

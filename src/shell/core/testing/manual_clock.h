@@ -7,7 +7,7 @@
 #include <deque>
 #include <mutex>
 
-#include "shell/core/clock.h"
+#include "shell/clock.h"
 
 namespace bw::shell::testing {
 
