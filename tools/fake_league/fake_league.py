@@ -662,20 +662,95 @@ def prepare_client(scenario, client):
         client.set(**changes)
 
 
-def run_scenario(scenario, client, live, log=print, speed=1.0, stop_event=None):
+def run_scenario(scenario, client, live, log=print, speed=1.0, stop_event=None, step_by=None,
+                 after_step=None):
     """Plays the scenario's steps: each waits `after` seconds, then changes the client's state,
-    the live snapshot, or restarts the client. Returns False when `stop_event` cut it short."""
+    the live snapshot, or restarts the client. With `step_by(number, total, step)`, each step goes
+    when that returns True instead (step mode), and the scenario stops when it returns False.
+    `after_step(step)` follows each step. Returns False when `stop_event` or `step_by` cut it
+    short."""
     prepare_client(scenario, client)
-    for step in scenario.get("steps", []):
-        wait = step.get("after", 0) / speed
-        if stop_event is not None:
-            if stop_event.wait(wait):
+    steps = scenario.get("steps", [])
+    for number, step in enumerate(steps, 1):
+        if step_by is not None:
+            if not step_by(number, len(steps), step):
                 return False
         else:
-            time.sleep(wait)
+            wait = step.get("after", 0) / speed
+            if stop_event is not None:
+                if stop_event.wait(wait):
+                    return False
+            else:
+                time.sleep(wait)
         apply_step(step, client, live)
         log(f"[fake-league] {step.get('say', 'step')}")
+        if after_step is not None:
+            after_step(step)
     return True
+
+
+class EnterSteps:
+    """Step mode: each step waits for a line (Enter) on standard input. Once that input ends, the
+    rest of the scenario plays at its own pace."""
+
+    def __init__(self, speed, read=None, log=print):
+        self.speed, self.log = speed, log
+        self.read = read or sys.stdin.readline
+        self.ended = False
+
+    def __call__(self, number, total, step):
+        if not self.ended:
+            self.log(f"[fake-league] step {number}/{total} next: {step.get('say', 'step')}"
+                     " (Enter plays it)")
+            if self.read():
+                return True
+            self.ended = True
+            self.log("[fake-league] standard input ended: the rest plays at its own pace")
+        time.sleep(step.get("after", 0) / self.speed)
+        return True
+
+
+class GameWindow:
+    """A window titled as the game's, open while the live game runs: the program shows its overlays
+    only while that title is in the foreground. xmessage (x11-utils) draws it; xdotool, where it is
+    installed, brings it to the front."""
+
+    TITLE = "League of Legends (TM) Client"
+
+    def __init__(self, geometry, log=print):
+        self.geometry, self.log = geometry, log
+        self.process = None
+
+    def follow(self, live):
+        if live.snapshot is not None and self.process is None:
+            self.open()
+        elif live.snapshot is None and self.process is not None:
+            self.close()
+
+    def open(self):
+        if not os.environ.get("DISPLAY") or not shutil.which("xmessage"):
+            self.log("[fake-league] no game window: it needs an X display and xmessage (x11-utils)")
+            return
+        on_main = threading.current_thread() is threading.main_thread()
+        self.process = subprocess.Popen(
+            ["xmessage", "-title", self.TITLE, "-geometry", self.geometry, "the simulated game"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=_die_with_parent if on_main else None)
+        if shutil.which("xdotool"):
+            subprocess.run(["xdotool", "search", "--sync", "--limit", "1", "--pid",
+                            str(self.process.pid), "windowactivate", "--sync"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10,
+                           check=False)
+        self.log(f"[fake-league] game window \"{self.TITLE}\" open in the foreground")
+
+    def close(self):
+        if self.process is not None:
+            self.process.kill()
+            self.process.wait()
+            self.process = None
+
+    def stop(self):
+        self.close()
 
 
 def apply_step(step, client, live):
@@ -719,9 +794,17 @@ def main(argv=None):
                         help="a scenario name from scenarios/ or a path to one")
     parser.add_argument("--list", action="store_true", help="name the scenarios and stop")
     parser.add_argument("--speed", type=float, default=1.0, help="play the timeline faster")
-    parser.add_argument("--live-port", type=int, default=2999)
-    parser.add_argument("--stats-port", type=int, default=8787)
-    parser.add_argument("--cdn-port", type=int, default=8788)
+    parser.add_argument("--step", action="store_true",
+                        help="play one step each time Enter is pressed, instead of on the timeline")
+    parser.add_argument("--game-window", nargs="?", const="1280x720+0+0", metavar="GEOMETRY",
+                        help="open a window titled as the game's in the foreground while the game "
+                             "runs (default geometry 1280x720+0+0), for the overlays")
+    ports = parser.add_argument_group("ports on 127.0.0.1 (0 takes a free one)")
+    ports.add_argument("--client-port", type=int, default=0,
+                       help="the League client's API (default: a free one, as the real client)")
+    ports.add_argument("--live-port", type=int, default=2999, help="the live game (2999)")
+    ports.add_argument("--stats-port", type=int, default=8787, help="the statistics service (8787)")
+    ports.add_argument("--cdn-port", type=int, default=8788, help="the CDN (8788)")
     args = parser.parse_args(argv)
     sys.stdout.reconfigure(line_buffering=True)
 
@@ -731,6 +814,9 @@ def main(argv=None):
         return 0
     if args.speed <= 0:
         parser.error("--speed must be above 0")
+    for name in ("client_port", "live_port", "stats_port", "cdn_port"):
+        if not 0 <= getattr(args, name) <= 65535:
+            parser.error(f"--{name.replace('_', '-')} must be a port from 0 to 65535")
     try:
         scenario = load_scenario(args.scenario)
     except (OSError, ValueError) as error:
@@ -747,14 +833,20 @@ def main(argv=None):
         started.append(stats)
         cdn = _start("CDN", args.cdn_port, lambda: FakeCdn(port=args.cdn_port))
         started.append(cdn)
-        client = FakeLeagueClient().start()
+        client = FakeLeagueClient()
         started.append(client)
+        _start("League client", args.client_port, lambda: client.start(args.client_port))
+        game_window = GameWindow(args.game_window) if args.game_window else None
+        if game_window:
+            started.append(game_window)
         print(f"[fake-league] League client on https://127.0.0.1:{client.port}, "
               f"lockfile in {client.install_dir}")
-        print(f"[fake-league] live game on https://127.0.0.1:{args.live_port}, statistics on "
-              f"http://127.0.0.1:{args.stats_port}, CDN on http://127.0.0.1:{args.cdn_port}")
+        print(f"[fake-league] live game on https://127.0.0.1:{live.server.port}, statistics on "
+              f"http://127.0.0.1:{stats.server.port}, CDN on http://127.0.0.1:{cdn.server.port}")
         print(f"[fake-league] scenario {args.scenario}: {scenario.get('description', '')}")
-        run_scenario(scenario, client, live, speed=args.speed)
+        run_scenario(scenario, client, live, speed=args.speed,
+                     step_by=EnterSteps(args.speed) if args.step else None,
+                     after_step=(lambda step: game_window.follow(live)) if game_window else None)
         print("[fake-league] scenario finished; the fakes keep running until Ctrl+C")
         threading.Event().wait()
     except PortTaken as error:

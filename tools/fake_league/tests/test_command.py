@@ -1,14 +1,20 @@
-"""fake_league.py as a person runs it: it lists its scenarios, and stops everything it started
-on a taken port, SIGTERM or Ctrl+C."""
+"""fake_league.py as a person runs it: it lists its scenarios, plays one step a line in step
+mode, takes the ports it is given, and stops everything it started on a taken port, SIGTERM or
+Ctrl+C."""
 
+import base64
+import json
 import os
+import re
 import signal
 import socket
+import ssl
 import subprocess
 import sys
 import threading
 import time
 import unittest
+import urllib.request
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, HERE)
@@ -39,10 +45,26 @@ def wait_for(predicate, what, limit=30.0):
         time.sleep(0.05)
 
 
+def client_phase(install):
+    """The gameflow phase the running fake client answers, through its lockfile."""
+    with open(os.path.join(install, "lockfile"), encoding="utf-8") as f:
+        _, _, port, password, _ = f.read().split(":")
+    request = urllib.request.Request(
+        f"https://127.0.0.1:{port}/lol-gameflow/v1/gameflow-phase",
+        headers={"Authorization": "Basic " + base64.b64encode(f"riot:{password}".encode()).decode()})
+    context = ssl.create_default_context()
+    context.check_hostname = False
+    context.verify_mode = ssl.CERT_NONE
+    with urllib.request.urlopen(request, context=context, timeout=10) as reply:
+        return json.load(reply)
+
+
 class Command(unittest.TestCase):
-    def start(self, *args):
-        process = subprocess.Popen([sys.executable, SCRIPT, *args], stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True)
+    def start(self, *args, stdin=subprocess.DEVNULL):
+        process = subprocess.Popen([sys.executable, SCRIPT, *args], stdin=stdin,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if process.stdin:
+            self.addCleanup(process.stdin.close)
         self.addCleanup(process.stderr.close)
         self.addCleanup(process.stdout.close)
         self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
@@ -70,7 +92,8 @@ class Command(unittest.TestCase):
         ports = self.free_ports()
         cases = [("statistics service", "8787", ["--stats-port", "8787"]),
                  ("live game", ports[1], ["--live-port", ports[1]]),
-                 ("CDN", ports[5], ["--cdn-port", ports[5]])]
+                 ("CDN", ports[5], ["--cdn-port", ports[5]]),
+                 ("League client", ports[3], ["--client-port", ports[3]])]
         for what, port, override in cases:
             with self.subTest(what=what):
                 taken = socket.socket()
@@ -105,6 +128,29 @@ class Command(unittest.TestCase):
                 self.assertFalse(mine & league_processes(), "LeagueClientUx.exe stayed behind")
                 self.assertFalse(os.path.exists(install), "the install folder stayed behind")
                 self.assertNotIn("Traceback", process.stderr.read())
+
+    def test_step_mode_plays_a_step_per_line_then_the_rest_once_input_ends(self):
+        process = self.start("--client-port", "0", "--live-port", "0", "--stats-port", "0",
+                             "--cdn-port", "0", "--speed", "50", "--step", "ranked-game",
+                             stdin=subprocess.PIPE)
+        lines = []
+        threading.Thread(target=lambda: lines.extend(process.stdout), daemon=True).start()
+        wait_for(lambda: any("step 1/19" in line for line in lines), "the first step's prompt")
+        install = next(line for line in lines if "lockfile in" in line).split("lockfile in ")[1].strip()
+        # Port 0 is a free port, and the fake says which.
+        addresses = next(line for line in lines if "live game on" in line)
+        self.assertEqual(len(re.findall(r"127\.0\.0\.1:[1-9][0-9]*", addresses)), 3, addresses)
+        self.assertEqual(client_phase(install), "None")  # nothing played before Enter
+        process.stdin.write("\n")
+        process.stdin.flush()
+        wait_for(lambda: any("step 2/19" in line for line in lines), "the second step's prompt")
+        self.assertEqual(client_phase(install), "Lobby")
+        self.assertFalse(any("Searching" in line and "next" not in line for line in lines))
+        process.stdin.close()
+        wait_for(lambda: any("scenario finished" in line for line in lines), "the rest to play")
+        self.assertEqual(client_phase(install), "EndOfGame")
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=60), 0)
 
     def test_no_client_outlives_a_killed_fake(self):
         process = self.start(*self.free_ports(), "swiftplay-lobby")
