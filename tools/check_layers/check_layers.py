@@ -8,7 +8,8 @@ code must follow them:
 
 - a module's library links only modules on lower floors;
 - an include of another module's header runs down the floors, to a module that the including
-  module links, directly or through the public links of those it links.
+  module links, directly or through the public links of those it links;
+- the shell's surface (the headers directly in src/shell/) includes nothing from shell/core/.
 
 Tests (`*_test.cpp`, `test_*` files and `testing/` folders) and the program's entry point are
 left out: they are executables, which may link any module, and the linker holds them to it.
@@ -191,9 +192,19 @@ class Layers:
                                        f"link {other}")
         return used
 
+    def check_surface(self) -> None:
+        """The shell's surface, the headers directly in src/shell/, is what the program codes
+        against: it includes other surface headers and libraries, nothing of the core behind it."""
+        for path in sorted((self.src / "shell").glob("*.h")):
+            for name in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+                if name.startswith("shell/core/") or name.startswith("core/"):
+                    self.errors.append(f"src/shell/{path.name} includes \"{name}\": the shell's "
+                                       "surface includes nothing from shell/core/")
+
     def run(self) -> list[str]:
         self.check_floors_listed()
         self.check_links()
+        self.check_surface()
         used = self.check_includes()
         for (file, name), reason in sorted(self.allowed.items()):
             if (file, name) not in used:

@@ -59,6 +59,22 @@ class CheckLayers(unittest.TestCase):
                 for error, start in zip(errors, expected):
                     self.assertTrue(error.startswith(start), error)
 
+    def test_the_shell_surface_includes_nothing_of_its_core(self):
+        cases = [("surface headers and libraries", '#include "shell/clock.h"\n#include <chrono>\n', []),
+                 ("a core header", '#include "shell/core/clock.h"\n',
+                  ['src/shell/builder.h includes "shell/core/clock.h": the shell\'s surface']),
+                 ("a core header, relative", '#include "core/app.h"\n',
+                  ['src/shell/builder.h includes "core/app.h": the shell\'s surface'])]
+        for name, text, expected in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                (Path(tmp) / "shell").mkdir()
+                (Path(tmp) / "shell" / "builder.h").write_text(text)
+                layers = Layers(Path(tmp), {}, FLOORS, {})
+                layers.check_surface()
+                self.assertEqual(len(layers.errors), len(expected), layers.errors)
+                for error, start in zip(layers.errors, expected):
+                    self.assertTrue(error.startswith(start), error)
+
     def test_allowances_are_used_or_fail(self):
         links = {"low": ([], []), "mid": (["bw_low"], []), "top": ([], ["bw_mid"])}
         allowed = {("low/low.h", "mid/mid.h"): "for now"}
