@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Brindleway need, and the pages'
-# npm packages. Quick when everything is already there.
+# Installs the Debian packages of the groups named, and the pages' npm packages; quick when
+# everything is there already.
+#
+#   scripts/install-deps.sh program   building and running Brindleway (scripts/start.sh)
+#   scripts/install-deps.sh session   a throw-away X session (tests/e2e/run-x.sh)
+#   scripts/install-deps.sh tests     the test command's tools and libraries, the session included
+#   scripts/install-deps.sh windows   the Windows cross build and wine (scripts/windows-tests.sh)
+#   scripts/install-deps.sh           all of them
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Building and running the program (x11-utils: xdpyinfo, which start.sh asks for a display).
 build_packages=(
   build-essential cmake ninja-build pkg-config
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbrotli-dev libsodium-dev libasio-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libdbusmenu-gtk3-dev libx11-dev libxext-dev libxi-dev
-
+  x11-utils
 )
+# The throw-away X session of tests/e2e/run-x.sh.
+session_packages=(
+  xvfb x11-utils openbox xcompmgr dbus-daemon
+)
+# The tests, benchmarks and static checks.
 test_packages=(
-  xvfb x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr dbus-daemon trayer
+  libgtest-dev libgmock-dev libbenchmark-dev
+  x11-xserver-utils xdotool imagemagick trayer
   python3-gi tesseract-ocr tesseract-ocr-eng
   fonts-dejavu-core chromium openssl procps python3
   dpkg-dev desktop-file-utils appstream
@@ -27,27 +39,50 @@ windows_packages=(
   autoconf automake libtool
 )
 
+groups=("$@")
+((${#groups[@]})) || groups=(program session tests windows)
+wanted=()
+for group in "${groups[@]}"; do
+  case "$group" in
+    program) wanted+=("${build_packages[@]}") ;;
+    session) wanted+=("${session_packages[@]}") ;;
+    tests) wanted+=("${session_packages[@]}" "${test_packages[@]}") ;;
+    windows) wanted+=("${windows_packages[@]}") ;;
+    *) echo "usage: $0 [program|session|tests|windows]..." >&2; exit 2 ;;
+  esac
+done
+
+# One dpkg-query for all: the packages it does not list as installed are missing.
+mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | sort -u)
+mapfile -t installed < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${wanted[@]}" 2>/dev/null |
+  awk '$2 == "ii" { print $1 }')
 missing=()
-for p in "${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+for p in "${wanted[@]}"; do
+  [[ " ${installed[*]} " == *" $p "* ]] || missing+=("$p")
 done
 # The machines come with Node.js (and its npm); Debian's npm package clashes with that build.
-command -v node >/dev/null || missing+=(nodejs)
-command -v npm >/dev/null || missing+=(npm)
+if [[ " ${groups[*]} " == *" program "* ]]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
 if ((${#missing[@]})); then
-  echo "Installing Debian packages: ${missing[*]}"
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  echo "==> Installing ${#missing[@]} Debian packages (${groups[*]}): ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
+  # Their dependencies come too: the count of everything apt will install is the progress's end.
+  total=$(apt-get install -s --no-install-recommends "${missing[@]}" | grep -c '^Inst ' || true)
+  echo "    $total packages with their dependencies"
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends \
+    -o Dpkg::Use-Pty=0 "${missing[@]}" |
+    awk -v total="$total" '
+      /^Get:/ { printf "    [%d/%d] downloaded %s\n", ++got, total, $5; fflush() }
+      /^Setting up / { printf "    [%d/%d] set up %s\n", ++done, total, $3; fflush() }'
 fi
 
-if [ -f pages/package-lock.json ]; then
+if [[ " ${groups[*]} " == *" program "* ]] && [ -f pages/package-lock.json ]; then
   if [ ! -d pages/node_modules ] || [ pages/package-lock.json -nt pages/node_modules/.package-lock.json ]; then
+    echo "==> Installing the pages' npm packages (npm ci)"
     (cd pages && npm ci --no-audit --no-fund --loglevel=error)
   fi
 fi
-
-# Brotli's decoder and libsodium for the Windows build, from Debian's sources (kept once built).
-bash scripts/windows-deps.sh >/dev/null

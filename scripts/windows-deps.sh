@@ -1,105 +1,173 @@
 #!/usr/bin/env bash
 # Builds the two C libraries the Windows program links and Debian ships no mingw-w64 build of, from
-# Debian's own source tarballs: Brotli's decoder (the embedded pages) and libsodium's signature
-# check (the updater). Each tarball is checked against the SHA-256 pinned here before anything is
-# unpacked; both are built static with x86_64-w64-mingw32 into build/windows-deps/<name>-<version>,
-# which the Windows build finds (BW_WINDOWS_DEPS) and a second run reuses.
+# Debian's own source packages: Brotli's decoder (the embedded pages) and libsodium's signature
+# check (the updater). apt fetches the sources (`apt-get source --download-only`) from this
+# machine's own configured Debian sources, and each upstream tarball is checked against the
+# SHA-256 pinned here before anything is unpacked. Both are built static with x86_64-w64-mingw32.
 #
-#   scripts/windows-deps.sh            # prints the prefix folder on its last line
+# The builds are kept per user, for every clone on the machine, in
+# ${BW_WINDOWS_DEPS_CACHE:-~/.cache/brindleway/windows-deps}/<name>-<version>-<key>, where the key
+# is a sum over the pinned sum, the build step below and the cross compiler's version: a change of
+# any of them builds anew. build/windows-deps/<name>-<version> links to the build, which the Windows
+# build finds there (BW_WINDOWS_DEPS).
+#
+#   scripts/windows-deps.sh            # progress on standard error, the folder on the last line
 #
 # Debian's patches to these two versions touch neither part: Brotli's only the Python tests and the
 # pkg-config files, libsodium has none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Debian's mirror, over https where it answers, else over http as apt reaches it: either way the
-# tarball is checked against its pinned sum before use.
-mirrors=("${BW_DEBIAN_MIRROR:-https://deb.debian.org/debian}")
-[ -n "${BW_DEBIAN_MIRROR:-}" ] || mirrors+=(http://deb.debian.org/debian)
+cache="${BW_WINDOWS_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brindleway/windows-deps}"
 root="$PWD/build/windows-deps"
 triple=x86_64-w64-mingw32
 cc="${triple}-gcc-posix"
-jobs="${BW_DEPS_JOBS:-$(nproc)}"
+jobs=$(nproc)
 
-# name version pool-path sha256
-brotli=(brotli 1.0.9 pool/main/b/brotli/brotli_1.0.9.orig.tar.gz
+# source-package upstream-version upstream-tarball sha256
+brotli=(brotli 1.0.9 brotli_1.0.9.orig.tar.gz
   f9e8d81d0405ba66d181529af42a3354f838c939095ff99930da6aa9cdf6fe46)
-sodium=(libsodium 1.0.18 pool/main/libs/libsodium/libsodium_1.0.18.orig.tar.gz
+sodium=(libsodium 1.0.18 libsodium_1.0.18.orig.tar.gz
   d59323c6b712a1519a5daf710b68f5e7fde57040845ffec53850911f10a5d4f4)
 
-mkdir -p "$root/downloads"
+say() { echo "windows-deps: $*" >&2; }
 
-# fetch <name> <version> <pool path> <sha256>: the checked tarball's path on standard output.
+# apt with a private copy of this machine's sources, each `deb` entry doubled by a `deb-src` one,
+# and private index folders: the machine's own apt set-up is read, never changed, and no root is
+# needed.
+apt_dir="$cache/apt"
+apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "Dir::Cache::pkgcache="
+  -o "Dir::Cache::srcpkgcache=")
+# As root, apt would hand the downloads to its sandbox user, who cannot write into a home folder.
+[ "$(id -u)" -ne 0 ] || apt_opts+=(-o APT::Sandbox::User=root)
+prepare_apt() {
+  # Once a run (fetch runs in a subshell, which a variable would not outlive).
+  [ ! -f "$apt_dir/ready-$$" ] || return 0
+  local list="" parts="" file
+  eval "$(apt-config shell list Dir::Etc::sourcelist/f parts Dir::Etc::sourceparts/d)"
+  rm -rf "$apt_dir"
+  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  # One-line entries: a deb-src line beside each deb line, with the same options and address.
+  for file in "$list" "$parts"*.list; do
+    [ -f "$file" ] || continue
+    sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$file" >>"$apt_dir/sources.list"
+  done
+  touch "$apt_dir/sources.list"
+  # deb822 entries: the same stanzas for source packages.
+  for file in "$parts"*.sources; do
+    [ -f "$file" ] || continue
+    sed -E 's/^Types:.*/Types: deb-src/I' "$file" >"$apt_dir/sources.list.d/$(basename "$file")"
+  done
+  say "reading the source package lists of this machine's apt sources"
+  apt-get "${apt_opts[@]}" -q update 2>&1 | sed -n 's/^\(E\|W\): /  apt: /p' >&2 || true
+  touch "$apt_dir/ready-$$"
+}
+
+# fetch <package> <version> <tarball> <sha256>: the checked tarball's path on standard output.
 fetch() {
-  local name=$1 version=$2 path=$3 sum=$4
-  local file="$root/downloads/${path##*/}"
-  if [ ! -f "$file" ] || ! echo "$sum  $file" | sha256sum -c --status; then
-    rm -f "$file" "$file.part"
-    local mirror fetched=""
-    for mirror in "${mirrors[@]}"; do
-      echo "Downloading $name $version from $mirror/$path" >&2
-      if curl -fsSL --retry 3 --connect-timeout 20 --max-time 300 -o "$file.part" "$mirror/$path"; then
-        fetched=1
-        break
-      fi
-    done
-    if [ -z "$fetched" ]; then
-      echo "windows-deps: cannot download $path from ${mirrors[*]}" >&2
-      exit 1
-    fi
-    local got
-    got=$(sha256sum "$file.part" | cut -d' ' -f1)
-    if [ "$got" != "$sum" ]; then
-      rm -f "$file.part"
-      echo "windows-deps: $name $version from $mirror/$path has SHA-256 $got, not the pinned $sum;" \
-        "nothing was built" >&2
-      exit 1
-    fi
-    mv "$file.part" "$file"
+  local package=$1 version=$2 tarball=$3 sum=$4
+  local file="$cache/downloads/$tarball"
+  if [ -f "$file" ] && echo "$sum  $file" | sha256sum -c --status; then
+    echo "$file"
+    return
   fi
+  prepare_apt
+  # The Debian revisions of the pinned upstream version, newest first: a revision leaves the
+  # tarball as is, and a source that cannot serve one (a security archive's newest, say) is
+  # followed by the next.
+  local revisions revision fetched=""
+  revisions=$(apt-cache "${apt_opts[@]}" showsrc "$package" 2>/dev/null |
+    sed -n 's/^Version: //p' | grep -E "^([0-9]+:)?${version//./\\.}-" | sort -ruV || true)
+  if [ -z "$revisions" ]; then
+    say "no source package $package $version in this machine's apt sources; nothing was built"
+    exit 1
+  fi
+  local work="$cache/downloads/$package.part"
+  for revision in $revisions; do
+    say "fetching the source package $package $revision with apt-get source"
+    rm -rf "$work"
+    mkdir -p "$work"
+    if (cd "$work" && apt-get "${apt_opts[@]}" -q source --download-only "$package=$revision" \
+      >apt.log 2>&1); then
+      fetched=1
+      break
+    fi
+    sed -n 's/^E: /  apt: /p' "$work/apt.log" | head -n3 >&2
+  done
+  if [ -z "$fetched" ]; then
+    say "apt-get source could not fetch $package $version ($(echo $revisions)); nothing was built"
+    exit 1
+  fi
+  local got
+  got=$(sha256sum "$work/$tarball" 2>/dev/null | cut -d' ' -f1)
+  if [ "$got" != "$sum" ]; then
+    rm -rf "$work"
+    say "$tarball of $package $revision has SHA-256 ${got:-(missing)}, not the pinned $sum;" \
+      "nothing was built"
+    exit 1
+  fi
+  mv "$work/$tarball" "$file"
+  rm -rf "$work"
   echo "$file"
 }
 
-# build <name> <version> <pool path> <sha256> <step>: unless <name>-<version> is built already,
-# the checked tarball unpacked into a fresh $src, then <step> run with an empty $prefix.
+# build <package> <version> <tarball> <sha256> <step>: unless the cache holds this build already,
+# the checked tarball unpacked into a fresh $src, then <step> run with an empty $stage, which it
+# fills as the prefix $prefix; build/windows-deps/<package>-<version> then links to it.
 build() {
-  local name=$1 version=$2 step=$5
-  prefix="$root/$name-$version"
-  [ -f "$prefix/.done" ] && return
-  local tarball
-  tarball=$(fetch "$1" "$2" "$3" "$4")
-  src="$root/src/$name-$version"
-  rm -rf "$src" "$prefix"
-  mkdir -p "$src" "$prefix"
-  tar -xzf "$tarball" -C "$src" --strip-components=1
-  "$step"
-  touch "$prefix/.done"
+  local name=$1 version=$2 sum=$4 step=$5
+  local key
+  key=$( { echo "$sum"; declare -f "$step"; "$cc" --version | head -n1; } | sha256sum | cut -c1-16)
+  prefix="$cache/$name-$version-$key"
+  if [ -f "$prefix/.done" ]; then
+    say "$name $version: built already ($prefix)"
+  else
+    local tarball
+    tarball=$(fetch "$@")
+    src="$cache/src/$name-$version-$key.$$"
+    stage="$prefix.$$"
+    rm -rf "$src" "$stage"
+    mkdir -p "$src" "$stage"
+    tar -xzf "$tarball" -C "$src" --strip-components=1
+    say "$name $version: building for Windows"
+    "$step"
+    touch "$stage/.done"
+    rm -rf "$src" "$prefix"
+    mv "$stage" "$prefix"
+  fi
+  [ -L "$root/$name-$version" ] || rm -rf "${root:?}/$name-$version"  # a build of an older script
+  ln -sfn "$prefix" "$root/$name-$version"
 }
 
 # The decoder and the common tables it needs, and nothing of the encoder.
 brotli_step() {
-  mkdir -p "$prefix/lib" "$prefix/include" "$src/obj"
+  mkdir -p "$stage/lib" "$stage/include" "$src/obj"
   local sources=("$src"/c/common/*.c "$src"/c/dec/*.c)
   printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} sh -c \
     '"$0" -O2 -I"$1/c/include" -c "$2" -o "$1/obj/$(basename "$2" .c).o"' "$cc" "$src" {}
-  "${triple}-ar" rcs "$prefix/lib/libbrotlidec.a" "$src"/obj/*.o
-  cp -r "$src/c/include/brotli" "$prefix/include/"
+  "${triple}-ar" rcs "$stage/lib/libbrotlidec.a" "$src"/obj/*.o
+  cp -r "$src/c/include/brotli" "$stage/include/"
 }
 
 # Debian's tarball is the source tree without a generated configure script.
 # --enable-minimal keeps the signatures and BLAKE2b (generichash), what a signature check uses.
 sodium_step() {
   (cd "$src" &&
-    { [ -x configure ] || autoreconf -fi >"$src/autoreconf.log" 2>&1; } &&
+    { [ -x configure ] || { say "libsodium: autoreconf" && autoreconf -fi >"$src/autoreconf.log" 2>&1; }; } &&
+    say "libsodium: configure" &&
     ./configure --host="$triple" CC="$cc" --prefix="$prefix" --enable-minimal --disable-shared \
       --enable-static --disable-dependency-tracking --disable-pie >"$src/configure.log" 2>&1 &&
-    make -j"$jobs" install >"$src/make.log" 2>&1) || {
-    echo "windows-deps: building libsodium failed; see the logs in $src" >&2
+    say "libsodium: make ($jobs jobs)" &&
+    make -j"$jobs" install DESTDIR="$src/destdir" >"$src/make.log" 2>&1 &&
+    cp -r "$src/destdir$prefix/." "$stage/") || {
+    cp "$src"/*.log "$cache/" 2>/dev/null || true
+    say "building libsodium failed; see the logs in $cache"
     exit 1
   }
 }
 
+mkdir -p "$cache/downloads" "$root"
 build "${brotli[@]}" brotli_step
 build "${sodium[@]}" sodium_step
-rm -rf "$root/src"
 echo "$root"

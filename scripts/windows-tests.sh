@@ -6,8 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Brotli and libsodium for Windows from Debian's sources (reused once built), and the pages with
-# the Linux build's embed_pages tool, which the Windows build embeds.
+# What the Linux build, the X session and the cross build need; Brotli and libsodium for Windows
+# from Debian's sources (built once per machine, scripts/windows-deps.sh); the pages with the Linux
+# build's embed_pages tool, which the Windows build embeds.
+bash scripts/install-deps.sh program session windows
 bash scripts/windows-deps.sh >/dev/null
 [ -f build/build.ninja ] || cmake --preset default >/dev/null
 cmake --build --preset default --target embed_pages pages
