@@ -737,10 +737,16 @@ class GameWindow:
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=_die_with_parent if on_main else None)
         if shutil.which("xdotool"):
-            subprocess.run(["xdotool", "search", "--sync", "--limit", "1", "--pid",
-                            str(self.process.pid), "windowactivate", "--sync"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10,
-                           check=False)
+            pattern = "^" + self.TITLE.replace("(", r"\(").replace(")", r"\)") + "$"
+            try:
+                subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--limit", "1",
+                                "--name", pattern, "windowactivate", "--sync"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10,
+                               check=True)
+            except (OSError, subprocess.SubprocessError):
+                self.log("[fake-league] the game window is open but could not be brought to the"
+                         " front: click it")
+                return
         self.log(f"[fake-league] game window \"{self.TITLE}\" open in the foreground")
 
     def close(self):
