@@ -41,6 +41,24 @@ set_target_properties(PkgConfig::SODIUM PROPERTIES
                       INTERFACE_INCLUDE_DIRECTORIES "${BW_SODIUM_PREFIX}/include"
                       INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC=1)
 
+# Microsoft's WebView2 SDK, restored from NuGet by scripts/webview2-sdk.sh: its headers (over a
+# shim for the one header name that differs in case from mingw-w64's) and its x64 loader, which is
+# loaded at run time from beside the executable (its static library is MSVC's alone). The interface
+# ids come from the header itself.
+set(BW_WEBVIEW2_SDK "${BW_WINDOWS_DEPS}/webview2" CACHE PATH
+    "Where scripts/webview2-sdk.sh put the WebView2 SDK's headers and loader")
+if(NOT EXISTS "${BW_WEBVIEW2_SDK}/include/WebView2.h" OR
+   NOT EXISTS "${BW_WEBVIEW2_SDK}/x64/WebView2Loader.dll")
+  message(FATAL_ERROR "${BW_WEBVIEW2_SDK} has no WebView2 SDK: run scripts/webview2-sdk.sh first")
+endif()
+add_library(bw_webview2_sdk INTERFACE)
+target_include_directories(bw_webview2_sdk SYSTEM INTERFACE "${BW_WEBVIEW2_SDK}/include"
+                                                            "${CMAKE_SOURCE_DIR}/cmake/webview2-shim")
+target_link_libraries(bw_webview2_sdk INTERFACE ole32 oleaut32 uuid)
+# The loader that ships beside brindleway.exe.
+configure_file("${BW_WEBVIEW2_SDK}/x64/WebView2Loader.dll" "${CMAKE_BINARY_DIR}/WebView2Loader.dll"
+               COPYONLY)
+
 # The pages are built, and embedded into a C++ table, by the Linux build's tools on this machine:
 # the Windows build takes pages/dist and runs the native embed_pages (scripts/windows-tests.sh
 # builds both first).
@@ -71,7 +89,6 @@ set(BW_WINDOWS_LEFT_OUT
     lcu_test "serves the League client from the OpenSSL test server"
     live_test "serves the live game from the OpenSSL test server"
     app_test "serves the League client and the game from the OpenSSL test server"
-    shell/core/bridge_test.cpp "the bridge's address rules (GLib's URI parser) serve a web view, which the Windows build has none of"
     shell/core/processes_test.cpp "reads a made-up /proc"
     shell/core/single_instance_test.cpp "is the Unix-socket instance; shell/win32/single_instance_test.cpp tests the Windows one"
     shell/core/folders_test.cpp "holds the XDG rules; shell/win32/known_folders_test.cpp tests the known folders"

@@ -11,6 +11,16 @@ cd "$(dirname "$0")/.."
 # build's embed_pages tool, which the Windows build embeds.
 bash scripts/install-deps.sh program session windows
 bash scripts/windows-deps.sh >/dev/null
+# The WebView2 SDK from NuGet. Without dotnet the Windows tests cannot be built: said in one line,
+# and a failure under CI.
+sdk=0
+bash scripts/webview2-sdk.sh >/dev/null || sdk=$?
+if [ "$sdk" = 2 ]; then
+  [ "${CI:-}" = true ] && exit 1
+  echo "windows-tests: skipped, the .NET SDK (dotnet) is missing: install it to build the Windows program" >&2
+  exit 0
+fi
+[ "$sdk" = 0 ] || exit "$sdk"
 [ -f build/build.ninja ] || cmake --preset default >/dev/null
 cmake --build --preset default --target embed_pages pages
 cmake --preset windows >/dev/null

@@ -4,12 +4,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
 #include "shell/core/single_instance_win32.h"
+#include "shell/system.h"
 #include "shell/win32/test_support.h"
 #include "text/text_win32.h"
 
@@ -78,6 +82,33 @@ HWND main_window(DWORD pid) {
   return nullptr;
 }
 
+// The text that stands in the main window in place of its page, if any.
+std::string message_in(HWND window) {
+  std::string out;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM param) -> BOOL {
+        wchar_t text[1024] = {};
+        GetWindowTextW(child, text, 1024);
+        *reinterpret_cast<std::string*>(param) += text::narrow(text);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::filesystem::path log_file() {
+  auto base = xdg_data_home();
+  return base ? *base / kIdentifier / "logs" / "brindleway.log" : std::filesystem::path();
+}
+
 bool instance_held() {
   auto names = instance_names(kIdentifier);
   if (!names) return false;
@@ -110,6 +141,19 @@ TEST_F(Program, StartsAsTheOneInstanceWithItsWindowsAndEndsWhenItsMainWindowIsCl
   ASSERT_NE(main, nullptr);
   // Started hidden: no window shows until the player asks for one.
   EXPECT_FALSE(IsWindowVisible(main));
+  // No WebView2 runtime under wine: the main window says what is missing and how to mend it,
+  // and the log says why, at once (the loader's failure comes with no callback to wait for).
+  EXPECT_TRUE(eventually([&] {
+    return message_in(main).find("Microsoft Edge WebView2 Runtime is missing") != std::string::npos;
+  })) << message_in(main);
+  EXPECT_NE(message_in(main).find("Install the WebView2 Runtime from Microsoft, then start "
+                                  "Brindleway again."),
+            std::string::npos);
+  EXPECT_TRUE(eventually([] {
+    const std::string log = read_file(log_file());
+    return log.find("ERROR") != std::string::npos &&
+           log.find("WebView2 Runtime is missing") != std::string::npos;
+  })) << read_file(log_file());
 
   // Closing the main window ends the program while close-to-tray is off, as it is at first.
   ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
@@ -138,6 +182,60 @@ TEST_F(Program, ALaterLaunchHandsOverToTheRunningOneAndEnds) {
 
   ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
   EXPECT_TRUE(first.wait(std::chrono::seconds(30)).has_value());
+}
+
+TEST_F(Program, OverTheStandInRuntimeEachWindowShowsItsPageAndNothingIsLeftAtItsEnd) {
+  const auto folder = testing::own_folder() / "standin";
+  testing::TempFolder temp;
+  const auto journal = temp.path() / "journal.jsonl";
+  SetEnvironmentVariableW(L"BW_STANDIN_JOURNAL", journal.c_str());
+  Child first(folder / "brindleway.exe", {L"--hidden"});
+  SetEnvironmentVariableW(L"BW_STANDIN_JOURNAL", nullptr);
+  ASSERT_TRUE(first.started());
+  auto lines = [&] {
+    std::vector<nlohmann::json> out;
+    std::istringstream in(read_file(journal));
+    for (std::string line; std::getline(in, line);) {
+      out.push_back(nlohmann::json::parse(line, nullptr, false));
+    }
+    return out;
+  };
+  auto loaded = [&] {
+    std::set<std::string> out;
+    for (const auto& line : lines()) {
+      if (line.contains("loaded") && line["answer"].is_object() &&
+          line["answer"]["status"] == 200) {
+        out.insert(line["loaded"].get<std::string>());
+      }
+    }
+    return out;
+  };
+  const auto expected = configured_titles();
+  ASSERT_TRUE(eventually([&] { return loaded() == expected; })) << read_file(journal);
+  for (const auto& line : lines()) {
+    if (!line.contains("loaded")) continue;
+    SCOPED_TRACE(line.dump());
+    const auto& headers = line["answer"]["headers"];
+    EXPECT_EQ(headers.value("Content-Type", "").substr(0, 9), "text/html");
+    // The built pages' policy: their scripts by hash.
+    EXPECT_NE(headers.value("Content-Security-Policy", "").find("script-src 'self' 'sha256-"),
+              std::string::npos);
+    EXPECT_GT(line["answer"]["body"].get<int>(), 0);
+  }
+  const HWND main = main_window(first.pid());
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(message_in(main), "");
+  ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
+  ASSERT_TRUE(first.wait(std::chrono::seconds(30)).has_value());
+  bool ended = false;
+  for (const auto& line : lines()) {
+    if (line.contains("not_modelled")) ADD_FAILURE() << "not modelled: " << line["not_modelled"];
+    if (line.contains("alive_at_exit")) {
+      ended = true;
+      EXPECT_EQ(line["alive_at_exit"], 0) << "runtime objects still held at the end";
+    }
+  }
+  EXPECT_TRUE(ended) << read_file(journal);
 }
 
 }  // namespace

@@ -1,32 +1,19 @@
 #include "shell/core/bridge.h"
 
-#include <glib.h>
-
-#include <memory>
-
 #include "json/json.h"
 #include "shell/commands.h"
+#include "shell/core/uri.h"
 
 namespace bw::shell {
 
 namespace {
 
-struct UriDeleter {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-using UriPtr = std::unique_ptr<GUri, UriDeleter>;
-
-// Parses an address keeping the path encoded, so "%2F" stays part of one segment.
-UriPtr parse(std::string_view uri) {
-  std::string text(uri);
-  return UriPtr(g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED_PATH, nullptr));
-}
-
-bool on_host(GUri* uri, std::string_view scheme) {
-  const char* host = g_uri_get_host(uri);
-  return g_ascii_strcasecmp(g_uri_get_scheme(uri), std::string(scheme).c_str()) == 0 && host &&
-         std::string_view(host) == kAppHost && g_uri_get_port(uri) == -1 &&
-         g_uri_get_userinfo(uri) == nullptr;
+bool on_host(const UriParts& uri, std::string_view scheme) {
+  auto lower = [](std::string text) {
+    for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+  };
+  return lower(uri.scheme) == scheme && uri.host == kAppHost && uri.port == -1 && !uri.userinfo;
 }
 
 }  // namespace
@@ -38,10 +25,9 @@ std::string page_url(std::string_view page) {
 bool is_app_url(std::string_view uri) { return app_path(uri).has_value(); }
 
 std::optional<std::string> app_path(std::string_view uri) {
-  auto parsed = parse(uri);
-  if (!parsed || !on_host(parsed.get(), kAppScheme)) return std::nullopt;
-  std::string path = g_uri_get_path(parsed.get());
-  return path.empty() ? "/" : path;
+  auto parsed = parse_uri(uri);
+  if (!parsed || !on_host(*parsed, kAppScheme)) return std::nullopt;
+  return parsed->path.empty() ? "/" : parsed->path;
 }
 
 std::optional<Refusal> refuse_ipc(std::string_view method, const char* origin) {
@@ -63,19 +49,64 @@ std::optional<Refusal> refuse_channel(std::string_view page_uri, std::string_vie
   return std::nullopt;
 }
 
+namespace {
+
+// The id of a message that is not read whole: the channel's script writes it first.
+Json leading_id(std::string_view text) {
+  constexpr std::string_view kStart = "{\"id\":";
+  if (text.substr(0, kStart.size()) != kStart) return nullptr;
+  std::size_t end = kStart.size();
+  while (end < text.size() && end < kStart.size() + 15 && text[end] >= '0' && text[end] <= '9') {
+    ++end;
+  }
+  if (end == kStart.size() || end >= text.size() || (text[end] != ',' && text[end] != '}')) {
+    return nullptr;
+  }
+  return std::stoll(std::string(text.substr(kStart.size(), end - kStart.size())));
+}
+
+}  // namespace
+
+std::variant<ChannelCall, ChannelRefusal> read_channel_message(std::string_view json_text) {
+  if (json_text.size() > kMaxChannelMessage) {
+    return ChannelRefusal{
+        leading_id(json_text),
+        {413, "a command call of " + std::to_string(json_text.size()) +
+                  " bytes is over the channel's limit of " + std::to_string(kMaxChannelMessage)}};
+  }
+  auto parsed = json::parse_json_bounded(json_text);
+  if (!parsed || parsed->too_deep || !parsed->value.is_object()) {
+    return ChannelRefusal{leading_id(json_text), {400, "a command call that is not a JSON object"}};
+  }
+  const Json& message = parsed->value;
+  auto id = message.find("id");
+  if (id == message.end() || !id->is_number_integer()) {
+    return ChannelRefusal{nullptr, {400, "a command call without its id"}};
+  }
+  auto command = message.find("command");
+  auto body = message.find("body");
+  if (command == message.end() || !command->is_string() || body == message.end() ||
+      !body->is_string()) {
+    return ChannelRefusal{*id, {400, "a command call without its name and body"}};
+  }
+  const auto& text = body->get_ref<const std::string&>();
+  return ChannelCall{*id, command->get<std::string>(), Bytes(text.begin(), text.end())};
+}
+
+std::string channel_answer(const Json& id, int status, const std::string& json_text) {
+  return answer_text(Json{{"id", id}, {"status", status}, {"text", json_text}});
+}
+
 Result<std::string> ipc_command(std::string_view uri) {
-  auto parsed = parse(uri);
-  if (!parsed || !on_host(parsed.get(), kIpcScheme)) {
+  auto parsed = parse_uri(uri);
+  if (!parsed || !on_host(*parsed, kIpcScheme)) {
     return Err{"not a command address: " + std::string(uri)};
   }
-  std::string_view path = g_uri_get_path(parsed.get());
+  std::string_view path = parsed->path;
   if (path.size() < 2 || path[0] != '/') return Err{"no command in " + std::string(uri)};
-  std::string encoded(path.substr(1));
-  char* decoded = g_uri_unescape_string(encoded.c_str(), nullptr);
-  if (!decoded) return Err{"a malformed command name: " + encoded};
-  std::string command(decoded);
-  g_free(decoded);
-  return command;
+  auto command = unescape_uri(path.substr(1));
+  if (!command) return Err{"a malformed command name: " + std::string(path.substr(1))};
+  return *command;
 }
 
 Result<std::variant<Json, Bytes>> ipc_payload(std::string_view command, const Bytes& body) {

@@ -17,6 +17,10 @@ inline constexpr std::string_view kAppHost = "localhost";
 inline constexpr std::string_view kAppOrigin = "brindleway://localhost";
 inline constexpr std::string_view kIpcScheme = "ipc";
 
+// A page that subscribes to events is in place to receive them, whether or not its load has
+// finished.
+inline constexpr std::string_view kListenCommand = "plugin:event|listen";
+
 // The address a window loads for its page ("index.html" -> brindleway://localhost/index.html).
 std::string page_url(std::string_view page);
 
@@ -39,6 +43,25 @@ std::optional<Refusal> refuse_ipc(std::string_view method, const char* origin);
 // Checks a call on the web extension's direct channel: only a page on the app's own origin may
 // call (`page_uri` is the page's address at the moment of the call), and only a named command.
 std::optional<Refusal> refuse_channel(std::string_view page_uri, std::string_view command);
+
+// A command call on the pages' channel over web messages (the Windows pages): one JSON object,
+// {"id": <number>, "command": <text>, "body": <text, the arguments' JSON>}, answered by
+// `channel_answer` with the same id.
+struct ChannelCall {
+  Json id;
+  std::string command;
+  Bytes body;
+};
+// A message refused before it ran: its id as far as it could be read (null if not at all).
+struct ChannelRefusal {
+  Json id;
+  Refusal refusal;
+};
+// The largest message the channel reads: far above any command's arguments.
+inline constexpr std::size_t kMaxChannelMessage = 1024 * 1024;
+std::variant<ChannelCall, ChannelRefusal> read_channel_message(std::string_view json_text);
+// The answer for the page: {"id": <id>, "status": <status>, "text": <the answer's JSON text>}.
+std::string channel_answer(const Json& id, int status, const std::string& json_text);
 
 // The command of an ipc://localhost/<url-encoded command> address.
 Result<std::string> ipc_command(std::string_view uri);

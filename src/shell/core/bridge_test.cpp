@@ -140,5 +140,43 @@ TEST(Bridge, EventScriptQuotesEverything) {
             "{\"k\":\"x'y\\n\"});");
 }
 
+TEST(Bridge, ChannelMessagesAreReadWholeOrRefusedWithTheIdTheyStillHave) {
+  auto call = std::get<ChannelCall>(
+      read_channel_message(R"({"id":7,"command":"log_path","body":"{\"a\":1}"})"));
+  EXPECT_EQ(call.id, 7);
+  EXPECT_EQ(call.command, "log_path");
+  EXPECT_EQ(std::string(call.body.begin(), call.body.end()), R"({"a":1})");
+
+  const std::string huge =
+      R"({"id":12,"command":"c","body":")" + std::string(kMaxChannelMessage, 'x') + R"("})";
+  struct Case {
+    std::string message;
+    Json id;
+    int status;
+  };
+  const Case cases[] = {
+      {R"({"id":3,"comm)", 3, 400},  // cut: the id is still read
+      {R"({"comm)", nullptr, 400},
+      {"[1,2]", nullptr, 400},
+      {R"({"id":"7","command":"c","body":"{}"})", nullptr, 400},
+      {R"({"id":1.5,"command":"c","body":"{}"})", nullptr, 400},
+      {R"({"id":4,"body":"{}"})", 4, 400},
+      {R"({"id":5,"command":"c","body":{}})", 5, 400},
+      {R"({"id":99999999999999999999,"command":"c"})", nullptr, 400},
+      {huge, 12, 413},
+      {std::string(kMaxChannelMessage + 1, ' '), nullptr, 413},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.substr(0, 60));
+    auto read = read_channel_message(c.message);
+    ASSERT_TRUE(std::holds_alternative<ChannelRefusal>(read));
+    const auto& refusal = std::get<ChannelRefusal>(read);
+    EXPECT_EQ(refusal.id, c.id);
+    EXPECT_EQ(refusal.refusal.status, c.status);
+  }
+  EXPECT_EQ(Json::parse(channel_answer(7, 200, R"({"ok":true})")),
+            Json::parse(R"({"id":7,"status":200,"text":"{\"ok\":true}"})"));
+}
+
 }  // namespace
 }  // namespace bw::shell

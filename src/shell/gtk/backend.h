@@ -15,6 +15,7 @@
 
 #include "shell/backend.h"
 #include "shell/core/assets.h"
+#include "shell/core/page_events.h"
 #include "shell/gtk/loop_calls.h"
 #include "shell/gtk/tray.h"
 #include "shell/gtk/x11_input.h"
@@ -61,8 +62,7 @@ class GtkBackend : public Backend {
     bool ignore_cursor = false;
     bool minimized = false;
     // Events wait here until the page can receive them (see web.cpp).
-    bool page_ready = false;
-    std::vector<std::string> pending_scripts;
+    PageEvents page_events;
 
    private:
     // Runs `op` on the loop thread without waiting (in call order), while the window lives.

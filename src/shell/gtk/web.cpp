@@ -172,7 +172,7 @@ gboolean GtkBackend::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
 
 void GtkBackend::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
                                            gpointer data) {
-  static_cast<Win*>(data)->page_ready = false;
+  static_cast<Win*>(data)->page_events.loading();
   webkit_web_view_reload(view);
 }
 
@@ -239,7 +239,7 @@ void GtkBackend::serve_command(WebKitURISchemeRequest* request) {
 
 void GtkBackend::run_page_command(Win& win, const std::string& command, const Bytes& body,
                                   PageAnswer answer) {
-  if (command == "plugin:event|listen") page_ready(win);
+  if (command == kListenCommand) page_ready(win);
   auto payload = ipc_payload(command, body);
   if (!payload) {
     answer(true, 400, answer_text(Json(payload.error())));
@@ -308,23 +308,16 @@ gboolean GtkBackend::on_view_message(WebKitWebView*, WebKitUserMessage* message,
 // until the page has loaded or has said that it listens.
 void GtkBackend::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* win = static_cast<Win*>(data);
-  if (event == WEBKIT_LOAD_STARTED) win->page_ready = false;
+  if (event == WEBKIT_LOAD_STARTED) win->page_events.loading();
   if (event == WEBKIT_LOAD_FINISHED) page_ready(*win);
 }
 
 void GtkBackend::page_ready(Win& win) {
-  if (win.page_ready) return;
-  win.page_ready = true;
-  auto scripts = std::move(win.pending_scripts);
-  win.pending_scripts.clear();
-  for (const auto& script : scripts) win.backend->dispatch(win, script);
+  for (const auto& script : win.page_events.in_place()) win.backend->dispatch(win, script);
 }
 
 void GtkBackend::dispatch(Win& win, const std::string& script) {
-  if (!win.page_ready) {
-    win.pending_scripts.push_back(script);
-    return;
-  }
+  if (win.page_events.hold(script)) return;
   webkit_web_view_evaluate_javascript(win.view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
 }
@@ -347,7 +340,7 @@ Result<void> GtkBackend::emit_impl(const std::string&, const std::string& event,
     if (!on_loop) return;
     std::vector<guint64> in_place;
     for (auto& win : gtk_windows()) {
-      if (extension_ready_ && win->page_ready) {
+      if (extension_ready_ && win->page_events.is_in_place()) {
         in_place.push_back(webkit_web_view_get_page_id(win->view));
       } else {
         dispatch(*win, script);

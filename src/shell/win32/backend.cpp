@@ -1,6 +1,10 @@
 #include "shell/win32/backend.h"
 
+#include <objbase.h>
+
+#include "shell/core/bridge.h"
 #include "shell/core/loop_answer.h"
+#include "shell/core/page_events.h"
 #include "shell/win32/window.h"
 
 namespace bw::shell::win32 {
@@ -10,9 +14,11 @@ class Win32Backend::Win : public NativeWindow, public std::enable_shared_from_th
   Win(Win32Backend& backend, std::string label) : backend_(backend), label_(std::move(label)) {}
 
   const std::string& label() const { return label_; }
+  const WindowConfig& config() const { return config_; }
 
   // Creates the native window, hidden; on the loop thread.
   Result<void> create(const WindowConfig& config) {
+    config_ = config;
     auto made = Win32Window::create(config, [this](WindowEvent& event) { on_event(event); });
     if (!made) return Err{made.error()};
     native_ = std::move(*made);
@@ -25,18 +31,22 @@ class Win32Backend::Win : public NativeWindow, public std::enable_shared_from_th
     attached_ = false;
     native_.reset();
   }
+  // On the loop thread, while it exists.
+  Win32Window* native() const { return alive() ? native_.get() : nullptr; }
+  // The events for its page, on the loop thread.
+  PageEvents page_events;
 
   Result<void> show() override {
-    return act([](Win32Window& w) { return w.show(); });
+    return shown([](Win32Window& w) { return w.show(); });
   }
   Result<void> hide() override {
-    return act([](Win32Window& w) { return w.hide(); });
+    return shown([](Win32Window& w) { return w.hide(); });
   }
   Result<void> unminimize() override {
-    return act([](Win32Window& w) { return w.unminimize(); });
+    return shown([](Win32Window& w) { return w.unminimize(); });
   }
   Result<void> minimize() override {
-    return act([](Win32Window& w) { return w.minimize(); });
+    return shown([](Win32Window& w) { return w.minimize(); });
   }
   Result<void> toggle_maximize() override {
     return act([](Win32Window& w) { return w.toggle_maximize(); });
@@ -63,7 +73,7 @@ class Win32Backend::Win : public NativeWindow, public std::enable_shared_from_th
     return act([no_activate](Win32Window& w) { return w.set_no_activate(no_activate); });
   }
   Result<void> show_no_activate() override {
-    return act([](Win32Window& w) { return w.show_no_activate(); });
+    return shown([](Win32Window& w) { return w.show_no_activate(); });
   }
   Result<Point> outer_position() const override {
     return query<Point>([](const Win32Window& w) { return w.outer_position(); });
@@ -105,6 +115,17 @@ class Win32Backend::Win : public NativeWindow, public std::enable_shared_from_th
     return {};
   }
 
+  // An operation after which the view follows the window's visibility.
+  Result<void> shown(std::function<Result<void>(Win32Window&)> op) {
+    return act([this, op = std::move(op)](Win32Window& w) {
+      auto done = op(w);
+      if (backend_.views_) {
+        backend_.views_->set_visible(label_, IsWindowVisible(w.hwnd()) && !IsIconic(w.hwnd()));
+      }
+      return done;
+    });
+  }
+
   template <typename T>
   Result<T> query(std::function<Result<T>(const Win32Window&)> op) const {
     auto self = shared_from_this();
@@ -120,6 +141,7 @@ class Win32Backend::Win : public NativeWindow, public std::enable_shared_from_th
       backend_.window_destroyed(*this);
       return;
     }
+    if (event.kind == WindowEvent::Kind::Resized && backend_.views_) backend_.views_->fit(label_);
     backend_.window_event(label_, event);
   }
 
@@ -127,10 +149,11 @@ class Win32Backend::Win : public NativeWindow, public std::enable_shared_from_th
   const std::string label_;
   // On the loop thread only:
   std::unique_ptr<Win32Window> native_;
+  WindowConfig config_;
   bool attached_ = false;
 };
 
-Win32Backend::Win32Backend() = default;
+Win32Backend::Win32Backend(std::filesystem::path loader) : loader_(std::move(loader)) {}
 
 Win32Backend::~Win32Backend() {
   // Whoever still waits on a call hears that the loop is over.
@@ -151,6 +174,8 @@ Result<T> Win32Backend::call_on_loop(std::function<Result<T>()> fn) const {
 // loop wait and run once it does (after the setup hook); calls made after it are failed.
 Result<void> Win32Backend::run_impl(const AppContext& context) {
   loop_thread_ = GetCurrentThreadId();
+  // WebView2 runs in the loop thread's single-threaded apartment.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (auto opened = calls_.open(); !opened) {
     stop();
     return opened;
@@ -165,8 +190,10 @@ Result<void> Win32Backend::run_impl(const AppContext& context) {
     add_window(config.label, win);
     win->attach();
   }
+  start_pages(context);
   if (auto started = ready(); !started) {
     stop();
+    if (SUCCEEDED(com)) CoUninitialize();
     return started;
   }
   // An exit asked for before or during the setup hook ends the run here.
@@ -178,12 +205,15 @@ Result<void> Win32Backend::run_impl(const AppContext& context) {
     }
   }
   stop();
+  if (SUCCEEDED(com)) CoUninitialize();
   return {};
 }
 
 void Win32Backend::stop() {
   calls_.close();
   tray_.reset();
+  if (views_) views_->close();
+  views_.reset();
   for (auto& win : created_) {
     remove_window(win->label());
     win->destroy();
@@ -210,14 +240,125 @@ void Win32Backend::post_impl(std::function<void()> fn) {
 
 void Win32Backend::window_destroyed(Win& win) {
   const std::string label = win.label();
+  if (views_) views_->remove(label);
   remove_window(label);
   WindowEvent event{WindowEvent::Kind::Destroyed};
   window_event(label, event);
 }
 
-Result<void> Win32Backend::emit_impl(const std::string&, const std::string&, const Json&) {
-  // No window has a page to hear it.
+Result<void> Win32Backend::emit_impl(const std::string&, const std::string& event,
+                                     const Json& payload) {
+  // Every page listens for any target, so every window gets every event, hidden ones too; a page
+  // that is not in place yet gets it once it is.
+  std::string script = dispatch_script(event, payload);
+  calls_.post([this, script](bool on_loop) {
+    if (!on_loop || !views_) return;
+    for (const auto& win : created_) {
+      if (!win->native() || win->page_events.hold(script)) continue;
+      (void)views_->execute(win->label(), script);
+    }
+  });
   return {};
+}
+
+// ----- pages ------------------------------------------------------------------------------------
+
+void Win32Backend::log_error(const std::string& text) {
+  if (logger_) logger_->write("ERROR", text);
+}
+
+Win32Backend::Win* Win32Backend::find(const std::string& label) const {
+  for (const auto& win : created_) {
+    if (win->label() == label && win->native()) return win.get();
+  }
+  return nullptr;
+}
+
+void Win32Backend::start_pages(const AppContext& context) {
+  if (auto base = xdg_data_home()) {
+    logger_ = log::Logger::create(*base / context.config.identifier / "logs");
+  }
+  WebViewOptions options;
+  options.loader = loader_.empty() ? default_loader_path() : loader_;
+  if (auto base = xdg_data_home())
+    options.user_data = *base / context.config.identifier / "webview";
+  WebViewEvents events;
+  events.message = [this](const std::string& label, const std::string& source,
+                          const std::string& json) { page_message(label, source, json); };
+  events.page_state = [this](const std::string& label, bool in_place) {
+    page_state(label, in_place);
+  };
+  events.error = [this](const std::string& text, bool none) {
+    if (none) {
+      no_pages(text);
+    } else {
+      log_error(text);
+    }
+  };
+  auto views = WebViews::start(context, std::move(options), std::move(events));
+  if (!views) {
+    no_pages(views.error());
+    return;
+  }
+  views_ = std::move(*views);
+  for (const auto& win : created_) {
+    if (auto* native = win->native()) {
+      views_->add(win->config(), native->hwnd(), false);
+    }
+  }
+}
+
+void Win32Backend::no_pages(const std::string& why) {
+  log_error(why);
+  if (Win* main = find("main")) main->native()->show_message(kNoRuntimeText);
+}
+
+void Win32Backend::page_state(const std::string& label, bool in_place) {
+  Win* win = find(label);
+  if (!win) return;
+  if (!in_place) {
+    win->page_events.loading();
+    return;
+  }
+  for (const auto& script : win->page_events.in_place()) (void)views_->execute(label, script);
+}
+
+void Win32Backend::page_message(const std::string& label, const std::string& source,
+                                const std::string& json) {
+  auto read = read_channel_message(json);
+  if (auto* refused = std::get_if<ChannelRefusal>(&read)) {
+    answer(label, refused->id, refused->refusal.status, answer_text(Json(refused->refusal.error)));
+    return;
+  }
+  auto& call = std::get<ChannelCall>(read);
+  if (auto refusal = refuse_channel(source, call.command)) {
+    answer(label, call.id, refusal->status, answer_text(Json(refusal->error)));
+    return;
+  }
+  if (call.command == kListenCommand) page_state(label, true);
+  auto payload = ipc_payload(call.command, call.body);
+  if (!payload) {
+    answer(label, call.id, 400, answer_text(Json(payload.error())));
+    return;
+  }
+  Invocation invocation;
+  invocation.command = call.command;
+  invocation.payload = std::move(*payload);
+  invocation.window = label;
+  invocation.local_origin = true;
+  invocation.responder =
+      Responder([this, label, id = call.id](bool ok, const std::string& json_text) {
+        calls_.post([this, label, id, ok, json_text](bool on_loop) {
+          if (on_loop) answer(label, id, ok ? 200 : 400, json_text);
+        });
+      });
+  call_command(std::move(invocation));
+}
+
+// An answer for a window that is gone, or whose page is gone, is dropped.
+void Win32Backend::answer(const std::string& label, const Json& id, int status,
+                          const std::string& json_text) {
+  if (views_ && find(label)) (void)views_->post_json(label, channel_answer(id, status, json_text));
 }
 
 Result<std::optional<Monitor>> Win32Backend::primary_monitor_impl() const {

@@ -6,27 +6,31 @@
 // answer. No other thread ever touches a window, so a thread that Windows would otherwise make
 // wait on the loop thread (SendMessage, SetWindowPos of another thread's window) cannot hold it.
 //
-// The windows have no pages: the web view is an interface only (web_view.h), and nothing takes
-// its place.
+// Each window shows its page through WebView2 (web_view.h); without a runtime the windows stay,
+// the main window says what is missing, and the tray and the single instance work as ever.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "log/log.h"
 #include "shell/backend.h"
 #include "shell/win32/input.h"
 #include "shell/win32/loop_calls.h"
 #include "shell/win32/tray.h"
+#include "shell/win32/web_view.h"
 
 namespace bw::shell::win32 {
 
 class Win32Backend : public Backend {
  public:
-  Win32Backend();
+  // `loader`: the WebView2Loader.dll to load, the one beside the executable if empty.
+  explicit Win32Backend(std::filesystem::path loader = {});
   ~Win32Backend() override;
 
   // One configured window over its native window (window.h).
@@ -40,8 +44,18 @@ class Win32Backend : public Backend {
   bool on_loop_thread() const;
   // A window that Windows destroyed: out of the set, then its listeners hear of it.
   void window_destroyed(Win& win);
-  // After the loop (or a failed start): no calls, no tray, no windows.
+  // After the loop (or a failed start): no calls, no tray, no views, no windows.
   void stop();
+
+  // ----- pages -----
+  void start_pages(const AppContext& context);
+  // No page can be shown: the log says why, the main window says it in plain words.
+  void no_pages(const std::string& why);
+  void log_error(const std::string& text);
+  Win* find(const std::string& label) const;
+  void page_state(const std::string& label, bool in_place);
+  void page_message(const std::string& label, const std::string& source, const std::string& json);
+  void answer(const std::string& label, const Json& id, int status, const std::string& json_text);
 
   // ----- the native operations -----
   Result<void> run_impl(const AppContext& context) override;
@@ -59,6 +73,9 @@ class Win32Backend : public Backend {
   Win32Input input_;
   // On the loop thread only:
   std::unique_ptr<TrayIcon> tray_;
+  std::filesystem::path loader_;
+  std::shared_ptr<log::Logger> logger_;
+  std::unique_ptr<WebViews> views_;
   // Every window of this run, destroyed ones too: a window that Windows destroys is still inside
   // its own window procedure when it reports its end.
   std::vector<std::shared_ptr<Win>> created_;

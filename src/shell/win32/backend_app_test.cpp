@@ -39,7 +39,7 @@ void drive(const AppHandle& app) {
   (void)main->close();
   // Answered after the close, which the hook prevented.
   kept_open = main->outer_size().ok() && app.window("main").has_value();
-  // No window has a page on Windows: an event reaches none, and fails nothing.
+  // No loader beside this test, so no window has a page: an event reaches none, and fails nothing.
   if (!app.emit("main", "ready").ok()) return;
   auto overlay = app.window("overlay");
   if (!overlay) return;

@@ -1,11 +1,22 @@
-// The web view inside a native window: what the Windows backend needs of one. Its implementation
-// over WebView2 is not part of this build: the WebView2 SDK comes only through NuGet, and neither
-// Debian nor npm carries it. Nothing stands in for it, so the Windows build shows no pages yet.
+// The pages of the Windows backend: one WebView2 environment for every window, one controller and
+// web view per window, on the loop thread (which must be in a single-threaded COM apartment).
+//
+// The pages come from the app's own origin (brindleway://localhost, a custom scheme registered
+// with the environment) and are served from the embedded pages with their content security
+// policy; nothing else is served. Each page gets the direct channel for its commands over
+// chrome.webview.postMessage; the window's label comes from the view that raised the message,
+// never from the message. Navigation off the app's origin, new windows and every permission are
+// refused; developer tools, the context menu, zoom and the browser's keys are off.
+//
+// WebView2Loader.dll is loaded by its full path at run time. Without a runtime its calls fail at
+// once and no callback follows: `start` answers that error, and nothing waits.
 #pragma once
 
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,21 +25,61 @@
 
 namespace bw::shell::win32 {
 
-class WebView {
- public:
-  virtual ~WebView() = default;
-  // Loads a page of the embedded pages ("index.html"), served from the program's own origin
-  // with the content security policy and its script hashes.
-  virtual Result<void> navigate(const std::string& page) = 0;
-  // Hands a message of the command bridge (JSON text) to the page.
-  virtual Result<void> post_message(const std::string& json_text) = 0;
-  // Fills the window's client area, in physical pixels.
-  virtual void set_bounds(Size size) = 0;
+// What the web views tell their owner, always on the loop thread.
+struct WebViewEvents {
+  // A message on a page's direct channel: the window, the page's address, the message (JSON text).
+  std::function<void(const std::string& label, const std::string& source, const std::string& json)>
+      message;
+  // A window's page is in place (loaded), or a new document is on its way (not in place).
+  std::function<void(const std::string& label, bool in_place)> page_state;
+  // Something the owner should log: a view that could not be made, a crashed process; with
+  // `no_pages` when no page will come at all (the runtime could not start).
+  std::function<void(const std::string& text, bool no_pages)> error;
 };
 
-// Makes the web view of a window; `on_message` receives what its page sends to the bridge (JSON
-// text), on the window's thread.
-using WebViewFactory = std::function<Result<std::unique_ptr<WebView>>(
-    HWND parent, const WindowConfig& config, std::function<void(std::string)> on_message)>;
+struct WebViewOptions {
+  std::filesystem::path loader;     // WebView2Loader.dll
+  std::filesystem::path user_data;  // the environment's data folder
+};
+
+class WebViews {
+ public:
+  // Loads the loader and asks for the environment; the views come once it is there. An error
+  // here means that no view will ever come (no runtime, no loader).
+  static Result<std::unique_ptr<WebViews>> start(const AppContext& context, WebViewOptions options,
+                                                 WebViewEvents events);
+  ~WebViews();
+  WebViews(const WebViews&) = delete;
+  WebViews& operator=(const WebViews&) = delete;
+
+  // The view of a window, filling its client area and loading its page; made as soon as the
+  // environment is there. `visible` is the window's state now.
+  void add(const WindowConfig& config, HWND parent, bool visible);
+  // The window is gone: its view is closed, and what it still had to receive is dropped.
+  void remove(const std::string& label);
+  // Hands a JSON message to the window's page (the direct channel's answers).
+  Result<void> post_json(const std::string& label, const std::string& json_text);
+  // Runs a script in the window's page (the events).
+  Result<void> execute(const std::string& label, const std::string& script);
+  // The view follows its window's client area and visibility.
+  void fit(const std::string& label);
+  void set_visible(const std::string& label, bool visible);
+  // Every view and the environment closed and released; the loader stays loaded.
+  void close();
+
+  struct State;
+
+ private:
+  explicit WebViews(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
+};
+
+// The words of the main window when no page can be shown.
+inline constexpr const wchar_t* kNoRuntimeText =
+    L"Brindleway cannot show its pages: the Microsoft Edge WebView2 Runtime is missing on this "
+    L"computer.\r\n\r\nInstall the WebView2 Runtime from Microsoft, then start Brindleway again.";
+
+// The loader beside the running executable.
+std::filesystem::path default_loader_path();
 
 }  // namespace bw::shell::win32

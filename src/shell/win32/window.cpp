@@ -7,6 +7,7 @@
 #include <shellscalingapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace bw::shell::win32 {
@@ -211,12 +212,43 @@ LRESULT Win32Window::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       emit(WindowEvent::Kind::Moved);
       break;
     case WM_SIZE:
+      place_message();
       emit(WindowEvent::Kind::Resized);
+      break;
+    case WM_CTLCOLORSTATIC:
+      if (message_ && reinterpret_cast<HWND>(lparam) == message_) {
+        auto dc = reinterpret_cast<HDC>(wparam);
+        SetTextColor(dc, RGB(240, 240, 240));
+        SetBkColor(dc, RGB(0, 0, 0));
+        return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+      }
       break;
     default:
       break;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void Win32Window::show_message(const std::wstring& text) {
+  if (!hwnd_) return;
+  if (!message_) {
+    message_ = CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 0,
+                               0, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(message_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 TRUE);
+  } else {
+    SetWindowTextW(message_, text.c_str());
+  }
+  place_message();
+}
+
+void Win32Window::place_message() {
+  if (!message_) return;
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const int border = MulDiv(24, static_cast<int>(GetDpiForWindow(hwnd_)), 96);
+  MoveWindow(message_, border, border, std::max(0, static_cast<int>(client.right) - 2 * border),
+             std::max(0, static_cast<int>(client.bottom) - 2 * border), TRUE);
 }
 
 Result<void> Win32Window::checked() const {

@@ -79,6 +79,9 @@ class Win32Window : public NativeWindow {
   Result<double> scale_factor() const override;
   Result<std::optional<Monitor>> current_monitor() const override;
 
+  // Fills the window with a text in place of its page (when no page can be shown).
+  void show_message(const std::wstring& text);
+
  private:
   Win32Window(const WindowConfig& config, EventHandler on_event);
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -86,8 +89,10 @@ class Win32Window : public NativeWindow {
   Result<void> checked() const;
   void set_ex_style(DWORD add, DWORD remove);
   void emit(WindowEvent::Kind kind);
+  void place_message();
 
   HWND hwnd_ = nullptr;
+  HWND message_ = nullptr;  // the text in place of the page, if any
   bool resizable_;
   std::optional<double> min_width_, min_height_;
   EventHandler on_event_;

@@ -1,0 +1,30 @@
+#include <glib.h>
+
+#include "shell/core/uri.h"
+
+namespace bw::shell {
+
+std::optional<UriParts> parse_uri(std::string_view uri) {
+  std::string text(uri);
+  GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED_PATH, nullptr);
+  if (!parsed) return std::nullopt;
+  UriParts out;
+  out.scheme = g_uri_get_scheme(parsed);
+  if (const char* host = g_uri_get_host(parsed)) out.host = host;
+  out.port = g_uri_get_port(parsed);
+  out.userinfo = g_uri_get_userinfo(parsed) != nullptr;
+  out.path = g_uri_get_path(parsed);
+  g_uri_unref(parsed);
+  return out;
+}
+
+std::optional<std::string> unescape_uri(std::string_view text) {
+  std::string encoded(text);
+  char* decoded = g_uri_unescape_string(encoded.c_str(), nullptr);
+  if (!decoded) return std::nullopt;
+  std::string out(decoded);
+  g_free(decoded);
+  return out;
+}
+
+}  // namespace bw::shell
