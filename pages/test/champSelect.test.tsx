@@ -229,6 +229,12 @@ const importLines = (skip = 0) =>
 
 const logLines = () => fake.calls("write_log").map((args) => `${args.level} ${args.message}`);
 
+interface ItemSetSent {
+  title: string;
+  associatedChampions: number[];
+  blocks: { type: string; items: { id: string }[]; hideIfSummonerSpell: string }[];
+}
+
 function importButton(root: Element, index = 0) {
   return root.querySelectorAll<HTMLButtonElement>(".cs-pages li button")[index];
 }
@@ -601,6 +607,49 @@ describe("auto-import", () => {
     await advance(300_001);
     await nextPoll();
     expect(root.querySelector(".cs-matchup-who")?.textContent).toBe("Lux");
+    expect(pageWrites()).toBe(1);
+  });
+
+  it("a lock on another champion than the hovered one imports that champion's own build", async () => {
+    // Ahri is hovered and her options are shown; Zed is locked within one poll.
+    const zedDetail = ahriDetail({
+      runes: [{ ...runePage(700, 0.56, 8010), primaryStyleId: 8000 }],
+      spells: [{ spellIds: [12, 4] }],
+      items: [{ itemId: 3031, games: 300, wins: 170, winRate: 0.567 }],
+    });
+    const gate = deferred<void>();
+    stats["/api/champions/238?position=MIDDLE&vs=238"] = () => gate.promise.then(() => zedDetail);
+    pick = { intent: 103 };
+    const root = await open();
+    expect(root.querySelectorAll(".cs-pages li")).not.toHaveLength(0);
+    pick = { champion: 238 };
+    await nextPoll();
+    // Zed's options are still on their way: nothing of Ahri's is shown or written.
+    expect(root.querySelector(".bd-title")?.textContent).toBe("Zed");
+    expect(root.querySelectorAll(".cs-pages li")).toHaveLength(0);
+    expect(pageWrites()).toBe(0);
+    gate.resolve();
+    await settle();
+    const bodies = (method: string) =>
+      fake.calls("lcu_request").filter((c) => c.method === method).map((c) => c.body);
+    expect(bodies("POST")).toEqual([
+      {
+        name: "Brindleway: Zed",
+        primaryStyleId: 8000,
+        subStyleId: 8300,
+        selectedPerkIds: [8010, 8139, 8138, 8135, 8345, 8347, 5008, 5008, 5011],
+        current: true,
+      },
+    ]);
+    // Flash stays on the key where the player has it (D).
+    expect(bodies("PATCH")).toEqual([{ spell1Id: 4, spell2Id: 12 }]);
+    const [set] = (bodies("PUT")[0] as { itemSets: ItemSetSent[] }).itemSets;
+    expect([set.title, set.associatedChampions, set.blocks[0].items.map((i) => i.id)]).toEqual([
+      "Brindleway: Zed",
+      [238],
+      ["3031"],
+    ]);
+    await nextPoll();
     expect(pageWrites()).toBe(1);
   });
 

@@ -52,6 +52,8 @@ describe("buildItemSetBlocks", () => {
         { id: "3003", count: 1 },
         { id: "3004", count: 1 },
       ],
+      hideIfSummonerSpell: "",
+      showIfSummonerSpell: "",
     });
     expect(blocks.map((b) => b.type)).toEqual([
       "Core build · 68% avg WR",
@@ -115,7 +117,14 @@ describe("buildItemSetBlocks", () => {
 });
 
 const path = "/lol-item-sets/v1/item-sets/42/sets";
-const blocks: ItemSetBlock[] = [{ type: "Consumables", items: [{ id: "2003", count: 2 }] }];
+const blocks: ItemSetBlock[] = [
+  {
+    type: "Consumables",
+    items: [{ id: "2003", count: 2 }],
+    hideIfSummonerSpell: "",
+    showIfSummonerSpell: "",
+  },
+];
 
 function route(routes: Record<string, RouteAnswer>) {
   const fake = lcuRoutes(routes);

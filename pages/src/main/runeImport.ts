@@ -14,6 +14,7 @@ import { writeLog } from "../shared/pageLog";
 import { loadStored, storeText } from "../shared/storedSettings";
 import type { StaticData } from "../shared/staticData";
 import type { ChampionDetail } from "../shared/statsTypes";
+import { type AutoImportFacts, autoImportChampion } from "./champSelectModel";
 import { buildItemSetBlocks, writeItemSet } from "./itemSet";
 
 export const autoImportKey = "autoImport";
@@ -113,28 +114,18 @@ export function importRuneOption(
   return runWholeImport(() => importNow(option, target, report));
 }
 
-export interface AutoImportInputs {
-  on: boolean;
-  lobbyPicks: boolean;
-  locked: boolean;
-  championId: number;
-  options: readonly RuneOption[];
-}
-
-/** Imports the first option once per champion when the pick is locked in. */
+/** Imports the locked champion's first option once, as `autoImportChampion` decides. */
 export function useAutoImportRule(
-  inputs: AutoImportInputs,
+  facts: Omit<AutoImportFacts, "lastImported">,
   importFirst: (option: RuneOption) => void,
+  options: readonly RuneOption[],
 ): void {
   const memory = useRef<number | null>(null);
-  const { on, lobbyPicks, locked, championId, options } = inputs;
   useEffect(() => {
-    if (!on || lobbyPicks || !locked || options.length === 0) return;
-    if (memory.current === championId) return;
-    memory.current = championId;
+    const champion = autoImportChampion({ ...facts, lastImported: memory.current });
+    if (champion === null) return;
+    // Set first, so that a failed automatic import is not repeated.
+    memory.current = champion;
     importFirst(options[0]);
-    // A new champion alone must not import: its options have not come yet, and the first one
-    // still belongs to the previous champion. The callback is the caller's latest.
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
-  }, [on, lobbyPicks, locked, options]);
+  });
 }
