@@ -631,7 +631,10 @@ describe("auto-import", () => {
     gate.resolve();
     await settle();
     const bodies = (method: string) =>
-      fake.calls("lcu_request").filter((c) => c.method === method).map((c) => c.body);
+      fake
+        .calls("lcu_request")
+        .filter((c) => c.method === method)
+        .map((c) => c.body);
     expect(bodies("POST")).toEqual([
       {
         name: "Brindleway: Zed",
