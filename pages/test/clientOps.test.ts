@@ -144,6 +144,36 @@ describe("toRuneOption", () => {
     });
   });
 
+  it.each([
+    [
+      "a keystone listed first stays once",
+      { keystone: { id: 8000 }, perks: runes(9).map((id) => ({ id })) },
+      runes(9),
+    ],
+    [
+      "a keystone missing from the perks goes first",
+      { keystone: { id: 8112 }, perks: runes(8).map((id) => ({ id })) },
+      [8112, ...runes(8)],
+    ],
+    [
+      "a keystone listed later moves to the front",
+      { keystone: 8003, perks: runes(9) },
+      [8003, 8000, 8001, 8002, 8004, 8005, 8006, 8007, 8008],
+    ],
+  ])("%s", (_name, page, perkIds) => {
+    const full = { primaryPerkStyleId: 8100, secondaryPerkStyleId: 8300, ...page };
+    expect(ops.toRuneOption(full)?.perkIds).toEqual(perkIds);
+  });
+
+  it.each([
+    ["null", null],
+    ["without an id", {}],
+    ["of id 0", { id: 0 }],
+  ])("drops a page whose keystone is %s", (_name, keystone) => {
+    const page = { primaryPerkStyleId: 8100, secondaryPerkStyleId: 8300, perks: runes(9) };
+    expect(ops.toRuneOption({ ...page, keystone })).toBeNull();
+  });
+
   it("takes the spells and the position of the page", () => {
     const page = { primaryStyleId: 1, subStyleId: 2, perks: runes(9), position: "TOP" };
     expect(ops.toRuneOption({ ...page, summonerSpellIds: [4, 12] })).toMatchObject({

@@ -253,8 +253,11 @@ export async function getChampSelectState(): Promise<ChampSelectState | null> {
   };
 }
 
+type PerkRef = number | { id?: number } | null;
+
 interface RecommendedPage {
-  perks?: (number | { id?: number })[];
+  keystone?: PerkRef;
+  perks?: PerkRef[];
   primaryPerkStyleId?: number;
   primaryStyleId?: number;
   secondaryPerkStyleId?: number;
@@ -264,11 +267,23 @@ interface RecommendedPage {
   position?: string;
 }
 
-/** One of the client's recommended pages as an importable option; null when unusable. */
+const perkId = (perk: PerkRef | undefined) => {
+  const id = typeof perk === "number" ? perk : perk?.id;
+  return typeof id === "number" && Number.isSafeInteger(id) && id > 0 ? id : undefined;
+};
+
+/**
+ * One of the client's recommended pages as an importable option; null when unusable. The client
+ * names the keystone beside the perks, which need not hold it first (or at all): it goes first. A
+ * page that names no keystone is not imported; one without the field leads with its first perk.
+ */
 export function toRuneOption(page: RecommendedPage): RuneOption | null {
-  const perks = (page.perks ?? [])
-    .map((perk) => (typeof perk === "number" ? perk : perk?.id))
-    .filter((id): id is number => typeof id === "number");
+  const listed = (Array.isArray(page.perks) ? page.perks : [])
+    .map(perkId)
+    .filter((id): id is number => id !== undefined);
+  const keystone = "keystone" in page ? perkId(page.keystone) : listed[0];
+  if (keystone === undefined) return null;
+  const perks = [keystone, ...listed.filter((id) => id !== keystone)];
   const primaryStyleId = page.primaryPerkStyleId || page.primaryStyleId;
   const subStyleId = page.secondaryPerkStyleId || page.subStyleId;
   if (!primaryStyleId || !subStyleId || perks.length < 6) return null;
