@@ -477,14 +477,12 @@ describe("import", () => {
     const before = lcuLines().length;
     importButton(root).click();
     await settle();
-    expect(importLines(before)).toEqual(runeAndSpellLines.slice(0, 3));
+    // The refused create is checked by reading the pages back: nothing of ours is there.
+    const refused = [...runeAndSpellLines.slice(0, 3), "GET /lol-perks/v1/pages"];
+    expect(importLines(before)).toEqual(refused);
     await advance(1500);
     await settle();
-    expect(importLines(before)).toEqual([
-      ...runeAndSpellLines.slice(0, 3),
-      ...runeAndSpellLines,
-      ...itemSetLines,
-    ]);
+    expect(importLines(before)).toEqual([...refused, ...runeAndSpellLines, ...itemSetLines]);
     expect(root.querySelector(".cs-status")?.textContent).toBe(
       "Imported runes, spells and the item set for Ahri",
     );
@@ -529,6 +527,23 @@ describe("import", () => {
     expect(
       logLines().filter((l) => l.startsWith("ERROR Item set import for Ahri failed")),
     ).toHaveLength(errors);
+  });
+
+  it("shows the client's own message of a JSON error and logs the whole text", async () => {
+    const failure =
+      '500 Internal Server Error: {"errorCode": "RPC_ERROR", "httpStatus": 500, ' +
+      '"message": "Perk page is invalid"}';
+    fake.route("POST", "/lol-perks/v1/pages", () => {
+      throw failure;
+    });
+    pick = { intent: 103 };
+    const root = await open();
+    importButton(root).click();
+    await settle();
+    expect(root.querySelector(".cs-status")?.textContent).toBe(
+      "Import failed: Perk page is invalid",
+    );
+    expect(logLines()).toContain(`ERROR Rune import for Ahri failed: ${failure}`);
   });
 
   it("builds the item set of the champion it started with when another is hovered meanwhile", async () => {

@@ -198,6 +198,8 @@ describe("writeItemSet", () => {
   it.each([
     ["no summoner id", { puuid: "p" }],
     ["a summoner id of text", { summonerId: "42" }],
+    ["a negative summoner id", { summonerId: -42 }],
+    ["a summoner id with a fraction", { summonerId: 42.5 }],
     ["no summoner", null],
   ])("fails with %s and sends no item-set request", async (_name, answer) => {
     const fake = route({ "GET /lol-summoner/v1/current-summoner": answer });

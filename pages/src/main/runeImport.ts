@@ -5,12 +5,13 @@ import { minBuildGames } from "../advisor/slotOptions";
 import {
   type ChampSelectState,
   type RuneOption,
+  clientMessage,
   importRunePage,
   isNoActiveDelegate,
   serialQueue,
   setSummonerSpells,
 } from "../shared/clientOps";
-import { writeLog } from "../shared/pageLog";
+import { failureMessage, writeLog } from "../shared/pageLog";
 import { loadStored, storeText } from "../shared/storedSettings";
 import type { StaticData } from "../shared/staticData";
 import type { ChampionDetail } from "../shared/statsTypes";
@@ -47,8 +48,6 @@ export interface ImportTarget {
   data: StaticData;
 }
 
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 async function writePageAndSpells(option: RuneOption, target: ImportTarget): Promise<void> {
@@ -68,7 +67,7 @@ async function writeBuild(target: ImportTarget): Promise<string> {
     await writeItemSet(target.championId, championName, target.map, blocks);
     return " and the item set";
   } catch (error) {
-    writeLog("ERROR", `Item set import for ${championName} failed: ${messageOf(error)}`);
+    writeLog("ERROR", `Item set import for ${championName} failed: ${failureMessage(error)}`);
     return " (item set failed, see log)";
   }
 }
@@ -88,9 +87,8 @@ async function importNow(
       await writePageAndSpells(option, target);
     }
   } catch (error) {
-    const message = messageOf(error);
-    report(`Import failed: ${isNoActiveDelegate(error) ? notAcceptingText : message}`);
-    writeLog("ERROR", `Rune import for ${name} failed: ${message}`);
+    report(`Import failed: ${isNoActiveDelegate(error) ? notAcceptingText : clientMessage(error)}`);
+    writeLog("ERROR", `Rune import for ${name} failed: ${failureMessage(error)}`);
     return;
   }
   const done = `Imported runes, spells${await writeBuild(target)} for ${name}`;
