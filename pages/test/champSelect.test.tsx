@@ -229,6 +229,12 @@ const importLines = (skip = 0) =>
 
 const logLines = () => fake.calls("write_log").map((args) => `${args.level} ${args.message}`);
 
+interface ItemSetSent {
+  title: string;
+  associatedChampions: number[];
+  blocks: { type: string; items: { id: string }[]; hideIfSummonerSpell: string }[];
+}
+
 function importButton(root: Element, index = 0) {
   return root.querySelectorAll<HTMLButtonElement>(".cs-pages li button")[index];
 }
@@ -471,14 +477,12 @@ describe("import", () => {
     const before = lcuLines().length;
     importButton(root).click();
     await settle();
-    expect(importLines(before)).toEqual(runeAndSpellLines.slice(0, 3));
+    // The refused create is checked by reading the pages back: nothing of ours is there.
+    const refused = [...runeAndSpellLines.slice(0, 3), "GET /lol-perks/v1/pages"];
+    expect(importLines(before)).toEqual(refused);
     await advance(1500);
     await settle();
-    expect(importLines(before)).toEqual([
-      ...runeAndSpellLines.slice(0, 3),
-      ...runeAndSpellLines,
-      ...itemSetLines,
-    ]);
+    expect(importLines(before)).toEqual([...refused, ...runeAndSpellLines, ...itemSetLines]);
     expect(root.querySelector(".cs-status")?.textContent).toBe(
       "Imported runes, spells and the item set for Ahri",
     );
@@ -523,6 +527,23 @@ describe("import", () => {
     expect(
       logLines().filter((l) => l.startsWith("ERROR Item set import for Ahri failed")),
     ).toHaveLength(errors);
+  });
+
+  it("shows the client's own message of a JSON error and logs the whole text", async () => {
+    const failure =
+      '500 Internal Server Error: {"errorCode": "RPC_ERROR", "httpStatus": 500, ' +
+      '"message": "Perk page is invalid"}';
+    fake.route("POST", "/lol-perks/v1/pages", () => {
+      throw failure;
+    });
+    pick = { intent: 103 };
+    const root = await open();
+    importButton(root).click();
+    await settle();
+    expect(root.querySelector(".cs-status")?.textContent).toBe(
+      "Import failed: Perk page is invalid",
+    );
+    expect(logLines()).toContain(`ERROR Rune import for Ahri failed: ${failure}`);
   });
 
   it("builds the item set of the champion it started with when another is hovered meanwhile", async () => {
@@ -601,6 +622,52 @@ describe("auto-import", () => {
     await advance(300_001);
     await nextPoll();
     expect(root.querySelector(".cs-matchup-who")?.textContent).toBe("Lux");
+    expect(pageWrites()).toBe(1);
+  });
+
+  it("a lock on another champion than the hovered one imports that champion's own build", async () => {
+    // Ahri is hovered and her options are shown; Zed is locked within one poll.
+    const zedDetail = ahriDetail({
+      runes: [{ ...runePage(700, 0.56, 8010), primaryStyleId: 8000 }],
+      spells: [{ spellIds: [12, 4] }],
+      items: [{ itemId: 3031, games: 300, wins: 170, winRate: 0.567 }],
+    });
+    const gate = deferred<void>();
+    stats["/api/champions/238?position=MIDDLE&vs=238"] = () => gate.promise.then(() => zedDetail);
+    pick = { intent: 103 };
+    const root = await open();
+    expect(root.querySelectorAll(".cs-pages li")).not.toHaveLength(0);
+    pick = { champion: 238 };
+    await nextPoll();
+    // Zed's options are still on their way: nothing of Ahri's is shown or written.
+    expect(root.querySelector(".bd-title")?.textContent).toBe("Zed");
+    expect(root.querySelectorAll(".cs-pages li")).toHaveLength(0);
+    expect(pageWrites()).toBe(0);
+    gate.resolve();
+    await settle();
+    const bodies = (method: string) =>
+      fake
+        .calls("lcu_request")
+        .filter((c) => c.method === method)
+        .map((c) => c.body);
+    expect(bodies("POST")).toEqual([
+      {
+        name: "Brindleway: Zed",
+        primaryStyleId: 8000,
+        subStyleId: 8300,
+        selectedPerkIds: [8010, 8139, 8138, 8135, 8345, 8347, 5008, 5008, 5011],
+        current: true,
+      },
+    ]);
+    // Flash stays on the key where the player has it (D).
+    expect(bodies("PATCH")).toEqual([{ spell1Id: 4, spell2Id: 12 }]);
+    const [set] = (bodies("PUT")[0] as { itemSets: ItemSetSent[] }).itemSets;
+    expect([set.title, set.associatedChampions, set.blocks[0].items.map((i) => i.id)]).toEqual([
+      "Brindleway: Zed",
+      [238],
+      ["3031"],
+    ]);
+    await nextPoll();
     expect(pageWrites()).toBe(1);
   });
 

@@ -95,6 +95,55 @@ describe("failure tests", () => {
   });
 });
 
+describe("clientMessage", () => {
+  const rpc =
+    '500 Internal Server Error: {"errorCode": "RPC_ERROR", "httpStatus": 500, ' +
+    '"implementationDetails": {}, "message": "Invalid perk selection"}';
+  it.each([
+    ["the client's JSON error gives its message", rpc, "Invalid perk selection"],
+    ["an Error's text counts the same", new Error(rpc), "Invalid perk selection"],
+    [
+      "a body that is not JSON stays whole",
+      "500 Internal Server Error: boom",
+      "500 Internal Server Error: boom",
+    ],
+    [
+      "a JSON body without a message stays whole",
+      '404 Not Found: {"errorCode":"RESOURCE_NOT_FOUND"}',
+      '404 Not Found: {"errorCode":"RESOURCE_NOT_FOUND"}',
+    ],
+    [
+      "an empty message stays whole",
+      '400 Bad Request: {"message":" "}',
+      '400 Bad Request: {"message":" "}',
+    ],
+    ["a text of our own stays whole", "League client not running", "League client not running"],
+  ])("%s", (_name, failure, shown) => {
+    expect(ops.clientMessage(failure)).toBe(shown);
+  });
+
+  it("keeps what a read-back found after the client's message", () => {
+    const failure = new ops.CheckedFailure(rpc, "Your rune page was put back.");
+    expect(ops.clientMessage(failure)).toBe("Invalid perk selection Your rune page was put back.");
+    expect(failure.message).toBe(`${rpc} Your rune page was put back.`);
+  });
+});
+
+describe("idSegment", () => {
+  it.each([
+    [42, "42"],
+    [0, "0"],
+    [-1, null],
+    [1.5, null],
+    [Number.NaN, null],
+    ["42", null],
+    [2 ** 60, null],
+  ])("%s", (value, segment) => {
+    if (segment === null) expect(() => ops.idSegment(value, "id")).toThrow("id is not");
+    else expect(ops.idSegment(value, "id")).toBe(segment);
+  });
+});
+
 describe("page name patterns", () => {
   it.each([
     ["Brindleway: Ahri", true, false],
@@ -142,6 +191,36 @@ describe("toRuneOption", () => {
       position: "",
       ...expected,
     });
+  });
+
+  it.each([
+    [
+      "a keystone listed first stays once",
+      { keystone: { id: 8000 }, perks: runes(9).map((id) => ({ id })) },
+      runes(9),
+    ],
+    [
+      "a keystone missing from the perks goes first",
+      { keystone: { id: 8112 }, perks: runes(8).map((id) => ({ id })) },
+      [8112, ...runes(8)],
+    ],
+    [
+      "a keystone listed later moves to the front",
+      { keystone: 8003, perks: runes(9) },
+      [8003, 8000, 8001, 8002, 8004, 8005, 8006, 8007, 8008],
+    ],
+  ])("%s", (_name, page, perkIds) => {
+    const full = { primaryPerkStyleId: 8100, secondaryPerkStyleId: 8300, ...page };
+    expect(ops.toRuneOption(full)?.perkIds).toEqual(perkIds);
+  });
+
+  it.each([
+    ["null", null],
+    ["without an id", {}],
+    ["of id 0", { id: 0 }],
+  ])("drops a page whose keystone is %s", (_name, keystone) => {
+    const page = { primaryPerkStyleId: 8100, secondaryPerkStyleId: 8300, perks: runes(9) };
+    expect(ops.toRuneOption({ ...page, keystone })).toBeNull();
   });
 
   it("takes the spells and the position of the page", () => {
@@ -303,18 +382,7 @@ describe("importRunePage", () => {
     expect(lcu.lines()).toEqual(READ);
   });
 
-  it("creates nothing when the delete fails", async () => {
-    const lcu = route({
-      "GET /lol-perks/v1/pages": [own],
-      "GET /lol-perks/v1/inventory": room,
-      [del(11)]: new Reject("500 Internal Server Error: busy"),
-    });
-    const failure = "500 Internal Server Error: busy";
-    await expect(ops.importRunePage(option, "Ahri")).rejects.toBe(failure);
-    expect(lcu.lines()).toEqual([...READ, del(11)]);
-  });
-
-  it("puts the deleted page back when the create fails, then reports that failure", async () => {
+  describe("after a failed write, reads the pages back", () => {
     const deleted = {
       ...own,
       primaryStyleId: 8000,
@@ -322,46 +390,133 @@ describe("importRunePage", () => {
       selectedPerkIds: [1, 2],
       current: true,
     };
-    let creates = 0;
-    const lcu = route({
-      "GET /lol-perks/v1/pages": [deleted],
-      "GET /lol-perks/v1/inventory": full,
-      [del(11)]: null,
-      [CREATE]: () => {
-        if (++creates === 1) throw "400 Bad Request: invalid perks";
-        return {};
-      },
-    });
-    await expect(ops.importRunePage(option, "Ahri")).rejects.toBe("400 Bad Request: invalid perks");
-    expect(lcu.lines()).toEqual([...READ, del(11), CREATE, CREATE]);
-    expect(lcu.sent[4].body).toEqual({
+    const restoreBody = {
       name: "Brindleway: Ahri",
       primaryStyleId: 8000,
       subStyleId: 8200,
       selectedPerkIds: [1, 2],
       current: true,
+    };
+    const created = { id: 50, name: "Brindleway: Ahri", current: true, isEditable: true };
+    const again = { id: 51, name: "Brindleway: Ahri", isEditable: true };
+    const lost = new Reject("Connection reset after the request was sent");
+    const putBack = 'Your rune page "Brindleway: Ahri" was put back.';
+    const notPutBack = 'Your rune page "Brindleway: Ahri" was deleted and could not be put back.';
+    const readBack = "GET /lol-perks/v1/pages";
+
+    interface Case {
+      name: string;
+      /** What the client holds when read back; a Reject when the read fails. */
+      after: object[] | Reject;
+      remove?: RouteAnswer;
+      creates: RouteAnswer[];
+      requests: string[];
+      /** The rejection's text, null for an import that took place; the body put back. */
+      error: string | null;
+      restored?: object;
+    }
+    const cases: Case[] = [
+      {
+        name: "a refused delete that left the page: nothing more is done",
+        after: [deleted],
+        remove: new Reject("500 Internal Server Error: busy"),
+        creates: [],
+        requests: [...READ, del(11), readBack],
+        error: "500 Internal Server Error: busy",
+      },
+      {
+        name: "a delete whose answer was lost after it took place: the page is put back",
+        after: [],
+        remove: lost,
+        creates: [{}],
+        requests: [...READ, del(11), readBack, CREATE],
+        error: `${lost.text} ${putBack}`,
+        restored: restoreBody,
+      },
+      {
+        name: "a refused create after the delete: the page is put back",
+        after: [],
+        creates: [new Reject("400 Bad Request: invalid perks"), {}],
+        requests: [...READ, del(11), CREATE, readBack, CREATE],
+        error: `400 Bad Request: invalid perks ${putBack}`,
+        restored: restoreBody,
+      },
+      {
+        name: "a page that cannot be put back is said to be lost",
+        after: [],
+        creates: [new Reject("League client not running"), new Reject("League client not running")],
+        requests: [...READ, del(11), CREATE, readBack, CREATE],
+        error: `League client not running ${notPutBack}`,
+      },
+      {
+        name: "a create whose answer was lost after it took place: the import stands",
+        after: [created],
+        creates: [lost],
+        requests: [...READ, del(11), CREATE, readBack],
+        error: null,
+      },
+      {
+        name: "two new pages of ours: the one not current goes",
+        after: [again, created],
+        creates: [lost],
+        requests: [...READ, del(11), CREATE, readBack, del(51)],
+        error: null,
+      },
+      {
+        name: "pages that cannot be read back: the deleted page is put back",
+        after: new Reject("503 Service Unavailable"),
+        creates: [new Reject("400 Bad Request"), {}],
+        requests: [...READ, del(11), CREATE, readBack, CREATE],
+        error: `400 Bad Request The rune pages could not be read back. ${putBack}`,
+        restored: restoreBody,
+      },
+    ];
+    it.each(cases)("$name", async ({ after, remove, creates, requests, error, restored }) => {
+      let reads = 0;
+      let create = 0;
+      const lcu = route({
+        "GET /lol-perks/v1/pages": () => {
+          if (reads++ === 0) return [deleted];
+          if (after instanceof Reject) throw after.text;
+          return after;
+        },
+        "GET /lol-perks/v1/inventory": full,
+        [del(11)]: remove ?? null,
+        [del(51)]: null,
+        [CREATE]: () => {
+          const answer = creates[create++];
+          if (answer instanceof Reject) throw answer.text;
+          return answer;
+        },
+      });
+      const result = ops.importRunePage(option, "Ahri");
+      if (error === null) await result;
+      else await expect(result).rejects.toSatisfy((e) => String(e).endsWith(error));
+      expect(lcu.lines()).toEqual(requests);
+      if (restored) expect(lcu.sent.at(-1)?.body).toEqual(restored);
+    });
+
+    it("a refused create with nothing deleted puts nothing back", async () => {
+      const lcu = route({
+        "GET /lol-perks/v1/pages": [current],
+        "GET /lol-perks/v1/inventory": room,
+        [CREATE]: new Reject("400 Bad Request"),
+      });
+      await expect(ops.importRunePage(option, "Ahri")).rejects.toBe("400 Bad Request");
+      expect(lcu.lines()).toEqual([...READ, CREATE, readBack]);
     });
   });
 
-  it("reports the create's failure even when the page cannot be put back", async () => {
-    const lcu = route({
-      "GET /lol-perks/v1/pages": [own],
-      "GET /lol-perks/v1/inventory": room,
-      [del(11)]: null,
-      [CREATE]: new Reject("League client not running"),
-    });
-    await expect(ops.importRunePage(option, "Ahri")).rejects.toBe("League client not running");
-    expect(lcu.lines()).toEqual([...READ, del(11), CREATE, CREATE]);
-  });
-
-  it("puts nothing back when nothing was deleted", async () => {
-    const lcu = route({
-      "GET /lol-perks/v1/pages": [current],
-      "GET /lol-perks/v1/inventory": room,
-      [CREATE]: new Reject("400 Bad Request"),
-    });
-    await expect(ops.importRunePage(option, "Ahri")).rejects.toBe("400 Bad Request");
-    expect(lcu.lines()).toEqual([...READ, CREATE]);
+  it.each([
+    ["not a list", { pages: [] }],
+    ["a list with a null entry", [null, current]],
+    ["a list with a number", [20]],
+  ])("says that a page list that is %s was not understood", async (_name, pages) => {
+    const lcu = route({ "GET /lol-perks/v1/pages": pages });
+    await expect(ops.importRunePage(option, "Ahri")).rejects.toThrow(
+      "The League client's answer about your rune pages wasn't understood.",
+    );
+    expect(lcu.lines()).toEqual(["GET /lol-perks/v1/pages"]);
   });
 
   it("runs imports one at a time, a failed one included", async () => {

@@ -52,6 +52,8 @@ describe("buildItemSetBlocks", () => {
         { id: "3003", count: 1 },
         { id: "3004", count: 1 },
       ],
+      hideIfSummonerSpell: "",
+      showIfSummonerSpell: "",
     });
     expect(blocks.map((b) => b.type)).toEqual([
       "Core build · 68% avg WR",
@@ -115,7 +117,14 @@ describe("buildItemSetBlocks", () => {
 });
 
 const path = "/lol-item-sets/v1/item-sets/42/sets";
-const blocks: ItemSetBlock[] = [{ type: "Consumables", items: [{ id: "2003", count: 2 }] }];
+const blocks: ItemSetBlock[] = [
+  {
+    type: "Consumables",
+    items: [{ id: "2003", count: 2 }],
+    hideIfSummonerSpell: "",
+    showIfSummonerSpell: "",
+  },
+];
 
 function route(routes: Record<string, RouteAnswer>) {
   const fake = lcuRoutes(routes);
@@ -189,6 +198,8 @@ describe("writeItemSet", () => {
   it.each([
     ["no summoner id", { puuid: "p" }],
     ["a summoner id of text", { summonerId: "42" }],
+    ["a negative summoner id", { summonerId: -42 }],
+    ["a summoner id with a fraction", { summonerId: 42.5 }],
     ["no summoner", null],
   ])("fails with %s and sends no item-set request", async (_name, answer) => {
     const fake = route({ "GET /lol-summoner/v1/current-summoner": answer });

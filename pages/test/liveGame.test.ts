@@ -54,6 +54,47 @@ describe("identification", () => {
     expect(findActivePlayer(game)?.summonerName).toBe("X");
   });
 
+  it.each<[string, LivePlayer[], { riotId?: string; summonerName?: string }, string | undefined]>([
+    [
+      "the active name with its tag, the others without",
+      [player("Other", "CHAOS"), player("Me", "ORDER")],
+      { summonerName: "Me#EUW" },
+      "Me",
+    ],
+    [
+      "no Riot ID on either side",
+      [player("Other", "CHAOS"), player("Me", "ORDER")],
+      { summonerName: "Me" },
+      "Me",
+    ],
+    [
+      "a Riot ID on the active player only",
+      [player("Other", "CHAOS"), player("Me", "ORDER")],
+      { riotId: "Me#EUW" },
+      "Me",
+    ],
+    [
+      "a Riot ID on the players only",
+      [player("Other", "CHAOS", "", "Other#1"), player("", "ORDER", "", "Me#EUW")],
+      { summonerName: "Me" },
+      "",
+    ],
+    [
+      "an exact name before one that matches without its tag",
+      [player("Me#NA1", "CHAOS"), player("Me#EUW", "ORDER")],
+      { summonerName: "Me#EUW" },
+      "Me#EUW",
+    ],
+    [
+      "Riot IDs on both sides that differ only in the tag",
+      [player("Me", "CHAOS", "", "Me#NA1")],
+      { riotId: "Me#EUW", summonerName: "Me" },
+      undefined,
+    ],
+  ])("finds the player by %s", (_name, players, active, found) => {
+    expect(findActivePlayer(snapshot(players, active))?.summonerName).toBe(found);
+  });
+
   it("has no active player when nobody matches, and no opponent without a position", () => {
     expect(findActivePlayer(snapshot(named, { summonerName: "Ghost" }))).toBeUndefined();
     expect(findActivePlayer(snapshot(named, {}))).toBeUndefined();

@@ -178,14 +178,32 @@ describe("reads", () => {
   });
 
   it("lookupPuuid tries the three lookups in order and encodes the Riot ID", async () => {
+    // As a League client answers: the Riot Client's path is not its own, its alias lookup finds
+    // nobody, and the summoner by name is one record.
     const query = "gameName=A%20b%26c&tagLine=E%2FW";
     const lcu = route({
-      [`GET /player-account/aliases/v1/lookup?${query}`]: new Reject("404 Not Found"),
-      [`GET /lol-summoner/v1/alias/lookup?${query}`]: [{ puuid: "" }],
-      "GET /lol-summoner/v1/summoners?name=A%20b%26c%23E%2FW": [{ puuid: "found" }, { puuid: "x" }],
+      [`GET /player-account/aliases/v1/lookup?${query}`]: new Reject(
+        '404 Not Found: {"errorCode":"RESOURCE_NOT_FOUND","httpStatus":404}',
+      ),
+      [`GET /lol-summoner/v1/alias/lookup?${query}`]: { puuid: "" },
+      "GET /lol-summoner/v1/summoners?name=A%20b%26c%23E%2FW": { puuid: "found", gameName: "A" },
     });
     expect(await lookupPuuid("A b&c", "E/W")).toBe("found");
     expect(lcu.sent).toHaveLength(3);
+  });
+
+  it.each([
+    ["the alias lookup's record", { puuid: "p" }, 2],
+    ["a list, by its first element", [{ puuid: "p" }, { puuid: "x" }], 2],
+    ["an empty list, as none", [], 3],
+    ["a record without a puuid, as none", { gameName: "A" }, 3],
+  ])("lookupPuuid takes %s", async (_name, answer, sent) => {
+    const lcu = route({
+      "GET /lol-summoner/v1/alias/lookup?gameName=A&tagLine=1": answer,
+      "GET /lol-summoner/v1/summoners?name=A%231": { puuid: sent === 3 ? "p" : "late" },
+    });
+    expect(await lookupPuuid("A", "1")).toBe("p");
+    expect(lcu.sent).toHaveLength(sent);
   });
 
   it("lookupPuuid stops at the first answer, and names the player without one", async () => {

@@ -193,6 +193,26 @@ class Server:
                 pass
 
 
+def summoner_not_found():
+    return 404, {"errorCode": "RPC_ERROR", "httpStatus": 404,
+                 "message": "Summoner not found"}, "application/json"
+
+
+def bad_request(message):
+    return 400, {"errorCode": "RPC_ERROR", "httpStatus": 400, "message": message}, \
+        "application/json"
+
+
+def query_of(raw_path):
+    return {k: v[0] for k, v in urllib.parse.parse_qs(urllib.parse.urlsplit(raw_path).query).items()}
+
+
+def alias_of(summoner):
+    """The alias lookup's record: the Riot ID and the puuid."""
+    return {"gameName": summoner["gameName"], "tagLine": summoner["tagLine"],
+            "puuid": summoner["puuid"], "summonerId": summoner["summonerId"]}
+
+
 def not_found(path):
     return 404, {"errorCode": "RPC_ERROR", "httpStatus": 404,
                  "message": f"Invalid URI format: {path}"}, "application/json"
@@ -210,10 +230,13 @@ DEFAULT_CLIENT_STATE = {
     "lobby": None,
     "perkPages": [
         {"id": 101, "name": "Page 1", "isEditable": True, "isDeletable": True, "current": True,
+         "isActive": True, "isTemporary": False, "isValid": True, "order": 0,
+         "lastModified": 1765000000000, "autoModifiedSelections": [],
          "primaryStyleId": 8000, "subStyleId": 8100,
          "selectedPerkIds": [8010, 9111, 9104, 8299, 8139, 8135, 5005, 5008, 5002]},
     ],
-    "perkInventory": {"ownedPageCount": 2},  # canAddCustomPage follows the pages held
+    # canAddCustomPage follows the pages held
+    "perkInventory": {"ownedPageCount": 2, "customPageCount": 2, "isCustomPageCreationUnlocked": True},
     "recommendedPages": [],
     "itemSets": {"accountId": 40001, "itemSets": [], "timestamp": 0},
     "gameSettings": {"General": {"WindowMode": 0}},
@@ -230,6 +253,44 @@ DEFAULT_CLIENT_STATE = {
 }
 
 
+OTHER_TIERS = ("SILVER", "GOLD", "PLATINUM", "EMERALD", "DIAMOND")
+
+
+def other_players():
+    """The players of the scripted game, as other players the client can look up: each with a
+    summoner, ranks and a match history of their own (the fixture's games, on their champion)."""
+    history = load_fixture("match-history.json")
+    players = []
+    # The first champion is the signed-in player's; the others keep the champion-select
+    # session's puuids and summoner ids (cell i, puuid fake-puuid-000{i+1}).
+    for index, (name, _position, team, _spells, key, _id_name) in enumerate(snapshots.CHAMPIONS):
+        if index == 0:
+            continue
+        game_name = snapshots.GAME_NAMES[name]
+        puuid = f"fake-puuid-{index + 1:04d}"
+        summoner = {"summonerId": 40001 + index, "accountId": 40001 + index, "puuid": puuid,
+                    "gameName": game_name, "tagLine": "EUW", "displayName": game_name,
+                    "profileIconId": 10 + index, "summonerLevel": 60 + 13 * index}
+        tier = OTHER_TIERS[index % len(OTHER_TIERS)]
+        solo = {"queueType": "RANKED_SOLO_5x5", "tier": tier, "division": "III",
+                "leaguePoints": 7 * index, "wins": 40 + index, "losses": 38 + 2 * index,
+                "highestTier": tier, "highestDivision": "II", "previousSeasonHighestTier": tier,
+                "previousSeasonHighestDivision": "IV", "previousSeasonEndTier": tier,
+                "previousSeasonEndDivision": "IV"}
+        matches = copy.deepcopy(history)
+        for game in matches["games"]["games"]:
+            for participant in game["participants"]:
+                participant["championId"] = key
+                participant["teamId"] = 100 if team == "ORDER" else 200
+                if team != "ORDER":
+                    participant["stats"]["win"] = not participant["stats"]["win"]
+            for identity in game["participantIdentities"]:
+                identity["player"] = {"puuid": puuid, "gameName": game_name, "tagLine": "EUW"}
+        players.append({"summoner": summoner, "rankedStats": {"queues": [solo]},
+                        "matches": matches})
+    return players
+
+
 class FakeLeagueClient:
     """The League client: a lockfile, a process named LeagueClientUx.exe and the local API."""
 
@@ -238,6 +299,7 @@ class FakeLeagueClient:
         self.install_dir = os.path.join(self.folder, "League of Legends")
         os.makedirs(self.install_dir, exist_ok=True)
         self.state = copy.deepcopy(DEFAULT_CLIENT_STATE)
+        self.state["otherPlayers"] = other_players()
         self.state.update(copy.deepcopy(state or {}))
         self._lock = threading.RLock()
         self.server = None
@@ -310,6 +372,23 @@ class FakeLeagueClient:
         own = [p for p in self.state["perkPages"] if p.get("isDeletable")]
         return len(own) < self.state["perkInventory"].get("ownedPageCount", 0)
 
+    def _player(self, puuid):
+        """The signed-in player or one of the others, by puuid: their summoner, ranks and games."""
+        s = self.state
+        if puuid == s["summoner"].get("puuid"):
+            return {"summoner": s["summoner"], "rankedStats": s["rankedStats"],
+                    "matches": s["matches"]}
+        return next((p for p in s["otherPlayers"] if p["summoner"]["puuid"] == puuid), None)
+
+    def _player_by_riot_id(self, game_name, tag_line):
+        for player in [self._player(self.state["summoner"].get("puuid")),
+                       *self.state["otherPlayers"]]:
+            summoner = player["summoner"]
+            if (summoner.get("gameName", "").lower() == game_name.lower()
+                    and summoner.get("tagLine", "").lower() == tag_line.lower()):
+                return player
+        return None
+
     def _authorized(self, headers):
         expected = "Basic " + base64.b64encode(f"riot:{self.password}".encode()).decode()
         return headers.get("Authorization") == expected
@@ -339,7 +418,16 @@ class FakeLeagueClient:
         if method == "GET" and path == "/lol-summoner/v1/current-summoner":
             return ok(s["summoner"])
         if method == "GET" and path.startswith("/lol-summoner/v2/summoners/puuid/"):
-            return ok(s["summoner"])
+            player = self._player(urllib.parse.unquote(path.rsplit("/", 1)[1]))
+            return ok(player["summoner"]) if player else summoner_not_found()
+        if method == "GET" and path == "/lol-summoner/v1/alias/lookup":
+            query = query_of(raw_path)
+            player = self._player_by_riot_id(query.get("gameName", ""), query.get("tagLine", ""))
+            return ok(alias_of(player["summoner"])) if player else summoner_not_found()
+        if method == "GET" and path == "/lol-summoner/v1/summoners":
+            game_name, _, tag_line = query_of(raw_path).get("name", "").partition("#")
+            player = self._player_by_riot_id(game_name, tag_line)
+            return ok(player["summoner"]) if player else summoner_not_found()
         if method == "GET" and path == "/lol-champ-select/v1/session":
             if not s["champSelect"]:
                 return 404, {"errorCode": "RPC_ERROR", "httpStatus": 404,
@@ -362,7 +450,10 @@ class FakeLeagueClient:
                 return 400, {"errorCode": "RPC_ERROR", "httpStatus": 400,
                              "message": "Max pages reached"}, "application/json"
             self.next_page_id += 1
-            page = dict(body or {}, id=self.next_page_id, isEditable=True, isDeletable=True)
+            page = dict(body or {}, id=self.next_page_id, isEditable=True, isDeletable=True,
+                        isActive=True, isTemporary=False, isValid=True,
+                        order=len(s["perkPages"]), lastModified=int(time.time() * 1000),
+                        autoModifiedSelections=[])
             for p in s["perkPages"]:
                 p["current"] = False
             s["perkPages"].append(page)
@@ -377,12 +468,18 @@ class FakeLeagueClient:
         if path.startswith("/lol-item-sets/v1/item-sets/") and path.endswith("/sets"):
             if method == "GET":
                 return ok(s["itemSets"])
-            if method in ("PUT", "POST"):
+            if method == "PUT":
                 s["itemSets"] = body
+                return empty
+            if method == "POST":
+                # One set, added to the document; a whole document is not a set.
+                if not isinstance(body, dict) or "itemSets" in body or "title" not in body:
+                    return bad_request("Invalid item set")
+                s["itemSets"].setdefault("itemSets", []).append(body)
                 return empty
         if method == "GET" and path == "/lol-lobby/v2/lobby":
             return ok(s["lobby"]) if s["lobby"] else not_found(path)
-        if method == "PUT" and path.endswith("/lobby/members/localMember/player-slots"):
+        if method == "PUT" and path == "/lol-lobby/v1/lobby/members/localMember/player-slots":
             if not s["lobby"]:
                 return not_found(path)
             s["lobby"].setdefault("localMember", {})["playerSlots"] = body
@@ -396,11 +493,16 @@ class FakeLeagueClient:
                 return ok(s["gameSettings"])
         if method == "POST" and path == "/lol-game-settings/v1/save":
             return empty
-        if method == "GET" and (path == "/lol-ranked/v1/current-ranked-stats"
-                                or path.startswith("/lol-ranked/v1/ranked-stats/")):
+        if method == "GET" and path == "/lol-ranked/v1/current-ranked-stats":
             return ok(s["rankedStats"])
+        if method == "GET" and path.startswith("/lol-ranked/v1/ranked-stats/"):
+            player = self._player(urllib.parse.unquote(path.rsplit("/", 1)[1]))
+            return ok(player["rankedStats"]) if player else summoner_not_found()
         if method == "GET" and path.startswith("/lol-match-history/v1/products/lol/"):
-            return ok(match_page(s["matches"], raw_path))
+            who = urllib.parse.unquote(path.split("/")[5]) if path.count("/") >= 6 else ""
+            player = self._player(who) if who != "current-summoner" else self._player(
+                s["summoner"]["puuid"])
+            return ok(match_page(player["matches"], raw_path)) if player else summoner_not_found()
         return not_found(raw_path)
 
 
@@ -451,9 +553,12 @@ def recommended_pages(path):
     detail = figures.detail(champion, position, 420, 0)
     spells = detail["spells"][0]["spellIds"]
     return [{"primaryPerkStyleId": page["primaryStyleId"], "secondaryPerkStyleId": page["subStyleId"],
+             "keystone": {"id": page["perkIds"][0]},
              "perks": [{"id": perk} for perk in page["perkIds"]], "summonerSpellIds": spells,
-             "position": detail["position"], "isRecommendationOverride": False}
-            for page in detail["runes"]]
+             "position": detail["position"], "isDefault": number == 0,
+             "isRecommendationOverride": False, "recommendationChampionId": champion_key,
+             "recommendationDescriptor": ""}
+            for number, page in enumerate(detail["runes"])]
 
 
 # ----- Live game ---------------------------------------------------------------------------------
@@ -571,7 +676,7 @@ FIXTURES = os.path.join(HERE, "fixtures")
 STEP_KEYS = {"after", "say", "client", "live", "restartClient", "addMatch"}
 # A scenario's live snapshot, in the names of the JSON files, to build_snapshot's arguments.
 LIVE_KEYS = {"gameTime": "game_time", "gameMode": "game_mode", "activeIndex": "active_index",
-             "events": "extra_events", "timeline": "timeline"}
+             "events": "extra_events", "timeline": "timeline", "riotIds": "riot_ids"}
 
 
 def scenario_names():

@@ -154,10 +154,14 @@ def _abilities(level):
 
 
 def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_events=(),
-                   timeline=False):
+                   timeline=False, riot_ids=True):
     """A ten-player Summoner's Rift snapshot at `game_time` seconds. With `timeline` the game's
     scripted kills and objectives up to that time are in the events and the scores follow them;
-    without it only the game start and the minions' spawn are, and the scores grow evenly."""
+    without it only the game start and the minions' spawn are, and the scores grow evenly.
+
+    Names are as the game gives them: every player's `summonerName` is the game name alone,
+    except the active player's, which carries its "#tag". Without `riot_ids` the `riotId`
+    fields are missing, as the game has been seen to send them."""
     minutes = game_time / 60.0
     scripted = timeline_events(game_time) if timeline else []
     players = []
@@ -188,7 +192,7 @@ def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_e
                       "secondaryRuneTree": {"id": 8300, "displayName": "Inspiration"}},
             "scores": scores,
             "skinID": 0,
-            "summonerName": riot_id,
+            "summonerName": game_name,
             "summonerSpells": {
                 "summonerSpellOne": {"displayName": spells[0]},
                 "summonerSpellTwo": {"displayName": spells[1]},
@@ -204,7 +208,7 @@ def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_e
     events.extend(copy.deepcopy(list(extra_events)))
     for number, event in enumerate(events):
         event.setdefault("EventID", number)
-    return {
+    snapshot = {
         "activePlayer": {
             "abilities": _abilities(me["level"]),
             "championStats": {"currentHealth": 1000.0, "maxHealth": 1200.0, "attackDamage": 80.0,
@@ -215,7 +219,7 @@ def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_e
             "riotId": me["riotId"],
             "riotIdGameName": me["riotIdGameName"],
             "riotIdTagLine": me["riotIdTagLine"],
-            "summonerName": me["summonerName"],
+            "summonerName": me["riotId"],
             "teamRelativeColors": True,
         },
         "allPlayers": players,
@@ -223,3 +227,7 @@ def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_e
         "gameData": {"gameMode": game_mode, "gameTime": float(game_time), "mapName": "Map11",
                      "mapNumber": 11, "mapTerrain": "Default"},
     }
+    if not riot_ids:
+        for player in [snapshot["activePlayer"], *players]:
+            del player["riotId"]
+    return snapshot

@@ -99,6 +99,10 @@ class StatsAnswers:
         self.pending_answers = pending_answers
         self.match_asks = {}  # (endpoint, match id) -> answers given so far
         self.matches = {m["matchId"]: m for m in self.fixture["matches"]}
+        for game in load_fixture("match-history.json")["games"]["games"]:
+            match_id = f"{game['platformId']}_{game['gameId']}"
+            if match_id not in self.matches:
+                self.matches[match_id] = self._history_match(match_id, game)
 
     # -- figures ---------------------------------------------------------------------------------
     def _games(self, champion, position, queue):
@@ -285,6 +289,27 @@ class StatsAnswers:
         return {"steps": steps, "games": int(_between(200, 4000, champion.key, "path")),
                 "share": round(_between(0.2, 0.5, champion.key, "share"), 3),
                 "scope": "champion" if champion.kind == "jungle" else "role"}
+
+    def _history_match(self, match_id, game):
+        """A match of the simulated history, made from the scripted match with the history's
+        champion, result, queue and length; long published, so it answers at once."""
+        match = copy.deepcopy(self.fixture["matches"][0])
+        me = game["participants"][0]
+        win, blue = me["stats"]["win"], me.get("teamId", 100) == 100
+        duration = round(game.get("gameDuration", 0) / 60, 1)
+        champion = self.champions.get(me["championId"])
+        match.update(matchId=match_id, pendingAnswers=0)
+        board = match["board"]
+        board["durationMin"] = duration
+        for team in board["teams"]:
+            team["win"] = win == (team["teamId"] == (100 if blue else 200))
+        mine = next(t for t in board["teams"] if t["teamId"] == (100 if blue else 200))
+        mine["players"][0]["championId"] = me["championId"]
+        facts = match["breakdown"]["facts"]
+        facts.update(win=win, queueId=game.get("queueId", 420), durationMin=duration,
+                     position=(me.get("timeline") or {}).get("lane", facts["position"]))
+        facts["champion"] = {"id": me["championId"], "name": champion.name if champion else ""}
+        return match
 
     def _match(self, endpoint, match_id):
         """The match's record once it is published: 404 for its first answers."""

@@ -61,6 +61,7 @@ import {
   useAutoImportRule,
 } from "./runeImport";
 import { RunePageView } from "./runePageView";
+import { type LoadedOptions, currentLoad } from "./champSelectModel";
 
 export const champSelectPollMs = 1500;
 
@@ -104,6 +105,8 @@ export function usableDetail(reply: unknown): ChampionDetail | null {
   }
   return detail as ChampionDetail;
 }
+
+const noOptions: RuneOption[] = [];
 
 const joinIds = (ids: readonly number[] | undefined) => (ids ?? []).join(",");
 
@@ -214,8 +217,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
   const [suggestions, setSuggestions] = useState<Suggestions>(noSuggestions);
   const [bench, setBench] = useState<AramBenchRow[]>([]);
   const [loading, setLoading] = useState(true);
-  const [detail, setDetail] = useState<ChampionDetail | null>(null);
-  const [options, setOptions] = useState<RuneOption[]>([]);
+  const [loaded, setLoaded] = useState<LoadedOptions | null>(null);
   const [status, setStatus] = useState("");
   const mounted = useRef(true);
   useEffect(
@@ -233,6 +235,11 @@ export function ChampSelectHelper(props: { data: StaticData }) {
   const championData = champion ? data.championsByKey.get(champion) : undefined;
   const { opponent } = suggestions;
   const opponentData = opponent !== undefined ? data.championsByKey.get(opponent) : undefined;
+  // Only a load made for this very champion, position, map and opponent counts; until the new
+  // one arrives the page shows no detail and no options.
+  const shown = currentLoad(loaded, { championId: champion, position, map, opponent });
+  const detail = shown?.detail ?? null;
+  const options = shown?.options ?? noOptions;
 
   const inSelect = state !== null;
   const enemyIds = joinIds(state?.enemies);
@@ -258,10 +265,10 @@ export function ChampSelectHelper(props: { data: StaticData }) {
   }, [inSelect, position, champion, aram, enemyIds, unavailableIds, benchIds, history]);
 
   useEffect(() => {
-    setOptions([]);
-    setDetail(null);
+    setLoaded(null);
     setStatus("");
     if (!state || !champion) return;
+    const key = { championId: champion, position, map, opponent };
     let cancelled = false;
     const ask = aram
       ? fetchChampionDetail(champion, undefined, { queue: aramQueue })
@@ -271,8 +278,8 @@ export function ChampSelectHelper(props: { data: StaticData }) {
       .then(([answer, client]) => {
         if (cancelled) return;
         const fromStats = answer ? runeOptions(answer, opponentName) : [];
-        setDetail(answer);
-        setOptions([...fromStats, ...client.slice(0, fromStats.length > 0 ? 1 : 3)]);
+        const options = [...fromStats, ...client.slice(0, fromStats.length > 0 ? 1 : 3)];
+        setLoaded({ ...key, detail: answer, options });
       })
       .catch(() => undefined);
     return () => {
@@ -282,21 +289,29 @@ export function ChampSelectHelper(props: { data: StaticData }) {
   }, [champion, position, map, opponent]);
 
   const importOption = (option: RuneOption) => {
-    if (!state || !championData) return;
+    if (!state || !championData || !shown) return;
+    // The options' own load names the champion, map and build: never a neighbour's.
     const target: ImportTarget = {
       state,
-      championId: champion,
+      championId: shown.championId,
       championName: championData.name,
-      map,
-      detail,
+      map: shown.map,
+      detail: shown.detail,
       data,
     };
     void importRuneOption(option, target, (text) => mounted.current && setStatus(text));
   };
 
   useAutoImportRule(
-    { on: autoImport, lobbyPicks, locked: state?.locked ?? false, championId: champion, options },
+    {
+      on: autoImport,
+      lobbyPicks,
+      lockedChampion: state?.locked ? champion : null,
+      optionsChampion: shown ? shown.championId : null,
+      optionCount: options.length,
+    },
     importOption,
+    options,
   );
 
   const protecting =

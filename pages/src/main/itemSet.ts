@@ -13,9 +13,12 @@ export interface ItemSetEntry {
   count: number;
 }
 
+/** The client's block also shows or hides itself by a summoner spell; ours never do. */
 export interface ItemSetBlock {
   type: string;
   items: ItemSetEntry[];
+  hideIfSummonerSpell: "";
+  showIfSummonerSpell: "";
 }
 
 export interface ItemSet {
@@ -70,6 +73,13 @@ function isUsableRow(row: unknown): row is ItemStats {
   );
 }
 
+const block = (type: string, items: ItemSetEntry[]): ItemSetBlock => ({
+  type,
+  items,
+  hideIfSummonerSpell: "",
+  showIfSummonerSpell: "",
+});
+
 /** Core, boots, situational and consumables blocks; the consumables are always there. */
 export function buildItemSetBlocks(
   items: readonly ItemStats[] | null | undefined,
@@ -95,22 +105,19 @@ export function buildItemSetBlocks(
   const core = completed.slice(0, coreItemCount);
   const situational = bySmoothedWinRate(completed.slice(coreItemCount)).slice(0, situationalCount);
   const average = core.reduce((sum, r) => sum + r.stats.winRate, 0) / (core.length || 1);
-  const blocks: ItemSetBlock[] = [
-    {
-      type: core.length ? `Core build · ${formatPercentMathRound(average)} avg WR` : "Core build",
-      items: entries(core),
-    },
-    { type: "Boots", items: entries(boots) },
-    { type: "Situational · best win rate first", items: entries(situational) },
-    {
-      type: "Consumables",
-      items: [
-        { id: itemSetPotionId, count: 2 },
-        { id: itemSetWardId, count: 1 },
-      ],
-    },
+  const blocks = [
+    block(
+      core.length ? `Core build · ${formatPercentMathRound(average)} avg WR` : "Core build",
+      entries(core),
+    ),
+    block("Boots", entries(boots)),
+    block("Situational · best win rate first", entries(situational)),
+    block("Consumables", [
+      { id: itemSetPotionId, count: 2 },
+      { id: itemSetWardId, count: 1 },
+    ]),
   ];
-  return blocks.filter((block) => block.items.length > 0);
+  return blocks.filter((b) => b.items.length > 0);
 }
 
 /** A random version-4 UUID in its lower-case text form. */

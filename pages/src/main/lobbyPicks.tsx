@@ -4,6 +4,7 @@ import type { ComponentChildren } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { minBuildGames } from "../advisor/slotOptions";
 import {
+  clientMessage,
   getLobbyPicks,
   setLobbyPick,
   type LobbyPicks,
@@ -153,9 +154,8 @@ export function LobbyPickCard({ slot, index, data }: LobbyPickCardProps) {
     try {
       await setLobbyPick(index, option, championKey);
     } catch (failure) {
-      const message = failureMessage(failure);
-      show(`Import failed: ${message}`);
-      writeLog("ERROR", `Swiftplay import for ${name} failed: ${message}`);
+      show(`Import failed: ${clientMessage(failure)}`);
+      writeLog("ERROR", `Swiftplay import for ${name} failed: ${failureMessage(failure)}`);
       return;
     }
     let suffix = "";

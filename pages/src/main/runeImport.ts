@@ -5,15 +5,17 @@ import { minBuildGames } from "../advisor/slotOptions";
 import {
   type ChampSelectState,
   type RuneOption,
+  clientMessage,
   importRunePage,
   isNoActiveDelegate,
   serialQueue,
   setSummonerSpells,
 } from "../shared/clientOps";
-import { writeLog } from "../shared/pageLog";
+import { failureMessage, writeLog } from "../shared/pageLog";
 import { loadStored, storeText } from "../shared/storedSettings";
 import type { StaticData } from "../shared/staticData";
 import type { ChampionDetail } from "../shared/statsTypes";
+import { type AutoImportFacts, autoImportChampion } from "./champSelectModel";
 import { buildItemSetBlocks, writeItemSet } from "./itemSet";
 
 export const autoImportKey = "autoImport";
@@ -46,8 +48,6 @@ export interface ImportTarget {
   data: StaticData;
 }
 
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 async function writePageAndSpells(option: RuneOption, target: ImportTarget): Promise<void> {
@@ -67,7 +67,7 @@ async function writeBuild(target: ImportTarget): Promise<string> {
     await writeItemSet(target.championId, championName, target.map, blocks);
     return " and the item set";
   } catch (error) {
-    writeLog("ERROR", `Item set import for ${championName} failed: ${messageOf(error)}`);
+    writeLog("ERROR", `Item set import for ${championName} failed: ${failureMessage(error)}`);
     return " (item set failed, see log)";
   }
 }
@@ -87,9 +87,8 @@ async function importNow(
       await writePageAndSpells(option, target);
     }
   } catch (error) {
-    const message = messageOf(error);
-    report(`Import failed: ${isNoActiveDelegate(error) ? notAcceptingText : message}`);
-    writeLog("ERROR", `Rune import for ${name} failed: ${message}`);
+    report(`Import failed: ${isNoActiveDelegate(error) ? notAcceptingText : clientMessage(error)}`);
+    writeLog("ERROR", `Rune import for ${name} failed: ${failureMessage(error)}`);
     return;
   }
   const done = `Imported runes, spells${await writeBuild(target)} for ${name}`;
@@ -113,28 +112,18 @@ export function importRuneOption(
   return runWholeImport(() => importNow(option, target, report));
 }
 
-export interface AutoImportInputs {
-  on: boolean;
-  lobbyPicks: boolean;
-  locked: boolean;
-  championId: number;
-  options: readonly RuneOption[];
-}
-
-/** Imports the first option once per champion when the pick is locked in. */
+/** Imports the locked champion's first option once, as `autoImportChampion` decides. */
 export function useAutoImportRule(
-  inputs: AutoImportInputs,
+  facts: Omit<AutoImportFacts, "lastImported">,
   importFirst: (option: RuneOption) => void,
+  options: readonly RuneOption[],
 ): void {
   const memory = useRef<number | null>(null);
-  const { on, lobbyPicks, locked, championId, options } = inputs;
   useEffect(() => {
-    if (!on || lobbyPicks || !locked || options.length === 0) return;
-    if (memory.current === championId) return;
-    memory.current = championId;
+    const champion = autoImportChampion({ ...facts, lastImported: memory.current });
+    if (champion === null) return;
+    // Set first, so that a failed automatic import is not repeated.
+    memory.current = champion;
     importFirst(options[0]);
-    // A new champion alone must not import: its options have not come yet, and the first one
-    // still belongs to the previous champion. The callback is the caller's latest.
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
-  }, [on, lobbyPicks, locked, options]);
+  });
 }

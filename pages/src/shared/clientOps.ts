@@ -125,9 +125,34 @@ const fullSlotsText =
   "All rune page slots hold your own pages. " +
   "Select one to overwrite, or delete one, then import again.";
 const pickGoneText = "That pick isn't in the lobby any more.";
+const pagesNotUnderstoodText =
+  "The League client's answer about your rune pages wasn't understood.";
 const queueCacheMs = 20_000;
 
 const errorText = (error: unknown) => String(error);
+
+const statusLine = /^\d{3} [^:\n]*: /;
+
+/**
+ * A failure as the player reads it: where the client answered with its JSON error, the error's
+ * `message`; otherwise the whole text (which the log always keeps).
+ */
+export function clientMessage(failure: unknown): string {
+  if (failure instanceof CheckedFailure) {
+    return `${clientMessage(failure.failure)} ${failure.outcome}`;
+  }
+  const text = failure instanceof Error ? failure.message : String(failure);
+  const head = statusLine.exec(text);
+  if (!head) return text;
+  try {
+    const body: unknown = JSON.parse(text.slice(head[0].length));
+    const message = isRecord(body) ? body.message : undefined;
+    if (typeof message === "string" && message.trim() !== "") return message.trim();
+  } catch {
+    // Not the client's JSON error: the text stands as it is.
+  }
+  return text;
+}
 
 /** True when the client had no one to hand the request to yet; worth one retry. */
 export function isNoActiveDelegate(error: unknown): boolean {
@@ -140,11 +165,12 @@ export function isMissingEndpoint(error: unknown): boolean {
   return text.includes("Invalid URI format") || text.includes("RESOURCE_NOT_FOUND");
 }
 
-/** An id as a League client path segment; refuses anything but an integer. */
+/** An id as a League client path segment; refuses anything but a non-negative integer. */
 export function idSegment(value: unknown, what: string): string {
   if (typeof value !== "number" || !Number.isSafeInteger(value)) {
     throw new Error(`${what} is not an integer: ${String(value)}`);
   }
+  if (value < 0) throw new Error(`${what} is not a valid id: ${value}`);
   return String(value);
 }
 
@@ -253,8 +279,11 @@ export async function getChampSelectState(): Promise<ChampSelectState | null> {
   };
 }
 
+type PerkRef = number | { id?: number } | null;
+
 interface RecommendedPage {
-  perks?: (number | { id?: number })[];
+  keystone?: PerkRef;
+  perks?: PerkRef[];
   primaryPerkStyleId?: number;
   primaryStyleId?: number;
   secondaryPerkStyleId?: number;
@@ -264,11 +293,23 @@ interface RecommendedPage {
   position?: string;
 }
 
-/** One of the client's recommended pages as an importable option; null when unusable. */
+const perkId = (perk: PerkRef | undefined) => {
+  const id = typeof perk === "number" ? perk : perk?.id;
+  return typeof id === "number" && Number.isSafeInteger(id) && id > 0 ? id : undefined;
+};
+
+/**
+ * One of the client's recommended pages as an importable option; null when unusable. The client
+ * names the keystone beside the perks, which need not hold it first (or at all): it goes first. A
+ * page that names no keystone is not imported; one without the field leads with its first perk.
+ */
 export function toRuneOption(page: RecommendedPage): RuneOption | null {
-  const perks = (page.perks ?? [])
-    .map((perk) => (typeof perk === "number" ? perk : perk?.id))
-    .filter((id): id is number => typeof id === "number");
+  const listed = (Array.isArray(page.perks) ? page.perks : [])
+    .map(perkId)
+    .filter((id): id is number => id !== undefined);
+  const keystone = "keystone" in page ? perkId(page.keystone) : listed[0];
+  if (keystone === undefined) return null;
+  const perks = [keystone, ...listed.filter((id) => id !== keystone)];
   const primaryStyleId = page.primaryPerkStyleId || page.primaryStyleId;
   const subStyleId = page.secondaryPerkStyleId || page.subStyleId;
   if (!primaryStyleId || !subStyleId || perks.length < 6) return null;
@@ -332,33 +373,105 @@ async function slotsFull(): Promise<boolean> {
   return inventory?.canAddCustomPage === false;
 }
 
+/** The player's rune pages; an answer that is not a list of records is not understood. */
+async function readPages(): Promise<RunePage[]> {
+  const pages = await lcuRequest<unknown>("GET", pagesPath);
+  if (!Array.isArray(pages) || !pages.every(isRecord)) throw new Error(pagesNotUnderstoodText);
+  return pages as unknown as RunePage[];
+}
+
+/** A write that failed, with what a read-back found the client to hold afterwards. */
+export class CheckedFailure extends Error {
+  constructor(
+    readonly failure: unknown,
+    readonly outcome: string,
+  ) {
+    super(`${errorText(failure)} ${outcome}`);
+  }
+}
+
+type PageBody = Pick<RunePage, "name" | "primaryStyleId" | "subStyleId" | "selectedPerkIds"> & {
+  current: boolean;
+};
+
+const bodyOf = (page: RunePage): PageBody => ({
+  name: page.name,
+  primaryStyleId: page.primaryStyleId,
+  subStyleId: page.subStyleId,
+  selectedPerkIds: page.selectedPerkIds,
+  current: page.current === true,
+});
+
+async function restorePage(page: RunePage): Promise<string> {
+  const restored = await lcuRequest("POST", pagesPath, bodyOf(page)).then(
+    () => true,
+    () => false,
+  );
+  return restored
+    ? `Your rune page "${page.name}" was put back.`
+    : `Your rune page "${page.name}" was deleted and could not be put back.`;
+}
+
+/**
+ * After a failed delete or create, whose answer may have been lost after the client acted, the
+ * pages are read back: when a new page of ours is there the import took place (a second copy is
+ * removed); when it is not, the player's replaced page is put back if it is gone. Throws the
+ * failure, with what was found, unless the import took place.
+ */
+async function settleFailedWrite(
+  failure: unknown,
+  name: string,
+  before: RunePage[],
+  replaced: RunePage | undefined,
+  deleted: boolean,
+): Promise<void> {
+  const now = await readPages().catch(() => null);
+  if (now === null) {
+    // Nothing to go by: a page known to be deleted is put back, at the risk of a second copy.
+    const outcome = deleted && replaced ? ` ${await restorePage(replaced)}` : "";
+    throw new CheckedFailure(failure, `The rune pages could not be read back.${outcome}`);
+  }
+  const earlier = new Set(before.map((page) => page.id));
+  const ours = now.filter((page) => page.name === name && !earlier.has(page.id));
+  if (ours.length > 0) {
+    const kept = ours.find((page) => page.current === true) ?? ours[ours.length - 1];
+    for (const extra of ours.filter((page) => page !== kept && Number.isSafeInteger(page.id))) {
+      await lcuRequest("DELETE", `${pagesPath}/${idSegment(extra.id, "page id")}`).catch(
+        () => undefined,
+      );
+    }
+    return;
+  }
+  if (replaced && !now.some((page) => page.id === replaced.id)) {
+    throw new CheckedFailure(failure, await restorePage(replaced));
+  }
+  throw failure;
+}
+
 async function importRunePageNow(option: RuneOption, championName: string): Promise<void> {
-  const pages = await lcuRequest<RunePage[]>("GET", pagesPath);
-  if (!Array.isArray(pages)) throw new Error("the rune pages reply holds no list");
+  const pages = await readPages();
   const chosen = pageToReplace(pages);
   const full = await slotsFull();
   if (!chosen && full) throw new Error(fullSlotsText);
   const replaced = chosen && (full || ownPagePattern.test(chosen.name ?? "")) ? chosen : undefined;
-  if (replaced) await lcuRequest("DELETE", `${pagesPath}/${idSegment(replaced.id, "page id")}`);
+  const name = `Brindleway: ${championName}`;
+  const deletePath = replaced ? `${pagesPath}/${idSegment(replaced.id, "page id")}` : null;
+  let deleted = false;
   try {
+    if (deletePath !== null) {
+      await lcuRequest("DELETE", deletePath);
+      deleted = true;
+    }
     await lcuRequest("POST", pagesPath, {
-      name: `Brindleway: ${championName}`,
+      name,
       primaryStyleId: option.primaryStyleId,
       subStyleId: option.subStyleId,
       selectedPerkIds: option.perkIds,
       current: true,
     });
-  } catch (error) {
-    // The deleted page must not be lost with the failed create: put it back if the client lets us.
-    if (replaced) await restorePage(replaced);
-    throw error;
+  } catch (failure) {
+    await settleFailedWrite(failure, name, pages, replaced, deleted);
   }
-}
-
-async function restorePage(page: RunePage): Promise<void> {
-  const { name, primaryStyleId, subStyleId, selectedPerkIds, current } = page;
-  const body = { name, primaryStyleId, subStyleId, selectedPerkIds, current: current === true };
-  await lcuRequest("POST", pagesPath, body).catch(() => undefined);
 }
 
 /**

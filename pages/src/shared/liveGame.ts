@@ -82,11 +82,33 @@ export function playerIdentity(player: Identified): string {
   return player.riotId || player.summonerName || "";
 }
 
-/** The `allPlayers` entry of the player on this computer, if any. */
+const withoutTag = (name: string) => {
+  const cut = name.indexOf("#");
+  return cut >= 0 ? name.slice(0, cut) : name;
+};
+
+/** The names a player goes by: the summoner name, and the Riot ID when there is one. */
+const namesOf = (player: Identified) =>
+  [player.summonerName, player.riotId].filter(
+    (name): name is string => typeof name === "string" && name !== "",
+  );
+
+/**
+ * The `allPlayers` entry of the player on this computer, if any. The Riot ID decides when both
+ * sides have one; otherwise the names, first as given, then without their "#tag", since the game
+ * has been seen to give the active player's name with its tag and everyone else's without.
+ */
 export function findActivePlayer(snapshot: LiveGameData): LivePlayer | undefined {
-  const me = playerIdentity(snapshot.activePlayer ?? {});
-  if (me === "") return undefined;
-  return snapshot.allPlayers.find((player) => playerIdentity(player) === me);
+  const active: Identified = snapshot.activePlayer ?? {};
+  const players = Array.isArray(snapshot.allPlayers) ? snapshot.allPlayers : [];
+  const mine = namesOf(active);
+  if (mine.length === 0) return undefined;
+  const byName = (same: (a: string, b: string) => boolean) =>
+    players.find((player) => {
+      if (active.riotId && player.riotId) return active.riotId === player.riotId;
+      return namesOf(player).some((name) => mine.some((me) => same(me, name)));
+    });
+  return byName((a, b) => a === b) ?? byName((a, b) => withoutTag(a) === withoutTag(b));
 }
 
 /** 100 for the blue side ("ORDER"), 200 for the red side ("CHAOS"). */

@@ -34,7 +34,8 @@ def last_game_time(scenario):
 class ShippedScenarios(unittest.TestCase):
     def test_every_scenario_plays_to_its_end(self):
         self.assertEqual(set(fake_league.scenario_names()),
-                         {"champ-select", "client-restart", "ranked-game", "swiftplay-lobby"})
+                         {"champ-select", "client-restart", "no-riot-ids", "ranked-game",
+                          "swiftplay-lobby"})
         for name in fake_league.scenario_names():
             with self.subTest(scenario=name):
                 scenario = fake_league.load_scenario(name)
@@ -143,6 +144,16 @@ class ScriptedGame(unittest.TestCase):
         self.assertTrue(has_ludens(snap, "Syndra"))
         self.assertFalse(has_ludens(snap, "Ahri"))
         self.assertFalse(has_ludens(self.snapshot(860), "Syndra"))
+
+    def test_names_are_as_the_game_gives_them(self):
+        snap = self.snapshot(600)
+        active, me = snap["activePlayer"], snap["allPlayers"][0]
+        self.assertEqual(active["summonerName"], me["riotId"])
+        self.assertEqual(active["summonerName"], f"{me['summonerName']}#EUW")
+        self.assertTrue(all("#" not in p["summonerName"] for p in snap["allPlayers"]))
+        bare = snapshots.build_snapshot(600, riot_ids=False)
+        self.assertFalse([p for p in [bare["activePlayer"], *bare["allPlayers"]] if "riotId" in p])
+        self.assertEqual(bare["activePlayer"]["summonerName"], active["summonerName"])
 
     def test_without_the_timeline_the_snapshot_stays_as_before(self):
         snap = snapshots.build_snapshot(600)

@@ -221,6 +221,28 @@ class Matches(Shapes):
         self.assertEqual(me["items"], [history[f"item{slot}"] for slot in range(7)])
 
 
+    def test_every_match_of_the_history_has_a_review(self):
+        answers = stats_answers.StatsAnswers()
+        history = fake_league.load_fixture("match-history.json")
+        for game in history["games"]["games"]:
+            match_id = f"{game['platformId']}_{game['gameId']}"
+            me = game["participants"][0]
+            with self.subTest(match=match_id):
+                status, board = answers.answer(f"/api/match/{match_id}")
+                self.assertEqual(status, 200, "an old match is published")
+                self.check(board, BOARD)
+                team = next(t for t in board["teams"] if t["teamId"] == me["teamId"])
+                self.assertEqual(team["win"], me["stats"]["win"])
+                self.assertIn(me["championId"], [p["championId"] for p in team["players"]])
+                status, breakdown = answers.answer(
+                    f"/api/breakdown?matchId={match_id}&riotId=Fake%20Player%23EUW&review=1")
+                self.assertEqual(status, 200)
+                self.check(breakdown, BREAKDOWN)
+                facts = breakdown["facts"]
+                self.assertEqual((facts["champion"]["id"], facts["win"], facts["queueId"]),
+                                 (me["championId"], me["stats"]["win"], game["queueId"]))
+
+
 class OverHttp(unittest.TestCase):
     def setUp(self):
         self.stats = fake_league.FakeStats(
