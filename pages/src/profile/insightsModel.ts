@@ -47,10 +47,14 @@ export interface DeathDot {
   title: string;
 }
 
+/** More dots than this would only cover the map; a longer list draws its first ones. */
+export const maxDeathDots = 300;
+
 /** The dots of the deaths that carry a place and a time, in per cent of the map box. */
 export function deathDots(insights: Pick<Insights, "deaths">): DeathDot[] {
   return listOf(insights.deaths)
-    .filter((d) => [d.x, d.y, d.minute].every(Number.isFinite))
+    .filter((d) => typeof d === "object" && [d.x, d.y, d.minute].every(Number.isFinite))
+    .slice(0, maxDeathDots)
     .map((d) => ({
       left: (d.x / mapUnits) * 100,
       top: 100 - (d.y / mapUnits) * 100,
@@ -101,7 +105,7 @@ export function recallRows(insights: Pick<Insights, "recalls">): RecallRow[] | n
     { label: "You", point: mine },
     ...(theirs ? [{ label: "Lane opponents", point: theirs }] : []),
   ];
-  const scale = Math.max(1, ...shown.map((row) => row.point.minute));
+  const scale = shown.reduce((most, row) => Math.max(most, row.point.minute), 1);
   return shown.map(({ label, point }) => ({
     label,
     minute: point.minute,

@@ -19,11 +19,13 @@ export function usePerformanceScores(games: GameRecord[] | null): Map<number, Pe
   useEffect(() => {
     if (!games) return;
     let live = true;
-    const counted = games.filter((g) => g.counted);
+    // A game of unknown length has no per-minute figures to score.
+    const counted = games.filter((g) => g.counted && g.durationMin !== null);
     void Promise.all(
       counted.map(async (g) => {
         const bench = await fetchBenchmarks(g.championId, g.position, g.queueId);
-        return bench ? ([g.gameId, performanceScore(g, bench)] as const) : null;
+        const line = { ...g, durationMin: g.durationMin ?? 0 };
+        return bench ? ([g.gameId, performanceScore(line, bench)] as const) : null;
       }),
     ).then((scored) => {
       if (!live) return;
