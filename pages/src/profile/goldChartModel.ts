@@ -1,7 +1,8 @@
 // The turning point of a game (the stretch of about two minutes in which the team gold swung
 // hardest toward the result), its one-line summary, and the geometry of the gold chart.
 import type { FactDeath, KeyEvent, MatchFacts } from "../shared/statsTypes";
-import { formatSignedNumber } from "../shared/numberFormats";
+import { figure, formatSignedNumber } from "../shared/numberFormats";
+import { isRecord } from "../shared/records";
 import { listOf, numberOr } from "./formats";
 
 export type GoldPoint = MatchFacts["goldCurve"][number];
@@ -83,9 +84,14 @@ export function findTurningPoint(
 }
 
 function eventPhrase(event: KeyEvent): string {
-  const kills = event.kills;
-  if (event.kind === "fight" && kills && typeof kills === "object") {
-    return `${event.ally ? "won" : "lost"} a fight ${kills.ally}–${kills.enemy}`;
+  // A fight's kills without both numbers count as no kills at all.
+  const kills: unknown = event.kills;
+  if (event.kind === "fight" && isRecord(kills)) {
+    const ally = figure(kills.ally);
+    const enemy = figure(kills.enemy);
+    if (ally !== null && enemy !== null) {
+      return `${event.ally ? "won" : "lost"} a fight ${ally}–${enemy}`;
+    }
   }
   const name = keyEventNames.get(event.kind) ?? "an objective";
   return `${event.ally ? "took" : "lost"} ${name}`;
@@ -138,9 +144,9 @@ export function goldChartModel(facts: Pick<MatchFacts, "goldCurve" | "deaths">):
   const curve = curveOf(facts);
   const points = curve.filter((p, k) => k + 1 >= curve.length || curve[k + 1].minute !== p.minute);
   const hasLane = points.some((p) => p.lane !== null);
-  const extent = Math.max(
+  const extent = points.reduce(
+    (most, p) => Math.max(most, Math.abs(p.team), Math.abs(p.lane ?? 0)),
     leastExtent,
-    ...points.map((p) => Math.max(Math.abs(p.team), Math.abs(p.lane ?? 0))),
   );
   let step = extent > 8000 ? 4000 : extent > 4000 ? 2000 : 1000;
   // No real game comes near; a garbled curve must not draw millions of grid lines.

@@ -29,6 +29,7 @@ import {
 } from "../shared/staticData";
 import { usePoll } from "../shared/usePoll";
 import { buildTips, minTipGames } from "./coachingTips";
+import { isIconId } from "./formats";
 import { championRecords, countedGames, mainPosition, summarizeGames } from "./historyStats";
 import { InsightsCard } from "./insights";
 import { LpGraph } from "./lpGraph";
@@ -64,10 +65,6 @@ export function riotIdOf(summoner: CurrentSummoner): string | null {
   if (typeof gameName !== "string" || typeof tagLine !== "string") return null;
   return gameName !== "" && tagLine !== "" ? `${gameName}#${tagLine}` : null;
 }
-
-/** A profile icon id the CDN can have a picture for. */
-export const isIconId = (id: unknown): id is number =>
-  typeof id === "number" && Number.isSafeInteger(id) && id >= 0;
 
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
 
@@ -198,7 +195,7 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
             ) : (
               <ul class="matches">
                 {games.map((game) => (
-                  <Boundary key={game.gameId} what="this match" look="line">
+                  <Boundary key={game.gameId} what="this match" look="item">
                     <MatchRow
                       game={game}
                       data={data}
