@@ -113,9 +113,13 @@ describe("Boundary", () => {
     );
     expect(page.root.textContent).toBe("Couldn't show the build panel.");
     broken.now = false;
-    act(() => vi.advanceTimersByTime(pageRetryMs - 1));
+    act(() => {
+      vi.advanceTimersByTime(pageRetryMs - 1);
+    });
     expect(page.root.textContent).toBe("Couldn't show the build panel.");
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(page.root.textContent).toBe("panel is fine");
   });
 });

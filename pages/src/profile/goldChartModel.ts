@@ -3,7 +3,7 @@
 import type { FactDeath, KeyEvent, MatchFacts } from "../shared/statsTypes";
 import { figure, formatSignedNumber } from "../shared/numberFormats";
 import { isRecord } from "../shared/records";
-import { listOf, numberOr } from "./formats";
+import { listOf } from "./formats";
 
 export type GoldPoint = MatchFacts["goldCurve"][number];
 
@@ -55,8 +55,8 @@ const keyEventNames = new Map<string, string>([
 /** The gold curve's points with a numeric minute and team difference, in the given order. */
 function curveOf(facts: Pick<MatchFacts, "goldCurve">): GoldPoint[] {
   return listOf(facts.goldCurve)
-    .filter((p) => Number.isFinite(p.minute) && Number.isFinite(p.team))
-    .map((p) => ({ minute: p.minute, team: p.team, lane: numberOr(p.lane, null) }));
+    .filter((p) => figure(p.minute) !== null && figure(p.team) !== null)
+    .map((p) => ({ minute: p.minute, team: p.team, lane: figure(p.lane) }));
 }
 
 export function findTurningPoint(
@@ -188,7 +188,7 @@ export function goldChartModel(facts: Pick<MatchFacts, "goldCurve" | "deaths">):
   for (let m = 0; m <= lastMinute; m += every) minuteLabels.push(m);
 
   const deaths = listOf(facts.deaths)
-    .filter((death) => Number.isFinite(death.minute))
+    .filter((death) => figure(death.minute) !== null)
     .map((death) => ({
       death,
       x: x(death.minute),

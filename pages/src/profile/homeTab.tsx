@@ -5,6 +5,7 @@ import {
   formatCount,
   formatFixed,
   formatPercentMathRound,
+  formatPlain,
   kdaText,
   missingText,
   roundHalfUp,
@@ -339,8 +340,9 @@ export function MatchRow(props: {
           </span>
         </div>
         <div class="small">
-          {game.kills}/{game.deaths}/{game.assists} <span class="muted">({kda} KDA)</span> ·{" "}
-          {game.cs} CS <span class="muted">({perMinute}/min)</span>
+          {formatPlain(game.kills)}/{formatPlain(game.deaths)}/{formatPlain(game.assists)}{" "}
+          <span class="muted">({kda} KDA)</span> · {formatPlain(game.cs)} CS{" "}
+          <span class="muted">({perMinute}/min)</span>
           {onOpen && (
             <>
               {" "}

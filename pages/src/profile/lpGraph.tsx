@@ -1,6 +1,7 @@
 // The ranked Solo/Duo LP history as a line chart, with a hover tip per point.
 import { useState } from "preact/hooks";
 import { lpLabel, lpValue, type LpEntry } from "../shared/lpTracking";
+import { formatPlain } from "../shared/numberFormats";
 
 export const lpChartWidth = 640;
 export const lpChartHeight = 170;
@@ -87,7 +88,7 @@ export function formatShortDate(at: unknown): string {
   return date.toLocaleDateString(undefined, { month: "short", day: "numeric" });
 }
 
-const rankText = (p: LpPoint) => `${lpLabel(p.value)} · ${p.entry.lp} LP`;
+const rankText = (p: LpPoint) => `${lpLabel(p.value)} · ${formatPlain(p.entry.lp)} LP`;
 
 export function LpGraph(props: { history: LpEntry[] }) {
   const [hovered, setHovered] = useState<number | null>(null);
@@ -101,8 +102,8 @@ export function LpGraph(props: { history: LpEntry[] }) {
     const [only] = points;
     return (
       <p class="small muted">
-        Tracking from {lpLabel(only.value)} {only.entry.lp} LP. The graph fills in as you play
-        ranked games.
+        Tracking from {lpLabel(only.value)} {formatPlain(only.entry.lp)} LP. The graph fills in as
+        you play ranked games.
       </p>
     );
   }

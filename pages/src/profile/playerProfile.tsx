@@ -56,7 +56,7 @@ export function formatPoints(points: unknown): string {
   if (shown === null) return missingText;
   if (shown >= 1_000_000) return `${(shown / 1_000_000).toFixed(1)}M`;
   if (shown >= 1_000) return `${Math.round(shown / 1_000)}k`;
-  return String(shown);
+  return formatPlain(shown);
 }
 
 const oneDecimal = (n: number) => formatFixed(n, 1);

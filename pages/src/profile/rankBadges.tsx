@@ -4,6 +4,7 @@ import type { ComponentChildren } from "preact";
 import type { RankedQueue } from "../shared/matchHistory";
 import { assetMirrorOrigin } from "../shared/settings.generated";
 import { figure, formatPlain, roundHalfUp } from "../shared/numberFormats";
+import { isRecord } from "../shared/records";
 
 /** Tiers that read "Unranked". */
 export const unrankedNames: ReadonlySet<string> = new Set(["NONE", ""]);
@@ -17,7 +18,7 @@ const apexTiers = new Set(["MASTER", "GRANDMASTER", "CHALLENGER"]);
 
 /** The client's text, or "" when a field is missing or not a text. */
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
-const count = (value: unknown): number => Math.max(0, figure(value) ?? 0);
+const count = (value: unknown): number => Math.max(0, Math.round(figure(value) ?? 0));
 
 export function isRankedTier(tier: unknown): boolean {
   return !unrankedNames.has(text(tier));
@@ -108,9 +109,12 @@ function RankBadge(props: { rank: RankedQueue; showPeaks: boolean }) {
 export function RankBadges(props: { ranks: RankedQueue[]; showPeaks?: boolean }) {
   return (
     <div class="ranks">
-      {props.ranks.slice(0, maxRankBadges).map((rank, i) => (
-        <RankBadge key={i} rank={rank} showPeaks={props.showPeaks ?? false} />
-      ))}
+      {props.ranks
+        .filter(isRecord)
+        .slice(0, maxRankBadges)
+        .map((rank, i) => (
+          <RankBadge key={i} rank={rank} showPeaks={props.showPeaks ?? false} />
+        ))}
     </div>
   );
 }

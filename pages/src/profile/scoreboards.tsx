@@ -41,7 +41,7 @@ export function rankAmong(value: number, values: readonly number[]): number {
 export function formatK(n: number): string {
   const shown = figure(n);
   if (shown === null) return missingText;
-  return shown >= 1000 ? `${(shown / 1000).toFixed(1)}k` : String(shown);
+  return shown >= 1000 ? `${(shown / 1000).toFixed(1)}k` : formatPlain(shown);
 }
 
 const str = (value: unknown): string => (typeof value === "string" ? value : "");
@@ -208,7 +208,7 @@ export function PlayerDetails(props: { p: BoardPlayer; all: BoardPlayer[]; minut
           ) : (
             multis.map(([key, name]) => (
               <span key={key} class="multi">
-                {num(d.multiKills[key])}× {name}
+                {formatPlain(d.multiKills[key])}× {name}
               </span>
             ))
           )}
@@ -324,7 +324,7 @@ function PlayerRow(props: {
       <td class="left">
         <div class="item-row">
           {(Array.isArray(p.items) ? p.items.slice(0, maxItems) : []).map((id, i) =>
-            id ? (
+            Number.isSafeInteger(id) && id > 0 ? (
               <SmallIcon
                 key={i}
                 src={itemIconUrl(data.version, id)}
@@ -383,7 +383,7 @@ export function TeamScoreboard(props: {
         >
           {formatPlain(num(o.towers))} towers · {formatPlain(num(o.dragons))} dragons ·{" "}
           {formatPlain(num(o.barons))} Barons · {formatPlain(num(o.grubs))} grubs
-          {inhibs !== 0 ? ` · ${inhibs} inhibs` : ""}
+          {inhibs !== 0 ? ` · ${formatPlain(inhibs)} inhibs` : ""}
         </span>
         {bans.length > 0 && (
           <span class="team-bans" title="Bans">

@@ -48,10 +48,11 @@ export function formatFixed(value: unknown, digits: number): string {
   return shown === null ? missingText : shown.toFixed(digits);
 }
 
-/** A count as it comes: 12 gives "12". */
+/** A figure as it comes, to at most two decimals: 12 gives "12", 7.125 gives "7.13". */
 export function formatPlain(value: unknown): string {
   const shown = figure(value);
-  return shown === null ? missingText : String(shown);
+  // Rounding also keeps a tiny fraction such as 5e-324 out of exponent form.
+  return shown === null ? missingText : String(Math.round(shown * 100) / 100);
 }
 
 /** (kills + assists) / max(1, deaths) with one decimal: "3.5". */
