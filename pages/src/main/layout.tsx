@@ -38,7 +38,11 @@ export function MainLayout(props: MainLayoutProps) {
           tab={props.tab}
           setTab={props.setTab}
           gameBadge={props.gameActive}
-          search={<PlayerSearch data={props.data} />}
+          search={
+            <Boundary what="the player search" look="line">
+              <PlayerSearch data={props.data} />
+            </Boundary>
+          }
         />
         <main class="app-content" key={props.tab}>
           <Boundary what="the update notice" look="line">

@@ -9,6 +9,7 @@ import {
   type PerformanceLine,
   type PerformanceScore,
 } from "../shared/performanceScoring";
+import { roundHalfUp } from "../shared/numberFormats";
 import { fetchBenchmarks } from "../shared/statsApi";
 
 /** Scores of the counted games of a list, by game id; empty until every benchmark answered.
@@ -88,7 +89,7 @@ function CardHead(props: { note: string }) {
 }
 
 const mean = (values: number[]): number =>
-  Math.round(values.reduce((n, v) => n + v, 0) / values.length);
+  roundHalfUp(values.reduce((n, v) => n + v, 0) / values.length);
 
 /** The highest (sign 1) or lowest (sign -1) area; on a tie the earlier one. */
 function extreme(areas: PerformanceArea[], sign: 1 | -1): PerformanceArea {
