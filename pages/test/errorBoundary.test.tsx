@@ -123,3 +123,35 @@ describe("Boundary", () => {
     expect(page.root.textContent).toBe("panel is fine");
   });
 });
+
+describe("the main window's tab boundary", () => {
+  it("keeps the frame and the side navigation when a tab's page throws", async () => {
+    vi.doMock("../src/main/tierList", () => ({
+      TierListTab: () => {
+        throw new Error("tier list broke");
+      },
+    }));
+    const { MainLayout } = await import("../src/main/layout");
+    const { tabData } = await import("./support/tabs");
+    page = mount(
+      <MainLayout
+        phase={null}
+        status="League client closed"
+        tab="tiers"
+        setTab={() => {}}
+        gameActive={false}
+        data={tabData()}
+        error={null}
+        advice={null}
+        lobbyPicks={false}
+      />,
+    );
+    expect(page.root.querySelector(".app-content [role=alert]")?.textContent).toBe(
+      "Couldn't show this tab.",
+    );
+    expect(page.root.querySelector("nav.sidebar")?.textContent).toContain("Tier list");
+    expect(page.root.querySelector(".titlebar")).not.toBeNull();
+    expect(reports().map((r) => r.message)).toContain("tier list broke");
+    vi.doUnmock("../src/main/tierList");
+  });
+});
