@@ -118,11 +118,26 @@ describe("the stored history", () => {
   it.each([
     ["text that is not JSON", "{not json"],
     ["JSON that is not an array", '{"at":1}'],
-  ])("never writes over %s", (_name, text) => {
+    ["JSON null", "null"],
+  ])("heals %s: the next rank replaces it with a list of one", (_name, text) => {
     localStorage.setItem(lpHistoryKey, text);
     expect(loadLpHistory()).toEqual([]);
     expect(appendLpHistory(rank("GOLD", "II", 45))).toEqual([rank("GOLD", "II", 45)]);
-    expect(localStorage.getItem(lpHistoryKey)).toBe(text);
+    expect(JSON.parse(localStorage.getItem(lpHistoryKey)!)).toEqual([rank("GOLD", "II", 45)]);
+    // Tracking goes on from there.
+    appendLpHistory(rank("GOLD", "II", 60));
+    expect(loadLpHistory()).toEqual([rank("GOLD", "II", 45), rank("GOLD", "II", 60)]);
+  });
+
+  it("reads only the last 300 entries of a longer stored list", () => {
+    const long = Array.from({ length: 5000 }, (_, i) => rank("GOLD", "II", i % 100));
+    localStorage.setItem(lpHistoryKey, JSON.stringify(long));
+    expect(loadLpHistory()).toEqual(long.slice(-300));
+  });
+
+  it("gives an absurd LP no value", () => {
+    expect(lpValue(rank("MASTER", "", 1e300))).toBeNull();
+    expect(lpValue(rank("MASTER", "", 1e6))).toBe(2800 + 1e6);
   });
 
   it("never writes when the storage cannot be read", () => {

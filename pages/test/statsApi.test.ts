@@ -339,14 +339,15 @@ describe("replies", () => {
 
 describe("fetchBenchmarks", () => {
   const path = "/api/benchmarks/99?queue=450";
+  const bench = { cs: 5, vision: 1, takedowns: 0.5, deaths: 0.2, damage: 800, scope: "role" };
 
   it("keeps a reply and a refused request for the page's life", async () => {
     const server = serve({
-      [path]: { status: 200, body: { cs: 5 } },
+      [path]: { status: 200, body: bench },
       "/api/benchmarks/99?queue=420&position=TOP": { status: 404 },
     });
-    expect(await api.fetchBenchmarks(99, "BOTTOM", 450)).toEqual({ cs: 5 });
-    expect(await api.fetchBenchmarks(99, "TOP", 450)).toEqual({ cs: 5 });
+    expect(await api.fetchBenchmarks(99, "BOTTOM", 450)).toEqual(bench);
+    expect(await api.fetchBenchmarks(99, "TOP", 450)).toEqual(bench);
     expect(await api.fetchBenchmarks(99, "TOP", 420)).toBeNull();
     expect(await api.fetchBenchmarks(99, "TOP", 400)).toBeNull();
     expect(server.paths()).toEqual([path, "/api/benchmarks/99?queue=420&position=TOP"]);
@@ -356,12 +357,24 @@ describe("fetchBenchmarks", () => {
     let fail = true;
     const server = serve({
       [path]: async () =>
-        fail ? Promise.reject(new TypeError("offline")) : new Response('{"cs":6}'),
+        fail ? Promise.reject(new TypeError("offline")) : new Response(JSON.stringify(bench)),
     });
     expect(await api.fetchBenchmarks(99, "", 450)).toBeNull();
     fail = false;
-    expect(await api.fetchBenchmarks(99, "", 450)).toEqual({ cs: 6 });
+    expect(await api.fetchBenchmarks(99, "", 450)).toEqual(bench);
     expect(server.paths()).toEqual([path, path]);
+  });
+
+  it.each<[string, unknown]>([
+    ["an empty object", {}],
+    ["a list", []],
+    ["a number", 5],
+    ["null", null],
+    ["an average that is text", { ...bench, deaths: "0.2" }],
+    ["an average missing", { cs: 5, vision: 1, takedowns: 0.5, damage: 800 }],
+  ])("gives no benchmarks for %s", async (_name, body) => {
+    serve({ [path]: { status: 200, body } });
+    expect(await api.fetchBenchmarks(99, "", 450)).toBeNull();
   });
 });
 
@@ -419,5 +432,39 @@ describe("queue helpers and labels", () => {
 
   it("formats percentages", () => {
     expect([0.5049, 1, 0.534, 0].map(formatPercentMathRound)).toEqual(["50%", "100%", "53%", "0%"]);
+  });
+});
+
+describe("the answer size cap", () => {
+  const path = "/api/match/EUW1_5";
+  const big = (bytes: number) => JSON.stringify({ teams: [], pad: "x".repeat(bytes) });
+
+  it("reads an answer just under the cap", async () => {
+    serve({ [path]: { status: 200, text: big(api.maxAnswerBytes - 100) } });
+    expect((await api.fetchMatch("EUW1_5")).status).toBe("ok");
+  });
+
+  it("refuses a streamed answer over the cap and stops reading it", async () => {
+    let pulled = 0;
+    const chunk = new Uint8Array(1024 * 1024).fill(32);
+    serve({
+      [path]: async () =>
+        new Response(
+          new ReadableStream<Uint8Array>({
+            pull(controller) {
+              pulled++;
+              controller.enqueue(chunk);
+            },
+          }),
+        ),
+    });
+    expect(await api.fetchMatch("EUW1_5")).toEqual({ status: "error" });
+    expect(pulled).toBeLessThan(10);
+  });
+
+  it("refuses an answer whose declared length is over the cap without reading it", async () => {
+    const headers = { "content-length": String(16 * 1024 * 1024) };
+    serve({ [path]: async () => new Response('{"teams":[]}', { headers }) });
+    expect(await api.fetchMatch("EUW1_5")).toEqual({ status: "error" });
   });
 });

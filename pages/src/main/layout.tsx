@@ -5,6 +5,7 @@ import { useState } from "preact/hooks";
 import type { LiveBuildAdvice } from "../advisor/advisorHooks";
 import { HomeTab } from "../profile/homeTab";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
+import { Boundary } from "../shared/errorBoundary";
 import type { StaticData } from "../shared/staticData";
 import { Icon, LargeTitle } from "./blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
@@ -37,14 +38,22 @@ export function MainLayout(props: MainLayoutProps) {
           tab={props.tab}
           setTab={props.setTab}
           gameBadge={props.gameActive}
-          search={<PlayerSearch data={props.data} />}
+          search={
+            <Boundary what="the player search" look="line">
+              <PlayerSearch data={props.data} />
+            </Boundary>
+          }
         />
         <main class="app-content" key={props.tab}>
-          <UpdateBanner phase={props.phase} />
+          <Boundary what="the update notice" look="line">
+            <UpdateBanner phase={props.phase} />
+          </Boundary>
           {props.error !== null && (
             <p class="status error">Couldn't load Riot's static data: {props.error}</p>
           )}
-          <TabPage {...props} />
+          <Boundary what="this tab">
+            <TabPage {...props} />
+          </Boundary>
         </main>
       </div>
     </div>

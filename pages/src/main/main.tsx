@@ -1,9 +1,15 @@
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
+import { Boundary, pageRetryMs } from "../shared/errorBoundary";
 import { platform } from "../shared/settings.generated";
 import { App } from "./root";
 
 installErrorReporting("main");
 // The style sheet draws the window's background for the desktop it runs on.
 document.body.classList.add(`platform-${platform}`);
-render(<App />, document.getElementById("root")!);
+render(
+  <Boundary what="Brindleway's window" retryMs={pageRetryMs}>
+    <App />
+  </Boundary>,
+  document.getElementById("root")!,
+);

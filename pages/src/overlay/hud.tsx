@@ -1,6 +1,12 @@
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
+import { Boundary, pageRetryMs } from "../shared/errorBoundary";
 import { HudPage } from "./hudPage";
 
 installErrorReporting("hud");
-render(<HudPage />, document.getElementById("root")!);
+render(
+  <Boundary what="the HUD overlay" look="line" retryMs={pageRetryMs}>
+    <HudPage />
+  </Boundary>,
+  document.getElementById("root")!,
+);

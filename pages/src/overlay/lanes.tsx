@@ -1,6 +1,12 @@
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
+import { Boundary, pageRetryMs } from "../shared/errorBoundary";
 import { LanesPage } from "./lanesPage";
 
 installErrorReporting("lanes");
-render(<LanesPage />, document.getElementById("root")!);
+render(
+  <Boundary what="the lane overlay" look="line" retryMs={pageRetryMs}>
+    <LanesPage />
+  </Boundary>,
+  document.getElementById("root")!,
+);

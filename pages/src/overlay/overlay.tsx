@@ -1,5 +1,6 @@
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
+import { Boundary, pageRetryMs } from "../shared/errorBoundary";
 import { OverlayPage } from "./overlayPage";
 
 installErrorReporting("overlay");
@@ -9,4 +10,9 @@ window.addEventListener("keydown", (event) => {
   if (event.key === "Tab") event.preventDefault();
 });
 window.addEventListener("mousedown", (event) => event.preventDefault());
-render(<OverlayPage />, document.getElementById("root")!);
+render(
+  <Boundary what="the build panel" look="line" retryMs={pageRetryMs}>
+    <OverlayPage />
+  </Boundary>,
+  document.getElementById("root")!,
+);

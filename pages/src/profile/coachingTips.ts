@@ -1,5 +1,6 @@
 // The ranked list of coaching tips drawn from the player's recent games.
 import { riftQueues, type GameRecord } from "../shared/matchHistory";
+import { roundHalfUp } from "../shared/numberFormats";
 import { championRecords, countedGames, mainPosition, summarizeGames } from "./historyStats";
 
 export interface Tip {
@@ -43,8 +44,9 @@ export function tipRoleWord(position: string, capitalise = false): string {
 }
 
 const oneDecimal = (n: number): string => n.toFixed(1);
-/** Math.round rounds halves up, as the tip texts want. */
-const whole = (n: number): number => Math.round(n);
+/** Decimal halves round up, as the tip texts want: (7.5 - 5.98) x 25 = 37.5 gives 38, even
+ * where the product comes out as 37.4999... in binary. */
+const whole = roundHalfUp;
 /** a < b beyond float noise: a figure exactly on a line (1.65 against 0.75 x 2.2) is not
  * below it. */
 const below = (a: number, b: number): boolean => a < b - 1e-9;

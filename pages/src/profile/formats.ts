@@ -31,3 +31,8 @@ export function ownEntry(
 ): string | undefined {
   return typeof key === "string" && Object.hasOwn(table, key) ? table[key] : undefined;
 }
+
+/** A whole number of at least 0 as the client gives ids and levels: a profile icon id the CDN
+ * can have a picture for, a summoner level. */
+export const isIconId = (id: unknown): id is number =>
+  typeof id === "number" && Number.isSafeInteger(id) && id >= 0;

@@ -2,7 +2,7 @@
 // player's deaths, the turning point as a band, a crosshair with a tooltip, and a table.
 import { useRef, useState } from "preact/hooks";
 import type { MatchFacts } from "../shared/statsTypes";
-import { formatSignedNumber } from "../shared/numberFormats";
+import { formatPlain, formatSignedNumber } from "../shared/numberFormats";
 import { formatClock } from "./formats";
 import {
   type TurningPoint,
@@ -142,7 +142,7 @@ export function GoldChart(props: { facts: MatchFacts; highlight?: TurningPoint |
           <tbody>
             {chart.tableRows.map((p, i) => (
               <tr key={i}>
-                <td>{p.minute}</td>
+                <td>{formatPlain(p.minute)}</td>
                 <td>{formatSignedNumber(p.team)}</td>
                 {hasLane && <td>{p.lane === null ? "–" : formatSignedNumber(p.lane)}</td>}
               </tr>

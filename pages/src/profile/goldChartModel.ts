@@ -1,8 +1,9 @@
 // The turning point of a game (the stretch of about two minutes in which the team gold swung
 // hardest toward the result), its one-line summary, and the geometry of the gold chart.
 import type { FactDeath, KeyEvent, MatchFacts } from "../shared/statsTypes";
-import { formatSignedNumber } from "../shared/numberFormats";
-import { listOf, numberOr } from "./formats";
+import { figure, formatSignedNumber } from "../shared/numberFormats";
+import { isRecord } from "../shared/records";
+import { listOf } from "./formats";
 
 export type GoldPoint = MatchFacts["goldCurve"][number];
 
@@ -54,8 +55,8 @@ const keyEventNames = new Map<string, string>([
 /** The gold curve's points with a numeric minute and team difference, in the given order. */
 function curveOf(facts: Pick<MatchFacts, "goldCurve">): GoldPoint[] {
   return listOf(facts.goldCurve)
-    .filter((p) => Number.isFinite(p.minute) && Number.isFinite(p.team))
-    .map((p) => ({ minute: p.minute, team: p.team, lane: numberOr(p.lane, null) }));
+    .filter((p) => figure(p.minute) !== null && figure(p.team) !== null)
+    .map((p) => ({ minute: p.minute, team: p.team, lane: figure(p.lane) }));
 }
 
 export function findTurningPoint(
@@ -83,9 +84,14 @@ export function findTurningPoint(
 }
 
 function eventPhrase(event: KeyEvent): string {
-  const kills = event.kills;
-  if (event.kind === "fight" && kills && typeof kills === "object") {
-    return `${event.ally ? "won" : "lost"} a fight ${kills.ally}–${kills.enemy}`;
+  // A fight's kills without both numbers count as no kills at all.
+  const kills: unknown = event.kills;
+  if (event.kind === "fight" && isRecord(kills)) {
+    const ally = figure(kills.ally);
+    const enemy = figure(kills.enemy);
+    if (ally !== null && enemy !== null) {
+      return `${event.ally ? "won" : "lost"} a fight ${ally}–${enemy}`;
+    }
   }
   const name = keyEventNames.get(event.kind) ?? "an objective";
   return `${event.ally ? "took" : "lost"} ${name}`;
@@ -138,9 +144,9 @@ export function goldChartModel(facts: Pick<MatchFacts, "goldCurve" | "deaths">):
   const curve = curveOf(facts);
   const points = curve.filter((p, k) => k + 1 >= curve.length || curve[k + 1].minute !== p.minute);
   const hasLane = points.some((p) => p.lane !== null);
-  const extent = Math.max(
+  const extent = points.reduce(
+    (most, p) => Math.max(most, Math.abs(p.team), Math.abs(p.lane ?? 0)),
     leastExtent,
-    ...points.map((p) => Math.max(Math.abs(p.team), Math.abs(p.lane ?? 0))),
   );
   let step = extent > 8000 ? 4000 : extent > 4000 ? 2000 : 1000;
   // No real game comes near; a garbled curve must not draw millions of grid lines.
@@ -182,7 +188,7 @@ export function goldChartModel(facts: Pick<MatchFacts, "goldCurve" | "deaths">):
   for (let m = 0; m <= lastMinute; m += every) minuteLabels.push(m);
 
   const deaths = listOf(facts.deaths)
-    .filter((death) => Number.isFinite(death.minute))
+    .filter((death) => figure(death.minute) !== null)
     .map((death) => ({
       death,
       x: x(death.minute),

@@ -33,7 +33,7 @@ export const countedGames = (games: readonly GameRecord[]): GameRecord[] =>
 export const riftGames = (games: readonly GameRecord[]): GameRecord[] =>
   games.filter((g) => g.counted && riftQueues.has(g.queueId));
 
-const sum = (games: readonly GameRecord[], value: (g: GameRecord) => number): number =>
+const sum = <G extends GameRecord>(games: readonly G[], value: (g: G) => number): number =>
   games.reduce((total, g) => total + value(g), 0);
 
 const kdaOf = (kills: number, deaths: number, assists: number): number =>
@@ -42,16 +42,21 @@ const kdaOf = (kills: number, deaths: number, assists: number): number =>
 /** A divisor that is never 0. */
 const nonZero = (n: number): number => (n === 0 ? 1 : n);
 
+/** The games whose length is known; only they enter the per-minute figures. */
+const timed = (games: readonly GameRecord[]): (GameRecord & { durationMin: number })[] =>
+  games.filter((g): g is GameRecord & { durationMin: number } => g.durationMin !== null);
+
 export function summarizeGames(games: readonly GameRecord[]): GamesSummary {
   const counted = countedGames(games);
-  const rift = counted.filter((g) => riftQueues.has(g.queueId));
+  const rift = timed(counted.filter((g) => riftQueues.has(g.queueId)));
+  const timedCounted = timed(counted);
   const n = counted.length;
   const wins = counted.filter((g) => g.win).length;
   const kills = sum(counted, (g) => g.kills);
   const deaths = sum(counted, (g) => g.deaths);
   const assists = sum(counted, (g) => g.assists);
   const riftMinutes = nonZero(sum(rift, (g) => g.durationMin));
-  const minutes = nonZero(sum(counted, (g) => g.durationMin));
+  const minutes = nonZero(sum(timedCounted, (g) => g.durationMin));
   const perGame = nonZero(n);
   return {
     games: n,
@@ -63,7 +68,7 @@ export function summarizeGames(games: readonly GameRecord[]): GamesSummary {
     avgAssists: assists / perGame,
     csPerMin: sum(rift, (g) => g.cs) / riftMinutes,
     visionPerMin: sum(rift, (g) => g.visionScore) / riftMinutes,
-    damagePerMin: sum(counted, (g) => g.damage) / minutes,
+    damagePerMin: sum(timedCounted, (g) => g.damage) / minutes,
   };
 }
 

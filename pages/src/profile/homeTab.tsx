@@ -1,6 +1,15 @@
 // The Home tab: the signed-in player, their ranks and form, what to work on, their LP over time
 // and their recent matches, each finished one opening its review.
-import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
+import { Boundary } from "../shared/errorBoundary";
+import {
+  formatCount,
+  formatFixed,
+  formatPercentMathRound,
+  formatPlain,
+  kdaText,
+  missingText,
+  roundHalfUp,
+} from "../shared/numberFormats";
 import { useState } from "preact/hooks";
 import {
   type CurrentSummoner,
@@ -21,6 +30,7 @@ import {
 } from "../shared/staticData";
 import { usePoll } from "../shared/usePoll";
 import { buildTips, minTipGames } from "./coachingTips";
+import { isIconId } from "./formats";
 import { championRecords, countedGames, mainPosition, summarizeGames } from "./historyStats";
 import { InsightsCard } from "./insights";
 import { LpGraph } from "./lpGraph";
@@ -31,13 +41,15 @@ import { RankBadges, StatTile } from "./rankBadges";
 export const homePollMs = 60_000;
 const soloQueue = "RANKED_SOLO_5x5";
 
-/** "12m ago", "5h ago" or "3d ago"; a time in the future reads "0m ago". */
+/** "12m ago", "5h ago" or "3d ago", halves upward; a time in the future reads "0m ago", and a
+ * time that is no time reads "–". */
 export function timeAgo(time: number, now = Date.now()): string {
-  const minutes = Math.max(0, Math.round((now - time) / 60_000));
+  if (!Number.isFinite(time) || time <= 0) return missingText;
+  const minutes = Math.max(0, roundHalfUp((now - time) / 60_000));
   if (minutes < 60) return `${minutes}m ago`;
-  const hours = Math.round(minutes / 60);
+  const hours = roundHalfUp(minutes / 60);
   if (hours < 48) return `${hours}h ago`;
-  return `${Math.round(hours / 24)}d ago`;
+  return `${roundHalfUp(hours / 24)}d ago`;
 }
 
 /** A match the review can open: counted, with a match identifier. */
@@ -47,6 +59,15 @@ const isSummoner = (value: unknown): value is CurrentSummoner =>
   typeof value === "object" &&
   value !== null &&
   typeof (value as CurrentSummoner).puuid === "string";
+
+/** "{gameName}#{tagLine}", or null when the summoner lacks either: nothing is asked then. */
+export function riotIdOf(summoner: CurrentSummoner): string | null {
+  const { gameName, tagLine } = summoner;
+  if (typeof gameName !== "string" || typeof tagLine !== "string") return null;
+  return gameName !== "" && tagLine !== "" ? `${gameName}#${tagLine}` : null;
+}
+
+const text = (value: unknown): string => (typeof value === "string" ? value : "");
 
 export function HomeTab(props: { data: StaticData; refreshKey: string }) {
   const { data } = props;
@@ -89,8 +110,8 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
       </section>
     );
   }
-  const riotId = `${summoner.gameName}#${summoner.tagLine}`;
-  if (openMatch !== null) {
+  const riotId = riotIdOf(summoner);
+  if (openMatch !== null && riotId !== null) {
     return (
       <MatchReview
         matchId={openMatch}
@@ -112,110 +133,145 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
 
   return (
     <div class="home">
-      <section class="card profile">
+      <Boundary what="your profile">
+        <ProfileCard summoner={summoner} ranks={ranks} version={data.version} />
+      </Boundary>
+      {summary.games > 0 && (
+        <Boundary what="your recent form">
+          <SummaryTiles summary={summary} />
+        </Boundary>
+      )}
+      <div class="bd-pair">
+        <Boundary what="your performance">
+          <PerformanceCard scores={scores} />
+        </Boundary>
+        <Boundary what="your ranked progress">
+          <section class="card">
+            <div class="card-header">
+              <h2>Ranked progress</h2>
+              <span class="small muted">Solo/Duo</span>
+            </div>
+            <LpGraph history={lpHistory} />
+          </section>
+        </Boundary>
+      </div>
+      <div class="bd-pair">
+        <Boundary what="your tips">
+          <section class="card work-on">
+            <div class="card-header">
+              <h2>What to work on</h2>
+            </div>
+            {tips.length > 0 ? (
+              <ol class="tips">
+                {tips.map((tip, i) => (
+                  <li key={i}>
+                    <strong>{tip.title}</strong>
+                    <p class="muted">{tip.detail}</p>
+                  </li>
+                ))}
+              </ol>
+            ) : (
+              <p class="muted">
+                {fewGames
+                  ? "Play a few more games and tips will appear here."
+                  : "Nothing stands out in your recent games. Keep it up."}
+              </p>
+            )}
+          </section>
+        </Boundary>
+        <Boundary what="your insights">
+          <InsightsCard riotId={riotId} main={main} role={role} data={data} />
+        </Boundary>
+      </div>
+      <div class="home-columns">
+        <Boundary what="your recent matches">
+          <section class="card">
+            <div class="card-header">
+              <h2>Recent matches</h2>
+            </div>
+            {games === null ? (
+              <p class="muted">Loading match history…</p>
+            ) : games.length === 0 ? (
+              <p class="muted">No recent games found.</p>
+            ) : (
+              <ul class="matches">
+                {games.map((game) => (
+                  <Boundary key={game.gameId} what="this match" look="item">
+                    <MatchRow
+                      game={game}
+                      data={data}
+                      score={scores.get(game.gameId)?.overall}
+                      onOpen={
+                        riotId !== null && isReviewable(game)
+                          ? () => setOpenMatch(game.matchId)
+                          : undefined
+                      }
+                    />
+                  </Boundary>
+                ))}
+              </ul>
+            )}
+          </section>
+        </Boundary>
+        <Boundary what="your champions">
+          <section class="card">
+            <div class="card-header">
+              <h2>Champions</h2>
+            </div>
+            <ul class="champ-records">
+              {championRecords(list)
+                .slice(0, 6)
+                .map((record) => {
+                  const champion = data.championsByKey.get(record.championId);
+                  if (!champion) return null;
+                  return (
+                    <li key={record.championId}>
+                      <img
+                        src={championIconUrl(data.version, champion.id)}
+                        width={28}
+                        height={28}
+                        alt=""
+                      />
+                      <span>{champion.name}</span>
+                      <span class="small muted">
+                        {record.wins}W {record.games - record.wins}L · {formatFixed(record.kda, 1)}{" "}
+                        KDA
+                      </span>
+                    </li>
+                  );
+                })}
+            </ul>
+          </section>
+        </Boundary>
+      </div>
+    </div>
+  );
+}
+
+function ProfileCard(props: { summoner: CurrentSummoner; ranks: RankedQueue[]; version: string }) {
+  const { summoner } = props;
+  const tagLine = text(summoner.tagLine);
+  const level = summoner.summonerLevel;
+  return (
+    <section class="card profile">
+      {isIconId(summoner.profileIconId) && (
         <img
           class="profile-icon"
-          src={profileIconUrl(data.version, summoner.profileIconId)}
+          src={profileIconUrl(props.version, summoner.profileIconId)}
           width={64}
           height={64}
           alt=""
         />
-        <div>
-          <div class="profile-name">
-            {summoner.gameName}
-            <span class="muted">#{summoner.tagLine}</span>
-          </div>
-          <div class="small muted">Level {summoner.summonerLevel}</div>
+      )}
+      <div>
+        <div class="profile-name">
+          {text(summoner.gameName)}
+          {tagLine !== "" && <span class="muted">#{tagLine}</span>}
         </div>
-        <RankBadges ranks={ranks} />
-      </section>
-      {summary.games > 0 && <SummaryTiles summary={summary} />}
-      <div class="bd-pair">
-        <PerformanceCard scores={scores} />
-        <section class="card">
-          <div class="card-header">
-            <h2>Ranked progress</h2>
-            <span class="small muted">Solo/Duo</span>
-          </div>
-          <LpGraph history={lpHistory} />
-        </section>
+        {isIconId(level) && <div class="small muted">Level {level}</div>}
       </div>
-      <div class="bd-pair">
-        <section class="card work-on">
-          <div class="card-header">
-            <h2>What to work on</h2>
-          </div>
-          {tips.length > 0 ? (
-            <ol class="tips">
-              {tips.map((tip, i) => (
-                <li key={i}>
-                  <strong>{tip.title}</strong>
-                  <p class="muted">{tip.detail}</p>
-                </li>
-              ))}
-            </ol>
-          ) : (
-            <p class="muted">
-              {fewGames
-                ? "Play a few more games and tips will appear here."
-                : "Nothing stands out in your recent games. Keep it up."}
-            </p>
-          )}
-        </section>
-        <InsightsCard riotId={riotId} main={main} role={role} data={data} />
-      </div>
-      <div class="home-columns">
-        <section class="card">
-          <div class="card-header">
-            <h2>Recent matches</h2>
-          </div>
-          {games === null ? (
-            <p class="muted">Loading match history…</p>
-          ) : games.length === 0 ? (
-            <p class="muted">No recent games found.</p>
-          ) : (
-            <ul class="matches">
-              {games.map((game) => (
-                <MatchRow
-                  key={game.gameId}
-                  game={game}
-                  data={data}
-                  score={scores.get(game.gameId)?.overall}
-                  onOpen={isReviewable(game) ? () => setOpenMatch(game.matchId) : undefined}
-                />
-              ))}
-            </ul>
-          )}
-        </section>
-        <section class="card">
-          <div class="card-header">
-            <h2>Champions</h2>
-          </div>
-          <ul class="champ-records">
-            {championRecords(list)
-              .slice(0, 6)
-              .map((record) => {
-                const champion = data.championsByKey.get(record.championId);
-                if (!champion) return null;
-                return (
-                  <li key={record.championId}>
-                    <img
-                      src={championIconUrl(data.version, champion.id)}
-                      width={28}
-                      height={28}
-                      alt=""
-                    />
-                    <span>{champion.name}</span>
-                    <span class="small muted">
-                      {record.wins}W {record.games - record.wins}L · {record.kda.toFixed(1)} KDA
-                    </span>
-                  </li>
-                );
-              })}
-          </ul>
-        </section>
-      </div>
-    </div>
+      <RankBadges ranks={props.ranks} />
+    </section>
   );
 }
 
@@ -230,11 +286,11 @@ function SummaryTiles(props: { summary: ReturnType<typeof summarizeGames> }) {
       />
       <StatTile
         label="KDA"
-        value={s.kda.toFixed(2)}
-        sub={`${s.avgKills.toFixed(1)} / ${s.avgDeaths.toFixed(1)} / ${s.avgAssists.toFixed(1)}`}
+        value={formatFixed(s.kda, 2)}
+        sub={[s.avgKills, s.avgDeaths, s.avgAssists].map((n) => formatFixed(n, 1)).join(" / ")}
       />
-      <StatTile label="CS / min" value={s.csPerMin.toFixed(1)} sub="Summoner's Rift" />
-      <StatTile label="Vision / min" value={s.visionPerMin.toFixed(2)} />
+      <StatTile label="CS / min" value={formatFixed(s.csPerMin, 1)} sub="Summoner's Rift" />
+      <StatTile label="Vision / min" value={formatFixed(s.visionPerMin, 2)} />
       <StatTile label="Damage / min" value={formatCount(s.damagePerMin)} />
     </div>
   );
@@ -250,8 +306,10 @@ export function MatchRow(props: {
   const champion = data.championsByKey.get(game.championId);
   const result = game.remake ? "remake" : game.win ? "win" : "loss";
   const queue = Object.hasOwn(queueNames, game.queueId) ? queueNames[game.queueId] : "Custom";
-  const kda = ((game.kills + game.assists) / Math.max(1, game.deaths)).toFixed(1);
-  const perMinute = (game.cs / Math.max(1, game.durationMin)).toFixed(1);
+  const kda = kdaText(game.kills, game.deaths, game.assists);
+  const minutes = game.durationMin;
+  const length = minutes === null ? missingText : `${Math.round(minutes)}m`;
+  const perMinute = minutes === null ? missingText : formatFixed(game.cs / Math.max(1, minutes), 1);
   const action = onOpen && {
     role: "button" as const,
     tabIndex: 0,
@@ -278,12 +336,13 @@ export function MatchRow(props: {
         <div>
           <strong class="match-result">{game.remake ? "Remake" : game.win ? "Win" : "Loss"}</strong>{" "}
           <span class="small muted">
-            {queue} · {Math.round(game.durationMin)}m · {timeAgo(game.createdAt)}
+            {queue} · {length} · {timeAgo(game.createdAt)}
           </span>
         </div>
         <div class="small">
-          {game.kills}/{game.deaths}/{game.assists} <span class="muted">({kda} KDA)</span> ·{" "}
-          {game.cs} CS <span class="muted">({perMinute}/min)</span>
+          {formatPlain(game.kills)}/{formatPlain(game.deaths)}/{formatPlain(game.assists)}{" "}
+          <span class="muted">({kda} KDA)</span> · {formatPlain(game.cs)} CS{" "}
+          <span class="muted">({perMinute}/min)</span>
           {onOpen && (
             <>
               {" "}

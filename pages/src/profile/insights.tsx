@@ -5,7 +5,7 @@ import { Segmented } from "../main/blocks";
 import { type StaticData, championIconUrl, riftMapUrl } from "../shared/staticData";
 import { fetchInsights, fetchPool } from "../shared/statsApi";
 import type { Insights, PoolAdvice } from "../shared/statsTypes";
-import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
+import { figure, formatCount, formatPercentMathRound, formatPlain } from "../shared/numberFormats";
 import { listOf } from "./formats";
 import {
   deathDots,
@@ -24,11 +24,15 @@ const views = [
   { value: "pool", label: "Pool" },
 ] as const;
 
+/** The pool view shows at most this many weak matchups and as many picks. */
+export const maxPoolEntries = 12;
+
 const loading = Symbol("loading");
 type Loaded<T> = T | null | typeof loading;
 
 export interface InsightsCardProps {
-  riotId: string;
+  /** The player's Riot ID; null when the client names none, and nothing is asked then. */
+  riotId: string | null;
   main: number | null;
   role: string;
   data: StaticData;
@@ -39,8 +43,13 @@ export function InsightsCard(props: InsightsCardProps) {
   const [insights, setInsights] = useState<Loaded<Insights>>(loading);
 
   useEffect(() => {
+    const riotId = props.riotId;
+    if (riotId === null) {
+      setInsights(null);
+      return;
+    }
     let cancelled = false;
-    void fetchInsights(props.riotId).then((answer) => {
+    void fetchInsights(riotId).then((answer) => {
       if (!cancelled) setInsights(answer && typeof answer === "object" ? answer : null);
     });
     return () => {
@@ -69,7 +78,7 @@ function InsightsBody(props: BodyProps) {
       <p class="muted small">Reading your recent games… the first time takes up to a minute.</p>
     );
   }
-  if (insights === null || !(insights.games > 0)) {
+  if (insights === null || !((figure(insights.games) ?? 0) > 0)) {
     return <p class="muted small">Insights appear after a few Summoner's Rift games.</p>;
   }
   if (view === "deaths") return <DeathsInsight insights={insights} data={props.data} />;
@@ -96,7 +105,7 @@ export function DeathsInsight(props: { insights: Insights; data: StaticData }) {
       </div>
       <div class="insight-text">
         <div class="insight-big">{count}</div>
-        <div class="muted small">deaths in your last {insights.games} games</div>
+        <div class="muted small">deaths in your last {formatPlain(insights.games)} games</div>
         {pattern ? (
           <p>
             <b>{pattern.percent}</b> of them were in <b>{pattern.area}</b>
@@ -164,7 +173,7 @@ export function PoolInsight(props: { main: number | null; role: string; data: St
   if (!champion || advice === null) {
     return <p class="muted small">Play a few games in one role and pool advice appears here.</p>;
   }
-  const weakTo = listOf(advice.weakTo);
+  const weakTo = listOf(advice.weakTo).slice(0, maxPoolEntries);
   if (weakTo.length === 0) {
     return (
       <p class="muted small">
@@ -172,7 +181,7 @@ export function PoolInsight(props: { main: number | null; role: string; data: St
       </p>
     );
   }
-  const picks = listOf(advice.picks);
+  const picks = listOf(advice.picks).slice(0, maxPoolEntries);
   const icon = (key: number, size: number) => {
     const known = data.championsByKey.get(key);
     if (!known) return null;

@@ -1,7 +1,7 @@
 // The texts and placements of the insights card: death dots on the map, the death pattern and
 // the recall comparison.
 import type { Insights, RecallPoint } from "../shared/statsTypes";
-import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
+import { figure, formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { formatClock, listOf, numberOr, ownEntry as own } from "./formats";
 
 export const mapUnits = 14900;
@@ -47,13 +47,20 @@ export interface DeathDot {
   title: string;
 }
 
+/** A place in per cent to two decimals, never in exponent form. */
+const hundredths = (percent: number): number => Math.round(percent * 100) / 100;
+
+/** More dots than this would only cover the map; a longer list draws its first ones. */
+export const maxDeathDots = 300;
+
 /** The dots of the deaths that carry a place and a time, in per cent of the map box. */
 export function deathDots(insights: Pick<Insights, "deaths">): DeathDot[] {
   return listOf(insights.deaths)
-    .filter((d) => [d.x, d.y, d.minute].every(Number.isFinite))
+    .filter((d) => typeof d === "object" && [d.x, d.y, d.minute].every((v) => figure(v) !== null))
+    .slice(0, maxDeathDots)
     .map((d) => ({
-      left: (d.x / mapUnits) * 100,
-      top: 100 - (d.y / mapUnits) * 100,
+      left: hundredths((d.x / mapUnits) * 100),
+      top: hundredths(100 - (d.y / mapUnits) * 100),
       phase: deathPhase(d.minute),
       title: `${formatInsightClock(d.minute)} · ${areaWords(d.area)}`,
     }));
@@ -80,7 +87,7 @@ export function deathPatternText(
 
 const recallPoint = (value: unknown): RecallPoint | null => {
   const point = value as RecallPoint | null | undefined;
-  return point && Number.isFinite(point.minute) && Number.isFinite(point.gold) ? point : null;
+  return point && figure(point.minute) !== null && figure(point.gold) !== null ? point : null;
 };
 
 export interface RecallRow {
@@ -101,7 +108,7 @@ export function recallRows(insights: Pick<Insights, "recalls">): RecallRow[] | n
     { label: "You", point: mine },
     ...(theirs ? [{ label: "Lane opponents", point: theirs }] : []),
   ];
-  const scale = Math.max(1, ...shown.map((row) => row.point.minute));
+  const scale = shown.reduce((most, row) => Math.max(most, row.point.minute), 1);
   return shown.map(({ label, point }) => ({
     label,
     minute: point.minute,

@@ -1,10 +1,14 @@
 // The ranked Solo/Duo LP history as a line chart, with a hover tip per point.
 import { useState } from "preact/hooks";
 import { lpLabel, lpValue, type LpEntry } from "../shared/lpTracking";
+import { formatPlain } from "../shared/numberFormats";
 
 export const lpChartWidth = 640;
 export const lpChartHeight = 170;
 export const lpChartMargins = { top: 12, right: 14, bottom: 22, left: 64 } as const;
+/** More grid lines than this would not fit the plot: a wider range spaces them by a larger
+ * multiple of 100. */
+export const maxGridLines = 12;
 
 const plotLeft = lpChartMargins.left;
 const plotRight = lpChartWidth - lpChartMargins.right;
@@ -25,8 +29,8 @@ export interface LpChartGeometry {
   xy: Array<[number, number]>;
   line: string;
   area: string;
-  /** One grid line per multiple of 100 from lo to hi; the label names the band above it, and
-   * the top line has none. */
+  /** One grid line per multiple of 100 from lo to hi (of 200, 400, ... over a range too wide for
+   * that); the label names the band above it, and the top line has none. */
   grid: Array<{ value: number; y: number; label: string | null; labelY: number }>;
 }
 
@@ -42,8 +46,14 @@ export function lpPoints(history: readonly LpEntry[]): LpPoint[] {
 
 /** Where everything of a chart of two or more points lies. */
 export function lpChartGeometry(values: readonly number[]): LpChartGeometry {
-  const lo = Math.floor((Math.min(...values) - 10) / 100) * 100;
-  const hi = Math.ceil((Math.max(...values) + 10) / 100) * 100;
+  let least = Infinity;
+  let most = -Infinity;
+  for (const v of values) {
+    least = Math.min(least, v);
+    most = Math.max(most, v);
+  }
+  const lo = Math.floor((least - 10) / 100) * 100;
+  const hi = Math.ceil((most + 10) / 100) * 100;
   const yOf = (v: number) => plotTop + (1 - (v - lo) / (hi - lo)) * plotHeight;
   const n = values.length;
   const xy = values.map((v, i): [number, number] => [plotLeft + (i / (n - 1)) * plotWidth, yOf(v)]);
@@ -51,11 +61,14 @@ export function lpChartGeometry(values: readonly number[]): LpChartGeometry {
     .map(([x, y], i) => `${i === 0 ? "M" : "L"}${x.toFixed(1)},${y.toFixed(1)}`)
     .join("");
   const area = `${line}L${xy[n - 1][0]},${plotBottom}L${xy[0][0]},${plotBottom}Z`;
+  let step = 100;
+  while ((hi - lo) / step > maxGridLines) step *= 2;
   const grid = [];
-  for (let h = lo; h <= hi; h += 100) {
+  for (let k = 0; lo + k * step <= hi; k++) {
+    const h = lo + k * step;
     // The band below Iron IV 0 LP holds no rank and so carries no name.
     const label = h < hi && h >= 0 ? lpLabel(h) : null;
-    grid.push({ value: h, y: yOf(h), label, labelY: yOf(h + 50) });
+    grid.push({ value: h, y: yOf(h), label, labelY: yOf(h + step / 2) });
   }
   return { lo, hi, xy, line, area, grid };
 }
@@ -66,12 +79,16 @@ export function hoveredIndex(chartX: number, n: number): number {
   return Math.min(n - 1, Math.max(0, i));
 }
 
-/** A date as the short month name and the day in the web view's locale ("Mar 5"). */
-export function formatShortDate(at: number): string {
-  return new Date(at).toLocaleDateString(undefined, { month: "short", day: "numeric" });
+/** A date as the short month name and the day in the web view's locale ("Mar 5"); empty for
+ * an entry without a usable time. */
+export function formatShortDate(at: unknown): string {
+  if (typeof at !== "number" || !Number.isFinite(at)) return "";
+  const date = new Date(at);
+  if (Number.isNaN(date.getTime())) return "";
+  return date.toLocaleDateString(undefined, { month: "short", day: "numeric" });
 }
 
-const rankText = (p: LpPoint) => `${lpLabel(p.value)} · ${p.entry.lp} LP`;
+const rankText = (p: LpPoint) => `${lpLabel(p.value)} · ${formatPlain(p.entry.lp)} LP`;
 
 export function LpGraph(props: { history: LpEntry[] }) {
   const [hovered, setHovered] = useState<number | null>(null);
@@ -85,8 +102,8 @@ export function LpGraph(props: { history: LpEntry[] }) {
     const [only] = points;
     return (
       <p class="small muted">
-        Tracking from {lpLabel(only.value)} {only.entry.lp} LP. The graph fills in as you play
-        ranked games.
+        Tracking from {lpLabel(only.value)} {formatPlain(only.entry.lp)} LP. The graph fills in as
+        you play ranked games.
       </p>
     );
   }
@@ -94,6 +111,7 @@ export function LpGraph(props: { history: LpEntry[] }) {
   const first = points[0];
   const last = points[points.length - 1];
   const change = last.value - first.value;
+  const since = formatShortDate(first.entry.at);
   const n = points.length;
   const hover = hovered !== null && hovered < n ? hovered : null;
 
@@ -110,7 +128,7 @@ export function LpGraph(props: { history: LpEntry[] }) {
         <span class="lp-now">{rankText(last)}</span>
         <span class={change >= 0 ? "lp-up" : "lp-down"}>
           {change >= 0 ? "+" : "−"}
-          {Math.abs(change)} LP since {formatShortDate(first.entry.at)}
+          {Math.abs(change)} LP{since === "" ? "" : ` since ${since}`}
         </span>
       </div>
       <div class="lp-chart">

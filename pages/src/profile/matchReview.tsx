@@ -3,6 +3,8 @@
 // deaths and the objectives. Two loops read the statistics service until it has the game.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { Icon } from "../main/blocks";
+import { Boundary } from "../shared/errorBoundary";
+import { formatPlain } from "../shared/numberFormats";
 import { type StaticData, championIconUrl, championSplashUrl } from "../shared/staticData";
 import { fetchBreakdown, fetchMatch } from "../shared/statsApi";
 import type { Breakdown, MatchBoard, MatchFacts } from "../shared/statsTypes";
@@ -141,45 +143,70 @@ export function MatchReview(props: MatchReviewProps) {
   const { facts } = breakdown;
   return (
     <div class="review-page" ref={top}>
-      <Hero facts={facts} data={props.data} onBack={props.onBack} />
-      <div class="bd-stats">
-        {reviewTiles(facts).map((tile) => (
-          <ReviewStatTile key={tile.label} {...tile} />
-        ))}
-      </div>
-      <section class="card">
-        <div class="card-header">
-          <h2>Scoreboard</h2>
-          <span class="muted small">Click a player for more stats</span>
+      <Boundary
+        what="this game's summary"
+        extra={
+          <button type="button" class="link" onClick={props.onBack}>
+            ‹ Matches
+          </button>
+        }
+      >
+        <Hero facts={facts} data={props.data} onBack={props.onBack} />
+      </Boundary>
+      <Boundary what="this game's figures">
+        <div class="bd-stats">
+          {reviewTiles(facts).map((tile) => (
+            <ReviewStatTile key={tile.label} {...tile} />
+          ))}
         </div>
-        {board ? (
-          <Scoreboards board={board} me={props.riotId} data={props.data} />
-        ) : (
-          <p class="muted">Loading the scoreboard from Riot…</p>
-        )}
-      </section>
+      </Boundary>
+      <Boundary what="the scoreboard">
+        <section class="card">
+          <div class="card-header">
+            <h2>Scoreboard</h2>
+            <span class="muted small">Click a player for more stats</span>
+          </div>
+          {board ? (
+            <Scoreboards board={board} me={props.riotId} data={props.data} />
+          ) : (
+            <p class="muted">Loading the scoreboard from Riot…</p>
+          )}
+        </section>
+      </Boundary>
       <div class="bd-pair">
-        <GamePerformanceCard
-          championId={facts.champion.id}
-          position={facts.position}
-          queueId={facts.queueId}
-          line={{
-            durationMin: facts.durationMin,
-            cs: facts.stats.cs,
-            visionScore: facts.stats.visionScore,
-            damage: facts.stats.damage,
-            kills: facts.stats.kills,
-            deaths: facts.stats.deaths,
-            assists: facts.stats.assists,
-          }}
-        />
-        <HabitsCard habits={breakdown.habits} />
+        <Boundary what="your performance">
+          <GamePerformanceCard
+            championId={facts.champion.id}
+            position={facts.position}
+            queueId={facts.queueId}
+            line={{
+              durationMin: facts.durationMin,
+              cs: facts.stats.cs,
+              visionScore: facts.stats.visionScore,
+              damage: facts.stats.damage,
+              kills: facts.stats.kills,
+              deaths: facts.stats.deaths,
+              assists: facts.stats.assists,
+            }}
+          />
+        </Boundary>
+        <Boundary what="your habits">
+          <HabitsCard habits={breakdown.habits} />
+        </Boundary>
       </div>
-      <CoachReviewCard breakdown={breakdown} writing={writing} />
+      <Boundary what="the coach's review">
+        <CoachReviewCard breakdown={breakdown} writing={writing} />
+      </Boundary>
       <div class="bd-more">
-        <GoldCard facts={facts} />
-        <DeathsCard facts={facts} />
-        <ObjectivesCard facts={facts} />
+        <Boundary what="the gold chart">
+          <GoldCard facts={facts} />
+        </Boundary>
+        <Boundary what="your deaths">
+          <DeathsCard facts={facts} />
+        </Boundary>
+        <Boundary what="the objectives">
+          <ObjectivesCard facts={facts} />
+        </Boundary>
       </div>
     </div>
   );
@@ -248,11 +275,11 @@ function Hero(props: { facts: MatchFacts; data: StaticData; onBack: () => void }
           </div>
           <div class="bd-kda">
             <div class="bd-kda-line">
-              {kills}
+              {formatPlain(kills)}
               <span class="slash"> / </span>
-              <span class="deaths">{deaths}</span>
+              <span class="deaths">{formatPlain(deaths)}</span>
               <span class="slash"> / </span>
-              {assists}
+              {formatPlain(assists)}
             </div>
             <div class="bd-kda-sub">{kdaRatio(kills, deaths, assists)} KDA</div>
           </div>
@@ -275,9 +302,9 @@ function HabitsCard(props: { habits: Breakdown["habits"] }) {
               <span>{habit.text}</span>
               <span
                 class="habit-count"
-                title={`${habit.games} of the last ${habit.of} reviewed games`}
+                title={`${formatPlain(habit.games)} of the last ${formatPlain(habit.of)} reviewed games`}
               >
-                {habit.games}/{habit.of}
+                {formatPlain(habit.games)}/{formatPlain(habit.of)}
               </span>
             </li>
           ))}
@@ -405,7 +432,9 @@ function DeathsCard(props: { facts: MatchFacts }) {
                 <span class="death-what">{killerText(death)}</span>
                 <span class="death-tags">
                   <span>{death.area}</span>
-                  {death.levelDiff < 0 && <span class="warn">{-death.levelDiff} lvl down</span>}
+                  {death.levelDiff < 0 && (
+                    <span class="warn">{formatPlain(-death.levelDiff)} lvl down</span>
+                  )}
                 </span>
               </li>
             ))}
@@ -443,12 +472,12 @@ function ObjectivesCard(props: { facts: MatchFacts }) {
         const shares = objectiveShares(ally[row.key], enemy[row.key]);
         return (
           <div key={row.key} class="obj-row">
-            <span class="obj-num">{ally[row.key]}</span>
+            <span class="obj-num">{formatPlain(ally[row.key])}</span>
             <span class="obj-bar">
               {shares.ally > 0 && <span class="ally" style={{ width: `${shares.ally}%` }} />}
               {shares.enemy > 0 && <span class="enemy" style={{ width: `${shares.enemy}%` }} />}
             </span>
-            <span class="obj-num">{enemy[row.key]}</span>
+            <span class="obj-num">{formatPlain(enemy[row.key])}</span>
             <span class="obj-label">{row.label}</span>
           </div>
         );

@@ -2,9 +2,15 @@
 // whose every field the page can use.
 import { queueNames } from "../shared/matchHistory";
 import { isRecord } from "../shared/records";
-import { finiteNumber as num } from "../shared/statsApi";
 import type { Breakdown, FactDeath, MatchFacts, ObjectiveCounts } from "../shared/statsTypes";
-import { formatCount, formatPercentMathRound, formatSignedNumber } from "../shared/numberFormats";
+import {
+  figure,
+  formatCount,
+  formatPercentMathRound,
+  formatPlain,
+  formatSignedNumber,
+  kdaText,
+} from "../shared/numberFormats";
 import { formatClock, listOf, numberOr, ownEntry as own, parseClock } from "./formats";
 
 export const formatDelta = formatSignedNumber;
@@ -43,8 +49,21 @@ export const positionName = (position: unknown): string | undefined =>
 export const queueName = (queueId: number): string =>
   Object.hasOwn(queueNames, queueId) ? queueNames[queueId] : "Custom";
 
+/** A figure of the answer; one that is missing, not finite or beyond belief reads 0. */
+const num = (value: unknown): number => figure(value) ?? 0;
+
 const text = (value: unknown): string =>
-  typeof value === "string" ? value : typeof value === "number" ? String(value) : "";
+  typeof value === "string" ? value : typeof value === "number" ? formatPlain(value) : "";
+
+/** The most entries of each list the page draws; a longer list is cut to its first ones. */
+export const reviewListLimits = {
+  deaths: 100,
+  notes: 20,
+  habits: 20,
+  points: 20,
+  keyEvents: 200,
+  goldCurve: 1000,
+} as const;
 
 function counts(value: unknown): ObjectiveCounts {
   const record = isRecord(value) ? value : {};
@@ -66,7 +85,10 @@ function readFacts(raw: Record<string, unknown>): MatchFacts {
   const stats = isRecord(raw.stats) ? raw.stats : {};
   const lane = isRecord(raw.lane) ? raw.lane : null;
   const objectives = isRecord(raw.objectives) ? raw.objectives : {};
-  const records = (value: unknown) => listOf(value as unknown[]).filter(isRecord);
+  const records = (value: unknown, limit: number) =>
+    listOf(value as unknown[])
+      .filter(isRecord)
+      .slice(0, limit);
   return {
     champion: champion(raw.champion) ?? { id: 0, name: "" },
     opponent: champion(raw.opponent),
@@ -92,8 +114,8 @@ function readFacts(raw: Record<string, unknown>): MatchFacts {
       oppCs10: num(lane.oppCs10),
       goldDiff10: num(lane.goldDiff10),
     },
-    goldCurve: raw.goldCurve as MatchFacts["goldCurve"],
-    deaths: records(raw.deaths).map((d) => ({
+    goldCurve: records(raw.goldCurve, reviewListLimits.goldCurve) as MatchFacts["goldCurve"],
+    deaths: records(raw.deaths, reviewListLimits.deaths).map((d) => ({
       time: text(d.time),
       minute: numberOr(d.minute, parseClock(d.time)),
       killer: text(d.killer),
@@ -101,12 +123,17 @@ function readFacts(raw: Record<string, unknown>): MatchFacts {
       area: text(d.area),
       levelDiff: num(d.levelDiff),
     })),
-    keyEvents: records(raw.keyEvents) as unknown as MatchFacts["keyEvents"],
-    objectivesLostWhileDead: records(raw.objectivesLostWhileDead).map((o) => ({
-      what: text(o.what),
-      time: text(o.time),
-    })),
-    unspentGold: records(raw.unspentGold).map((u) => ({
+    keyEvents: records(
+      raw.keyEvents,
+      reviewListLimits.keyEvents,
+    ) as unknown as MatchFacts["keyEvents"],
+    objectivesLostWhileDead: records(raw.objectivesLostWhileDead, reviewListLimits.notes).map(
+      (o) => ({
+        what: text(o.what),
+        time: text(o.time),
+      }),
+    ),
+    unspentGold: records(raw.unspentGold, reviewListLimits.notes).map((u) => ({
       peak: num(u.peak),
       from: text(u.from),
       to: text(u.to),
@@ -120,6 +147,7 @@ function readReview(raw: unknown): Breakdown["review"] {
   const points = (value: unknown) =>
     listOf(value as unknown[])
       .filter(isRecord)
+      .slice(0, reviewListLimits.points)
       .map((p) => ({ point: text(p.point), evidence: text(p.evidence) }));
   return {
     headline: text(raw.headline),
@@ -139,6 +167,7 @@ export function readBreakdown(raw: unknown): Breakdown | null {
     reviewStatus: typeof raw.reviewStatus === "string" ? (raw.reviewStatus as never) : undefined,
     habits: listOf(raw.habits as unknown[])
       .filter(isRecord)
+      .slice(0, reviewListLimits.habits)
       .map((h) => ({ flag: text(h.flag), text: text(h.text), games: num(h.games), of: num(h.of) })),
   };
 }
@@ -162,8 +191,8 @@ export function reviewTiles(facts: MatchFacts): ReviewTile[] {
     },
     {
       label: "CS",
-      value: String(stats.cs),
-      sub: `${stats.csPerMin} per minute`,
+      value: formatPlain(stats.cs),
+      sub: `${formatPlain(stats.csPerMin)} per minute`,
       meter: stats.csPerMin / 10,
     },
     {
@@ -174,8 +203,8 @@ export function reviewTiles(facts: MatchFacts): ReviewTile[] {
     },
     {
       label: "Vision",
-      value: String(stats.visionScore),
-      sub: `${stats.wardsPlaced} wards · ${stats.controlWards} control`,
+      value: formatPlain(stats.visionScore),
+      sub: `${formatPlain(stats.wardsPlaced)} wards · ${formatPlain(stats.controlWards)} control`,
     },
   ];
   if (lane) {
@@ -195,8 +224,7 @@ export function reviewTiles(facts: MatchFacts): ReviewTile[] {
 export const meterWidth = (meter: number): number =>
   Math.max(2, Math.min(1, Number.isFinite(meter) ? meter : 0) * 100);
 
-export const kdaRatio = (kills: number, deaths: number, assists: number): string =>
-  ((kills + assists) / Math.max(1, deaths)).toFixed(1);
+export const kdaRatio = kdaText;
 
 /** Where a death sits on the track, in per cent of the game's length. */
 export const deathTrackPlace = (time: string, durationMin: number): number =>

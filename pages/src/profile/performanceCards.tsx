@@ -9,6 +9,7 @@ import {
   type PerformanceLine,
   type PerformanceScore,
 } from "../shared/performanceScoring";
+import { roundHalfUp } from "../shared/numberFormats";
 import { fetchBenchmarks } from "../shared/statsApi";
 
 /** Scores of the counted games of a list, by game id; empty until every benchmark answered.
@@ -19,11 +20,13 @@ export function usePerformanceScores(games: GameRecord[] | null): Map<number, Pe
   useEffect(() => {
     if (!games) return;
     let live = true;
-    const counted = games.filter((g) => g.counted);
+    // A game of unknown length has no per-minute figures to score.
+    const counted = games.filter((g) => g.counted && g.durationMin !== null);
     void Promise.all(
       counted.map(async (g) => {
         const bench = await fetchBenchmarks(g.championId, g.position, g.queueId);
-        return bench ? ([g.gameId, performanceScore(g, bench)] as const) : null;
+        const line = { ...g, durationMin: g.durationMin ?? 0 };
+        return bench ? ([g.gameId, performanceScore(line, bench)] as const) : null;
       }),
     ).then((scored) => {
       if (!live) return;
@@ -86,7 +89,7 @@ function CardHead(props: { note: string }) {
 }
 
 const mean = (values: number[]): number =>
-  Math.round(values.reduce((n, v) => n + v, 0) / values.length);
+  roundHalfUp(values.reduce((n, v) => n + v, 0) / values.length);
 
 /** The highest (sign 1) or lowest (sign -1) area; on a tie the earlier one. */
 function extreme(areas: PerformanceArea[], sign: 1 | -1): PerformanceArea {

@@ -12,10 +12,19 @@ import {
   type RankedQueue,
 } from "../shared/matchHistory";
 import { championIconUrl, profileIconUrl, type StaticData } from "../shared/staticData";
-import { fetchMastery, finiteNumber } from "../shared/statsApi";
+import { Boundary } from "../shared/errorBoundary";
+import { fetchMastery } from "../shared/statsApi";
 import type { MasteryEntry } from "../shared/statsTypes";
-import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
+import {
+  figure,
+  formatCount,
+  formatFixed,
+  formatPercentMathRound,
+  formatPlain,
+  missingText,
+} from "../shared/numberFormats";
 import { championRecords, summarizeGames, type ChampionRecord } from "./historyStats";
+import { isIconId } from "./formats";
 import { PerformanceCard, usePerformanceScores } from "./performanceCards";
 import { RankBadges, StatTile } from "./rankBadges";
 
@@ -30,6 +39,8 @@ export interface PlayerRef {
 export const profileGameCount = 30;
 export const formDotCount = 10;
 const topRecordCount = 5;
+/** The mastery card shows this many champions at most. */
+export const masteryShown = 10;
 
 export const profileLoadError = "Couldn't load this player. The League client needs to be open.";
 
@@ -40,13 +51,15 @@ interface LoadedProfile {
 }
 
 /** Mastery points as "1.2M", "46k" or the plain number. */
-export function formatPoints(points: number): string {
-  if (points >= 1_000_000) return `${(points / 1_000_000).toFixed(1)}M`;
-  if (points >= 1_000) return `${Math.round(points / 1_000)}k`;
-  return String(points);
+export function formatPoints(points: unknown): string {
+  const shown = figure(points);
+  if (shown === null) return missingText;
+  if (shown >= 1_000_000) return `${(shown / 1_000_000).toFixed(1)}M`;
+  if (shown >= 1_000) return `${Math.round(shown / 1_000)}k`;
+  return formatPlain(shown);
 }
 
-const oneDecimal = (n: number) => n.toFixed(1);
+const oneDecimal = (n: number) => formatFixed(n, 1);
 
 export function MasteryCard(props: {
   mastery: MasteryEntry[];
@@ -61,7 +74,7 @@ export function MasteryCard(props: {
         <span class="small muted">All time, by mastery</span>
       </div>
       <ul class="mastery-row">
-        {props.mastery.map((entry, i) => {
+        {props.mastery.slice(0, masteryShown).map((entry, i) => {
           const champion = entry ? data.championsByKey.get(entry.championId) : undefined;
           if (!champion) return null;
           return (
@@ -69,7 +82,7 @@ export function MasteryCard(props: {
               <img src={championIconUrl(data.version, champion.id)} width={40} height={40} alt="" />
               <span class="mastery-name">{champion.name}</span>
               <span class="small muted">
-                Lv {finiteNumber(entry.level)} · {formatPoints(finiteNumber(entry.points))}
+                Lv {formatPlain(entry.level)} · {formatPoints(entry.points)}
               </span>
             </li>
           );
@@ -179,7 +192,7 @@ function RecentGames(props: { games: GameRecord[]; player: PlayerRef; data: Stat
         />
         <StatTile
           label="KDA"
-          value={summary.kda.toFixed(2)}
+          value={formatFixed(summary.kda, 2)}
           sub={averages.map(oneDecimal).join(" / ")}
         />
         <StatTile label="CS / min" value={oneDecimal(summary.csPerMin)} />
@@ -224,11 +237,19 @@ export function PlayerProfile(props: { player: PlayerRef; data: StaticData; onCl
   else {
     body = (
       <>
-        {profile.ranks.length > 0 && <RankBadges ranks={profile.ranks} showPeaks />}
-        {mastery && mastery.length > 0 && (
-          <MasteryCard mastery={mastery} data={data} current={player.championId} />
+        {profile.ranks.length > 0 && (
+          <Boundary what="their ranks" look="line">
+            <RankBadges ranks={profile.ranks} showPeaks />
+          </Boundary>
         )}
-        <RecentGames games={profile.games} player={player} data={data} />
+        {mastery && mastery.length > 0 && (
+          <Boundary what="their most played champions">
+            <MasteryCard mastery={mastery} data={data} current={player.championId} />
+          </Boundary>
+        )}
+        <Boundary what="their recent games">
+          <RecentGames games={profile.games} player={player} data={data} />
+        </Boundary>
       </>
     );
   }
@@ -242,7 +263,7 @@ export function PlayerProfile(props: { player: PlayerRef; data: StaticData; onCl
         onClick={(event) => event.stopPropagation()}
       >
         <div class="sheet-head">
-          {summoner && (
+          {summoner && isIconId(summoner.profileIconId) && (
             <img
               class="profile-icon"
               src={profileIconUrl(data.version, summoner.profileIconId)}
@@ -256,7 +277,9 @@ export function PlayerProfile(props: { player: PlayerRef; data: StaticData; onCl
               {player.name}
               <span class="muted">#{player.tag}</span>
             </div>
-            {summoner && <div class="small muted">Level {summoner.summonerLevel}</div>}
+            {summoner && isIconId(summoner.summonerLevel) && (
+              <div class="small muted">Level {summoner.summonerLevel}</div>
+            )}
           </div>
           <button type="button" class="plain sheet-close" aria-label="Close" onClick={onClose}>
             ✕

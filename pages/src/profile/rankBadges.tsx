@@ -3,7 +3,8 @@
 import type { ComponentChildren } from "preact";
 import type { RankedQueue } from "../shared/matchHistory";
 import { assetMirrorOrigin } from "../shared/settings.generated";
-import { finiteNumber } from "../shared/statsApi";
+import { figure, formatPlain, roundHalfUp } from "../shared/numberFormats";
+import { isRecord } from "../shared/records";
 
 /** Tiers that read "Unranked". */
 export const unrankedNames: ReadonlySet<string> = new Set(["NONE", ""]);
@@ -17,7 +18,7 @@ const apexTiers = new Set(["MASTER", "GRANDMASTER", "CHALLENGER"]);
 
 /** The client's text, or "" when a field is missing or not a text. */
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
-const count = (value: unknown): number => Math.max(0, finiteNumber(value));
+const count = (value: unknown): number => Math.max(0, Math.round(figure(value) ?? 0));
 
 export function isRankedTier(tier: unknown): boolean {
   return !unrankedNames.has(text(tier));
@@ -34,7 +35,7 @@ export function formatTier(tier: unknown, division?: unknown): string {
 
 export function formatRank(rank: RankedQueue): string {
   if (!isRankedTier(rank.tier)) return "Unranked";
-  return `${formatTier(rank.tier, rank.division)} · ${finiteNumber(rank.leaguePoints)} LP`;
+  return `${formatTier(rank.tier, rank.division)} · ${formatPlain(rank.leaguePoints)} LP`;
 }
 
 /** "Peak Gold I · Last season Silver II", either part alone, or null without both. */
@@ -68,6 +69,9 @@ export function emblemUrl(tier: unknown): string {
 /** A class name made of the emblem key, safe whatever the tier text holds. */
 const tierClass = (tier: unknown): string => `tier-${emblemKey(tier).replace(/[^a-z0-9-]/g, "")}`;
 
+/** The client names two ranked queues; more badges than that would be a garbled answer. */
+const maxRankBadges = 4;
+
 function hideImage(event: Event) {
   (event.currentTarget as HTMLImageElement).style.visibility = "hidden";
 }
@@ -93,7 +97,7 @@ function RankBadge(props: { rank: RankedQueue; showPeaks: boolean }) {
         <div class="rank-tier">{formatRank(rank)}</div>
         {wins + losses > 0 && (
           <div class="small muted">
-            {wins}W {losses}L · {Math.round((100 * wins) / (wins + losses))}%
+            {wins}W {losses}L · {roundHalfUp((100 * wins) / (wins + losses))}%
           </div>
         )}
         {peaks && <div class="small muted rank-peak">{peaks}</div>}
@@ -105,9 +109,12 @@ function RankBadge(props: { rank: RankedQueue; showPeaks: boolean }) {
 export function RankBadges(props: { ranks: RankedQueue[]; showPeaks?: boolean }) {
   return (
     <div class="ranks">
-      {props.ranks.map((rank, i) => (
-        <RankBadge key={i} rank={rank} showPeaks={props.showPeaks ?? false} />
-      ))}
+      {props.ranks
+        .filter(isRecord)
+        .slice(0, maxRankBadges)
+        .map((rank, i) => (
+          <RankBadge key={i} rank={rank} showPeaks={props.showPeaks ?? false} />
+        ))}
     </div>
   );
 }

@@ -1,6 +1,6 @@
 // Both teams' scoreboards of a finished game, each player's row unfolding into details that
 // rank the player among everyone in the game; a player's name opens their profile.
-import { formatCount } from "../shared/numberFormats";
+import { figure, formatCount, formatPlain, kdaText, missingText } from "../shared/numberFormats";
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import {
@@ -10,9 +10,19 @@ import {
   spellIconUrl,
   type StaticData,
 } from "../shared/staticData";
-import { finiteNumber as num } from "../shared/statsApi";
 import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/statsTypes";
+import { meterWidth } from "./matchReviewModel";
 import { PlayerProfile, type PlayerRef } from "./playerProfile";
+
+/** A figure of the board; one that is missing, not finite or beyond belief counts as 0. */
+const num = (value: unknown): number => figure(value) ?? 0;
+
+/** A board holds at most this many teams (Arena's eight) and players a team, and draws no
+ * more of a longer list. */
+export const maxBoardTeams = 8;
+export const maxTeamPlayers = 10;
+const maxBans = 10;
+const maxItems = 7;
 
 export const scoreboardRoles: Readonly<Record<string, string>> = {
   TOP: "Top",
@@ -29,19 +39,24 @@ export function rankAmong(value: number, values: readonly number[]): number {
 
 /** "12.3k" from 1,000 up, else the plain number. */
 export function formatK(n: number): string {
-  return n >= 1000 ? `${(n / 1000).toFixed(1)}k` : String(n);
+  const shown = figure(n);
+  if (shown === null) return missingText;
+  return shown >= 1000 ? `${(shown / 1000).toFixed(1)}k` : formatPlain(shown);
 }
 
 const str = (value: unknown): string => (typeof value === "string" ? value : "");
-const grouped = (n: number) => formatCount(num(n));
+const grouped = (n: number) => formatCount(n);
 const riotIdOf = (p: BoardPlayer) => `${str(p.name)}#${str(p.tag)}`;
 const isMe = (p: BoardPlayer, me: string) => riotIdOf(p).toLowerCase() === me.toLowerCase();
 
 const isObject = (value: unknown): boolean => typeof value === "object" && value !== null;
 const boardTeams = (board: MatchBoard): BoardTeam[] =>
-  Array.isArray(board.teams) ? board.teams.filter(isObject) : [];
+  Array.isArray(board.teams) ? board.teams.slice(0, maxBoardTeams).filter(isObject) : [];
 const teamPlayers = (team: BoardTeam): BoardPlayer[] =>
-  Array.isArray(team.players) ? team.players.filter(isObject) : [];
+  Array.isArray(team.players) ? team.players.slice(0, maxTeamPlayers).filter(isObject) : [];
+/** The largest of the figures, and at least 1. */
+const largest = (values: readonly number[]): number =>
+  values.reduce((most, v) => Math.max(most, v), 1);
 
 /** The game's minutes: at least 1. */
 export const boardMinutes = (board: MatchBoard): number => Math.max(1, num(board.durationMin));
@@ -76,7 +91,7 @@ export function DetailTile(props: {
       <div class="dt-value">{props.value}</div>
       {meter !== undefined && (
         <div class="dt-meter">
-          <span style={{ width: `${Math.max(2, meter * 100)}%` }} />
+          <span style={{ width: `${meterWidth(meter)}%` }} />
         </div>
       )}
       {props.sub != null && <div class="dt-sub">{props.sub}</div>}
@@ -131,7 +146,7 @@ export function PlayerDetails(props: { p: BoardPlayer; all: BoardPlayer[]; minut
     const mine = num(value(p));
     return {
       rank: rankAmong(mine, values),
-      meter: mine / Math.max(1, ...values),
+      meter: mine / largest(values),
       of: all.length,
     };
   };
@@ -165,24 +180,24 @@ export function PlayerDetails(props: { p: BoardPlayer; all: BoardPlayer[]; minut
       />
       <DetailTile
         label="Vision score"
-        value={num(p.visionScore)}
+        value={formatPlain(p.visionScore)}
         {...standing((x) => x.visionScore)}
       >
         <div class="dt-chips">
           <span>
-            <b>{num(d.wardsPlaced)}</b> placed
+            <b>{formatPlain(d.wardsPlaced)}</b> placed
           </span>
           <span>
-            <b>{num(d.wardsKilled)}</b> killed
+            <b>{formatPlain(d.wardsKilled)}</b> killed
           </span>
           <span>
-            <b>{num(d.controlWards)}</b> control
+            <b>{formatPlain(d.controlWards)}</b> control
           </span>
         </div>
       </DetailTile>
       <DetailTile
         label="Crowd control"
-        value={`${num(d.ccSeconds)}s`}
+        value={`${formatPlain(d.ccSeconds)}s`}
         sub={`${grouped(d.buildingDamage)} damage to buildings`}
         {...standing((x) => x.details?.ccSeconds)}
       />
@@ -193,7 +208,7 @@ export function PlayerDetails(props: { p: BoardPlayer; all: BoardPlayer[]; minut
           ) : (
             multis.map(([key, name]) => (
               <span key={key} class="multi">
-                {num(d.multiKills[key])}× {name}
+                {formatPlain(d.multiKills[key])}× {name}
               </span>
             ))
           )}
@@ -209,7 +224,7 @@ function Loadout(props: { p: BoardPlayer; data: StaticData }) {
   const style = num(p.subStyle) ? data.runeStyles.find((s) => s.id === p.subStyle) : undefined;
   return (
     <span class="loadout">
-      {(Array.isArray(p.spells) ? p.spells : []).map((id, i) => {
+      {(Array.isArray(p.spells) ? p.spells.slice(0, 2) : []).map((id, i) => {
         const spell = data.spells.get(id);
         if (!spell) return null;
         const src = spellIconUrl(data.version, spell.id);
@@ -243,7 +258,6 @@ function PlayerRow(props: {
     }
   };
   const classes = ["player-row", props.me && "me", props.expanded && "expanded"].filter(Boolean);
-  const kda = (num(p.kills) + num(p.assists)) / Math.max(1, num(p.deaths));
   return (
     <tr
       class={classes.join(" ")}
@@ -263,7 +277,7 @@ function PlayerRow(props: {
                 size={30}
               />
             )}
-            <span class="champ-level">{num(p.level)}</span>
+            <span class="champ-level">{formatPlain(p.level)}</span>
           </span>
           <Loadout p={p} data={data} />
           <span class="player-name">
@@ -290,8 +304,8 @@ function PlayerRow(props: {
         </div>
       </td>
       <td>
-        {num(p.kills)}/{num(p.deaths)}/{num(p.assists)}
-        <div class="muted tiny-inline">{kda.toFixed(1)} KDA</div>
+        {formatPlain(p.kills)}/{formatPlain(p.deaths)}/{formatPlain(p.assists)}
+        <div class="muted tiny-inline">{kdaText(p.kills, p.deaths, p.assists)} KDA</div>
       </td>
       <td class="left">
         <div class="dmg">
@@ -301,16 +315,16 @@ function PlayerRow(props: {
           </span>
         </div>
       </td>
-      <td>{formatK(num(p.gold))}</td>
+      <td>{formatK(p.gold)}</td>
       <td>
-        {num(p.cs)}
+        {formatPlain(p.cs)}
         <div class="muted tiny-inline">{(num(p.cs) / minutes).toFixed(1)}/m</div>
       </td>
-      <td>{num(p.visionScore)}</td>
+      <td>{formatPlain(p.visionScore)}</td>
       <td class="left">
         <div class="item-row">
-          {(Array.isArray(p.items) ? p.items : []).map((id, i) =>
-            id ? (
+          {(Array.isArray(p.items) ? p.items.slice(0, maxItems) : []).map((id, i) =>
+            Number.isSafeInteger(id) && id > 0 ? (
               <SmallIcon
                 key={i}
                 src={itemIconUrl(data.version, id)}
@@ -349,10 +363,10 @@ export function TeamScoreboard(props: {
   const [open, setOpen] = useState<number | null>(null);
   const all = boardTeams(board).flatMap(teamPlayers);
   const minutes = boardMinutes(board);
-  const damageScale = Math.max(1, ...all.map((p) => num(p.damage)));
+  const damageScale = largest(all.map((p) => num(p.damage)));
   const o = team.objectives ?? ({} as BoardTeam["objectives"]);
   const inhibs = num(o.inhibitors);
-  const bans = (Array.isArray(team.bans) ? team.bans : [])
+  const bans = (Array.isArray(team.bans) ? team.bans.slice(0, maxBans) : [])
     .map((id) => data.championsByKey.get(id))
     .filter((c) => c !== undefined);
   return (
@@ -360,15 +374,16 @@ export function TeamScoreboard(props: {
       <div class="team-head">
         <b class="match-result">{team.win ? "Victory" : "Defeat"}</b>
         <span class="muted small">
-          {team.teamId === 100 ? "Blue side" : "Red side"} · {num(team.kills)} kills ·{" "}
-          {formatK(num(team.gold))} gold
+          {team.teamId === 100 ? "Blue side" : "Red side"} · {formatPlain(team.kills)} kills ·{" "}
+          {formatK(team.gold)} gold
         </span>
         <span
           class="team-objectives small"
           title="Towers, inhibitors, dragons, Barons, Voidgrubs, Rift Heralds"
         >
-          {num(o.towers)} towers · {num(o.dragons)} dragons · {num(o.barons)} Barons ·{" "}
-          {num(o.grubs)} grubs{inhibs !== 0 ? ` · ${inhibs} inhibs` : ""}
+          {formatPlain(num(o.towers))} towers · {formatPlain(num(o.dragons))} dragons ·{" "}
+          {formatPlain(num(o.barons))} Barons · {formatPlain(num(o.grubs))} grubs
+          {inhibs !== 0 ? ` · ${formatPlain(inhibs)} inhibs` : ""}
         </span>
         {bans.length > 0 && (
           <span class="team-bans" title="Bans">

@@ -83,10 +83,15 @@ export function installErrorReporting(label: string): void {
     reportError(label, message, stackOf(event.error));
   });
   window.addEventListener("unhandledrejection", (event: PromiseRejectionEvent) => {
-    const reason: unknown = event.reason;
-    if (reason instanceof Error) reportError(label, textOf(reason.message), stackOf(reason));
-    else reportError(label, textOf(reason));
+    reportThrown(label, event.reason);
   });
+}
+
+/** Reports a thrown value as an unhandled rejection is reported: an error's message and stack,
+ * anything else as text. */
+export function reportThrown(label: string, thrown: unknown): void {
+  if (thrown instanceof Error) reportError(label, textOf(thrown.message), stackOf(thrown));
+  else reportError(label, textOf(thrown));
 }
 
 export function setShellPrefs(prefs: Prefs): Promise<void> {

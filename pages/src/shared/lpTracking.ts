@@ -1,5 +1,6 @@
 // The ranked Solo/Duo standing over time, kept in web storage, and the scale that turns a rank
 // into one number. The League client gives only the current rank, so the history is our own.
+import { figure } from "./numberFormats";
 
 /** Web-storage key of the history: a JSON array of LpEntry, oldest first. */
 export const lpHistoryKey = "lpHistory";
@@ -30,12 +31,7 @@ const apexTiers = new Set(["MASTER", "GRANDMASTER", "CHALLENGER"]);
 function isEntry(entry: unknown): entry is LpEntry {
   if (typeof entry !== "object" || entry === null) return false;
   const e = entry as Record<string, unknown>;
-  return (
-    typeof e.tier === "string" &&
-    typeof e.division === "string" &&
-    typeof e.lp === "number" &&
-    Number.isFinite(e.lp)
-  );
+  return typeof e.tier === "string" && typeof e.division === "string" && figure(e.lp) !== null;
 }
 
 /** A rank as one number (100 a division, 400 a tier); null for no rank or a damaged entry. */
@@ -68,24 +64,31 @@ function readHistory(): Read {
     return { ok: false };
   }
   if (text === null) return { ok: true, list: [] };
+  // A stored text that is not a JSON list is damage: it reads as an empty history, which the next
+  // rank then replaces. Only storage that cannot be read at all is left alone.
+  let parsed: unknown = null;
   try {
-    const parsed: unknown = JSON.parse(text);
-    return Array.isArray(parsed) ? { ok: true, list: parsed as LpEntry[] } : { ok: false };
+    parsed = JSON.parse(text);
   } catch {
-    return { ok: false };
+    // Not JSON: as good as empty.
   }
+  return {
+    ok: true,
+    list: Array.isArray(parsed) ? (parsed.slice(-lpHistoryLimit) as LpEntry[]) : [],
+  };
 }
 
-/** The stored history as it is stored; empty when missing or unreadable. Entries may be
- * damaged: read them through lpValue. */
+/** The stored history as it is stored (its last 300 entries); empty when missing, unreadable or
+ * not a list. Entries may be damaged: read them through lpValue. */
 export function loadLpHistory(): LpEntry[] {
   const read = readHistory();
   return read.ok ? read.list : [];
 }
 
 /** Stores a rank unless it has no value or repeats the last stored rank; returns the history
- * after the call. A history that cannot be read is never written over: the rank is then only
- * returned, for display. */
+ * after the call. A stored text that is not a JSON list is replaced by a list of this one rank;
+ * storage that cannot be read is never written over: the rank is then only returned, for
+ * display. */
 export function appendLpHistory(entry: LpEntry): LpEntry[] {
   const read = readHistory();
   const list = read.ok ? read.list : [];

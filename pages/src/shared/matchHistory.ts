@@ -1,5 +1,7 @@
 // Match-history, summoner and ranked reads from the League client, turned into GameRecords.
 import { lcuRequest } from "./clientOps";
+import { figure } from "./numberFormats";
+import { isRecord } from "./records";
 
 /** One game of a player's history. */
 export interface GameRecord {
@@ -7,8 +9,11 @@ export interface GameRecord {
   /** "{PLATFORM}_{gameId}", the form the statistics service takes; null without a platform. */
   matchId: string | null;
   queueId: number;
+  /** Milliseconds since the Unix epoch; 0 when the client gave no time. */
   createdAt: number;
-  durationMin: number;
+  /** The game's length in minutes; null when the client gave none, and the game then stays out
+   * of every per-minute figure. */
+  durationMin: number | null;
   championId: number;
   position: string;
   win: boolean;
@@ -122,49 +127,65 @@ export function normalizePosition(lane = "", role = ""): string {
   }
 }
 
-function itemsOf(stats: MatchHistoryStats): number[] {
+function itemsOf(stats: Record<string, unknown>): number[] {
   const items: number[] = [];
   for (let slot = 0; slot < 6; slot++) {
     const item = stats[`item${slot}`];
-    if (typeof item === "number" && item > 0) items.push(item);
+    if (typeof item === "number" && Number.isSafeInteger(item) && item > 0) items.push(item);
   }
   return items;
 }
 
-/** The record of the player's own participant (the first one); null without participants. */
+/** A count of the client's record: a figure of at least 0, else 0. */
+const countOf = (value: unknown): number => Math.max(0, figure(value) ?? 0);
+const textOf = (value: unknown): string | undefined =>
+  typeof value === "string" ? value : undefined;
+
+/** The record of the player's own participant (the first one); null for a game that cannot be
+ * read (no participant, no stats, no game id), which is then left out alone. */
 export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameRecord | null {
-  const me = game.participants?.[0];
-  if (!me) return null;
-  const platform = game.platformId || platformId;
-  const { stats } = me;
-  const durationMin = game.gameDuration / 60;
-  const remake = durationMin < 5 || stats.gameEndedInEarlySurrender === true;
+  if (!isRecord(game) || !Array.isArray(game.participants)) return null;
+  const me: unknown = game.participants[0];
+  if (!isRecord(me) || !isRecord(me.stats)) return null;
+  const gameId = game.gameId;
+  if (typeof gameId !== "number" || !Number.isSafeInteger(gameId)) return null;
+  const stats = me.stats;
+  const timeline = isRecord(me.timeline) ? me.timeline : {};
+  const platform = textOf(game.platformId) || textOf(platformId);
+  const seconds = figure(game.gameDuration);
+  const durationMin = seconds !== null && seconds > 0 ? seconds / 60 : null;
+  const remake =
+    (durationMin !== null && durationMin < 5) || stats.gameEndedInEarlySurrender === true;
+  const queueId = figure(game.queueId) ?? 0;
+  const createdAt = game.gameCreation;
   return {
-    gameId: game.gameId,
-    matchId: platform ? `${platform.toUpperCase()}_${game.gameId}` : null,
-    queueId: game.queueId,
-    createdAt: game.gameCreation,
+    gameId,
+    matchId: platform ? `${platform.toUpperCase()}_${gameId}` : null,
+    queueId,
+    createdAt: typeof createdAt === "number" && Number.isFinite(createdAt) ? createdAt : 0,
     durationMin,
-    championId: me.championId,
-    position: normalizePosition(me.timeline?.lane, me.timeline?.role),
-    win: stats.win,
-    kills: stats.kills,
-    deaths: stats.deaths,
-    assists: stats.assists,
-    cs: stats.totalMinionsKilled + stats.neutralMinionsKilled,
-    visionScore: stats.visionScore,
-    gold: stats.goldEarned,
-    damage: stats.totalDamageDealtToChampions,
+    championId: figure(me.championId) ?? 0,
+    position: normalizePosition(textOf(timeline.lane), textOf(timeline.role)),
+    win: stats.win === true,
+    kills: countOf(stats.kills),
+    deaths: countOf(stats.deaths),
+    assists: countOf(stats.assists),
+    cs: countOf(stats.totalMinionsKilled) + countOf(stats.neutralMinionsKilled),
+    visionScore: countOf(stats.visionScore),
+    gold: countOf(stats.goldEarned),
+    damage: countOf(stats.totalDamageDealtToChampions),
     items: itemsOf(stats),
     remake,
-    counted: !remake && game.queueId in queueNames,
+    counted: !remake && Object.hasOwn(queueNames, queueId),
   };
 }
 
 export function toGameRecords(reply: MatchHistoryReply | null): GameRecord[] {
-  const games = reply?.games?.games ?? [];
+  const list = isRecord(reply) && isRecord(reply.games) ? reply.games.games : undefined;
+  const games: MatchHistoryGame[] = Array.isArray(list) ? list : [];
+  const platformId = isRecord(reply) ? textOf(reply.platformId) : undefined;
   return games
-    .map((game) => toGameRecord(game, reply?.platformId))
+    .map((game) => toGameRecord(game, platformId))
     .filter((record): record is GameRecord => record !== null);
 }
 
@@ -173,7 +194,11 @@ export function sortNewestFirst(records: GameRecord[]): GameRecord[] {
 }
 
 export function pickRankedQueues(reply: { queues?: RankedQueue[] } | null): RankedQueue[] {
-  return (reply?.queues ?? []).filter((queue) => rankedQueueTypes.includes(queue.queueType));
+  const queues: unknown = isRecord(reply) ? reply.queues : undefined;
+  if (!Array.isArray(queues)) return [];
+  return queues
+    .filter((queue): queue is RankedQueue => isRecord(queue))
+    .filter((queue) => rankedQueueTypes.includes(queue.queueType));
 }
 
 const get = <T>(path: string) => lcuRequest<T>("GET", path);
@@ -196,7 +221,7 @@ export async function getMyHistory(puuid: string, count = 20): Promise<GameRecor
   } catch {
     reply = await get(`/lol-match-history/v1/products/lol/${seg(puuid)}/matches${query}`);
   }
-  return sortNewestFirst(toGameRecords(reply));
+  return sortNewestFirst(toGameRecords(reply)).slice(0, count);
 }
 
 async function puuidAt(path: string): Promise<string | null> {
@@ -248,5 +273,5 @@ export async function getHistoryByPuuid(puuid: string, count = 30): Promise<Game
     seen.add(record.gameId);
     return true;
   });
-  return sortNewestFirst(records);
+  return sortNewestFirst(records).slice(0, count);
 }

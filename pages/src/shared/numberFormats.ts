@@ -7,6 +7,18 @@
 // Absorbs binary fractions such as 0.565 * 100 = 56.49999... before rounding a half up.
 const halfUpSlack = 1e-9;
 
+/** What a figure that is missing, not finite or beyond belief reads on screen. */
+export const missingText = "–";
+/** No figure a page shows comes near this; a peer's value beyond it counts as missing. */
+export const maxFigure = 1e9;
+
+/** A value that can be shown as a figure: a finite number of plausible size, else null. */
+export function figure(value: unknown): number | null {
+  return typeof value === "number" && Number.isFinite(value) && Math.abs(value) <= maxFigure
+    ? value
+    : null;
+}
+
 /** Rounds to a whole number, decimal halves upward: 56.5 (even as 56.49999...) gives 57. */
 export function roundHalfUp(value: number): number {
   return Math.round(value + halfUpSlack);
@@ -14,32 +26,61 @@ export function roundHalfUp(value: number): number {
 
 /** A fraction as a whole percent, decimal halves upward: 0.565 gives "57%". */
 export function formatPercentHalfUp(fraction: number): string {
-  return `${roundHalfUp(fraction * 100)}%`;
+  const shown = figure(fraction * 100);
+  return shown === null ? missingText : `${roundHalfUp(shown)}%`;
 }
 
 /** A fraction as a whole percent by Math.round of the product: 0.565 gives "56%". */
 export function formatPercentMathRound(fraction: number): string {
-  return `${Math.round(fraction * 100)}%`;
+  const shown = figure(fraction * 100);
+  return shown === null ? missingText : `${Math.round(shown)}%`;
 }
 
 /** A fraction as a percent with one decimal: 0.5234 gives "52.3%". */
 export function formatPercent1(fraction: number): string {
-  return `${(fraction * 100).toFixed(1)}%`;
+  const shown = figure(fraction * 100);
+  return shown === null ? missingText : `${shown.toFixed(1)}%`;
+}
+
+/** A number with a fixed count of decimals: formatFixed(6, 1) gives "6.0". */
+export function formatFixed(value: unknown, digits: number): string {
+  const shown = figure(value);
+  return shown === null ? missingText : shown.toFixed(digits);
+}
+
+/** A figure as it comes, to at most two decimals: 12 gives "12", 7.125 gives "7.13". */
+export function formatPlain(value: unknown): string {
+  const shown = figure(value);
+  // Rounding also keeps a tiny fraction such as 5e-324 out of exponent form.
+  return shown === null ? missingText : String(Math.round(shown * 100) / 100);
+}
+
+/** (kills + assists) / max(1, deaths) with one decimal: "3.5". */
+export function kdaText(kills: unknown, deaths: unknown, assists: unknown): string {
+  const k = figure(kills);
+  const d = figure(deaths);
+  const a = figure(assists);
+  if (k === null || d === null || a === null) return missingText;
+  return ((k + a) / Math.max(1, d)).toFixed(1);
 }
 
 /** A count or an amount, rounded and grouped by thousands in the page's locale: "12,435". */
 export function formatCount(value: number): string {
-  return Math.round(value).toLocaleString();
+  const shown = figure(value);
+  return shown === null ? missingText : Math.round(shown).toLocaleString();
 }
 
 /** "+" before a positive number, then the locale's digit grouping: 1234 gives +1,234. */
 export function formatSignedNumber(value: number): string {
-  if (value === 0) return "0";
-  const text = value.toLocaleString();
-  return value > 0 ? `+${text}` : text;
+  const shown = figure(value);
+  if (shown === null) return missingText;
+  if (shown === 0) return "0";
+  const text = shown.toLocaleString();
+  return shown > 0 ? `+${text}` : text;
 }
 
 /** Gold in thousands with one decimal: 12345 gives "12.3k". */
 export function formatKiloGold(gold: number): string {
-  return `${(gold / 1000).toFixed(1)}k`;
+  const shown = figure(gold);
+  return shown === null ? missingText : `${(shown / 1000).toFixed(1)}k`;
 }

@@ -1,5 +1,6 @@
 // Scores of a game from 0 to 100 against the per-minute averages of players on the same
 // champion, position and queue: 50 is exactly average, 100 twice the average or better.
+import { roundHalfUp } from "./numberFormats";
 import { finiteNumber } from "./statsApi";
 import type { Benchmarks } from "./statsTypes";
 
@@ -35,7 +36,7 @@ const farmingRoleCs = 2;
 
 /** A ratio against an average scores ratio x 50, within 0..100, rounded halves up. */
 export function areaScore(ratio: number): number {
-  return Math.round(Math.min(100, Math.max(0, ratio * 50)));
+  return roundHalfUp(Math.min(100, Math.max(0, Number.isNaN(ratio) ? 50 : ratio * 50)));
 }
 
 /** a / b, or 1 (an average score) when b is 0 or less. */
@@ -72,7 +73,7 @@ export function performanceScore(line: PerformanceLine, benchmarks: Benchmarks):
     },
   ];
   const counted = bench.cs < farmingRoleCs ? areas.slice(1) : areas;
-  const overall = Math.round(counted.reduce((n, a) => n + a.score, 0) / counted.length);
+  const overall = roundHalfUp(counted.reduce((n, a) => n + a.score, 0) / counted.length);
   return { overall, areas };
 }
 

@@ -77,6 +77,40 @@ export function statsBaseUrl(): string {
 
 type Reply = { ok: true; body: unknown } | { ok: false; status: number | null };
 
+/** The largest answer read: no answer of the service comes near, and a bigger one would hold a
+ * page up for seconds. Larger answers are refused as failed ones. */
+export const maxAnswerBytes = 4 * 1024 * 1024;
+
+/** The answer's body as text, or null when it is larger than the cap; reading stops there. */
+async function cappedText(response: Response): Promise<string | null> {
+  const declared = Number(response.headers.get("content-length"));
+  if (declared > maxAnswerBytes) return null;
+  const reader = response.body?.getReader();
+  if (!reader) {
+    const text = await response.text();
+    return text.length > maxAnswerBytes ? null : text;
+  }
+  const chunks: Uint8Array[] = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.byteLength;
+    if (size > maxAnswerBytes) {
+      void reader.cancel().catch(() => undefined);
+      return null;
+    }
+    chunks.push(value);
+  }
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.byteLength;
+  }
+  return new TextDecoder().decode(bytes);
+}
+
 /** One GET; the time-out covers the whole exchange, the body included. Never rejects. */
 async function request(path: string, timeoutMs: number): Promise<Reply> {
   const controller = new AbortController();
@@ -84,7 +118,12 @@ async function request(path: string, timeoutMs: number): Promise<Reply> {
   try {
     const response = await fetch(statsBaseUrl() + path, { signal: controller.signal });
     if (!response.ok) return { ok: false, status: response.status };
-    return { ok: true, body: await response.json() };
+    const text = await cappedText(response);
+    if (text === null) {
+      console.warn(`The statistics service's answer to ${path} is over ${maxAnswerBytes} bytes`);
+      return { ok: false, status: null };
+    }
+    return { ok: true, body: JSON.parse(text) };
   } catch {
     return { ok: false, status: null };
   } finally {
@@ -322,6 +361,19 @@ export function fetchBreakdown(
 
 const benchmarkCache = new Map<string, Promise<Benchmarks | null>>();
 
+const benchmarkFields = ["cs", "vision", "takedowns", "deaths", "damage"] as const;
+
+/** An answer that holds every average as a finite number; anything else ({}, [], 5) gives no
+ * score rather than one against averages of zero. */
+function isBenchmarks(body: unknown): body is Benchmarks {
+  if (typeof body !== "object" || body === null || Array.isArray(body)) return false;
+  const record = body as Record<string, unknown>;
+  return benchmarkFields.every((field) => {
+    const value = record[field];
+    return typeof value === "number" && Number.isFinite(value);
+  });
+}
+
 /** Per-minute benchmarks, kept for the page's life; only a request that threw is asked again. */
 export function fetchBenchmarks(
   championKey: number,
@@ -338,7 +390,7 @@ export function fetchBenchmarks(
   const form = new URLSearchParams({ queue: String(benchQueue) });
   if (benchPosition) form.set("position", benchPosition);
   const value = request(`/api/benchmarks/${key}?${form}`, 15_000).then((reply) => {
-    if (reply.ok) return reply.body as Benchmarks;
+    if (reply.ok) return isBenchmarks(reply.body) ? reply.body : null;
     if (reply.status === null && benchmarkCache.get(cacheKey) === value) {
       benchmarkCache.delete(cacheKey);
     }

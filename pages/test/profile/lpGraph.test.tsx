@@ -1,7 +1,13 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { act } from "preact/test-utils";
-import { formatShortDate, hoveredIndex, LpGraph, lpChartGeometry } from "../../src/profile/lpGraph";
-import type { LpEntry } from "../../src/shared/lpTracking";
+import {
+  formatShortDate,
+  hoveredIndex,
+  LpGraph,
+  lpChartGeometry,
+  maxGridLines,
+} from "../../src/profile/lpGraph";
+import { masterBase, type LpEntry } from "../../src/shared/lpTracking";
 import { mount, type Mounted } from "../support/tabs";
 
 const day = (d: number) => Date.UTC(2026, 2, d, 12);
@@ -45,6 +51,16 @@ describe("lpChartGeometry", () => {
     const g = lpChartGeometry(values);
     expect([g.lo, g.hi]).toEqual([lo, hi]);
     expect(g.grid.map((l) => l.label)).toEqual(labels);
+  });
+
+  it("spaces the grid of a range too wide for it by larger multiples of 100", () => {
+    // A Challenger of a million LP against Gold: one line per 100 would be ten thousand.
+    const g = lpChartGeometry([1445, masterBase + 1e6]);
+    expect(g.grid.length).toBeLessThanOrEqual(maxGridLines + 1);
+    const values = g.grid.map((l) => l.value);
+    expect(values[0]).toBe(g.lo);
+    expect(values.at(-1)! + (values[1] - values[0])).toBeGreaterThan(g.hi);
+    expect(values.every((v) => v % 100 === 0)).toBe(true);
   });
 
   it("draws equal values as a flat line", () => {
@@ -150,6 +166,17 @@ describe("LpGraph", () => {
     });
     expect(page.root.querySelector(".lp-tip")).toBeNull();
     expect(page.root.querySelectorAll("circle.lp-dot")).toHaveLength(1);
+  });
+
+  it.each<[string, unknown]>([
+    ["no time", undefined],
+    ["a time that is text", "yesterday"],
+    ["a time beyond any date", 1e300],
+  ])("leaves the date out for a first entry with %s", (_name, at) => {
+    const first = { ...rank("GOLD", "II", 45), at } as LpEntry;
+    page = mount(<LpGraph history={[first, rank("GOLD", "II", 60, day(9))]} />);
+    expect(page.root.querySelector(".lp-summary > span:last-child")!.textContent).toBe("+15 LP");
+    expect(page.root.textContent).not.toMatch(/Invalid Date|NaN|undefined/);
   });
 
   it("never prints undefined on the axis", () => {
