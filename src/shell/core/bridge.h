@@ -20,7 +20,8 @@ inline constexpr std::string_view kIpcScheme = "ipc";
 // The address a window loads for its page ("index.html" -> brindleway://localhost/index.html).
 std::string page_url(std::string_view page);
 
-// True for an address on the app's own origin: scheme brindleway, host localhost, no port.
+// True for an address on the app's own origin: scheme brindleway, host localhost as written (not
+// percent-encoded), no port.
 bool is_app_url(std::string_view uri);
 
 // The path of an address on the app's own origin, still percent-encoded; nothing otherwise.
@@ -37,10 +38,16 @@ struct Refusal {
 std::optional<Refusal> refuse_ipc(std::string_view method, const char* origin);
 
 // Checks a call on the web extension's direct channel: only a page on the app's own origin may
-// call (`page_uri` is the page's address at the moment of the call), and only a named command.
+// call (`page_uri` is the page's address at the moment of the call), and only a command whose
+// name passes refuse_command_name.
 std::optional<Refusal> refuse_channel(std::string_view page_uri, std::string_view command);
 
-// The command of an ipc://localhost/<url-encoded command> address.
+// A command's name as the page sent it, on either door: refused when empty, or when it holds a
+// NUL, where a name read as a C string would end ("log_path\0evil" is not log_path).
+std::optional<Refusal> refuse_command_name(std::string_view command);
+
+// The command of an ipc://localhost/<url-encoded command> address, refused by
+// refuse_command_name like the direct channel's.
 Result<std::string> ipc_command(std::string_view uri);
 
 // A request body as a command payload: a JSON object (an empty body is an empty object), or the
