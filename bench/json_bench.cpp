@@ -3,7 +3,7 @@
 // parser (which has no bound on nesting), and their ratio.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "json/json.h"
@@ -47,10 +47,6 @@ const std::string& text_of(Kind kind) {
 
 void report_size(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-  // The time of one parse over its size: seconds per thousandth of a MiB, which is ms per MiB.
-  state.counters["ms_per_MiB"] = benchmark::Counter(
-      static_cast<double>(text.size()) / (1024 * 1024) / 1000,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The program's reader: bounded nesting, lone surrogates read as U+FFFD.
@@ -67,22 +63,22 @@ void BM_Plain(benchmark::State& state, Kind kind) {
   report_size(state, text);
 }
 
-// Both in turn on the same text; the time is the program's reader's, and `ratio` is its time
-// over the plain parser's.
+// Both in turn on the same text, in CPU time (steadier than the clock on a busy machine); the
+// time is the program's reader's, and `ratio` is its time over the plain parser's.
 void BM_Ratio(benchmark::State& state, Kind kind) {
   const auto& text = text_of(kind);
-  std::chrono::duration<double> bounded{0}, plain{0};
+  double bounded = 0, plain = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     benchmark::DoNotOptimize(Json::parse(text));
-    const auto middle = std::chrono::steady_clock::now();
+    const std::clock_t middle = std::clock();
     benchmark::DoNotOptimize(json::parse_json_bounded(text));
-    const auto end = std::chrono::steady_clock::now();
-    plain += middle - start;
-    bounded += end - middle;
-    state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
+    const std::clock_t end = std::clock();
+    plain += static_cast<double>(middle - start) / CLOCKS_PER_SEC;
+    bounded += static_cast<double>(end - middle) / CLOCKS_PER_SEC;
+    state.SetIterationTime(static_cast<double>(end - middle) / CLOCKS_PER_SEC);
   }
-  state.counters["ratio"] = bounded.count() / plain.count();
+  state.counters["ratio"] = bounded / plain;
 }
 
 // How the time grows with the count of small objects: a reply of `state.range(0)` objects.
