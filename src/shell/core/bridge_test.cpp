@@ -111,6 +111,10 @@ TEST(Bridge, CommandNamesAreDecodedFromThePath) {
       EXPECT_EQ(*command, *c.command);
     }
   }
+  // One rule for a name on both doors.
+  EXPECT_EQ(
+      ipc_command("ipc://localhost/log_path%00evil").error(),
+      refuse_channel("brindleway://localhost/", std::string_view("log_path\0evil", 13))->error);
 }
 
 TEST(Bridge, BodiesBecomeJsonObjectsOrRawBytes) {
