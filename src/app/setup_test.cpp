@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/app.h"
 #include "app/test_program.h"
 #include "config/config.h"
@@ -125,15 +127,26 @@ TEST_F(RunningProgram, StartAtLoginEntryIsRefreshedOnlyWhenEnabled) {
             std::string::npos)
       << text;
   EXPECT_EQ(log_text().find("ERROR"), std::string::npos) << log_text();
-  backend_->request_exit(0);
-  wait_exit();
+}
 
-  // Writing the entry fails when its temporary file cannot be made.
-  fs::create_directories(fs::path(entry) += ".tmp");
+TEST_F(RunningProgram, AStartAtLoginEntryThatCannotBeWrittenIsLogged) {
+  make_root();
+  // A configuration folder so deep that the entry's path just fits the system's limit and the
+  // path of a temporary file beside it does not: the entry reads, and writing it fails.
+  const std::string entry_tail = "/autostart/Thorn Mere.desktop";
+  const std::size_t home_length = PATH_MAX - 1 - 10 - entry_tail.size();
+  std::string home = (root_ / "config").string();
+  while (home_length - home.size() > 250) home += "/" + std::string(200, 'd');
+  home += "/" + std::string(home_length - home.size() - 1, 'd');
+  const fs::path entry = home + entry_tail;
+  fs::create_directories(entry.parent_path());
+  std::ofstream(entry, std::ios::trunc) << "[Desktop Entry]\nExec=/old/place/brindleway\n";
+  config_home_ = home;
   start({"brindleway", "--hidden"});
   EXPECT_NE(log_text().find(" ERROR Updating the Windows startup entry failed: cannot write "),
             std::string::npos)
       << log_text();
+  EXPECT_EQ(read_file(entry), "[Desktop Entry]\nExec=/old/place/brindleway\n");
 }
 
 TEST_F(RunningProgram, WithoutALogFolderTheProgramStillRuns) {

@@ -42,7 +42,7 @@ class RunningProgram : public ::testing::Test {
     if (root_.empty()) make_root();
     // NOLINTBEGIN(concurrency-mt-unsafe): set before the program's threads start
     setenv("XDG_DATA_HOME", data_home.value_or(root_ / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config_home_.value_or(root_ / "config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
     // NOLINTEND(concurrency-mt-unsafe)
     program_.reset();
@@ -98,6 +98,7 @@ class RunningProgram : public ::testing::Test {
   }
 
   fs::path root_;
+  std::optional<fs::path> config_home_;  // in place of root_/config, when set
   std::unique_ptr<HeadlessApp> program_;
   shell::headless::HeadlessBackend* backend_ = nullptr;
 };

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/temporary_name.h"
+
 namespace bw::base {
 
 namespace {
@@ -87,9 +89,16 @@ bool append_to_regular_file(const std::filesystem::path& path, std::string_view 
 }
 
 bool write_file_atomically(const std::filesystem::path& path, std::string_view text) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A name of our own, created here and now: whatever stands at a name that was there before (a
+  // FIFO would wait for a reader, a link would lead elsewhere) is never opened.
+  std::filesystem::path temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < kTemporaryNameAttempts; ++attempt) {
+    temp = temporary_name_beside(path);
+    fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
   bool ok = write_all(fd, text);
   ok = ::fsync(fd) == 0 && ok;

@@ -20,9 +20,10 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path,
 // opened, is not a regular file or the write fails. Never waits for a reader of a FIFO.
 bool append_to_regular_file(const std::filesystem::path& path, std::string_view text);
 
-// Writes the whole text to a temporary file beside `path`, flushed to the disk, and renames it
-// over `path`, so the file is either the old text or the new one, never a torn mix; false (and
-// the old file left as it was) when any step fails.
+// Writes the whole text to a fresh temporary file beside `path` (a new name, created exclusively,
+// so nothing that already stands beside it is ever opened: a FIFO cannot make it wait), flushed
+// to the disk, and renames it over `path`, so the file is either the old text or the new one,
+// never a torn mix; false (and the old file left as it was) when any step fails.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace bw::base

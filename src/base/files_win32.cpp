@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/files.h"
+#include "base/temporary_name.h"
 
 namespace bw::base {
 
@@ -93,10 +94,21 @@ bool append_to_regular_file(const std::filesystem::path& path, std::string_view 
 }
 
 bool write_file_atomically(const std::filesystem::path& path, std::string_view text) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  Handle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  // A name of our own, created here and now (CREATE_NEW): whatever stands at a name that was
+  // there before (a pipe, a link) is never opened.
+  std::filesystem::path temp;
+  HANDLE created = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; created == INVALID_HANDLE_VALUE && attempt < kTemporaryNameAttempts;
+       ++attempt) {
+    temp = temporary_name_beside(path);
+    created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+  }
+  Handle file(created);
   if (!file.valid()) return false;
   bool ok = write_all(file.get(), text);
   ok = FlushFileBuffers(file.get()) != 0 && ok;

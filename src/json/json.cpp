@@ -1,5 +1,9 @@
 #include "json/json.h"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "text/text.h"
 
 namespace bw::json {
@@ -26,28 +30,164 @@ std::string describe(const Json& value) {
   }
 }
 
-Result<BoundedJson> parse_json_bounded(std::string_view text, int max_depth) {
-  bool too_deep = false;
-  // The callback sees each container with the depth of its parent; one that would be deeper
-  // than the bound is dropped while parsing, so its contents are never built.
-  auto bound = [&](int depth, Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth >= max_depth) {
-      too_deep = true;
-      return false;
+namespace {
+
+// Builds the value from the reader's events, one container at a time, counting how deep the
+// text nests: a container that would be deeper than the bound is skipped with all it holds, so
+// its contents are never built, and the key it stood under is left out too. Every event costs
+// the same whatever came before it, so a parse is linear in the text.
+class BoundedBuilder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  explicit BoundedBuilder(int max_depth) : max_depth_(max_depth) {}
+
+  bool null() { return add(Json(nullptr)); }
+  bool boolean(bool value) { return add(Json(value)); }
+  bool number_integer(number_integer_t value) { return add(Json(value)); }
+  bool number_unsigned(number_unsigned_t value) { return add(Json(value)); }
+  bool number_float(number_float_t value, const string_t&) { return add(Json(value)); }
+  bool string(string_t& value) { return add(Json(std::move(value))); }
+  bool binary(binary_t& value) { return add(Json::binary(std::move(value))); }
+
+  bool start_object(std::size_t) { return open(Json::value_t::object); }
+  bool start_array(std::size_t) { return open(Json::value_t::array); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(string_t& name) {
+    if (skipped_ == 0) key_ = std::move(name);
+    return true;
+  }
+
+  template <typename Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    error_ = error.what();
+    return false;
+  }
+
+  Json& value() { return root_; }
+  bool too_deep() const { return too_deep_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  // Places a value in the innermost open container (or as the whole value) and returns where
+  // it landed; nothing while inside a skipped container.
+  Json* place(Json&& value) {
+    if (skipped_ > 0) return nullptr;
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.get_ref<Json::array_t&>().push_back(std::move(value));
+      return &parent.get_ref<Json::array_t&>().back();
+    }
+    Json& slot = parent.get_ref<Json::object_t&>()[key_];
+    slot = std::move(value);
+    return &slot;
+  }
+
+  bool add(Json&& value) {
+    place(std::move(value));
+    return true;
+  }
+
+  bool open(Json::value_t type) {
+    if (skipped_ > 0 || std::cmp_greater_equal(open_.size(), max_depth_)) {
+      if (skipped_ == 0) too_deep_ = true;
+      ++skipped_;
+      return true;
+    }
+    open_.push_back(place(Json(type)));
+    return true;
+  }
+
+  bool close() {
+    if (skipped_ > 0) {
+      --skipped_;
+    } else {
+      open_.pop_back();
     }
     return true;
-  };
-  try {
-    Json value = Json::parse(text.begin(), text.end(), bound);
-    return BoundedJson{std::move(value), too_deep};
-  } catch (const Json::exception& e) {
-    std::string_view what = e.what();
+  }
+
+  int max_depth_;
+  Json root_;
+  std::vector<Json*> open_;  // the containers being filled, outermost first
+  std::size_t skipped_ = 0;  // how deep inside a skipped container the reader is
+  bool too_deep_ = false;
+  string_t key_;
+  std::string error_;
+};
+
+bool is_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The value of the four hex digits of a "\u" escape that starts at `at`, if it is one.
+std::optional<unsigned> escape_at(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
+  unsigned value = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    if (!is_hex(text[i])) return std::nullopt;
+    const char c = text[i];
+    value = value * 16 + static_cast<unsigned>(c <= '9'   ? c - '0'
+                                               : c <= 'F' ? c - 'A' + 10
+                                                          : c - 'a' + 10);
+  }
+  return value;
+}
+
+// The reader refuses a string that escapes half of a surrogate pair alone (U+D800 to U+DFFF
+// without its other half), which is what a page's JSON.stringify writes for a lone surrogate of
+// its text. Each such escape is read as U+FFFD, as the text module reads every other ill-formed
+// part, by writing the escape of U+FFFD in its place: as long as the one it replaces, so that the
+// reader's positions in its error texts stay those of the text.
+// Nothing when the text holds no lone surrogate.
+std::optional<std::string> mend_lone_surrogates(std::string_view text) {
+  std::optional<std::string> mended;
+  for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
+    const auto unit = escape_at(text, at);
+    if (!unit) {
+      at += 2;  // any other escape: the escaped character is skipped with it
+      continue;
+    }
+    if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+      const auto next = escape_at(text, at + 6);
+      if (next && *next >= 0xDC00 && *next <= 0xDFFF) {
+        at += 12;
+        continue;
+      }
+    }
+    if (*unit >= 0xD800 && *unit <= 0xDFFF) {
+      if (!mended) mended.emplace(text);
+      mended->replace(at, 6, "\\ufffd");
+    }
+    at += 6;
+  }
+  return mended;
+}
+
+}  // namespace
+
+Result<BoundedJson> parse_json_bounded(std::string_view text, int max_depth) {
+  const auto mended = mend_lone_surrogates(text);
+  if (mended) text = *mended;
+  BoundedBuilder builder(max_depth);
+  if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+    std::string_view what = builder.error();
     if (auto end = what.find("] "); what.starts_with("[") && end != std::string_view::npos) {
       what.remove_prefix(end + 2);
     }
     return Err{std::string(what)};
   }
+  return BoundedJson{std::move(builder.value()), builder.too_deep()};
 }
 
 std::string too_deep_text(int max_depth) {

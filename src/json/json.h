@@ -28,9 +28,10 @@ struct BoundedJson {
   bool too_deep = false;
 };
 
-// One JSON value, white space around it allowed, parsed with a bound on its nesting. Fails with
-// the reader's error text (without the library's "[json.exception...] " prefix) on malformed
-// text or a number beyond a double.
+// One JSON value, white space around it allowed, parsed with a bound on its nesting, in time
+// linear in the text. The escape of half a surrogate pair without its other half reads as U+FFFD.
+// Fails with the reader's error text (without the library's "[json.exception...] " prefix) on
+// malformed text or a number beyond a double.
 Result<BoundedJson> parse_json_bounded(std::string_view text, int max_depth = kMaxJsonDepth);
 
 // "nested deeper than 512 levels"

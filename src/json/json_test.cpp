@@ -58,6 +58,65 @@ TEST(ParseText, NestingIsBounded) {
   EXPECT_FALSE(parse_text("{\"a\":" + nested(600) + "}").ok());
 }
 
+TEST(ParseJsonBounded, LeavesOutWhatIsTooDeepWithItsKey) {
+  struct Case {
+    const char* json;
+    const char* value;  // what is kept with a bound of 2
+    bool too_deep;
+  } cases[] = {
+      {R"({"a":[[1,{"z":2}]],"b":2,"c":[3]})", R"({"a":[],"b":2,"c":[3]})", true},
+      {R"({"a":{"x":{"y":1},"w":true},"b":1})", R"({"a":{"w":true},"b":1})", true},
+      {R"([[],{},[{}]])", R"([[],{},[]])", true},
+      {R"([[1],{"k":2}])", R"([[1],{"k":2}])", false},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_json_bounded(c.json, 2);
+    ASSERT_TRUE(parsed.ok()) << c.json << ": " << parsed.error();
+    EXPECT_EQ(parsed->value, Json::parse(c.value)) << c.json;
+    EXPECT_EQ(parsed->too_deep, c.too_deep) << c.json;
+  }
+}
+
+TEST(ParseJsonBounded, ManySmallObjectsAreRead) {
+  std::string text = "[";
+  for (int i = 0; i < 400'000; ++i) text += i ? R"(,{"id":1,"x":[]})" : R"({"id":1,"x":[]})";
+  text += "]";
+  auto parsed = parse_json_bounded(text);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_EQ(parsed->value.size(), 400'000u);
+  EXPECT_EQ(parsed->value.back(), Json::parse(R"({"id":1,"x":[]})"));
+}
+
+TEST(ParseText, ALoneSurrogateEscapeReadsAsTheReplacementCharacter) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    const char* json;
+    std::string text;
+  } cases[] = {
+      {R"("\ud800")", fffd},
+      {R"("a\uDC00b")", "a" + fffd + "b"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},  // a whole pair stays itself
+      {R"("\ud83d\ud83d\ude00")", fffd + "\xF0\x9F\x98\x80"},
+      {R"("\ude00\ud83d")", fffd + fffd},
+      {R"("\ud83d\n")", fffd + "\n"},
+      {R"("\\ud800")", "\\ud800"},  // an escaped backslash, then plain letters
+      {R"("\u00e9\\\ud800")", "\xC3\xA9\\" + fffd},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_text(c.json);
+    ASSERT_TRUE(parsed.ok()) << c.json << ": " << parsed.error();
+    EXPECT_EQ(*parsed, Json(c.text)) << c.json;
+  }
+  auto keyed = parse_text(R"({"\udbff":{"v":["\udfff"]}})");
+  ASSERT_TRUE(keyed.ok()) << keyed.error();
+  EXPECT_EQ(*keyed, (Json{{fffd, {{"v", {fffd}}}}}));
+  // The reader's error still points where the text is wrong.
+  auto where = [](const std::string& error) { return error.substr(0, error.find(':')); };
+  EXPECT_EQ(where(parse_text(R"(["\ud800",])").error()), "parse error at line 1, column 11");
+  EXPECT_EQ(where(parse_text(R"(["\ud800",])").error()),
+            where(parse_text(R"(["\u0041",])").error()));
+}
+
 struct Pair {
   bool on = false;
   std::string name;

@@ -107,6 +107,12 @@ std::string percent_encode(std::string_view path) {
 
 bool is_blank(std::string_view text) { return trim_unicode(text).empty(); }
 
+// The methods that only read (the safe methods of HTTP), which may be sent again whatever became
+// of the first attempt.
+bool only_reads(std::string_view method) {
+  return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE";
+}
+
 }  // namespace
 
 // ----- Discovery ------------------------------------------------------------------------------
@@ -190,8 +196,8 @@ Result<void> check_path(std::string_view path) {
 
 std::shared_ptr<Lcu> Lcu::create() { return create(Discovery{}); }
 
-std::shared_ptr<Lcu> Lcu::create(Discovery discovery) {
-  auto client = net::HttpClient::create({std::chrono::seconds(5), true, net::kMaxReplyBytes});
+std::shared_ptr<Lcu> Lcu::create(Discovery discovery, std::chrono::milliseconds timeout) {
+  auto client = net::HttpClient::create({timeout, true, net::kMaxReplyBytes});
   if (!client) shell::fatal("failed to build HTTP client");
   return std::shared_ptr<Lcu>(new Lcu(std::move(*client), std::move(discovery)));
 }
@@ -212,7 +218,7 @@ std::variant<Json, LcuSendError> Lcu::send(const std::string& method, std::strin
                                            const std::optional<Json>& body,
                                            const LcuCredentials& credentials) const {
   if (auto checked = check_path(path); !checked) {
-    return LcuSendError{LcuSendError::Kind::Transport, checked.error()};
+    return LcuSendError{LcuSendError::Kind::Transport, checked.error(), false};
   }
   net::Request request;
   request.method = method;
@@ -224,7 +230,7 @@ std::variant<Json, LcuSendError> Lcu::send(const std::string& method, std::strin
   if (auto* failure = std::get_if<net::SendError>(&outcome)) {
     const auto kind =
         failure->head_received() ? LcuSendError::Kind::Response : LcuSendError::Kind::Transport;
-    return LcuSendError{kind, std::move(failure->text)};
+    return LcuSendError{kind, std::move(failure->text), failure->request_sent};
   }
   const auto& reply = std::get<net::Response>(outcome);
   if (reply.status < 200 || reply.status > 299) {
@@ -247,8 +253,10 @@ Result<Json> Lcu::request(std::string_view method_text, std::string_view path,
   if (!first_credentials) return Err{first_credentials.error()};
   auto first = send(*method, path, body, *first_credentials);
   if (auto* value = std::get_if<Json>(&first)) return std::move(*value);
-  if (std::get<LcuSendError>(first).kind == LcuSendError::Kind::Response) {
-    return Err{std::move(std::get<LcuSendError>(first).text)};
+  auto& failure = std::get<LcuSendError>(first);
+  if (failure.kind == LcuSendError::Kind::Response ||
+      (failure.request_sent && !only_reads(*method))) {
+    return Err{std::move(failure.text)};
   }
 
   // No reply at all: the client may have restarted elsewhere, so discover once more.

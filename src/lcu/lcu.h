@@ -1,6 +1,7 @@
 // League client: discovery of the lockfile, its credentials, and authenticated requests.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,8 @@ namespace bw::lcu {
 
 inline constexpr const char* kNotRunning = "League client not running";
 inline constexpr const char* kInvalidMethod = "invalid HTTP method";
+// The total time of one request, from its start until the whole reply has been read.
+inline constexpr std::chrono::milliseconds kRequestTimeout{5000};
 
 struct LcuCredentials {
   std::string password;
@@ -26,12 +29,14 @@ struct LcuCredentials {
   bool operator==(const LcuCredentials&) const = default;
 };
 
-// Why one request failed: no reply at all (the only kind that is retried), or a reply that is an
-// error (a status outside 2xx, an unreadable body, a 2xx body that is not JSON).
+// Why one request failed: no reply at all (the only kind that may be retried), or a reply that is
+// an error (a status outside 2xx, an unreadable body, a 2xx body that is not JSON).
 struct LcuSendError {
   enum class Kind { Transport, Response };
   Kind kind = Kind::Transport;
   std::string text;
+  // Whether the request may have reached the client: false only when none of it was sent.
+  bool request_sent = true;
 };
 
 // The League client's fixed install folders. On Windows "C:\Riot Games\League of Legends", then
@@ -67,7 +72,8 @@ class Lcu {
   // A new connection: an HTTPS client with a 5 s total time-out that accepts the client's
   // self-signed certificate. Stops the program with "failed to build HTTP client" if it cannot.
   static std::shared_ptr<Lcu> create();
-  static std::shared_ptr<Lcu> create(Discovery discovery);
+  static std::shared_ptr<Lcu> create(Discovery discovery,
+                                     std::chrono::milliseconds timeout = kRequestTimeout);
 
   const net::HttpClient& client() const { return *client_; }
 
@@ -83,7 +89,9 @@ class Lcu {
 
   // A whole League client request as the pages make it: the method checked and upper-cased, the
   // path checked, then one attempt and, only when it got no reply, a second one with freshly
-  // discovered credentials.
+  // discovered credentials. A request that may change the client (any method but GET, HEAD,
+  // OPTIONS and TRACE) is sent again only when none of it went out the first time: one whose
+  // answer was lost may have been carried out, and must not be carried out twice.
   Result<shell::Json> request(std::string_view method, std::string_view path,
                               const std::optional<shell::Json>& body);
 

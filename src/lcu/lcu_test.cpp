@@ -231,7 +231,7 @@ Answer rejected(const std::string& text) { return {false, Json(text).dump()}; }
 
 class LcuRequest : public ::testing::Test {
  protected:
-  LcuRequest() {
+  explicit LcuRequest(std::chrono::milliseconds timeout = kRequestTimeout) {
     dir_.write("client", lockfile(server_.port(), kPassword));
     processes_ = {process("LeagueClientUx.exe", dir_.root() / "client" / "LeagueClientUx.exe")};
     Discovery discovery{[this] {
@@ -240,7 +240,7 @@ class LcuRequest : public ::testing::Test {
                         },
                         {}};
     shell::Builder builder;
-    builder.manage(Lcu::create(std::move(discovery)));
+    builder.manage(Lcu::create(std::move(discovery), timeout));
     builder.manage(logger_);
     builder.invoke_handler(dispatch);
     app_ = std::make_unique<shell::testing::HeadlessApp>(std::move(builder));
@@ -437,6 +437,59 @@ TEST_F(LcuRequest, LeftoverLockfileFailsWithTheClientsTextAndNoPassword) {
   EXPECT_EQ(answer.text.find("hunter2"), std::string::npos);
   EXPECT_NE(log_text().find("ERROR LCU PUT /x: "), std::string::npos);
   EXPECT_EQ(log_text().find("hunter2"), std::string::npos);
+}
+
+TEST_F(LcuRequest, AWriteWhoseConnectionDropsAfterTheBodyIsNotSentAgain) {
+  server_.set_handler([](const auto&) { return Reply{.action = Reply::Action::Close}; });
+  std::size_t sent = 0;
+  for (const char* method : {"POST", "put", "DELETE", "PATCH", "FOO"}) {
+    auto answer = request(method, "/lol-perks/v1/pages", Json{{"name", "x"}});
+    ASSERT_FALSE(answer.ok) << method;
+    EXPECT_NE(answer.text.find("error sending request for https://127.0.0.1:"), std::string::npos)
+        << method << ": " << answer.text;
+    EXPECT_EQ(server_.requests().size(), ++sent) << method << " was sent again";
+    EXPECT_NE(log_text().find(std::string("ERROR LCU ") + method + " /lol-perks/v1/pages: "),
+              std::string::npos)
+        << method;
+  }
+  EXPECT_EQ(discoveries_, 1);  // the client was there: its credentials stay
+
+  // A read is sent once more, with freshly discovered credentials.
+  EXPECT_FALSE(request("GET", "/lol-perks/v1/pages").ok);
+  EXPECT_EQ(server_.requests().size(), sent + 2);
+  EXPECT_EQ(discoveries_, 2);
+}
+
+TEST_F(LcuRequest, AReplyOfManySmallObjectsIsAnswered) {
+  std::string body = "[";
+  for (int i = 0; i < 400'000; ++i)
+    body += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i) + "}";
+  body += "]";
+  server_.set_handler([&body](const auto&) { return Reply{.body = body}; });
+  auto answer = request("GET", "/lol-match-history/v1/games");
+  ASSERT_TRUE(answer.ok) << answer.text.substr(0, 200);
+  auto value = Json::parse(answer.text);
+  ASSERT_EQ(value.size(), 400'000u);
+  EXPECT_EQ(value.back(), (Json{{"id", 399'999}}));
+}
+
+class LcuRequestShortTimeout : public LcuRequest {
+ protected:
+  LcuRequestShortTimeout() : LcuRequest(std::chrono::milliseconds(300)) {}
+  ~LcuRequestShortTimeout() override { server_.release(); }
+};
+
+TEST_F(LcuRequestShortTimeout, AWriteAnsweredAfterTheTimeOutIsNotSentAgain) {
+  server_.set_handler([](const auto&) { return Reply{.hold = true}; });
+  auto answer = request("DELETE", "/lol-perks/v1/pages/7");
+  ASSERT_FALSE(answer.ok);
+  EXPECT_NE(answer.text.find("/lol-perks/v1/pages/7"), std::string::npos) << answer.text;
+  EXPECT_EQ(server_.requests().size(), 1u);
+  EXPECT_EQ(discoveries_, 1);
+
+  EXPECT_FALSE(request("GET", "/lol-perks/v1/pages").ok);
+  EXPECT_EQ(server_.requests().size(), 3u);  // a read is tried twice
+  EXPECT_EQ(discoveries_, 2);
 }
 
 TEST(LcuRequestState, UnregisteredStateIsNamed) {

@@ -145,7 +145,9 @@ Result<std::shared_ptr<HttpClient>> HttpClient::create(ClientOptions options) {
 
 std::variant<Response, SendError> HttpClient::exchange(const Request& request) const {
   CURL* h = pool_->take();
-  if (!h) return SendError{0, "error building request for " + request.url + ": out of memory"};
+  if (!h) {
+    return SendError{0, "error building request for " + request.url + ": out of memory", false};
+  }
   Transfer t;
   t.max_body = options_.max_body_bytes;
   HeaderList headers;
@@ -176,6 +178,10 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
   const CURLcode rc = curl_easy_perform(h);
   long code = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+  // The bytes of the request written to the connection: none while it was never connected or
+  // its handshake failed.
+  long request_bytes = 0;
+  curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &request_bytes);
   pool_->give(h);
 
   if (rc != CURLE_OK) {
@@ -186,7 +192,8 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
       return SendError{code ? code : t.status,
                        "error reading response body from " + request.url + ": " + detail};
     }
-    return SendError{0, "error sending request for " + request.url + ": " + detail};
+    return SendError{0, "error sending request for " + request.url + ": " + detail,
+                     request_bytes > 0};
   }
   Response response;
   response.status = code ? code : t.status;

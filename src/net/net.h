@@ -49,6 +49,9 @@ struct Response {
 struct SendError {
   long status = 0;
   std::string text;
+  // False only when no byte of the request went out (the address was unusable, the connection
+  // or its TLS handshake failed), so that sending it again cannot make the server act twice.
+  bool request_sent = true;
   bool head_received() const { return status != 0; }
 };
 

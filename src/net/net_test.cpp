@@ -141,6 +141,7 @@ TEST(HttpClient, ChecksCertificatesUnlessTold) {
   auto strict = client(std::chrono::seconds(5), false)->exchange({.url = server.url("/")});
   ASSERT_TRUE(std::holds_alternative<SendError>(strict));
   EXPECT_FALSE(std::get<SendError>(strict).head_received());
+  EXPECT_FALSE(std::get<SendError>(strict).request_sent);  // the handshake failed first
   EXPECT_TRUE(server.requests().empty());
 }
 
@@ -151,6 +152,7 @@ TEST(HttpClient, TellsFailuresBeforeAndDuringTheReply) {
   auto refused = http->exchange({.url = refused_url});
   ASSERT_TRUE(std::holds_alternative<SendError>(refused));
   EXPECT_FALSE(std::get<SendError>(refused).head_received());
+  EXPECT_FALSE(std::get<SendError>(refused).request_sent);
   EXPECT_NE(std::get<SendError>(refused).text.find(refused_url), std::string::npos);
 
   TestServer server([](const auto& request) {
@@ -160,6 +162,7 @@ TEST(HttpClient, TellsFailuresBeforeAndDuringTheReply) {
   auto hung = http->exchange({.url = server.url("/hang")});
   ASSERT_TRUE(std::holds_alternative<SendError>(hung));
   EXPECT_FALSE(std::get<SendError>(hung).head_received());
+  EXPECT_TRUE(std::get<SendError>(hung).request_sent);
 
   auto cut = http->exchange({.url = server.url("/cut")});
   ASSERT_TRUE(std::holds_alternative<SendError>(cut));

@@ -85,6 +85,7 @@ struct Exchange {
 
   std::mutex mu;  // guards what follows
   bool finished = false;
+  bool sending = false;  // WinHTTP began to write the request to the connection
   DWORD error = 0;
   bool too_large = false;
   bool head = false;
@@ -125,6 +126,11 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOI
   }
   Exchange* x = share->get();
   switch (status) {
+    case WINHTTP_CALLBACK_STATUS_SENDING_REQUEST: {
+      std::lock_guard lock(x->mu);
+      x->sending = true;
+      break;
+    }
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
       if (!WinHttpReceiveResponse(handle, nullptr)) x->finish(GetLastError());
       break;
@@ -221,8 +227,8 @@ Result<std::shared_ptr<HttpClient>> HttpClient::create(ClientOptions options) {
 
 std::variant<Response, SendError> HttpClient::exchange(const Request& request) const {
   const auto started = std::chrono::steady_clock::now();
-  auto failed = [&](const std::string& detail) {
-    return SendError{0, "error sending request for " + request.url + ": " + detail};
+  auto failed = [&](const std::string& detail, bool sent = false) {
+    return SendError{0, "error sending request for " + request.url + ": " + detail, sent};
   };
 
   std::wstring url = text::widen(request.url);
@@ -252,8 +258,10 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
   auto x = std::make_shared<Exchange>();
   x->request = handle;
   x->max_body = options_.max_body_bytes;
-  WinHttpSetStatusCallback(
-      handle, on_status, WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES, 0);
+  WinHttpSetStatusCallback(handle, on_status,
+                           WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
+                               WINHTTP_CALLBACK_FLAG_SEND_REQUEST,
+                           0);
   DWORD no_cookies = WINHTTP_DISABLE_COOKIES;
   WinHttpSetOption(handle, WINHTTP_OPTION_DISABLE_FEATURE, &no_cookies, sizeof no_cookies);
   if (options_.accept_invalid_certs) {
@@ -315,7 +323,7 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
         outcome =
             SendError{x->status, "error reading response body from " + request.url + ": " + detail};
       } else {
-        outcome = failed(detail);
+        outcome = failed(detail, x->sending);
       }
     } else {
       Response response;

@@ -184,6 +184,7 @@ TEST(WinHttpClient, TellsFailuresBeforeAndDuringTheReplyWithinTheTotalTime) {
   auto refused = http->exchange({.url = refused_url});
   ASSERT_TRUE(std::holds_alternative<SendError>(refused));
   EXPECT_FALSE(std::get<SendError>(refused).head_received());
+  EXPECT_FALSE(std::get<SendError>(refused).request_sent);
   EXPECT_TRUE(std::get<SendError>(refused).text.starts_with("error sending request for " +
                                                             refused_url + ": "))
       << std::get<SendError>(refused).text;
@@ -204,6 +205,7 @@ TEST(WinHttpClient, TellsFailuresBeforeAndDuringTheReplyWithinTheTotalTime) {
     EXPECT_GE(took, std::chrono::milliseconds(450)) << path;
     EXPECT_LT(took, std::chrono::seconds(5)) << path;
     EXPECT_NE(failure.text.find("timed out"), std::string::npos) << failure.text;
+    EXPECT_TRUE(failure.request_sent) << path;  // the server read it
     if (std::string_view(path) == "/hang") {
       EXPECT_FALSE(failure.head_received());
       EXPECT_TRUE(failure.text.starts_with("error sending request for ")) << failure.text;
@@ -232,6 +234,9 @@ TEST(WinHttpClient, ABodyPastTheLimitFailsWhileItIsRead) {
 
 TEST(WinHttpClient, AnAddressThatIsNoHttpUrlFailsWithAText) {
   for (const char* url : {"", "ftp://127.0.0.1/x", "not a url"}) {
+    auto exchanged = client()->exchange({.url = url});
+    ASSERT_TRUE(std::holds_alternative<SendError>(exchanged)) << url;
+    EXPECT_FALSE(std::get<SendError>(exchanged).request_sent) << url;
     auto outcome = client()->send({.url = url});
     ASSERT_FALSE(outcome.ok()) << url;
     EXPECT_TRUE(outcome.error().starts_with(std::string("error sending request for ") + url))

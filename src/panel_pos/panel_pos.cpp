@@ -133,27 +133,42 @@ std::optional<Offset> PanelPos::restore(std::int32_t screen_w, std::int32_t scre
 }
 
 void PanelPos::save(std::int32_t x, std::int32_t y, std::int32_t screen_w, std::int32_t screen_h) {
-  std::lock_guard io(io_mu_);
-  SavedPos pos{kLayout, x, y, screen_w, screen_h};
-  {
-    std::lock_guard lock(mu_);
-    saved_ = pos;
-  }
-  if (!path_) return;
-  std::error_code ec;
-  std::filesystem::create_directories(path_->parent_path(), ec);
-  base::write_file_atomically(*path_, format_saved_pos(pos));
+  change(SavedPos{kLayout, x, y, screen_w, screen_h});
 }
 
-void PanelPos::reset() {
-  std::lock_guard io(io_mu_);
+void PanelPos::reset() { change(std::nullopt); }
+
+void PanelPos::change(std::optional<SavedPos> record) {
   {
     std::lock_guard lock(mu_);
-    saved_.reset();
+    saved_ = record;
+    ++changes_;
+    // Whoever writes the file now writes this change too, once done with the one before.
+    if (!path_ || writing_) return;
+    writing_ = true;
   }
-  if (!path_) return;
-  std::error_code ec;
-  std::filesystem::remove(*path_, ec);
+  while (true) {
+    std::optional<SavedPos> wanted;
+    std::uint64_t change = 0;
+    {
+      std::lock_guard lock(mu_);
+      if (written_ == changes_) {
+        writing_ = false;
+        return;
+      }
+      wanted = saved_;
+      change = changes_;
+    }
+    std::error_code ec;
+    if (wanted) {
+      std::filesystem::create_directories(path_->parent_path(), ec);
+      base::write_file_atomically(*path_, format_saved_pos(*wanted));
+    } else {
+      std::filesystem::remove(*path_, ec);
+    }
+    std::lock_guard lock(mu_);
+    written_ = change;
+  }
 }
 
 std::optional<SavedPos> PanelPos::saved() const {

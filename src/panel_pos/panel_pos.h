@@ -41,11 +41,14 @@ class PanelPos {
   // when no restorable record is saved.
   std::optional<Offset> restore(std::int32_t screen_w, std::int32_t screen_h, std::int32_t panel_w,
                                 std::int32_t panel_h) const;
-  // Keeps the record in memory and writes the file (a temporary file renamed over the old one).
-  // Saves and resets run one at a time, so the file always matches the last one.
+  // Keeps the record in memory and writes the file (a fresh temporary file renamed over the old
+  // one).
   void save(std::int32_t x, std::int32_t y, std::int32_t screen_w, std::int32_t screen_h);
   // Forgets the record and deletes the file.
   void reset();
+  // The file follows the last save or reset. One caller at a time does the file work, for the
+  // changes made meanwhile too, and no lock is held while it does: a caller that comes while the
+  // file is being written only changes the record in memory and returns at once.
 
   std::optional<SavedPos> saved() const;
   const std::optional<std::filesystem::path>& path() const { return path_; }
@@ -53,10 +56,14 @@ class PanelPos {
  private:
   PanelPos(std::optional<std::filesystem::path> path, std::optional<SavedPos> saved)
       : path_(std::move(path)), saved_(saved) {}
+  void change(std::optional<SavedPos> record);
+
   std::optional<std::filesystem::path> path_;
-  std::mutex io_mu_;       // serialises save and reset, file work included
-  mutable std::mutex mu_;  // guards saved_ only; never held across file work
+  mutable std::mutex mu_;  // guards the members below; never held across file work
   std::optional<SavedPos> saved_;
+  std::uint64_t changes_ = 0;  // saves and resets so far
+  std::uint64_t written_ = 0;  // how many of them the file follows
+  bool writing_ = false;       // a caller is doing the file work
 };
 
 }  // namespace bw::panel_pos

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -161,6 +168,39 @@ TEST_F(Folder, SaveWritesTheExactTextAndResetDeletesIt) {
   pos->reset();  // no file: silent
   EXPECT_FALSE(pos->saved().has_value());
 }
+
+// The name where the record was once written before it was renamed over the file.
+TEST_F(Folder, WhatStandsAtAFixedTemporaryNameIsNeverOpened) {
+  auto old_temporary = file();
+  old_temporary += ".tmp";
+  fs::create_directories(old_temporary);  // a folder, which no file can be opened as
+  auto pos = load();
+  pos->save(1500, 200, 1920, 1080);
+  EXPECT_EQ(read(), R"({"layout":3,"x":1500,"y":200,"screen_w":1920,"screen_h":1080})");
+  EXPECT_TRUE(fs::is_directory(old_temporary));
+  EXPECT_EQ(std::distance(fs::directory_iterator(file().parent_path()), {}), 2);
+}
+
+#ifndef _WIN32
+TEST_F(Folder, AFifoAtTheOldTemporaryNameDoesNotHoldTheSave) {
+  fs::create_directories(file().parent_path());
+  auto fifo = file();
+  fifo += ".tmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto pos = load();
+  auto saving = std::async(std::launch::async, [&pos] { pos->save(1500, 200, 1920, 1080); });
+  if (saving.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer go
+    saving.wait();
+    ::close(reader);
+    FAIL() << "the save waited for a reader of the FIFO";
+  }
+  EXPECT_EQ(read(), R"({"layout":3,"x":1500,"y":200,"screen_w":1920,"screen_h":1080})");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  pos->reset();  // answers at once too
+  EXPECT_FALSE(fs::exists(file()));
+}
+#endif
 
 TEST_F(Folder, WriteFailureKeepsTheRecordInMemory) {
   fs::create_directories(root_);

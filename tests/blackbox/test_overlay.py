@@ -93,9 +93,12 @@ class Overlay(unittest.TestCase):
             return x - line["window"]["x"]
         self.fail("the panel never followed the cursor")
 
-    def test_drag_saves_the_panel_position_and_reset_forgets_it(self):
-        path = os.path.join(self.driver.home, "config", "app.thornmere.brindleway",
+    def position_path(self):
+        return os.path.join(self.driver.home, "config", "app.thornmere.brindleway",
                             "panel-position.json")
+
+    def drag_to_1500_200_and_read_the_file(self):
+        path = self.position_path()
         self.driver.send({"input": {"keys": ["LeftButton"], "cursor": [10, 10]}})
         self.assertEqual(self.driver.call("drag_overlay")["value"], None)
         start_x = self.grab_start_x()
@@ -110,11 +113,29 @@ class Overlay(unittest.TestCase):
         with open(path, encoding="utf-8") as f:
             self.assertEqual(json.loads(f.read()), {"layout": 3, "x": 1500, "y": 200,
                                                     "screen_w": 1920, "screen_h": 1080})
+
+    def test_drag_saves_the_panel_position_and_reset_forgets_it(self):
+        path = self.position_path()
+        self.drag_to_1500_200_and_read_the_file()
         self.assertEqual(self.driver.call("reset_overlay_position")["value"], None)
         self.driver.wait_for(lambda l: l.get("window") == {"label": "overlay",
                                                            "op": "set_position",
                                                            "x": 1564, "y": 216})
         self.assertFalse(os.path.exists(path))
+
+    def test_a_fifo_at_the_old_temporary_name_holds_neither_the_save_nor_the_loop(self):
+        fifo = self.position_path() + ".tmp"
+        os.makedirs(os.path.dirname(fifo), exist_ok=True)
+        os.mkfifo(fifo)
+        try:
+            self.drag_to_1500_200_and_read_the_file()
+            answer = self.driver.call("reset_overlay_position", timeout=10)
+            self.assertEqual(answer.get("value", answer), None)
+            self.assertFalse(os.path.exists(self.position_path()))
+        finally:
+            # A save stuck on the FIFO waits for a reader: one lets it go, so the program ends.
+            reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+            os.close(reader)
 
 
 if __name__ == "__main__":

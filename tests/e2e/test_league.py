@@ -260,6 +260,16 @@ class ProbePages(unittest.TestCase):
             answer = self.channel.call("log_path", label=label)
             self.assertTrue(answer["ok"] and answer["value"].endswith(".log"), (label, answer))
 
+    def test_the_direct_channel_reads_names_whole_and_lone_surrogates_as_replacements(self):
+        # A name read only up to its NUL would run log_path.
+        answer = self.channel.call("log_path\0evil")
+        self.assertEqual(answer, dict(answer, ok=False,
+                                      error="a command name may not hold a NUL character"))
+        # JSON.stringify writes a lone surrogate as its escape, which reads as U+FFFD.
+        answer = self.channel.call("write_log", {"level": "INFO", "message": "half \ud800 pair"})
+        self.assertTrue(answer["ok"], answer)
+        wait_for(lambda: "half \ufffd pair" in log_text(self.root), "the entry with U+FFFD")
+
     def test_client_requests_round_trip_and_follow_a_restart(self):
         answer = self.channel.call("lcu_request", {"method": "get",
                                                    "path": "/lol-summoner/v1/current-summoner"})

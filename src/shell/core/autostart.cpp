@@ -1,7 +1,6 @@
 // Start at login: an XDG autostart entry that runs this executable with the configured arguments.
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -113,16 +112,8 @@ Result<void> Autostart::enable() const {
   for (const auto& arg : args_) entry << ' ' << exec_arg(arg);
   entry << "\nX-GNOME-Autostart-enabled=true\nTerminal=false\n";
 
-  auto tmp = *path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << entry.str();
-    out.flush();
-    if (!out) return Err{"cannot write " + tmp.string()};
-  }
-  std::filesystem::rename(tmp, *path, ec);
-  if (ec) return Err{"cannot write " + path->string() + ": " + ec.message()};
+  if (!base::write_file_atomically(*path, entry.str()))
+    return Err{"cannot write " + path->string()};
   return {};
 }
 

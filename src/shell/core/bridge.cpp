@@ -8,12 +8,22 @@ namespace bw::shell {
 
 namespace {
 
-bool on_host(const UriParts& uri, std::string_view scheme) {
+// What stands between "//" and the path, the query or the fragment, as written: the parser
+// decodes the host, and "local%68ost" is not the app's host.
+std::string_view authority_as_written(std::string_view uri) {
+  const auto start = uri.find("://");
+  if (start == std::string_view::npos) return {};
+  uri.remove_prefix(start + 3);
+  return uri.substr(0, uri.find_first_of("/?#"));
+}
+
+bool on_host(const UriParts& uri, std::string_view written, std::string_view scheme) {
   auto lower = [](std::string text) {
     for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return text;
   };
-  return lower(uri.scheme) == scheme && uri.host == kAppHost && uri.port == -1 && !uri.userinfo;
+  return lower(uri.scheme) == scheme && uri.host == kAppHost && uri.port == -1 && !uri.userinfo &&
+         authority_as_written(written) == kAppHost;
 }
 
 }  // namespace
@@ -26,7 +36,7 @@ bool is_app_url(std::string_view uri) { return app_path(uri).has_value(); }
 
 std::optional<std::string> app_path(std::string_view uri) {
   auto parsed = parse_uri(uri);
-  if (!parsed || !on_host(*parsed, kAppScheme)) return std::nullopt;
+  if (!parsed || !on_host(*parsed, uri, kAppScheme)) return std::nullopt;
   return parsed->path.empty() ? "/" : parsed->path;
 }
 
@@ -45,7 +55,14 @@ std::optional<Refusal> refuse_channel(std::string_view page_uri, std::string_vie
   if (!is_app_url(page_uri)) {
     return Refusal{403, "the page at " + std::string(page_uri) + " may not call commands"};
   }
+  return refuse_command_name(command);
+}
+
+std::optional<Refusal> refuse_command_name(std::string_view command) {
   if (command.empty()) return Refusal{400, "no command named"};
+  if (command.find('\0') != std::string_view::npos) {
+    return Refusal{400, "a command name may not hold a NUL character"};
+  }
   return std::nullopt;
 }
 
@@ -99,13 +116,15 @@ std::string channel_answer(const Json& id, int status, const std::string& json_t
 
 Result<std::string> ipc_command(std::string_view uri) {
   auto parsed = parse_uri(uri);
-  if (!parsed || !on_host(*parsed, kIpcScheme)) {
+  if (!parsed || !on_host(*parsed, uri, kIpcScheme)) {
     return Err{"not a command address: " + std::string(uri)};
   }
   std::string_view path = parsed->path;
   if (path.size() < 2 || path[0] != '/') return Err{"no command in " + std::string(uri)};
+  // Decoded whole, NULs included, so that the name's rule sees what the page sent.
   auto command = unescape_uri(path.substr(1));
   if (!command) return Err{"a malformed command name: " + std::string(path.substr(1))};
+  if (auto refusal = refuse_command_name(*command)) return Err{refusal->error};
   return *command;
 }
 

@@ -24,7 +24,8 @@ inline constexpr std::string_view kListenCommand = "plugin:event|listen";
 // The address a window loads for its page ("index.html" -> brindleway://localhost/index.html).
 std::string page_url(std::string_view page);
 
-// True for an address on the app's own origin: scheme brindleway, host localhost, no port.
+// True for an address on the app's own origin: scheme brindleway, host localhost as written (not
+// percent-encoded), no port.
 bool is_app_url(std::string_view uri);
 
 // The path of an address on the app's own origin, still percent-encoded; nothing otherwise.
@@ -41,7 +42,8 @@ struct Refusal {
 std::optional<Refusal> refuse_ipc(std::string_view method, const char* origin);
 
 // Checks a call on the web extension's direct channel: only a page on the app's own origin may
-// call (`page_uri` is the page's address at the moment of the call), and only a named command.
+// call (`page_uri` is the page's address at the moment of the call), and only a command whose
+// name passes refuse_command_name.
 std::optional<Refusal> refuse_channel(std::string_view page_uri, std::string_view command);
 
 // A command call on the pages' channel over web messages (the Windows pages): one JSON object,
@@ -63,7 +65,12 @@ std::variant<ChannelCall, ChannelRefusal> read_channel_message(std::string_view 
 // The answer for the page: {"id": <id>, "status": <status>, "text": <the answer's JSON text>}.
 std::string channel_answer(const Json& id, int status, const std::string& json_text);
 
-// The command of an ipc://localhost/<url-encoded command> address.
+// A command's name as the page sent it, on either door: refused when empty, or when it holds a
+// NUL, where a name read as a C string would end ("log_path\0evil" is not log_path).
+std::optional<Refusal> refuse_command_name(std::string_view command);
+
+// The command of an ipc://localhost/<url-encoded command> address, refused by
+// refuse_command_name like the direct channel's.
 Result<std::string> ipc_command(std::string_view uri);
 
 // A request body as a command payload: a JSON object (an empty body is an empty object), or the

@@ -15,6 +15,8 @@ TEST(Bridge, AppUrlsStayOnTheAppOrigin) {
       {"brindleway://localhost", "/"},
       {"BRINDLEWAY://localhost/a%2Fb.html", "/a%2Fb.html"},
       {"brindleway://localhost.evil/index.html", std::nullopt},
+      {"brindleway://local%68ost/index.html", std::nullopt},  // the host as written
+      {"brindleway://%6Cocalhost", std::nullopt},
       {"brindleway://localhost:8080/index.html", std::nullopt},
       {"brindleway://user@localhost/index.html", std::nullopt},
       {"brindleway://other/index.html", std::nullopt},
@@ -59,9 +61,10 @@ TEST(Bridge, OnlyTheAppOriginMayCall) {
 TEST(Bridge, OnlyPagesOnTheAppOriginMayUseTheDirectChannel) {
   struct Case {
     const char* page;
-    const char* command;
+    std::string_view command;
     std::optional<int> status;
   };
+  using namespace std::string_view_literals;
   const Case cases[] = {
       {"brindleway://localhost/overlay.html", "live_game_data", std::nullopt},
       {"brindleway://localhost/index.html?x=1#y", "plugin:window|set_size", std::nullopt},
@@ -70,7 +73,10 @@ TEST(Bridge, OnlyPagesOnTheAppOriginMayUseTheDirectChannel) {
       {"https://localhost/index.html", "log_path", 403},
       {"brindleway://localhost.evil/index.html", "log_path", 403},
       {"brindleway://localhost:1/index.html", "log_path", 403},
+      {"brindleway://local%68ost/index.html", "log_path", 403},
       {"brindleway://localhost/index.html", "", 400},
+      {"brindleway://localhost/index.html", "log_path\0evil"sv, 400},
+      {"brindleway://localhost/index.html", "log_path\0"sv, 400},
   };
   for (const auto& c : cases) {
     auto refusal = refuse_channel(c.page, c.command);
@@ -94,6 +100,8 @@ TEST(Bridge, CommandNamesAreDecodedFromThePath) {
       {"ipc://localhost", std::nullopt},
       {"ipc://other/log_path", std::nullopt},
       {"ipc://localhost/bad%00name", std::nullopt},
+      {"ipc://localhost/log_path%00evil", std::nullopt},
+      {"ipc://local%68ost/log_path", std::nullopt},
       {"brindleway://localhost/log_path", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -103,6 +111,10 @@ TEST(Bridge, CommandNamesAreDecodedFromThePath) {
       EXPECT_EQ(*command, *c.command);
     }
   }
+  // One rule for a name on both doors.
+  EXPECT_EQ(
+      ipc_command("ipc://localhost/log_path%00evil").error(),
+      refuse_channel("brindleway://localhost/", std::string_view("log_path\0evil", 13))->error);
 }
 
 TEST(Bridge, BodiesBecomeJsonObjectsOrRawBytes) {
@@ -112,6 +124,10 @@ TEST(Bridge, BodiesBecomeJsonObjectsOrRawBytes) {
   for (std::string_view raw : {"[1,2]", "not json", "{\"a\":", "\"text\"", "{\"x\":1e400}"}) {
     EXPECT_EQ(std::get<Bytes>(*ipc_payload("c", bytes(raw))), bytes(raw)) << raw;
   }
+  // What JSON.stringify writes for a lone surrogate, anywhere in the arguments.
+  auto lone = ipc_payload("c", bytes(R"({"a":["x\ud800"],"\udc00":1})"));
+  ASSERT_TRUE(lone.ok() && std::holds_alternative<Json>(*lone));
+  EXPECT_EQ(std::get<Json>(*lone), Json({{"a", {"x\xEF\xBF\xBD"}}, {"\xEF\xBF\xBD", 1}}));
 }
 
 TEST(Bridge, BodiesNestedBeyondTheBoundAreRefused) {

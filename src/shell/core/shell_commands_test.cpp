@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <future>
@@ -177,6 +180,24 @@ TEST_F(ShellCommands, AutostartEntryCanBeTurnedOnAndOff) {
   EXPECT_EQ(call("plugin:autostart|is_enabled"), ok(true));
   EXPECT_EQ(call("plugin:autostart|disable"), ok());
   EXPECT_EQ(call("plugin:autostart|is_enabled"), ok(false));
+}
+
+TEST_F(ShellCommands, AFifoBesideTheEntryDoesNotHoldTheLoop) {
+  const auto entry = config_dir_ / "autostart" / "Test Entry.desktop";
+  std::filesystem::create_directories(entry.parent_path());
+  auto fifo = entry;
+  fifo += ".tmp";  // where the entry was once written before it was renamed
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto enabling = std::async(std::launch::async, [&] { return call("plugin:autostart|enable"); });
+  if (enabling.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer go
+    enabling.wait();
+    ::close(reader);
+    FAIL() << "enabling the entry waited for a reader of the FIFO";
+  }
+  EXPECT_EQ(enabling.get(), ok());
+  EXPECT_EQ(call("plugin:autostart|is_enabled"), ok(true));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));  // left as it was
 }
 
 TEST_F(ShellCommands, AnEntryTurnedOffInTheDesktopCountsAsDisabled) {

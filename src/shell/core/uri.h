@@ -19,7 +19,7 @@ struct UriParts {
 // Nothing when the text is not an absolute address.
 std::optional<UriParts> parse_uri(std::string_view uri);
 
-// "%XX" decoded; nothing when an escape is malformed or decodes to a NUL.
+// "%XX" decoded, a NUL included; nothing when an escape is malformed.
 std::optional<std::string> unescape_uri(std::string_view text);
 
 }  // namespace bw::shell

@@ -20,10 +20,13 @@ std::optional<UriParts> parse_uri(std::string_view uri) {
 
 std::optional<std::string> unescape_uri(std::string_view text) {
   std::string encoded(text);
-  char* decoded = g_uri_unescape_string(encoded.c_str(), nullptr);
+  // The bytes form keeps a decoded NUL, which the string form refuses as a malformed escape.
+  GBytes* decoded = g_uri_unescape_bytes(encoded.c_str(), -1, nullptr, nullptr);
   if (!decoded) return std::nullopt;
-  std::string out(decoded);
-  g_free(decoded);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(decoded, &size));
+  std::string out(data ? data : "", size);
+  g_bytes_unref(decoded);
   return out;
 }
 

@@ -70,9 +70,7 @@ std::optional<std::string> unescape_uri(std::string_view text) {
     const int high = i + 1 < text.size() ? hex_value(text[i + 1]) : -1;
     const int low = i + 2 < text.size() ? hex_value(text[i + 2]) : -1;
     if (high < 0 || low < 0) return std::nullopt;
-    const char c = static_cast<char>(high * 16 + low);
-    if (c == '\0') return std::nullopt;
-    out += c;
+    out += static_cast<char>(high * 16 + low);
     i += 2;
   }
   return out;

@@ -281,14 +281,19 @@ gboolean GtkBackend::on_view_message(WebKitWebView*, WebKitUserMessage* message,
     return TRUE;
   }
   const char* page = nullptr;
-  const char* command = nullptr;
+  GVariant* name_bytes = nullptr;
   GVariant* body_bytes = nullptr;
-  g_variant_get(parameters, "(&s&s@ay)", &page, &command, &body_bytes);
-  gsize size = 0;
-  const auto* data_bytes =
-      static_cast<const std::uint8_t*>(g_variant_get_fixed_array(body_bytes, &size, 1));
-  Bytes body(data_bytes, data_bytes + size);
-  g_variant_unref(body_bytes);
+  g_variant_get(parameters, "(&s@ay@ay)", &page, &name_bytes, &body_bytes);
+  auto bytes_of = [](GVariant* array) {
+    gsize size = 0;
+    const auto* data = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(array, &size, 1));
+    Bytes out(data, data + size);
+    g_variant_unref(array);
+    return out;
+  };
+  const Bytes name = bytes_of(name_bytes);
+  const std::string command(name.begin(), name.end());
+  Bytes body = bytes_of(body_bytes);
   if (auto refusal = refuse_channel(page, command)) {
     send_answer(message, refusal->status, answer_text(Json(refusal->error)));
     return TRUE;

@@ -52,12 +52,20 @@ gboolean on_message(WebKitWebExtension* extension, WebKitUserMessage* message, g
 
 // ----- the pages' channel for commands ---------------------------------------------------------
 
-// A JavaScript value as JavaScriptCore writes it: a lone surrogate stays as it is.
+// A JavaScript value as JavaScriptCore writes it, whole: a lone surrogate stays as it is, and a
+// NUL does not end it.
 std::string raw_text_of(JSCValue* value) {
-  char* text = jsc_value_to_string(value);
-  std::string out = text ? text : "";
-  g_free(text);
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  if (!bytes) return "";
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string out(data ? data : "", size);
+  g_bytes_unref(bytes);
   return out;
+}
+
+GVariant* byte_array(const std::string& bytes) {
+  return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes.data(), bytes.size(), 1);
 }
 
 // A JavaScript value as UTF-8 text, as a GVariant string must be: ill-formed parts become U+FFFD.
@@ -155,9 +163,8 @@ void on_channel_call(JSCValue* command, JSCValue* body, JSCValue* done, JSCValue
   }
   call->waiting.push_back(g_object_ref(done));
   auto* pending = new Pending{call, std::move(shared_key)};
-  GVariant* bytes =
-      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, body_text.data(), body_text.size(), 1);
-  GVariant* parameters = g_variant_new("(ss@ay)", uri.c_str(), name.c_str(), bytes);
+  GVariant* parameters =
+      g_variant_new("(s@ay@ay)", uri.c_str(), byte_array(name), byte_array(body_text));
   webkit_web_page_send_message_to_view(
       page, webkit_user_message_new(bw::shell::gtk::kCallMessage, parameters), nullptr, on_answer,
       pending);

@@ -11,13 +11,14 @@ inline constexpr char kExtensionReadyMessage[] = "bw-extension-ready";
 inline constexpr char kDispatchMessage[] = "bw-dispatch";
 inline constexpr char kDispatchParameters[] = "(sat)";
 
-// A page's command, from the extension to the program's view of that page, as "(ssay)": the
-// address of the page at the moment of the call, the command and the JSON body of its arguments.
+// A page's command, from the extension to the program's view of that page, as "(sayay)": the
+// address of the page at the moment of the call, the command's name (bytes, so that a NUL in it
+// reaches the program, which refuses it) and the JSON body of its arguments.
 // The program answers each with a reply as "(is)": the HTTP-like status (200 for a value, another
 // for an error) and the answer's JSON text. One message each way, in place of a fetch through the
 // command channel's scheme and its several messages.
 inline constexpr char kCallMessage[] = "bw-call";
-inline constexpr char kCallParameters[] = "(ssay)";
+inline constexpr char kCallParameters[] = "(sayay)";
 inline constexpr char kAnswerParameters[] = "(is)";
 // The function the extension gives every page on the app's origin (the main frame's own world):
 // __bwChannel(command, body, done, shared) calls done(status, text) once, with status 0 and the
