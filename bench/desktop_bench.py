@@ -23,7 +23,10 @@ other programs' ports and processes cannot change what it measures.
 per process and per thread, memory per process) and writes build/desktop_bench_quick.json; it is
 meant for comparing two builds back to back (BW_BUILD names the other one, BW_BENCH_ROUNDS the
 number of rounds). `--memory` tells the memory of the tree in the hidden state by process and by
-kind of mapping (build/desktop_bench_memory.json).
+kind of mapping (build/desktop_bench_memory.json). `--compare` runs this build, the one
+BW_BUILD_BASE names and this build at JavaScriptCore's baseline JIT in turn for several rounds,
+counting each tree's memory as its distinct physical pages (from /proc/PID/pagemap) beside its
+PSS, then chromium like for like (build/desktop_bench_compare.json).
 """
 
 import contextlib
@@ -551,6 +554,7 @@ def chromium_like_for_like():
         out = tree_memory(proc.pid)
         tabs = json.loads(_get(devtools) or b"[]")
         out["tabs"] = sum(t.get("type") == "page" for t in tabs)
+        out["data_files_served"] = sum(".json" in r.path for r in cdn.server.recorded("GET"))
         out["software_gl"] = any(
             "swrast" in m or "libgallium" in m or "llvmpipe" in m
             for p in tree(proc.pid) for m in _maps(p))
@@ -794,6 +798,8 @@ def compare(rounds=3):
     FAKE_DESKTOP = after
     chromium = [c for c in (chromium_like_for_like() for _ in range(rounds)) if c is not None]
     print(json.dumps({"chromium_like_for_like": chromium}), flush=True)
+    today = [c for c in (chromium_memory() for _ in range(rounds)) if c is not None]
+    print(json.dumps({"chromium_as_before_pss_mb": today}), flush=True)
 
     def median(values):
         values = [v for v in values if v is not None]
@@ -813,6 +819,8 @@ def compare(rounds=3):
         "distinct_mb": median([c["distinct_mb"] for c in chromium]),
         "pss_mb": median([c["pss_mb"] for c in chromium]),
         "runs": chromium}
+    summary["chromium as before (headless, no GPU, no data, a blank tab)"] = {
+        "pss_mb": median(today), "runs": today}
     print(json.dumps({"summary": summary}), flush=True)
     write_figures("desktop_bench_compare.json", {"runs": runs, "summary": summary})
 
