@@ -24,7 +24,7 @@ per process and per thread, memory per process) and writes build/desktop_bench_q
 meant for comparing two builds back to back (BW_BUILD names the other one, BW_BENCH_ROUNDS the
 number of rounds). `--memory` tells the memory of the tree in the hidden state by process and by
 kind of mapping (build/desktop_bench_memory.json). `--compare` runs this build, the one
-BW_BUILD_BASE names and this build at JavaScriptCore's baseline JIT in turn for several rounds,
+BW_BUILD_BASE names and this build with JavaScriptCore's optimising JIT on in turn for several rounds,
 counting each tree's memory as its distinct physical pages (from /proc/PID/pagemap) beside its
 PSS, then chromium like for like (build/desktop_bench_compare.json).
 """
@@ -770,15 +770,16 @@ def session_figures(state, seconds=20.0):
 
 def compare(rounds=3):
     """`--compare`: this build against the one BW_BUILD_BASE names, and this build with
-    JavaScriptCore held at its baseline JIT (`JSC_useDFGJIT=0`), taken in turn within each round
-    so that they share the machine's load; then the like-for-like chromium. Medians of the
-    rounds, with every run, in build/desktop_bench_compare.json."""
+    JavaScriptCore's optimising JIT let on again (`JSC_useDFGJIT=1`; the program holds it at
+    its baseline JIT), taken in turn within each round so that they share the machine's load;
+    then the like-for-like chromium. Medians of the rounds, with every run, in
+    build/desktop_bench_compare.json."""
     global FAKE_DESKTOP
     after = FAKE_DESKTOP
     base = os.path.join(os.environ["BW_BUILD_BASE"], "tests", "e2e", "brindleway-fake")
     variants = [("before", base, {}, ("hidden", "shown")),
                 ("after", after, {}, ("hidden", "shown")),
-                ("after, baseline JIT only", after, {"JSC_useDFGJIT": "0"}, ("hidden",))]
+                ("after, DFG JIT on", after, {"JSC_useDFGJIT": "1"}, ("hidden",))]
     runs = {name: [] for name, *_ in variants}
     for _ in range(rounds):
         for name, desktop, env, states in variants:
