@@ -23,7 +23,10 @@ other programs' ports and processes cannot change what it measures.
 per process and per thread, memory per process) and writes build/desktop_bench_quick.json; it is
 meant for comparing two builds back to back (BW_BUILD names the other one, BW_BENCH_ROUNDS the
 number of rounds). `--memory` tells the memory of the tree in the hidden state by process and by
-kind of mapping (build/desktop_bench_memory.json).
+kind of mapping (build/desktop_bench_memory.json). `--compare` runs this build, the one
+BW_BUILD_BASE names and this build with JavaScriptCore's optimising JIT on in turn for several rounds,
+counting each tree's memory as its distinct physical pages (from /proc/PID/pagemap) beside its
+PSS, then chromium like for like (build/desktop_bench_compare.json).
 """
 
 import contextlib
@@ -151,6 +154,72 @@ def threads_by_name(pid):
 
 def pss_mb(pid):
     return sum(process_pss_kb(p) for p in tree(pid)) / 1024
+
+
+PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
+PAGEMAP_CHUNK = 1 << 16  # entries read at once
+
+
+def resident_ranges(pid):
+    """The address ranges of a process's mappings that have pages in memory or in swap."""
+    ranges, current = [], None
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                head, _, rest = line.partition(" ")
+                if "-" in head and not head.endswith(":"):
+                    start, end = (int(x, 16) for x in head.split("-"))
+                    current = [start, end, 0]
+                    ranges.append(current)
+                elif head in ("Rss:", "Swap:") and current:
+                    current[2] += int(rest.split()[0])
+    except OSError:
+        return []
+    return [(start, end) for start, end, kb in ranges if kb > 0]
+
+
+def distinct_pages(pids):
+    """The distinct physical pages the processes map, in MB: a page shared by two of them counts
+    once, a page shared with a program outside them counts whole, so, unlike the proportional
+    size, the figure does not move with what else runs on the machine. Pages in swap count once
+    per process and address. None where the page frames cannot be read (they read as 0 without
+    CAP_SYS_ADMIN)."""
+    frames, swapped, unreadable = set(), 0, 0
+    for pid in pids:
+        try:
+            pagemap = open(f"/proc/{pid}/pagemap", "rb")
+        except OSError:
+            continue
+        with pagemap:
+            for start, end in resident_ranges(pid):
+                page = start // PAGE_SIZE
+                while page < end // PAGE_SIZE:
+                    count = min(PAGEMAP_CHUNK, end // PAGE_SIZE - page)
+                    try:
+                        pagemap.seek(page * 8)
+                        data = memoryview(pagemap.read(count * 8)).cast("Q")
+                    except (OSError, ValueError):
+                        break
+                    for entry in data:
+                        if entry >> 63:
+                            frame = entry & ((1 << 55) - 1)
+                            if frame:
+                                frames.add(frame)
+                            else:
+                                unreadable += 1
+                        elif (entry >> 62) & 1:
+                            swapped += 1
+                    page += count
+    if unreadable and not frames:
+        return None
+    return round((len(frames) + swapped) * PAGE_SIZE / 1048576, 1)
+
+
+def tree_memory(pid):
+    """The tree's memory both ways: distinct physical pages and proportional set size, in MB."""
+    pids = tree(pid)
+    return {"distinct_mb": distinct_pages(pids),
+            "pss_mb": round(sum(process_pss_kb(p) for p in pids) / 1024, 1)}
 
 
 def cpu_seconds(pid):
@@ -376,6 +445,7 @@ class GameSession:
             wait(lambda: self.stats.server.recorded("GET") and any(
                 "/slot" in r.path for r in self.stats.server.recorded("GET")), 60, 0.2)
             self.pss = settle(self.proc.pid, limit=30)
+            self.distinct = distinct_pages(tree(self.proc.pid))
         except BaseException:
             self.close()
             raise
@@ -439,7 +509,78 @@ def real_pages_in_game(seconds=20.0, memory_runs=3):
     return out
 
 
+FAKE_DIST = os.path.join(BUILD, "tests", "e2e", "fake", "pages")
+
+
+def chromium_like_for_like():
+    """Debian's chromium as like ours as it goes: in the X session, composited with the same
+    software GL (Mesa's llvmpipe, through ANGLE on GL), holding the six pages built for the
+    simulated League's addresses, with the fake statistics service and CDN answering, so their
+    static data loads; the first page is the start page, so there is no seventh tab. The pages'
+    host calls fail, as they have no host. Returns the tree's memory once it settles, with
+    whether its GPU process maps Mesa's software driver."""
+    chromium = shutil.which("chromium")
+    if not chromium or not os.path.isdir(FAKE_DIST) or not os.environ.get("DISPLAY"):
+        return None
+    stats, cdn = fake_league.FakeStats(), fake_league.FakeCdn()
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Quiet, directory=FAKE_DIST)
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    base = f"http://127.0.0.1:{httpd.server_address[1]}/"
+    profile = tempfile.mkdtemp(prefix="bw-bench-chromium-")
+    port = fake_league.free_port()
+    sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
+    proc = subprocess.Popen([chromium, *sandbox, "--no-first-run", "--no-default-browser-check",
+                             "--ozone-platform=x11", "--use-gl=angle", "--use-angle=gl",
+                             "--ignore-gpu-blocklist", "--window-size=1280,800",
+                             f"--user-data-dir={profile}", f"--remote-debugging-port={port}",
+                             base + PAGES[0]],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        devtools = f"http://127.0.0.1:{port}/json"
+        if not wait(lambda: _get(devtools + "/version") is not None, step=0.1):
+            return None
+        for page in PAGES[1:]:
+            req = urllib.request.Request(f"{devtools}/new?{base}{page}", method="PUT")
+            urllib.request.urlopen(req, timeout=10).read()
+        # Every page has asked for the game data.
+        wait(lambda: any("item.json" in r.path for r in cdn.server.recorded("GET")), 30, 0.2)
+        settle(proc.pid, limit=30)
+        time.sleep(5.0)
+        out = tree_memory(proc.pid)
+        tabs = json.loads(_get(devtools) or b"[]")
+        out["tabs"] = sum(t.get("type") == "page" for t in tabs)
+        out["data_files_served"] = sum(".json" in r.path for r in cdn.server.recorded("GET"))
+        out["software_gl"] = any(
+            "swrast" in m or "libgallium" in m or "llvmpipe" in m
+            for p in tree(proc.pid) for m in _maps(p))
+        return out
+    finally:
+        proc.kill()
+        proc.wait()
+        httpd.shutdown()
+        for fake in (cdn, stats):
+            fake.stop()
+            if getattr(fake, "folder", None):
+                shutil.rmtree(fake.folder, ignore_errors=True)
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def _maps(pid):
+    try:
+        with open(f"/proc/{pid}/maps") as f:
+            return f.read().splitlines()
+    except OSError:
+        return []
+
+
 def chromium_memory():
+    """Today's figure: headless chromium without GPU, the six pages built for the real services
+    (so no static data loads) and a seventh, blank tab."""
     chromium = shutil.which("chromium")
     if not chromium or not os.path.isdir(DIST):
         return None
@@ -612,6 +753,79 @@ def quick(rounds=1, seconds=20.0):
     write_figures("desktop_bench_quick.json", out)
 
 
+def session_figures(state, seconds=20.0):
+    """One session of the game in `state` ("hidden" or "shown"): the CPU per process and the
+    tree's memory (distinct pages and PSS) once it settled."""
+    session = GameSession(HIDDEN if state == "hidden" else SHOWN)
+    try:
+        if state == "shown":
+            wait(lambda: "overlay" in session.shown() and "minimap" in session.shown(), 20, 0.2)
+        time.sleep(10.0)
+        figures = dict(cpu_breakdown(session.proc.pid, seconds), shown=session.shown(),
+                       memory={"distinct_mb": session.distinct, "pss_mb": round(session.pss, 1)})
+    finally:
+        session.close()
+    return figures
+
+
+def compare(rounds=3):
+    """`--compare`: this build against the one BW_BUILD_BASE names, and this build with
+    JavaScriptCore's optimising JIT let on again (`JSC_useDFGJIT=1`; the program holds it at
+    its baseline JIT), taken in turn within each round so that they share the machine's load;
+    then the like-for-like chromium. Medians of the rounds, with every run, in
+    build/desktop_bench_compare.json."""
+    global FAKE_DESKTOP
+    after = FAKE_DESKTOP
+    base = os.path.join(os.environ["BW_BUILD_BASE"], "tests", "e2e", "brindleway-fake")
+    variants = [("before", base, {}, ("hidden", "shown")),
+                ("after", after, {}, ("hidden", "shown")),
+                ("after, DFG JIT on", after, {"JSC_useDFGJIT": "1"}, ("hidden",))]
+    runs = {name: [] for name, *_ in variants}
+    for _ in range(rounds):
+        for name, desktop, env, states in variants:
+            FAKE_DESKTOP = desktop
+            saved = {k: os.environ.get(k) for k in env}
+            os.environ.update(env)
+            try:
+                figures = {state: session_figures(state) for state in states}
+            finally:
+                for k, v in saved.items():
+                    if v is None:
+                        os.environ.pop(k, None)
+                    else:
+                        os.environ[k] = v
+            print(json.dumps({name: figures}), flush=True)
+            runs[name].append(figures)
+    FAKE_DESKTOP = after
+    chromium = [c for c in (chromium_like_for_like() for _ in range(rounds)) if c is not None]
+    print(json.dumps({"chromium_like_for_like": chromium}), flush=True)
+    today = [c for c in (chromium_memory() for _ in range(rounds)) if c is not None]
+    print(json.dumps({"chromium_as_before_pss_mb": today}), flush=True)
+
+    def median(values):
+        values = [v for v in values if v is not None]
+        return round(statistics.median(values), 2) if values else None
+
+    summary = {}
+    for name, *_, states in variants:
+        for state in states:
+            done = [r[state] for r in runs[name]]
+            summary[f"{name}, {state}"] = {
+                "cpu_whole": median([d["whole_percent"] for d in done]),
+                "cpu_whole_runs": [d["whole_percent"] for d in done],
+                "distinct_mb": median([d["memory"]["distinct_mb"] for d in done]),
+                "pss_mb": median([d["memory"]["pss_mb"] for d in done]),
+                "distinct_mb_runs": [d["memory"]["distinct_mb"] for d in done]}
+    summary["chromium like for like"] = {
+        "distinct_mb": median([c["distinct_mb"] for c in chromium]),
+        "pss_mb": median([c["pss_mb"] for c in chromium]),
+        "runs": chromium}
+    summary["chromium as before (headless, no GPU, no data, a blank tab)"] = {
+        "pss_mb": median(today), "runs": today}
+    print(json.dumps({"summary": summary}), flush=True)
+    write_figures("desktop_bench_compare.json", {"runs": runs, "summary": summary})
+
+
 def memory(rounds=1):
     """`--memory`: where the memory of the tree is in the hidden state, by process and by kind of
     mapping, with each process's threads by name."""
@@ -666,6 +880,9 @@ def measure():
         return
     if "--quick" in sys.argv:
         quick(rounds)
+        return
+    if "--compare" in sys.argv:
+        compare(int(os.environ.get("BW_BENCH_ROUNDS", "3")))
         return
     figures = {}
     game = real_pages_in_game()

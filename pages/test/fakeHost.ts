@@ -105,6 +105,7 @@ export const fake = {
     commands.clear();
     clearReceivers();
     live = [];
+    heldLive = null;
     label = null;
     autostartEnabled = false;
     update = null;
@@ -187,6 +188,18 @@ declare global {
 }
 if (typeof window !== "undefined") window.__bwFake = fake;
 
+let heldLive: { text: string; value: unknown } | null = null;
+
+/**
+ * The game's snapshot as the real host hands it over: a copy of the answer, and the very value
+ * handed over last time when the answer's JSON is the same, as for every shared read.
+ */
+function asSharedRead(value: unknown): unknown {
+  const text = JSON.stringify(value) ?? "null";
+  if (heldLive?.text !== text) heldLive = { text, value: JSON.parse(text) };
+  return heldLive.value;
+}
+
 /** Calls a command of the fake; rejects with its error text, like the real host. */
 export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   fake.invocations.push({ command, args });
@@ -200,7 +213,8 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
     for (const event of downloadEvents) fake.emit("updater://progress", event);
   }
   try {
-    return (await answer(command, args)) as T;
+    const value = await answer(command, args);
+    return (command === "live_game_data" ? asSharedRead(value) : value) as T;
   } catch (e) {
     throw typeof e === "string" ? e : e instanceof Error ? e.message : String(e);
   }

@@ -7,14 +7,12 @@ import {
   formatGoldShort,
   GameTab,
   lanePlayerRef,
-  LiveBuildPanelCard,
   laneRoleShort,
   LanesCard,
   LaneTable,
 } from "../src/main/gameTab";
 import type { StaticData } from "../src/shared/staticData";
 import { fake } from "./fakeHost";
-import { act } from "preact/test-utils";
 import { click, type Mounted, mount, settle, tabData } from "./support/tabs";
 
 vi.mock("../src/shared/host", () => import("./fakeHost"));
@@ -290,54 +288,5 @@ describe("GameTab", () => {
     const root = await show({ phase: "InProgress" });
     expect([title(root), subtitle(root)]).toEqual(["Live game", "Waiting for the game to load…"]);
     expect(root.querySelector(".bd-pair")!.children).toHaveLength(0);
-  });
-});
-
-describe("LiveBuildPanelCard", () => {
-  /** Shows or hides the page as the web view does when its window is mapped or unmapped. */
-  function setShown(shown: boolean) {
-    Object.defineProperty(document, "visibilityState", {
-      configurable: true,
-      get: () => (shown ? "visible" : "hidden"),
-    });
-    act(() => void document.dispatchEvent(new Event("visibilitychange")));
-  }
-  const livePolls = () => fake.calls("live_game_data").length;
-  const run = (ms: number) =>
-    act(async () => {
-      await vi.advanceTimersByTimeAsync(ms);
-    });
-
-  beforeEach(() => vi.useFakeTimers());
-  afterEach(() => {
-    vi.useRealTimers();
-    delete (document as { visibilityState?: unknown }).visibilityState;
-  });
-
-  it("polls only while its window is shown, and at once when it is shown again", async () => {
-    setShown(false);
-    page = mount(<LiveBuildPanelCard data={gameData()} />);
-    await run(5000);
-    expect(livePolls()).toBe(0);
-
-    setShown(true);
-    await run(0);
-    expect(livePolls()).toBe(1);
-    await run(2000);
-    expect(livePolls()).toBe(3);
-
-    setShown(false);
-    await run(0);
-    const polled = livePolls();
-    // Neither the timer nor the heartbeat wakes the poll of a hidden page.
-    for (let i = 0; i < 5; i++) {
-      fake.emit("heartbeat");
-      await run(1000);
-    }
-    expect(livePolls()).toBe(polled);
-
-    setShown(true);
-    await run(0);
-    expect(livePolls()).toBe(polled + 1);
   });
 });

@@ -109,6 +109,28 @@ describe("invoke through the host's direct channel", () => {
     ]);
   });
 
+  it("hands back the held value of a shared read answered with the same text, unparsed", async () => {
+    const [one, two] = ['{"gameData":{"gameTime":1}}', '{"gameData":{"gameTime":2}}'];
+    const answers = [one, one, two, two];
+    let next = 0;
+    window.__bwChannel = (command, _body, done) =>
+      done(command === "live_game_data" && next === 4 ? 503 : 200, answers[next++] ?? '"down"');
+    const first = await getLiveGameData();
+    const again = await getLiveGameData();
+    const moved = await getLiveGameData();
+    const movedAgain = await getLiveGameData();
+    expect(again).toBe(first);
+    expect(moved).not.toBe(first);
+    expect(moved).toEqual({ gameData: { gameTime: 2 } });
+    expect(movedAgain).toBe(moved);
+    await expect(getLiveGameData()).rejects.toBe("down");
+    // A read that is not shared is parsed afresh each time.
+    window.__bwChannel = (_command, _body, done) => done(200, '{"a":1}');
+    const [a, b] = [await invoke("log_path"), await invoke("log_path")];
+    expect(a).toEqual(b);
+    expect(a).not.toBe(b);
+  });
+
   it("turns an unreachable host into an error text", async () => {
     window.__bwChannel = (_command, _body, done) => done(0, "the page is closing");
     await expect(invoke("log_path")).rejects.toBe(

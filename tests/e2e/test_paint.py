@@ -105,6 +105,26 @@ class TransparentWindows(unittest.TestCase):
     def shot(self, label, name):
         return Shot(screenshot(f"paint-{label}-{name}.png"), window_box(self.windows[label]))
 
+    def test_a_page_is_told_whether_its_window_is_shown(self):
+        """The pages leave what they only show until their window is shown: the web view must
+        tell a page of a hidden window that it is hidden, and of a shown one that it is not."""
+        def visibility(label):
+            answer = self.channel.call("probe:visibility", label=label, limit=30)
+            self.assertTrue(answer["ok"], answer)
+            return answer["value"]
+
+        self.assertEqual(visibility("overlay"), "visible")
+        self.assertEqual(visibility("lanes"), "hidden")  # never shown
+        try:
+            self.channel.call("set_overlay_state", {"config": overlay_config(itemsMode="off")})
+            wait_for(lambda: not mapped(self.windows["overlay"]), "the overlay to be hidden")
+            wait_for(lambda: visibility("overlay") == "hidden", "the overlay's page to be hidden")
+        finally:
+            self.channel.call("set_overlay_state",
+                              {"config": overlay_config(itemsMode="always")})
+        wait_for(lambda: mapped(self.windows["overlay"]), "the overlay to be shown again")
+        wait_for(lambda: visibility("overlay") == "visible", "the overlay's page to be shown")
+
     def test_a_removed_box_leaves_no_red_pixel(self):
         for label in ("overlay", "main"):
             with self.subTest(window=label):

@@ -1,5 +1,7 @@
 // The advisor at work in the pages: hooks that poll the running game, fetch the statistics they
 // need and hold the advisor's result. No poll ever fails: its value becomes null (or no rows).
+// Each poll does its requests and keeps its state, and hands what it shows to `useShownValue`,
+// which computes it only while the page is shown (shared/shownWork.ts).
 import { useRef } from "preact/hooks";
 import { getCurrentQueueId, getLiveGameData } from "../shared/clientOps";
 import { championIdOf, findActivePlayer, type LiveGameData } from "../shared/liveGame";
@@ -14,8 +16,9 @@ import {
   statsQueue,
   swiftplayQueue,
 } from "../shared/statsApi";
-import type { SlotMode, SlotOptions } from "../shared/statsTypes";
-import { usePoll, usePolledValue } from "../shared/usePoll";
+import type { ChampionDetail, SlotMode, SlotOptions } from "../shared/statsTypes";
+import { lastResult, sameInputs, useShownValue, type OfferView } from "../shared/shownWork";
+import { usePoll } from "../shared/usePoll";
 import { buildAdvice, type BuildAdvice } from "./buildAdvice";
 import { laneBoard, statsBlend, type LaneBoard } from "./laneBoard";
 import { championById } from "./lookup";
@@ -64,7 +67,11 @@ async function gameStatsQueue(live: LiveGameData): Promise<number> {
 
 const numericKey = (champion: ChampionData) => Number(champion.key);
 
-async function adviceOnce(data: StaticData, focusEnemy: string): Promise<LiveBuildAdvice | null> {
+async function adviceOnce(
+  data: StaticData,
+  focusEnemy: string,
+  offer: OfferView<LiveBuildAdvice | null>,
+): Promise<void> {
   const live = await getLiveGameData();
   const { user, champion } = userOf(live, data);
   const focus = focusEnemy !== "" ? championById(data, focusEnemy) : undefined;
@@ -79,6 +86,16 @@ async function adviceOnce(data: StaticData, focusEnemy: string): Promise<LiveBui
         )
       ).detail
     : null;
+  offer([live, data, focusEnemy, detail], () => adviceFrom(live, data, focusEnemy, detail));
+}
+
+/** The advice for one snapshot and the champion's statistics. */
+function adviceFrom(
+  live: LiveGameData,
+  data: StaticData,
+  focusEnemy: string,
+  detail: ChampionDetail | null,
+): LiveBuildAdvice | null {
   const matchupSection =
     detail?.matchup && detail.matchup.games >= matchupBlendMinGames ? detail.matchup : null;
   const blend = matchupSection ? statsBlend(matchupSection) : detail ? statsBlend(detail) : null;
@@ -98,11 +115,11 @@ export function useBuildAdvice(
   intervalMs = buildAdviceIntervalMs,
 ): LiveBuildAdvice | null {
   const focusEnemy = useFocusEnemy();
-  const [advice, setAdvice] = usePolledValue<LiveBuildAdvice | null>(null);
+  const [advice, offer] = useShownValue<LiveBuildAdvice | null>(null);
   usePoll(
     async () => {
       if (!data || !enabled) return;
-      setAdvice(await adviceOnce(data, focusEnemy).catch(() => null));
+      await adviceOnce(data, focusEnemy, offer).catch(() => offer([], () => null));
     },
     intervalMs,
     [data, enabled, refresh, focusEnemy],
@@ -128,10 +145,22 @@ async function panelSlotOptions(
   return fetchSlotOptions(key, request);
 }
 
-/** What the panel poll keeps between its runs. */
+/** What the panel poll keeps between its runs, shown or hidden. */
 interface AlertState {
   previous: EnemySnapshot | null;
   kept: SpikeAlert[];
+  /** The snapshot and the alerts setting the alerts were last brought up to date with. */
+  seen: readonly unknown[];
+  basis: typeof panelBasis;
+}
+
+function freshAlertState(): AlertState {
+  return { previous: null, kept: [], seen: [], basis: lastResult(panelBasis) };
+}
+
+/** Forgets the previous snapshot and the kept alerts, as after a gap in the data. */
+function resetAlerts(state: AlertState): void {
+  Object.assign(state, freshAlertState());
 }
 
 interface PanelSettings {
@@ -140,32 +169,61 @@ interface PanelSettings {
   alerts: boolean;
 }
 
+/**
+ * Brings the kept alerts up to date with a snapshot: the state that must be right whenever the
+ * panel shows, so it runs on every poll, shown or hidden; an unchanged snapshot changes nothing.
+ */
+function followAlerts(
+  state: AlertState,
+  live: LiveGameData,
+  data: StaticData,
+  basis: PanelBasis,
+  alerts: boolean,
+): void {
+  const seen = [live, data, alerts];
+  if (sameInputs(state.seen, seen)) return;
+  state.seen = seen;
+  const current = enemySnapshot(live, basis.user, data, basis.mapKey);
+  state.kept = alerts
+    ? mergeSpikes(
+        state.kept,
+        detectSpikes(state.previous, current, live, basis.user, data),
+        live.gameData.gameTime,
+      )
+    : [];
+  state.previous = current;
+}
+
 /** One panel poll; null without a user or champion. Throws on any failure on the way. */
 async function panelOnce(
   data: StaticData,
   state: AlertState,
   settings: PanelSettings,
-): Promise<BuildPanelData | null> {
+  offer: OfferView<BuildPanelData | null>,
+): Promise<void> {
   const live = await getLiveGameData();
   const { user, champion } = userOf(live, data);
-  if (!user || !champion) return null;
-  const basis = panelBasis(live, data, user, champion, settings.focusEnemy);
-  const current = enemySnapshot(live, user, data, basis.mapKey);
-  state.kept = settings.alerts
-    ? mergeSpikes(
-        state.kept,
-        detectSpikes(state.previous, current, live, user, data),
-        live.gameData.gameTime,
-      )
-    : [];
-  state.previous = current;
+  if (!user || !champion) return offer([], () => null);
+  // The slot, the position and the champion to build against decide the requests below.
+  const basis = state.basis(live, data, user, champion, settings.focusEnemy);
+  followAlerts(state, live, data, basis, settings.alerts);
   const queue = await gameStatsQueue(live);
   const key = numericKey(champion);
   const [slot, detail] = await Promise.all([
     panelSlotOptions(key, basis, settings.tab, queue),
     fetchChampionDetailWithFallback(key, basis.position, queue).then((r) => r.detail),
   ]);
-  return buildPanelData(live, data, basis, settings.tab, { slot, detail }, state.kept);
+  const { tab } = settings;
+  const kept = state.kept;
+  offer([live, data, basis, tab, slot, detail, kept], () => {
+    try {
+      return buildPanelData(live, data, basis, tab, { slot, detail }, kept);
+    } catch {
+      // A failed poll, found when the panel shows: the next good poll only takes a new baseline.
+      resetAlerts(state);
+      return null;
+    }
+  });
 }
 
 /**
@@ -180,20 +238,20 @@ export function useBuildPanelData(
   const focusEnemy = useFocusEnemy();
   const tab = useBuildTab();
   const alerts = useSpikeAlerts();
-  const state = useRef<AlertState>({ previous: null, kept: [] });
-  const [panel, setPanel] = usePolledValue<BuildPanelData | null>(null);
+  const state = useRef<AlertState>(freshAlertState());
+  const [panel, offer] = useShownValue<BuildPanelData | null>(null);
   usePoll(
     async () => {
       if (!data) {
-        state.current = { previous: null, kept: [] };
+        resetAlerts(state.current);
         return;
       }
       try {
-        setPanel(await panelOnce(data, state.current, { focusEnemy, tab, alerts }));
+        await panelOnce(data, state.current, { focusEnemy, tab, alerts }, offer);
       } catch {
         // A gap in the data: the next good poll only takes a new baseline.
-        state.current = { previous: null, kept: [] };
-        setPanel(null);
+        resetAlerts(state.current);
+        offer([], () => null);
       }
     },
     buildPanelIntervalMs,
@@ -202,19 +260,20 @@ export function useBuildPanelData(
   return panel;
 }
 
-async function laneBoardOnce(data: StaticData): Promise<LaneBoard | null> {
-  const live = await getLiveGameData();
+function laneBoardOf(live: LiveGameData, data: StaticData): LaneBoard | null {
   const user = findActivePlayer(live);
   return user ? laneBoard(live, data, user.team) : null;
 }
 
 /** The lanes overlay's board, polled every second. */
 export function useLaneBoard(data: StaticData | null | undefined, refresh = 0): LaneBoard | null {
-  const [board, setBoard] = usePolledValue<LaneBoard | null>(null);
+  const [board, offer] = useShownValue<LaneBoard | null>(null);
   usePoll(
     async () => {
       if (!data) return;
-      setBoard(await laneBoardOnce(data).catch(() => null));
+      const live = await getLiveGameData().catch(() => null);
+      if (live === null) return offer([], () => null);
+      offer([live, data], () => laneBoardOf(live, data));
     },
     laneBoardIntervalMs,
     [data, refresh],
@@ -222,13 +281,14 @@ export function useLaneBoard(data: StaticData | null | undefined, refresh = 0): 
   return board;
 }
 
-async function liveStatsOnce(data: StaticData): Promise<LiveStatRow[]> {
+async function liveStatsOnce(data: StaticData, offer: OfferView<LiveStatRow[]>): Promise<void> {
   const live = await getLiveGameData();
   const { user, champion } = userOf(live, data);
-  if (!user || !champion) return noRows;
+  if (!user || !champion) return offer([], () => noRows);
   const queue = (await getCurrentQueueId()) ?? rankedSoloQueue;
   const bench = await fetchBenchmarks(numericKey(champion), user.position ?? "", queue);
-  return bench ? liveStatRows(user.scores, live.gameData.gameTime, bench) : noRows;
+  if (!bench) return offer([], () => noRows);
+  offer([live, bench], () => liveStatRows(user.scores, live.gameData.gameTime, bench));
 }
 
 /** The HUD's statistics rows, polled every 3 s; no rows while disabled. */
@@ -237,11 +297,11 @@ export function useLiveStats(
   enabled: boolean,
   refresh = 0,
 ): LiveStatRow[] {
-  const [rows, setRows] = usePolledValue<LiveStatRow[]>(noRows);
+  const [rows, offer] = useShownValue<LiveStatRow[]>(noRows);
   usePoll(
     async () => {
-      if (!data || !enabled) return setRows(noRows);
-      setRows(await liveStatsOnce(data).catch(() => noRows));
+      if (!data || !enabled) return offer([], () => noRows);
+      await liveStatsOnce(data, offer).catch(() => offer([], () => noRows));
     },
     liveStatsIntervalMs,
     [data, enabled, refresh],

@@ -8,7 +8,6 @@ import { BuildPanel, useNewPick } from "../overlay/buildPanel";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { GameflowPhase } from "../shared/clientOps";
 import { formatKiloGold, formatSignedNumber } from "../shared/numberFormats";
-import { usePageShown } from "../shared/pageVisibility";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import { EmptyState, LargeTitle } from "./blocks";
 import { ChampSelectHelper } from "./champSelect";
@@ -101,12 +100,11 @@ export function GameTab({ phase, data, advice, lobbyPicks }: GameTabProps) {
 }
 
 /**
- * The build panel of the running game, drawn inside the window; nothing until it has data. It
- * polls only while the window is shown, and at once when it is shown again.
+ * The build panel of the running game, drawn inside the window; nothing until it has data. While
+ * the window is hidden or minimised its poll keeps the alerts and leaves the rest until shown.
  */
 export function LiveBuildPanelCard({ data }: { data: StaticData }) {
-  const shown = usePageShown();
-  const panel = useBuildPanelData(shown ? data : null);
+  const panel = useBuildPanelData(data);
   const newPick = useNewPick(panel);
   if (!panel) return null;
   return (

@@ -5,7 +5,8 @@ import { getLiveGameData } from "../shared/clientOps";
 import { useOverlayLayout, useOverlayPreview, useOverlayToggle } from "../shared/overlayLayout";
 import { useStaticData } from "../shared/staticData";
 import { fetchJunglePath } from "../shared/statsApi";
-import { usePoll, usePolledValue, useRefreshTick } from "../shared/usePoll";
+import { useShownValue } from "../shared/shownWork";
+import { usePoll, useRefreshTick } from "../shared/usePoll";
 import {
   campTimers,
   inhibitorTimers,
@@ -75,36 +76,51 @@ function Route({ markers }: { markers: PathMarker[] }) {
   );
 }
 
+/** The game view, and the key of the jungle path to ask for (0 for none). */
+interface MinimapFollow {
+  game: MinimapGame | null;
+  pathKey: number;
+}
+
 /**
  * Follows the running game every second while any of the minimap's features is on (the window
- * is never shown otherwise); none off Summoner's Rift and without a game.
+ * is never shown otherwise); none off Summoner's Rift and without a game. The game's clock, its
+ * kill times and the path key are read on every poll; what they give on screen is drawn only
+ * while the window is shown.
  */
-function useMinimapGame(enabled: boolean): MinimapGame | null {
+function useMinimapGame(enabled: boolean): MinimapFollow {
   const { data } = useStaticData();
   const refresh = useRefreshTick();
-  const [game, setGame] = usePolledValue<MinimapGame | null>(null);
+  const [game, offer] = useShownValue<MinimapGame | null>(null);
+  const [pathKey, setPathKey] = useState(0);
   usePoll(
     async () => {
-      if (!enabled) return setGame(null);
+      if (!enabled) {
+        setPathKey(0);
+        return offer([], () => null);
+      }
       if (!data) return;
       try {
-        setGame(minimapGame(await getLiveGameData(), data));
+        const live = await getLiveGameData();
+        const view = minimapGame(live, data);
+        setPathKey(view?.jungler ? view.championKey : 0);
+        offer([live, data], () => view);
       } catch {
-        setGame(null);
+        setPathKey(0);
+        offer([], () => null);
       }
     },
     gamePollMs,
     [data, refresh, enabled],
   );
-  return game;
+  return { game, pathKey };
 }
 
 /**
  * The most common first clear of the jungler's champion, asked every 30 s until one is held.
  * A held path belongs to its champion: another jungler's champion asks afresh.
  */
-function useJunglePath(game: MinimapGame | null): string[] | null {
-  const key = game?.jungler ? game.championKey : 0;
+function useJunglePath(key: number): string[] | null {
   const held = useRef<HeldPath | null>(null);
   const [path, setPath] = useState<HeldPath | null>(null);
   usePoll(
@@ -125,8 +141,8 @@ export function MinimapPage() {
   const jungleTimers = useOverlayToggle("jungleTimers");
   const junglePath = useOverlayToggle("junglePath");
   const inhibTimers = useOverlayToggle("inhibTimers");
-  const live = useMinimapGame(jungleTimers || junglePath || inhibTimers);
-  const livePath = useJunglePath(live);
+  const { game: live, pathKey } = useMinimapGame(jungleTimers || junglePath || inhibTimers);
+  const livePath = useJunglePath(pathKey);
   const layout = useOverlayLayout();
   const preview = useOverlayPreview();
   const height = useScreenHeight();

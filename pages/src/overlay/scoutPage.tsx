@@ -8,7 +8,8 @@ import type { LivePlayer } from "../shared/liveGame";
 import { championIconUrl, useStaticData, type StaticData } from "../shared/staticData";
 import { fetchPremades, fetchScoutReport, normalizeQueue } from "../shared/statsApi";
 import type { ScoutReport } from "../shared/statsTypes";
-import { usePoll, usePolledValue, useRefreshTick } from "../shared/usePoll";
+import { useShownValue } from "../shared/shownWork";
+import { usePoll, useRefreshTick } from "../shared/usePoll";
 import {
   premadeCandidates,
   premadeRows,
@@ -44,10 +45,12 @@ interface Scouting {
 /**
  * Polls the game every 5 s: a card per target, each report asked once per game (again after a
  * failed request), and the premade groups asked again whenever the list of enemies changes.
+ * What is asked and answered is kept whether the window is shown or not; the cards are laid out
+ * only while it is shown.
  */
 function useScouting(data: StaticData | null, refresh: number): Scouting {
-  const [cards, setCards] = usePolledValue<ScoutCardState[]>([]);
-  const [premades, setPremades] = usePolledValue<PremadeRow[]>([]);
+  const [cards, offerCards] = useShownValue<ScoutCardState[]>([]);
+  const [premades, offerPremades] = useShownValue<PremadeRow[]>([]);
   const cardsNow = useRef<ScoutCardState[]>([]);
   // The settled answer of every Riot ID asked this game: its report, or null for none.
   const settled = useRef(new Map<string, ScoutReport | null>());
@@ -55,14 +58,14 @@ function useScouting(data: StaticData | null, refresh: number): Scouting {
 
   const showCards = (next: ScoutCardState[]) => {
     cardsNow.current = next;
-    setCards(next);
+    offerCards([next], () => next);
   };
 
   const clear = () => {
     showCards([]);
     settled.current = new Map();
     premadeKey.current = "";
-    setPremades([]);
+    offerPremades([], () => []);
   };
 
   const askPremades = (enemies: LivePlayer[]) => {
@@ -73,7 +76,8 @@ function useScouting(data: StaticData | null, refresh: number): Scouting {
     void fetchPremades(riotIds).then((groups) => {
       // An answer for another list of enemies, or from before the page was cleared, is stale.
       if (premadeKey.current !== key) return;
-      if (Array.isArray(groups)) setPremades(premadeRows(groups, enemies));
+      if (Array.isArray(groups))
+        offerPremades([groups, enemies], () => premadeRows(groups, enemies));
       else premadeKey.current = "";
     });
   };

@@ -70,6 +70,23 @@ async function viaFetch(command: string, body: string): Promise<Answer> {
   return { ok: response.ok, text: await response.text() };
 }
 
+/** An answer's value: its JSON, the text itself when it is not JSON, null when empty. */
+function answerValue(text: string): unknown {
+  if (text.trim() === "") return null;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return text;
+  }
+}
+
+/**
+ * The last good answer of each shared read, by command and arguments. A shared read answered
+ * with the same text again gives the value already held, unparsed: the same value, which its
+ * callers only read.
+ */
+const sharedAnswers = new Map<string, { text: string; value: unknown }>();
+
 /** Calls a command of the host; rejects with the host's error text. */
 export async function invoke<T>(
   command: string,
@@ -77,20 +94,18 @@ export async function invoke<T>(
   options: CallOptions = {},
 ): Promise<T> {
   const body = JSON.stringify(args);
+  const shared = options.shared === true;
   const channel = typeof window !== "undefined" ? window.__bwChannel : undefined;
   const { ok, text } =
     typeof channel === "function"
-      ? await viaChannel(channel, command, body, options.shared === true)
+      ? await viaChannel(channel, command, body, shared)
       : await viaFetch(command, body);
-  let value: unknown = null;
-  if (text.trim() !== "") {
-    try {
-      value = JSON.parse(text);
-    } catch {
-      value = text;
-    }
-  }
+  const key = `${command}\n${body}`;
+  const held = shared && ok ? sharedAnswers.get(key) : undefined;
+  if (held !== undefined && held.text === text) return held.value as T;
+  const value = answerValue(text);
   if (!ok) throw typeof value === "string" ? value : JSON.stringify(value);
+  if (shared) sharedAnswers.set(key, { text, value });
   return value as T;
 }
 

@@ -56,6 +56,11 @@ Result<void> GtkBackend::run_impl(const AppContext& context) {
   // hidden that was about 90 wake-ups a second. The collector thread marks alone. Read by the
   // engine when it starts, here and in the web process; a value the user set stays.
   g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
+  // The pages' JavaScript runs at JavaScriptCore's baseline JIT: its optimising tiers (DFG and
+  // FTL) keep compiled code and profiles of their own, about 38 MB of the tree in a game, for the
+  // little time the pages spend in JavaScript; at the baseline JIT one full build advice still
+  // takes under half a millisecond. A value the user set stays.
+  g_setenv("JSC_useDFGJIT", "0", FALSE);
   // This process's own JavaScriptCore (the bridge's values), paced as the web process's is by
   // the web extension.
   (void)pace_js_allocator();

@@ -56,6 +56,9 @@ async function runOnPage(cmd: string, args: Record<string, unknown>): Promise<un
     case "probe:door":
       // Which door the page's commands take: the web extension's direct channel, or the fetch.
       return typeof window.__bwChannel === "function" ? "channel" : "fetch";
+    case "probe:visibility":
+      // What the page is told of its window: "hidden" while it is unmapped or minimised.
+      return document.visibilityState;
     case "probe:clear":
       document.body.replaceChildren();
       break;
