@@ -12,7 +12,7 @@ build_packages=(
 
 )
 test_packages=(
-  xvfb x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr dbus-daemon trayer
+  xvfb x11-utils x11-xserver-utils xdotool imagemagick openbox xfwm4 xcompmgr dbus-daemon trayer
   python3-gi tesseract-ocr tesseract-ocr-eng
   fonts-dejavu-core chromium openssl procps python3
   dpkg-dev desktop-file-utils appstream

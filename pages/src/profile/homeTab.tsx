@@ -40,6 +40,13 @@ export function timeAgo(time: number, now = Date.now()): string {
   return `${Math.round(hours / 24)}d ago`;
 }
 
+/** When a game ended: its start plus its length, so a game just over reads "0m ago", not its
+ * length again. */
+export function endedAt(game: GameRecord): number {
+  const length = Number.isFinite(game.durationMin) ? Math.max(0, game.durationMin) : 0;
+  return game.createdAt + length * 60_000;
+}
+
 /** A match the review can open: counted, with a match identifier. */
 export const isReviewable = (game: GameRecord): boolean => game.counted && !!game.matchId;
 
@@ -50,10 +57,11 @@ const isSummoner = (value: unknown): value is CurrentSummoner =>
 
 export function HomeTab(props: { data: StaticData; refreshKey: string }) {
   const { data } = props;
-  const [summoner, setSummoner] = useState<CurrentSummoner | null>(null);
+  // Undefined until the first answer: "not read yet" is not "no client".
+  const [summoner, setSummoner] = useState<CurrentSummoner | null | undefined>(undefined);
   const [ranks, setRanks] = useState<RankedQueue[]>([]);
   const [games, setGames] = useState<GameRecord[] | null>(null);
-  const [openMatch, setOpenMatch] = useState<string | null>(null);
+  const [openMatch, setOpenMatch] = useState<GameRecord | null>(null);
   const [lpHistory, setLpHistory] = useState<LpEntry[]>(() => loadLpHistory());
   const scores = usePerformanceScores(games);
 
@@ -82,6 +90,13 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
     [props.refreshKey],
   );
 
+  if (summoner === undefined) {
+    return (
+      <section class="card">
+        <p class="muted">Loading your profile from the League client…</p>
+      </section>
+    );
+  }
   if (!summoner) {
     return (
       <section class="card">
@@ -93,8 +108,9 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
   if (openMatch !== null) {
     return (
       <MatchReview
-        matchId={openMatch}
+        matchId={openMatch.matchId ?? ""}
         riotId={riotId}
+        endedAt={endedAt(openMatch)}
         data={data}
         onBack={() => setOpenMatch(null)}
       />
@@ -181,7 +197,7 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
                   game={game}
                   data={data}
                   score={scores.get(game.gameId)?.overall}
-                  onOpen={isReviewable(game) ? () => setOpenMatch(game.matchId) : undefined}
+                  onOpen={isReviewable(game) ? () => setOpenMatch(game) : undefined}
                 />
               ))}
             </ul>
@@ -278,7 +294,7 @@ export function MatchRow(props: {
         <div>
           <strong class="match-result">{game.remake ? "Remake" : game.win ? "Win" : "Loss"}</strong>{" "}
           <span class="small muted">
-            {queue} · {Math.round(game.durationMin)}m · {timeAgo(game.createdAt)}
+            {queue} · {Math.round(game.durationMin)}m · {timeAgo(endedAt(game))}
           </span>
         </div>
         <div class="small">

@@ -1,0 +1,55 @@
+"""A stand-in for the game's window: titled as the game, painted one flat colour, and either
+undecorated over the whole monitor (League's "Borderless") or fullscreen. Run with an interpreter
+that has GTK's introspection (python3-gi); it prints "mapped" once the window is on screen and
+runs until it is killed.
+
+    game_window.py borderless|fullscreen
+"""
+
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk, Gtk  # noqa: E402
+
+TITLE = "League of Legends (TM) Client"
+# The flat colour the tests look for where no overlay is drawn.
+COLOUR = (0.1, 0.4, 0.2)
+
+
+def main(mode):
+    window = Gtk.Window(title=TITLE)
+    window.set_app_paintable(True)
+
+    def draw(_widget, cr):
+        cr.set_source_rgb(*COLOUR)
+        cr.paint()
+        return True
+
+    window.connect("draw", draw)
+    window.connect("destroy", Gtk.main_quit)
+    monitor = Gdk.Display.get_default().get_primary_monitor() or \
+        Gdk.Display.get_default().get_monitor(0)
+    area = monitor.get_geometry()
+    if mode == "borderless":
+        window.set_decorated(False)
+        window.move(area.x, area.y)
+        window.set_default_size(area.width, area.height)
+    else:
+        window.set_default_size(800, 600)
+        window.fullscreen()
+
+    def mapped(*_):
+        print("mapped", flush=True)
+        return False
+
+    window.connect("map-event", mapped)
+    window.show_all()
+    window.present()
+    Gtk.main()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "borderless")
