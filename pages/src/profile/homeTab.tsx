@@ -297,9 +297,11 @@ export function MatchRow(props: {
             {queue} · {Math.round(game.durationMin)}m · {timeAgo(endedAt(game))}
           </span>
         </div>
-        <div class="small">
-          {game.kills}/{game.deaths}/{game.assists} <span class="muted">({kda} KDA)</span> ·{" "}
-          {game.cs} CS <span class="muted">({perMinute}/min)</span>
+        <div class="small match-line">
+          <span class="match-figures">
+            {game.kills}/{game.deaths}/{game.assists} <span class="muted">({kda} KDA)</span> ·{" "}
+            {game.cs} CS <span class="muted">({perMinute}/min)</span>
+          </span>
           {onOpen && (
             <>
               {" "}

@@ -1,0 +1,130 @@
+"""What the main window says while it waits, in the program built for the simulated League
+(BW_FAKE_DESKTOP), run inside tests/e2e/run-x.sh: a start without Riot's static data that says
+why, offers "Try again" and recovers by itself once the data can be had; the Game tab through the
+queue, the ready check and the loading screen; a review whose match Riot never publishes."""
+
+import copy
+import os
+import shutil
+import subprocess
+import time
+import unittest
+
+from league import fake_league
+from test_desktop import screenshot, user_folders, wait_for, window_info, windows_by_title, xdo
+from test_game_tab import settled_screenshot
+from test_home import asked, history
+
+FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
+# Places in the main window (1080 x 760): the side navigation's tabs and the player search.
+HOME_TAB = (90, 120)
+GAME_TAB = (90, 164)
+SEARCH = (110, 74)
+
+
+@unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP),
+                     "the program for the simulated League was not built")
+class Waits(unittest.TestCase):
+    def setUp(self):
+        self.root, self.env = user_folders()
+        self.addCleanup(shutil.rmtree, self.root, True)
+        self.stats = None
+        self.cdn = None
+
+    def fakes(self, state=None, cdn=True, stats_route=None):
+        self.stats = fake_league.FakeStats(extra_route=stats_route)
+        self.addCleanup(self.stats.stop)
+        if cdn:
+            self.start_cdn()
+        self.client = fake_league.FakeLeagueClient(state).start()
+        self.addCleanup(self.client.stop)
+
+    def start_cdn(self):
+        self.cdn = fake_league.FakeCdn()
+        self.addCleanup(self.cdn.stop)
+
+    def launch(self):
+        process = subprocess.Popen([FAKE_DESKTOP], env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (process.kill(), process.wait()))
+        windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
+                           "the six windows")
+        self.main = windows["Brindleway"]
+        wait_for(lambda: window_info(self.main).get("Map State") == "IsViewable",
+                 "main to be shown")
+        self.info = window_info(self.main)
+        return self.main
+
+    def click(self, x, y):
+        xdo("windowactivate", "--sync", self.main)
+        xdo("mousemove", "--window", self.main, str(x), str(y), "click", "1")
+        xdo("mousemove", "0", "0")
+
+    def test_without_static_data_it_says_why_and_recovers_on_its_own(self):
+        self.fakes(cdn=False)
+        self.launch()
+        time.sleep(3)
+        settled_screenshot("offline-home.png", self.info)
+
+        # A valid Riot ID: the search says why nothing opens yet.
+        self.click(*SEARCH)
+        xdo("type", "--delay", "20", "Someone#EUW")
+        xdo("key", "Return")
+        time.sleep(1)
+        settled_screenshot("offline-search.png", self.info)
+
+        # Riot's servers come back: the page gets its data at its next try, by itself, and the
+        # waiting search opens the profile.
+        self.start_cdn()
+        wait_for(lambda: asked(self.cdn, "/cdn/"), "the page to try again", limit=90)
+        wait_for(lambda: asked(self.stats, "/api/insights?"), "Home to load", limit=60)
+        time.sleep(3)
+        settled_screenshot("offline-recovered-search.png", self.info)
+        xdo("key", "Escape")
+        time.sleep(2)
+        settled_screenshot("offline-recovered-home.png", self.info)
+
+    def test_the_game_tab_follows_the_phase(self):
+        self.fakes()
+        self.launch()
+        wait_for(lambda: self.client.server.recorded("GET", "/lol-gameflow/v1/gameflow-phase"),
+                 "the page to read the phase", limit=60)
+        self.click(*GAME_TAB)
+        for phase, name in (("Matchmaking", "queue"), ("ReadyCheck", "match-found"),
+                            ("GameStart", "loading")):
+            self.client.set(phase=phase)
+            time.sleep(3)
+            settled_screenshot(f"game-tab-{name}.png", self.info)
+
+    def test_a_review_that_riot_never_publishes_ends_with_a_final_text(self):
+        state = copy.deepcopy(fake_league.DEFAULT_CLIENT_STATE)
+        now = int(time.time() * 1000)
+        state["matches"] = history(now)
+        # The newest game ended a minute ago: its row reads "26m · 1m ago".
+        newest = next(g for g in state["matches"]["games"]["games"] if g["gameId"] == 7001)
+        newest["gameCreation"] = now - (newest["gameDuration"] + 60) * 1000
+
+        def unpublished(method, raw_path, body):
+            if method == "GET" and raw_path.startswith(("/api/breakdown?", "/api/match/")):
+                return 404, {"error": "not found"}, "application/json"
+            return None
+
+        self.fakes(state, stats_route=unpublished)
+        self.launch()
+        wait_for(lambda: asked(self.stats, "/api/insights?"), "Home to load", limit=90)
+        time.sleep(2)
+        settled_screenshot("home-tab-recent.png", self.info)
+        # End scrolls to the recent matches; the rows above the last are the reviewable games,
+        # the older one (3 hours ago) first.
+        self.click(700, 70)
+        xdo("key", "End")
+        time.sleep(1)
+        settled_screenshot("home-tab-recent-matches.png", self.info)
+        self.click(420, 585)
+        wait_for(lambda: asked(self.stats, "/api/breakdown?matchId=EUW1_700"), "the review", 30)
+        time.sleep(2)
+        settled_screenshot("match-review-gave-up.png", self.info)
+
+
+if __name__ == "__main__":
+    unittest.main()
