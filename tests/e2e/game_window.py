@@ -16,19 +16,17 @@ from gi.repository import Gdk, Gtk  # noqa: E402
 
 TITLE = "League of Legends (TM) Client"
 # The flat colour the tests look for where no overlay is drawn.
-COLOUR = (0.1, 0.4, 0.2)
+COLOUR = (26, 102, 51)
 
 
 def main(mode):
     window = Gtk.Window(title=TITLE)
-    window.set_app_paintable(True)
-
-    def draw(_widget, cr):
-        cr.set_source_rgb(*COLOUR)
-        cr.paint()
-        return True
-
-    window.connect("draw", draw)
+    # Painted by a style rule: a draw handler would need cairo's introspection, which is a
+    # package of its own.
+    css = Gtk.CssProvider()
+    css.load_from_data(b"window { background-color: rgb(%d, %d, %d); }" % COLOUR)
+    Gtk.StyleContext.add_provider_for_screen(Gdk.Screen.get_default(), css,
+                                             Gtk.STYLE_PROVIDER_PRIORITY_USER)
     window.connect("destroy", Gtk.main_quit)
     monitor = Gdk.Display.get_default().get_primary_monitor() or \
         Gdk.Display.get_default().get_monitor(0)

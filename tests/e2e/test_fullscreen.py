@@ -24,12 +24,15 @@ def mapped(window_id):
     return window_info(window_id).get("Map State") == "IsViewable"
 
 
+def game_coloured(raw, i=0):
+    return all(abs(raw[i + k] - GAME_COLOUR[k]) <= 2 for k in range(3))
+
+
 def drawn_over_game(path, window_id):
     """How many pixels of the window's rectangle on the screenshot are not the game's colour:
     none when the game covers the overlay."""
     raw, _ = window_pixels(path, window_info(window_id))
-    return sum(1 for i in range(0, len(raw), 3)
-               if any(abs(raw[i + k] - GAME_COLOUR[k]) > 2 for k in range(3)))
+    return sum(1 for i in range(0, len(raw), 3) if not game_coloured(raw, i))
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP),
@@ -83,7 +86,11 @@ class OverGameWindow(unittest.TestCase):
 
         def drawn():
             path = screenshot(name)
-            return drawn_over_game(path, hud) > 500 and drawn_over_game(path, minimap) > 50
+            # The game fills the screen (its colour at the top left, where no overlay stands),
+            # and the HUD's figures are drawn over it. The minimap, with no camp down yet, may
+            # draw nothing: its window is only checked to be shown.
+            corner, _ = window_pixels(path, window_info(game), (4, 4, 1, 1))
+            return game_coloured(corner) and drawn_over_game(path, hud) > 500
         wait_for(drawn, f"the overlays drawn over the game ({name})", limit=60)
         self.assertEqual(" ".join(xdo("getactivewindow", "getwindowname")), GAME_TITLE)
         return hud, minimap

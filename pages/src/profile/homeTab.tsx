@@ -294,20 +294,23 @@ export function MatchRow(props: {
         <div>
           <strong class="match-result">{game.remake ? "Remake" : game.win ? "Win" : "Loss"}</strong>{" "}
           <span class="small muted">
-            {queue} · {Math.round(game.durationMin)}m · {timeAgo(endedAt(game))}
+            {queue} · {Math.round(game.durationMin)}m ·{" "}
+            <span class="match-tail">{timeAgo(endedAt(game))}</span>
           </span>
         </div>
-        <div class="small match-line">
-          <span class="match-figures">
-            {game.kills}/{game.deaths}/{game.assists} <span class="muted">({kda} KDA)</span> ·{" "}
-            {game.cs} CS <span class="muted">({perMinute}/min)</span>
+        <div class="small">
+          {game.kills}/{game.deaths}/{game.assists} <span class="muted">({kda} KDA)</span> ·{" "}
+          {game.cs} CS{" "}
+          {/* The last figure and "· Review →" wrap together: the link never stands alone. */}
+          <span class="match-tail">
+            <span class="muted">({perMinute}/min)</span>
+            {onOpen && (
+              <>
+                {" "}
+                <span class="match-review">· Review →</span>
+              </>
+            )}
           </span>
-          {onOpen && (
-            <>
-              {" "}
-              <span class="match-review">· Review →</span>
-            </>
-          )}
         </div>
       </div>
       {props.score !== undefined && <ScorePill score={props.score} />}
