@@ -112,6 +112,16 @@ class Waits(unittest.TestCase):
         self.fakes(state, stats_route=unpublished)
         self.launch()
         wait_for(lambda: asked(self.stats, "/api/insights?"), "Home to load", limit=90)
+        # A game later the player has more LP: Home reads the ranks again at the phase's change
+        # and the LP graph has two points of one day, its axis the two times.
+        ranks = "/lol-ranked/v1/current-ranked-stats"
+        before = len(self.client.server.recorded("GET", ranks))
+        time.sleep(60)  # a minute apart, so that the two times differ
+        with self.client._lock:
+            self.client.state["rankedStats"]["queues"][0]["leaguePoints"] = 61
+        self.client.set(phase="Lobby")
+        wait_for(lambda: len(self.client.server.recorded("GET", ranks)) > before,
+                 "Home to read the ranks again", limit=30)
         time.sleep(2)
         settled_screenshot("home-tab-recent.png", self.info)
         # End scrolls to the recent matches; the rows above the last are the reviewable games,
