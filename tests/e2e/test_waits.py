@@ -19,6 +19,12 @@ FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
 # Places in the main window (1080 x 760): the side navigation's tabs and the player search.
 HOME_TAB = (90, 120)
 GAME_TAB = (90, 164)
+TIERS_TAB = (90, 203)
+PATCH_TAB = (90, 244)
+SETTINGS_TAB = (90, 724)
+# The "Alignment preview" switch of "Minimap & HUD alignment", with the Settings tab scrolled
+# to its end.
+MINIMAP_PREVIEW_SWITCH = (1001, 137)
 SEARCH = (110, 74)
 
 
@@ -95,6 +101,32 @@ class Waits(unittest.TestCase):
             self.client.set(phase=phase)
             time.sleep(3)
             settled_screenshot(f"game-tab-{name}.png", self.info)
+
+    def test_the_tier_list_and_the_patch_notes_name_one_patch(self):
+        self.fakes()
+        self.launch()
+        wait_for(lambda: asked(self.stats, "/api/insights?"), "Home to load", limit=90)
+        self.click(*TIERS_TAB)
+        wait_for(lambda: asked(self.stats, "/api/champions"), "the tier list's statistics")
+        time.sleep(2)
+        settled_screenshot("tier-list-patch.png", self.info)
+        self.click(*PATCH_TAB)
+        wait_for(lambda: asked(self.stats, "/api/patch"), "the patch notes")
+        time.sleep(2)
+        settled_screenshot("patch-notes-patch.png", self.info)
+
+    def test_the_minimap_preview_keeps_the_camp_timers_clear_of_the_path(self):
+        self.fakes()
+        self.launch()
+        time.sleep(3)
+        self.click(*SETTINGS_TAB)
+        time.sleep(2)
+        self.click(640, 400)
+        xdo("key", "End")
+        time.sleep(1)
+        self.click(*MINIMAP_PREVIEW_SWITCH)
+        time.sleep(3)
+        screenshot("minimap-preview.png")
 
     def test_a_review_that_riot_never_publishes_ends_with_a_final_text(self):
         state = copy.deepcopy(fake_league.DEFAULT_CLIENT_STATE)
