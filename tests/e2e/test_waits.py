@@ -128,6 +128,31 @@ class Waits(unittest.TestCase):
         time.sleep(3)
         screenshot("minimap-preview.png")
 
+    def test_a_scoreboard_counts_one_baron_and_one_inhibitor_in_the_singular(self):
+        # The statistics service's match of one Baron and one inhibitor, just ended; it is
+        # published at its third request, 60 s after the first.
+        state = copy.deepcopy(fake_league.DEFAULT_CLIENT_STATE)
+        now = int(time.time() * 1000)
+        state["matches"] = history(now)
+        newest = next(g for g in state["matches"]["games"]["games"] if g["gameId"] == 7001)
+        newest["gameId"] = 7100000042
+        newest["gameCreation"] = now - (newest["gameDuration"] + 60) * 1000
+        self.fakes(state)
+        self.launch()
+        wait_for(lambda: asked(self.stats, "/api/insights?"), "Home to load", limit=90)
+        self.click(700, 70)
+        xdo("key", "End")
+        time.sleep(1)
+        self.click(420, 535)
+        board = "/api/breakdown?matchId=EUW1_7100000042"
+        wait_for(lambda: len(asked(self.stats, board)) >= 3, "the published review", 120)
+        time.sleep(3)
+        self.click(700, 300)
+        for _ in range(4):
+            xdo("key", "Page_Down")
+        time.sleep(1)
+        settled_screenshot("match-review-scoreboard.png", self.info)
+
     def test_a_review_that_riot_never_publishes_ends_with_a_final_text(self):
         state = copy.deepcopy(fake_league.DEFAULT_CLIENT_STATE)
         now = int(time.time() * 1000)
