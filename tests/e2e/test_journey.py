@@ -336,8 +336,9 @@ class RankedGame(Walk):
         walk.play("End of game")
         self.phase_seen("PreEndOfGame", "EndOfGame")
         wait_for(lambda: mapped(self.main), "main after the game")
-        # The game ended while the client waited for its statistics: the tab stays on Game.
-        self.showing("20-end-of-game.png", "No game right now")
+        # The game ended while the client waited for its statistics: the tab stays on Game,
+        # which says the game is over and where its review will be.
+        self.showing("20-end-of-game.png", "review opens from Home")
         self.review_the_match()
 
     def review_the_match(self):
