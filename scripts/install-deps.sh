@@ -24,7 +24,7 @@ session_packages=(
 # The tests, benchmarks and static checks.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  x11-xserver-utils xdotool imagemagick trayer
+  x11-xserver-utils xdotool imagemagick xfwm4 trayer
   python3-gi tesseract-ocr tesseract-ocr-eng
   fonts-dejavu-core chromium openssl procps python3
   dpkg-dev desktop-file-utils appstream

@@ -337,6 +337,7 @@ describe("BuildPanel: controls", () => {
     });
     show(panelOf());
     expect($(".bp-header")!.title).toBe("Drag to move");
+    expect(text(".bp-grip")).toBe("⠿");
     press(2);
     expect(fake.calls("drag_overlay")).toHaveLength(0);
     press(0);
@@ -346,7 +347,9 @@ describe("BuildPanel: controls", () => {
     expect($(".bp")!.className).toBe("bp bp-embedded");
     expect($(".bp-header")!.hasAttribute("title")).toBe(false);
     expect($(".bp-drag")).toBeNull();
-    expect(text(".bp-grip")).toBe("⠿");
+    // Nothing to drag inside the main window: no grip either.
+    expect($(".bp-grip")).toBeNull();
+    expect(text(".brand")).toBe("BRINDLEWAY");
     press(0);
     expect(fake.calls("drag_overlay")).toHaveLength(1);
     await Promise.resolve();

@@ -301,7 +301,7 @@ describe("ChampSelectHelper", () => {
     );
     expect(matchup.querySelector(".cs-note b")?.className).toBe("wr-up");
     // Two general pages; the hint says an item set comes with the import.
-    expect(text(root, ".cs-pages .page-label")).toEqual(["All games", "All games"]);
+    expect(text(root, ".cs-pages .page-label")).toEqual(["All games", "All games · alternative"]);
     expect(root.querySelector(".cs-pages li")?.className).toBe("best");
     expect(text(root, ".card-header .muted")).toContain(
       "Import also adds a Brindleway item set to the shop",

@@ -239,18 +239,45 @@ describe("GameTab", () => {
     return page.root;
   }
 
+  const gameOver = `The match's review opens from Home once Riot publishes it. ${queueUpText}`;
   it.each([
-    { phase: "GameStart", lobbyPicks: false, heading: "Game" },
-    { phase: "Reconnect", lobbyPicks: false, heading: "Game" },
-    { phase: "WaitingForStats", lobbyPicks: false, heading: "Game" },
-    { phase: "EndOfGame", lobbyPicks: false, heading: "Game" },
-    { phase: "None", lobbyPicks: false, heading: "Game" },
-    { phase: "Lobby", lobbyPicks: true, heading: "Swiftplay picks" },
-  ])("$phase shows the lobby-pick editor with the queue-up state", async (c) => {
+    { phase: "Reconnect", lobbyPicks: false, heading: "Game", empty: "No game right now" },
+    { phase: "None", lobbyPicks: false, heading: "Game", empty: "No game right now" },
+    { phase: "Lobby", lobbyPicks: true, heading: "Swiftplay picks", empty: "No game right now" },
+    {
+      phase: "Matchmaking",
+      lobbyPicks: false,
+      heading: "Game",
+      empty: "In queue",
+      text: "Looking for a match. Champion select opens here as soon as one is found.",
+    },
+    {
+      phase: "ReadyCheck",
+      lobbyPicks: false,
+      heading: "Game",
+      empty: "Match found",
+      text: "Accept the match in the League client; champion select opens here next.",
+    },
+    {
+      phase: "GameStart",
+      lobbyPicks: false,
+      heading: "Game",
+      empty: "Loading into the game",
+      text: "The live game, with its build and lanes, opens here once the game has loaded.",
+    },
+    {
+      phase: "WaitingForStats",
+      lobbyPicks: false,
+      heading: "Game",
+      empty: "Game over",
+      text: gameOver,
+    },
+    { phase: "EndOfGame", lobbyPicks: false, heading: "Game", empty: "Game over", text: gameOver },
+  ])("$phase shows the lobby-pick editor with the phase's waiting state", async (c) => {
     const root = await show({ phase: c.phase, lobbyPicks: c.lobbyPicks });
     expect(title(root)).toBe(c.heading);
-    expect(root.querySelector(".empty-state h3")!.textContent).toBe("No game right now");
-    expect(emptyText(root)).toBe(queueUpText);
+    expect(root.querySelector(".empty-state h3")!.textContent).toBe(c.empty);
+    expect(emptyText(root)).toBe(c.text ?? queueUpText);
     // The editor asked for the lobby and, without a Swiftplay one, shows its fallback.
     expect(fake.calls("lcu_request").map((a) => a.path)).toContain(lobbyPath);
   });
@@ -266,6 +293,11 @@ describe("GameTab", () => {
     const root = await show({ phase: "InProgress", data: null, advice: advice(board(1, 1)) });
     expect([title(root), subtitle(root)]).toEqual(["Game", "Loading champion and item data…"]);
     expect(root.querySelector(".card, .empty-state")).toBeNull();
+  });
+
+  it("claims no loading once the static data failed: the window says why", async () => {
+    const root = await show({ phase: "InProgress", data: null, dataFailed: true });
+    expect([title(root), subtitle(root)]).toEqual(["Game", undefined]);
   });
 
   it("shows the champion select helper in champion select", async () => {

@@ -88,6 +88,12 @@ describe("timeAgo", () => {
 });
 
 describe("HomeTab", () => {
+  it('says it is reading until the client\'s first answer, which is not "no client"', async () => {
+    vi.mocked(getCurrentSummoner).mockReturnValue(new Promise(() => {}));
+    const root = await open();
+    expect(root.textContent).toBe("Loading your profile from the League client…");
+  });
+
   it("shows only the client card without a summoner", async () => {
     vi.mocked(getCurrentSummoner).mockRejectedValue("League client not running");
     const root = await open();
@@ -106,7 +112,7 @@ describe("HomeTab", () => {
       customGame({ gameId: 15, championId: 99 }),
       gameRecord({ gameId: 16, matchId: null }),
     ];
-    games[0].createdAt = now - 25 * 60_000;
+    games[0].createdAt = now - 55 * 60_000; // 30 minutes long, over 25 minutes ago
     vi.mocked(getMyHistory).mockResolvedValue(games);
     const root = await open();
 

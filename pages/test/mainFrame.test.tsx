@@ -7,7 +7,7 @@ import { advance, mountPage, resetOverlayPage } from "./support/overlayPage";
 import { fixtureData } from "./fixtures/advisorFixtures";
 import { Segmented, Switch } from "../src/main/blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "../src/main/frame";
-import { PlayerSearch } from "../src/main/layout";
+import { MainLayout, PlayerSearch } from "../src/main/layout";
 import { parseRiotId } from "../src/main/riotId";
 
 vi.mock("../src/shared/host", () => import("./fakeHost"));
@@ -215,12 +215,57 @@ describe("PlayerSearch", () => {
     expect(root.querySelector(".side-search-hint")!.textContent).toBe("Use Name#TAG");
     const event = submit(root, " Fox Fire # EUW ");
     expect(event.defaultPrevented).toBe(true);
-    expect(root.querySelector(".side-search-hint")).toBeNull();
+    // Without Riot's data the profile waits, and the search says so.
+    expect(root.querySelector(".side-search-hint")!.textContent).toBe(
+      "Opens once Riot's data has loaded",
+    );
     expect(root.querySelector("[role=dialog]")).toBeNull();
     act(() => render(<PlayerSearch data={fixtureData()} />, root));
+    expect(root.querySelector(".side-search-hint")).toBeNull();
     expect(root.querySelector("[role=dialog]")!.getAttribute("aria-label")).toBe("Fox Fire#EUW");
     expect(root.querySelector("input")!.value).toBe(" Fox Fire # EUW ");
     click(root.querySelector("[role=dialog] button"));
     expect(root.querySelector("[role=dialog]")).toBeNull();
+  });
+});
+
+describe("MainLayout without Riot's static data", () => {
+  const layout = (tab: TabId, error: string | null) =>
+    mountPage(
+      <MainLayout
+        phase="None"
+        status="Connected"
+        tab={tab}
+        setTab={() => {}}
+        gameActive={false}
+        data={null}
+        error={error}
+        advice={null}
+        lobbyPicks={false}
+      />,
+    );
+  const subtitle = (root: HTMLElement) => root.querySelector(".large-title p")?.textContent;
+
+  it.each<[TabId, string]>([
+    ["home", "Home"],
+    ["game", "Game"],
+    ["tiers", "Tier list"],
+    ["patch", "Patch notes"],
+  ])("says why on %s, offers to try again, and claims no loading beside it", (tab, title) => {
+    const root = layout(tab, "no connection to Riot's servers. Check your internet connection.");
+    expect(root.querySelector(".static-error p")!.textContent).toBe(
+      "Couldn't load Riot's static data: no connection to Riot's servers. Check your internet " +
+        "connection. Brindleway keeps trying on its own.",
+    );
+    expect(root.querySelector(".static-error button")!.textContent).toBe("Try again");
+    expect(root.querySelector(".large-title h1")!.textContent).toBe(title);
+    expect(subtitle(root)).toBeUndefined();
+    expect(root.textContent).not.toMatch(/Loading/);
+  });
+
+  it("says it is loading while no load has failed", () => {
+    const root = layout("home", null);
+    expect(root.querySelector(".static-error")).toBeNull();
+    expect(subtitle(root)).toBe("Loading champion and item data…");
   });
 });

@@ -116,6 +116,11 @@ describe("WinRateChange", () => {
 });
 
 describe("PatchNotesTab", () => {
+  it("names the patch as the tier list and champion select do: the game's 15.22 is 25.22", async () => {
+    const root = await open({ status: 200, body: { ...report, patch: "15.22" } });
+    expect(root.querySelector("h1")?.textContent).toBe("Patch 25.22");
+  });
+
   it("says it is reading, then shows counters, cards and the footnote", async () => {
     const pending = deferredAnswer();
     const root = await open(pending.answer);

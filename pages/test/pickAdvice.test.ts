@@ -131,8 +131,8 @@ describe("runeOptions", () => {
     const { runeOptions } = await freshAdvice();
     // 1000 games at 0.58 scores ~0.5796; 1000 at 0.54 ~0.5396 (behind); at 0.56 ~0.5596.
     const cases: [number, string[]][] = [
-      [0.54, ["All games", "vs Zed", "All games"]],
-      [0.56, ["vs Zed", "All games", "All games"]],
+      [0.54, ["All games", "vs Zed", "All games · alternative"]],
+      [0.56, ["vs Zed", "All games", "All games · alternative"]],
     ];
     for (const [matchupRate, labels] of cases) {
       const d = detail({
@@ -170,7 +170,7 @@ describe("runeOptions", () => {
     });
     for (const opponent of [undefined, null, ""]) {
       const labels = runeOptions(d, opponent).map((o) => o.stats?.label);
-      expect(labels).toEqual(["All games", "All games", "One-tricks · 7 mains"]);
+      expect(labels).toEqual(["All games", "All games · alternative", "One-tricks · 7 mains"]);
     }
     const noMatchup = runeOptions({ ...d, matchup: null }, "Zed").map((o) => o.perkIds[0]);
     expect(noMatchup).toEqual([1, 2, 4]);

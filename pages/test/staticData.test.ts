@@ -222,6 +222,47 @@ describe("useStaticData after a failed load", () => {
   });
 });
 
+describe("retryStaticData", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("tries at once in every component that waits after a failure, and then on its own", async () => {
+    vi.useFakeTimers();
+    const versions = `${cdn}/api/versions.json`;
+    let tries = 0;
+    serveCdn(undefined, {
+      [versions]: async () => {
+        tries += 1;
+        throw new TypeError("Load failed");
+      },
+    });
+    const seen: { data: unknown; error: string | null }[] = [];
+    const Retrying = () => {
+      seen.push(sd.useStaticData());
+      return null;
+    };
+    await act(() => render(h(Retrying, {}), document.createElement("div")));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(tries).toBe(1);
+    await act(async () => {
+      sd.retryStaticData();
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(tries).toBe(2);
+    expect(seen.at(-1)?.error).toMatch(/^no connection/);
+    // The next try on its own comes after the grown wait, 10 s.
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(9_999);
+    });
+    expect(tries).toBe(2);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1);
+    });
+    expect(tries).toBe(3);
+  });
+});
+
 describe("image addresses", () => {
   it("carry the version except the splash art, and keep each value in its own segment", () => {
     expect(sd.itemIconUrl("15.22.1", "3031")).toBe(`${cdn}/cdn/15.22.1/img/item/3031.png`);

@@ -126,6 +126,9 @@ TEST_F(RunningProgram, StartAtLoginEntryIsRefreshedOnlyWhenEnabled) {
   EXPECT_NE(text.find("Exec=\"" + fs::read_symlink("/proc/self/exe").string() + "\" \"--hidden\""),
             std::string::npos)
       << text;
+  // A session's list of startup programs shows the product with its icon.
+  EXPECT_NE(text.find("\nName=Brindleway\nIcon=app.thornmere.brindleway\n"), std::string::npos)
+      << text;
   EXPECT_EQ(log_text().find("ERROR"), std::string::npos) << log_text();
 }
 

@@ -96,7 +96,7 @@ void set_overlay_visible(const shell::AppHandle& app, const std::string& label, 
     (void)window->hide();
     return;
   }
-  (void)window->set_ignore_cursor_events(label != "overlay");
+  (void)window->set_ignore_cursor_events(click_through(label));
   (void)window->set_no_activate(true);
   place_overlay(app, *window, label, placement);
   (void)window->show_no_activate();

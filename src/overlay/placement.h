@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "panel_pos/panel_pos.h"
 #include "shell/shell.h"
@@ -32,6 +33,9 @@ shell::Point offset_position(const shell::Monitor& monitor, panel_pos::Offset of
 
 // Shows the window of `label` without activating it, placed first, click-through for all but
 // `overlay`, then emits "overlay-shown" to it; or hides it. Nothing without the window.
+// Every overlay but the build panel lets the mouse through to the window beneath.
+inline bool click_through(std::string_view label) { return label != "overlay"; }
+
 void set_overlay_visible(const shell::AppHandle& app, const std::string& label, bool visible,
                          PanelPlacement placement);
 // Positions the window (and sizes it for the placements that size) on the primary monitor; the

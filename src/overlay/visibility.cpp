@@ -52,21 +52,26 @@ bool chord_step(LoopState& state, ChordKeys keys) {
   return flip;
 }
 
-bool tab_peek_active(const shell::InputState& input) {
-  if (!input.key_down(shell::Key::Tab)) return false;
+Foreground read_foreground(const shell::InputState& input) {
+  bool tab = input.key_down(shell::Key::Tab);
   auto title = input.foreground_title();
-  if (!title) return false;
+  if (!title) return {};
+  Foreground foreground;
+  foreground.main_in_front = *title == kMainTitle;
+  if (!tab) return foreground;
   for (std::string_view wanted :
        {"League of Legends (TM) Client", "Brindleway Overlay", "Brindleway Lanes",
         "Brindleway Minimap", "Brindleway HUD", "Brindleway Scouting"}) {
-    if (*title == wanted) return true;
+    if (*title == wanted) foreground.tab_held = true;
   }
-  return false;
+  return foreground;
 }
 
-TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rules_on, bool tab_held,
-                        shell::Clock::TimePoint now) {
-  if (rules_on && tab_held) {
+bool tab_peek_active(const shell::InputState& input) { return read_foreground(input).tab_held; }
+
+TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rules_on,
+                        Foreground foreground, shell::Clock::TimePoint now) {
+  if (rules_on && foreground.tab_held) {
     state.tab_hold = 0;
     state.tab = true;
   } else {
@@ -77,8 +82,9 @@ TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rule
   TickActions actions;
   for (std::size_t row = 0; row < kPanelCount; ++row) {
     const OverlayPanel& panel = OVERLAY_PANELS[row];
-    bool wanted =
-        preview_visible(panel.label, config) || (rules_on && panel.visible(config, state.tab));
+    bool stands_aside = foreground.main_in_front && click_through(panel.label);
+    bool wanted = preview_visible(panel.label, config) ||
+                  (rules_on && !stands_aside && panel.visible(config, state.tab));
     if (wanted == state.shown[row] || now - state.last_change[row] < kMinChangeInterval) continue;
     actions.changes[row] = wanted;
     state.shown[row] = wanted;
@@ -99,9 +105,9 @@ void visibility_tick(LoopState& state, Overlays& overlays, const shell::AppHandl
   }
   OverlayState copy = overlays.snapshot();
   bool rules_on = copy.config.in_game && !copy.hidden;
-  bool tab_held = rules_on && tab_peek_active(input);
+  Foreground foreground = rules_on ? read_foreground(input) : Foreground{};
 
-  TickActions actions = decide_tick(state, copy.config, rules_on, tab_held, clock.now());
+  TickActions actions = decide_tick(state, copy.config, rules_on, foreground, clock.now());
   for (std::size_t row = 0; row < kPanelCount; ++row) {
     if (!actions.changes[row]) continue;
     const OverlayPanel& panel = OVERLAY_PANELS[row];

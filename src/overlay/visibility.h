@@ -66,6 +66,18 @@ bool chord_step(LoopState& state, ChordKeys keys);
 // Tab held while the game's window or an overlay window is in the foreground.
 bool tab_peek_active(const shell::InputState& input);
 
+// The title of the program's own main window.
+inline constexpr std::string_view kMainTitle = "Brindleway";
+// What the game rules read of the foreground window at one tick.
+struct Foreground {
+  bool tab_held = false;  // Tab held over the game or an overlay (tab_peek_active)
+  // The player switched to the program's main window: the click-through overlays step aside,
+  // so that none covers it (they would sit over its Game tab).
+  bool main_in_front = false;
+};
+// One key read and one title read.
+Foreground read_foreground(const shell::InputState& input);
+
 struct TickActions {
   // Per row of OVERLAY_PANELS: the visibility to request, or nothing.
   std::array<std::optional<bool>, kPanelCount> changes{};
@@ -73,8 +85,8 @@ struct TickActions {
 };
 // One tick's decisions over the copied settings. Records each change as made at `now`; the loop
 // refines that time once the window call has returned.
-TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rules_on, bool tab_held,
-                        shell::Clock::TimePoint now);
+TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rules_on,
+                        Foreground foreground, shell::Clock::TimePoint now);
 
 // One whole tick: sleep, chord, copy of the settings, Tab test, decisions and window calls.
 void visibility_tick(LoopState& state, Overlays& overlays, const shell::AppHandle& app,

@@ -30,7 +30,7 @@ struct Ticks {
   TickActions tick(bool tab) {
     now += kTickInterval;
     bool rules_on = config.in_game && !hidden;
-    return decide_tick(state, config, rules_on, rules_on && tab, now);
+    return decide_tick(state, config, rules_on, {rules_on && tab, false}, now);
   }
   // The change requested for one row at each tick of a Tab pattern ('T' held, '.' not):
   // '+' shown, '-' hidden, '.' nothing.
@@ -235,6 +235,41 @@ TEST_F(VisibilityLoop, TabShowsThePanelWithoutFocusAndTheChordHidesIt) {
   EXPECT_EQ(app.take(), (std::vector<Json>{op("overlay", "hide")}));
   tick();
   EXPECT_TRUE(app.overlays->snapshot().hidden);  // held keys flip nothing more
+}
+
+// While the player looks at the main window the click-through overlays step aside (none may
+// cover it); the build panel, which takes clicks, and the placement previews stay.
+TEST_F(VisibilityLoop, ClickThroughOverlaysStepAsideWhileMainIsInFront) {
+  OverlayConfig config = in_game(ItemsMode::Always);
+  config.scout = config.early = config.minimap = config.hud = true;
+  push(config);
+  input.set_foreground("League of Legends (TM) Client");
+  auto shown = [&] {
+    std::string out;
+    for (const char* label : {"overlay", "scout", "minimap", "hud", "lanes"}) {
+      out += app.window(label)->visible ? '+' : '.';
+    }
+    return out;
+  };
+  tick();
+  EXPECT_EQ(shown(), "++++.");
+  input.set_foreground("Brindleway");
+  for (int i = 0; i < 3; ++i) tick();
+  EXPECT_EQ(shown(), "+....");
+  // A preview shows whatever is in front.
+  config.lanes = config.lanes_preview = config.overlay_preview = true;
+  push(config);
+  for (int i = 0; i < 3; ++i) tick();
+  EXPECT_EQ(shown(), "+.+++");
+  config.lanes_preview = config.overlay_preview = false;
+  push(config);
+  // Only the exact title counts; back over the game every rule holds again.
+  for (const char* title : {"Brindleway Settings", "League of Legends (TM) Client"}) {
+    input.set_foreground(title);
+    for (int i = 0; i < 3; ++i) tick();
+    EXPECT_EQ(shown(), "++++.") << title;
+  }
+  app.take();
 }
 
 TEST_F(VisibilityLoop, MinimapSidePlacesTheHiddenWindow) {

@@ -15,6 +15,12 @@ class Autostart {
   Result<bool> is_enabled() const;
   Result<void> enable() const;
   Result<void> disable() const;
+  // What a session's list of startup programs shows for the entry: the product's name and icon
+  // (the entry's file keeps its own name). Until set, the entry name and no icon.
+  void set_shown_as(std::string display_name, std::string icon) {
+    display_name_ = std::move(display_name);
+    icon_ = std::move(icon);
+  }
   const std::string& name() const { return name_; }
   const std::vector<std::string>& args() const { return args_; }
   // The entry's file: $XDG_CONFIG_HOME/autostart/<name>.desktop.
@@ -25,6 +31,8 @@ class Autostart {
  private:
   std::string name_;
   std::vector<std::string> args_;
+  std::string display_name_;
+  std::string icon_;
 };
 
 }  // namespace bw::shell

@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# Runs a command in a throw-away X session: Xvfb on a free display, openbox as the window manager
-# and xcompmgr as the compositor, all inside a private D-Bus session. Everything started here is
-# stopped when the command ends; the command's exit code is returned.
+# Runs a command in a throw-away X session: Xvfb on a free display, a window manager (openbox,
+# or xfwm4 with --wm xfwm4) and xcompmgr as the compositor, all inside a private D-Bus session.
+# Everything started here is stopped when the command ends; the command's exit code is returned.
+# The command finds the window manager's name in BW_X_WM.
 #
-#   tests/e2e/run-x.sh [--size WxH] command [args...]
+#   tests/e2e/run-x.sh [--size WxH] [--wm openbox|xfwm4] command [args...]
 set -euo pipefail
 
 size=1920x1080
-if [ "${1:-}" = "--size" ]; then
-  size=$2
-  shift 2
-fi
-[ $# -gt 0 ] || { echo "usage: $0 [--size WxH] command [args...]" >&2; exit 2; }
+wm=openbox
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --size) size=$2; shift 2 ;;
+    --wm) wm=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+case "$wm" in
+  openbox|xfwm4) ;;
+  *) echo "$0: unknown window manager $wm (openbox or xfwm4)" >&2; exit 2 ;;
+esac
+[ $# -gt 0 ] || { echo "usage: $0 [--size WxH] [--wm openbox|xfwm4] command [args...]" >&2; exit 2; }
 
 if [ -z "${BW_X_SESSION_INNER:-}" ]; then
   # Start again inside a private session bus (no dbus-x11: nothing may outlive the run).
-  exec env BW_X_SESSION_INNER=1 BW_X_SIZE="$size" dbus-run-session -- "$0" "$@"
+  exec env BW_X_SESSION_INNER=1 BW_X_SIZE="$size" BW_X_WM="$wm" dbus-run-session -- "$0" "$@"
 fi
 
 pids=()
@@ -41,11 +50,16 @@ rm -f "$display_file"
 export DISPLAY=":$display_number"
 export GDK_BACKEND=x11
 
-openbox --sm-disable >/dev/null 2>&1 &
+if [ "$BW_X_WM" = xfwm4 ]; then
+  # Its own compositor off: xcompmgr composites under both window managers.
+  xfwm4 --compositor=off --sm-client-disable >/dev/null 2>&1 &
+else
+  openbox --sm-disable >/dev/null 2>&1 &
+fi
 pids+=($!)
 xcompmgr >/dev/null 2>&1 &
 pids+=($!)
-# Wait until openbox has claimed the screen (it sets _NET_SUPPORTING_WM_CHECK on the root).
+# Wait until the window manager has claimed the screen (it sets _NET_SUPPORTING_WM_CHECK on the root).
 for _ in $(seq 1 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.05

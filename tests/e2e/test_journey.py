@@ -336,8 +336,9 @@ class RankedGame(Walk):
         walk.play("End of game")
         self.phase_seen("PreEndOfGame", "EndOfGame")
         wait_for(lambda: mapped(self.main), "main after the game")
-        # The game ended while the client waited for its statistics: the tab stays on Game.
-        self.showing("20-end-of-game.png", "No game right now")
+        # The game ended while the client waited for its statistics: the tab stays on Game,
+        # which says the game is over and where its review will be.
+        self.showing("20-end-of-game.png", "review opens from Home")
         self.review_the_match()
 
     def review_the_match(self):
@@ -352,11 +353,12 @@ class RankedGame(Walk):
         title, lines = self.showing("21-home-matches.png", "Recent matches", scroll=True)
         # The first row is the game just played: Ahri's 3/1/0 with 161 + 8 CS, won in 25.5
         # minutes.
+        # Its figures' last one wraps onto the next line together with "· Review →".
         below = lines[lines.index(title) + 1:]
-        row = line_with(below, "Review")
+        row = line_with(below, "3/1/0")
         self.assertTrue(row, lines)
-        self.assertIn("3/1/0", row.text, lines)
         self.assertIn("169 CS", row.text, lines)
+        self.assertIn("Review", below[below.index(row) + 1].text, lines)
         head = " ".join(line.text for line in below[:below.index(row)])
         self.assertTrue("Win" in head and "Ranked Solo" in head and "26m" in head, lines)
 

@@ -49,12 +49,60 @@ function arrowed(value: number, unit = ""): string {
 export interface GameTabProps {
   phase: GameflowPhase | null;
   data: StaticData | null;
+  /** The static data failed to load; the window says why above the tab. */
+  dataFailed?: boolean;
   advice: BuildAdvice | null;
   lobbyPicks: boolean;
 }
 
-export function GameTab({ phase, data, advice, lobbyPicks }: GameTabProps) {
-  if (!data) return <LargeTitle title="Game" subtitle="Loading champion and item data…" />;
+const queueUp =
+  "Champion select and live games open here on their own. Queue up and Brindleway takes it " +
+  "from there.";
+
+/** What the Game tab says while no champion select, game or pick editor is open, by phase. */
+export function gameTabWaiting(phase: GameflowPhase | null): { title: string; text: string } {
+  switch (phase) {
+    case null:
+      return {
+        title: "No game right now",
+        text: "Open the League client and Brindleway will connect automatically.",
+      };
+    case "Matchmaking":
+      return {
+        title: "In queue",
+        text: "Looking for a match. Champion select opens here as soon as one is found.",
+      };
+    case "ReadyCheck":
+      return {
+        title: "Match found",
+        text: "Accept the match in the League client; champion select opens here next.",
+      };
+    case "GameStart":
+      return {
+        title: "Loading into the game",
+        text: "The live game, with its build and lanes, opens here once the game has loaded.",
+      };
+    case "WaitingForStats":
+    case "PreEndOfGame":
+    case "EndOfGame":
+      return {
+        title: "Game over",
+        text: "The match's review opens from Home once Riot publishes it. " + queueUp,
+      };
+    default:
+      return { title: "No game right now", text: queueUp };
+  }
+}
+
+export function GameTab({ phase, data, dataFailed, advice, lobbyPicks }: GameTabProps) {
+  if (!data) {
+    return (
+      <LargeTitle
+        title="Game"
+        subtitle={dataFailed ? undefined : "Loading champion and item data…"}
+      />
+    );
+  }
   if (phase === "ChampSelect") {
     return (
       <>
@@ -79,18 +127,8 @@ export function GameTab({ phase, data, advice, lobbyPicks }: GameTabProps) {
       </>
     );
   }
-  const empty = (
-    <EmptyState
-      icon="game"
-      title="No game right now"
-      text={
-        phase !== null
-          ? "Champion select and live games open here on their own. Queue up and Brindleway " +
-            "takes it from there."
-          : "Open the League client and Brindleway will connect automatically."
-      }
-    />
-  );
+  const waiting = gameTabWaiting(phase);
+  const empty = <EmptyState icon="game" title={waiting.title} text={waiting.text} />;
   return (
     <>
       <LargeTitle title={lobbyPicks ? "Swiftplay picks" : "Game"} />

@@ -6,7 +6,7 @@ import type { LiveBuildAdvice } from "../advisor/advisorHooks";
 import { HomeTab } from "../profile/homeTab";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import { Boundary } from "../shared/errorBoundary";
-import type { StaticData } from "../shared/staticData";
+import { retryStaticData, type StaticData } from "../shared/staticData";
 import { Icon, LargeTitle } from "./blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
 import { GameTab } from "./gameTab";
@@ -48,9 +48,7 @@ export function MainLayout(props: MainLayoutProps) {
           <Boundary what="the update notice" look="line">
             <UpdateBanner phase={props.phase} />
           </Boundary>
-          {props.error !== null && (
-            <p class="status error">Couldn't load Riot's static data: {props.error}</p>
-          )}
+          {props.error !== null && <StaticDataError error={props.error} />}
           <Boundary what="this tab">
             <TabPage {...props} />
           </Boundary>
@@ -60,15 +58,32 @@ export function MainLayout(props: MainLayoutProps) {
   );
 }
 
-function Loading(props: { title: string; subtitle: string }) {
-  return <LargeTitle title={props.title} subtitle={props.subtitle} />;
+/** Why the tabs have no data, with a way to try again now; the load also retries by itself. */
+function StaticDataError(props: { error: string }) {
+  return (
+    <div class="status error static-error">
+      <p>Couldn't load Riot's static data: {props.error} Brindleway keeps trying on its own.</p>
+      <button type="button" onClick={retryStaticData}>
+        Try again
+      </button>
+    </div>
+  );
+}
+
+/** A tab's title while its data loads; after a failed load the error above says why, so the
+ * title stands alone rather than claim it is still loading. */
+function Loading(props: { title: string; subtitle: string; failed: boolean }) {
+  return <LargeTitle title={props.title} subtitle={props.failed ? undefined : props.subtitle} />;
 }
 
 function TabPage(props: MainLayoutProps): ComponentChildren {
   const { data } = props;
+  const failed = props.error !== null;
   switch (props.tab) {
     case "home":
-      if (!data) return <Loading title="Home" subtitle="Loading champion and item data…" />;
+      if (!data) {
+        return <Loading title="Home" subtitle="Loading champion and item data…" failed={failed} />;
+      }
       return (
         <>
           <LargeTitle title="Home" />
@@ -81,15 +96,20 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
         <GameTab
           phase={props.phase}
           data={data}
+          dataFailed={failed}
           advice={props.advice}
           lobbyPicks={props.lobbyPicks}
         />
       );
     case "tiers":
-      if (!data) return <Loading title="Tier list" subtitle="Loading champion data…" />;
+      if (!data) {
+        return <Loading title="Tier list" subtitle="Loading champion data…" failed={failed} />;
+      }
       return <TierListTab data={data} />;
     case "patch":
-      if (!data) return <Loading title="Patch notes" subtitle="Loading champion data…" />;
+      if (!data) {
+        return <Loading title="Patch notes" subtitle="Loading champion data…" failed={failed} />;
+      }
       return <PatchNotesTab data={data} />;
     case "help":
       return (
@@ -113,6 +133,8 @@ export function PlayerSearch(props: { data: StaticData | null }) {
   const [open, setOpen] = useState(false);
   const [player, setPlayer] = useState<PlayerRef | null>(null);
   const [hint, setHint] = useState("");
+  // Without Riot's data a profile cannot be drawn: the search waits for it and says so.
+  const shownHint = player && !props.data ? "Opens once Riot's data has loaded" : hint;
   const submit = (event: Event) => {
     event.preventDefault();
     const found = parseRiotId(text);
@@ -144,7 +166,7 @@ export function PlayerSearch(props: { data: StaticData | null }) {
             setHint("");
           }}
         />
-        {hint !== "" && <span class="side-search-hint">{hint}</span>}
+        {shownHint !== "" && <span class="side-search-hint">{shownHint}</span>}
       </form>
       {player && props.data && (
         <PlayerProfile

@@ -1,8 +1,8 @@
 // The Patch notes tab: the newest patch's champion changes as the statistics service reports them.
 import { useEffect, useState } from "preact/hooks";
-import { formatPercent1 } from "../shared/numberFormats";
+import { formatCountOf, formatPercent1 } from "../shared/numberFormats";
 import { championIconUrl, type StaticData } from "../shared/staticData";
-import { fetchPatchNotes } from "../shared/statsApi";
+import { displayPatch, fetchPatchNotes } from "../shared/statsApi";
 import type { GamesWins, PatchChampionChange, PatchNotesReport } from "../shared/statsTypes";
 import { LargeTitle, Segmented } from "./blocks";
 
@@ -118,8 +118,8 @@ function PatchReport(props: { report: PatchNotesReport; data: StaticData }) {
   return (
     <>
       <LargeTitle
-        title={`Patch ${report.patch}`}
-        subtitle={`${changes.length} champions changed · from Riot's official patch notes`}
+        title={`Patch ${displayPatch(String(report.patch))}`}
+        subtitle={`${formatCountOf(changes.length, "champion")} changed · from Riot's official patch notes`}
       />
       <div class="pn-summary-row">
         {counters.map(({ verdict, suffix }) => (

@@ -242,8 +242,12 @@ export function runeOptionsFrom(
     }));
 }
 
+export const generalRuneLabel = "All games";
+/** The label of a general page shown after another one, so that two never read the same. */
+export const alternativeRuneLabel = "All games · alternative";
+
 export function generalRuneOptions(detail: ChampionDetail, minGames = runeMinGames): RuneOption[] {
-  return runeOptionsFrom(detail, detail.position, "All games", minGames);
+  return runeOptionsFrom(detail, detail.position, generalRuneLabel, minGames);
 }
 
 function optionScore(option: RuneOption): number {
@@ -281,10 +285,14 @@ export function runeOptions(
   ordered.push(oneTrickOption(detail, minGames));
   const seen = new Set<string>();
   const options: RuneOption[] = [];
+  let general = false;
   for (const option of ordered) {
     if (!option || seen.has(pageKey(option))) continue;
     seen.add(pageKey(option));
-    options.push(option);
+    const isGeneral = option === first || option === second;
+    const label = isGeneral && general ? alternativeRuneLabel : undefined;
+    general ||= isGeneral;
+    options.push(label && option.stats ? { ...option, stats: { ...option.stats, label } } : option);
   }
   return options;
 }

@@ -146,9 +146,13 @@ function Header({ embedded }: { embedded: boolean }) {
   return (
     <div class={embedded ? "bp-header" : "bp-header bp-drag"} {...drag}>
       <span class="brand">
-        <span class="bp-grip" aria-hidden="true">
-          ⠿
-        </span>{" "}
+        {!embedded && (
+          <>
+            <span class="bp-grip" aria-hidden="true">
+              ⠿
+            </span>{" "}
+          </>
+        )}
         BRINDLEWAY
       </span>
       <span class="bp-live">● LIVE</span>

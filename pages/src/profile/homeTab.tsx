@@ -52,6 +52,16 @@ export function timeAgo(time: number, now = Date.now()): string {
   return `${roundHalfUp(hours / 24)}d ago`;
 }
 
+/** When a game ended: its start plus its length, so a game just over reads "0m ago", not its
+ * length again. */
+export function endedAt(game: GameRecord): number {
+  const length =
+    game.durationMin !== null && Number.isFinite(game.durationMin)
+      ? Math.max(0, game.durationMin)
+      : 0;
+  return game.createdAt + length * 60_000;
+}
+
 /** A match the review can open: counted, with a match identifier. */
 export const isReviewable = (game: GameRecord): boolean => game.counted && !!game.matchId;
 
@@ -71,10 +81,11 @@ const text = (value: unknown): string => (typeof value === "string" ? value : ""
 
 export function HomeTab(props: { data: StaticData; refreshKey: string }) {
   const { data } = props;
-  const [summoner, setSummoner] = useState<CurrentSummoner | null>(null);
+  // Undefined until the first answer: "not read yet" is not "no client".
+  const [summoner, setSummoner] = useState<CurrentSummoner | null | undefined>(undefined);
   const [ranks, setRanks] = useState<RankedQueue[]>([]);
   const [games, setGames] = useState<GameRecord[] | null>(null);
-  const [openMatch, setOpenMatch] = useState<string | null>(null);
+  const [openMatch, setOpenMatch] = useState<GameRecord | null>(null);
   const [lpHistory, setLpHistory] = useState<LpEntry[]>(() => loadLpHistory());
   const scores = usePerformanceScores(games);
 
@@ -103,6 +114,13 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
     [props.refreshKey],
   );
 
+  if (summoner === undefined) {
+    return (
+      <section class="card">
+        <p class="muted">Loading your profile from the League client…</p>
+      </section>
+    );
+  }
   if (!summoner) {
     return (
       <section class="card">
@@ -114,8 +132,9 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
   if (openMatch !== null && riotId !== null) {
     return (
       <MatchReview
-        matchId={openMatch}
+        matchId={openMatch.matchId ?? ""}
         riotId={riotId}
+        endedAt={endedAt(openMatch)}
         data={data}
         onBack={() => setOpenMatch(null)}
       />
@@ -202,9 +221,7 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
                       data={data}
                       score={scores.get(game.gameId)?.overall}
                       onOpen={
-                        riotId !== null && isReviewable(game)
-                          ? () => setOpenMatch(game.matchId)
-                          : undefined
+                        riotId !== null && isReviewable(game) ? () => setOpenMatch(game) : undefined
                       }
                     />
                   </Boundary>
@@ -336,19 +353,22 @@ export function MatchRow(props: {
         <div>
           <strong class="match-result">{game.remake ? "Remake" : game.win ? "Win" : "Loss"}</strong>{" "}
           <span class="small muted">
-            {queue} · {length} · {timeAgo(game.createdAt)}
+            {queue} · {length} · <span class="match-tail">{timeAgo(endedAt(game))}</span>
           </span>
         </div>
         <div class="small">
           {formatPlain(game.kills)}/{formatPlain(game.deaths)}/{formatPlain(game.assists)}{" "}
           <span class="muted">({kda} KDA)</span> · {formatPlain(game.cs)} CS{" "}
-          <span class="muted">({perMinute}/min)</span>
-          {onOpen && (
-            <>
-              {" "}
-              <span class="match-review">· Review →</span>
-            </>
-          )}
+          {/* The last figure and "· Review →" wrap together: the link never stands alone. */}
+          <span class="match-tail">
+            <span class="muted">({perMinute}/min)</span>
+            {onOpen && (
+              <>
+                {" "}
+                <span class="match-review">· Review →</span>
+              </>
+            )}
+          </span>
         </div>
       </div>
       {props.score !== undefined && <ScorePill score={props.score} />}

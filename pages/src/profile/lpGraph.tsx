@@ -88,6 +88,21 @@ export function formatShortDate(at: unknown): string {
   return date.toLocaleDateString(undefined, { month: "short", day: "numeric" });
 }
 
+/** The time of day in the web view's locale ("09:14"). */
+function formatTime(at: number): string {
+  return new Date(at).toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" });
+}
+
+/** The x axis's two ends: their dates, or within one day the times, so they never read alike;
+ * an end without a usable time stays empty. */
+export function axisDates(first: unknown, last: unknown): [string, string] {
+  const [from, to] = [formatShortDate(first), formatShortDate(last)];
+  if (from !== to || from === "") return [from, to];
+  return [`${from}, ${formatTime(first as number)}`, formatTime(last as number)];
+}
+
+const percent = (fraction: number) => `${(fraction * 100).toFixed(2)}%`;
+
 const rankText = (p: LpPoint) => `${lpLabel(p.value)} · ${formatPlain(p.entry.lp)} LP`;
 
 export function LpGraph(props: { history: LpEntry[] }) {
@@ -146,20 +161,14 @@ export function LpGraph(props: { history: LpEntry[] }) {
             </linearGradient>
           </defs>
           {g.grid.map((line) => (
-            <g key={line.value}>
-              <line class="lp-grid" x1={plotLeft} x2={plotRight} y1={line.y} y2={line.y} />
-              {line.label !== null && (
-                <text
-                  class="lp-axis"
-                  x={plotLeft - 8}
-                  y={line.labelY}
-                  text-anchor="end"
-                  dominant-baseline="middle"
-                >
-                  {line.label}
-                </text>
-              )}
-            </g>
+            <line
+              key={line.value}
+              class="lp-grid"
+              x1={plotLeft}
+              x2={plotRight}
+              y1={line.y}
+              y2={line.y}
+            />
           ))}
           <path d={g.area} fill="url(#lp-fill)" />
           <path class="lp-line" d={g.line} />
@@ -176,13 +185,37 @@ export function LpGraph(props: { history: LpEntry[] }) {
             </g>
           )}
           <circle class="lp-dot" cx={g.xy[n - 1][0]} cy={g.xy[n - 1][1]} r={4} />
-          <text class="lp-axis" x={plotLeft} y={164}>
-            {formatShortDate(first.entry.at)}
-          </text>
-          <text class="lp-axis" x={plotRight} y={164} text-anchor="end">
-            {formatShortDate(last.entry.at)}
-          </text>
         </svg>
+        {/* The labels are the page's own text, not the drawing's, so they keep a readable size
+            however narrow the card scales the chart. */}
+        {g.grid.map(
+          (line) =>
+            line.label !== null && (
+              <span
+                key={line.value}
+                class="lp-axis lp-axis-y"
+                style={{
+                  top: percent(line.labelY / lpChartHeight),
+                  right: percent(1 - plotLeft / lpChartWidth),
+                }}
+              >
+                {line.label}
+              </span>
+            ),
+        )}
+        <div
+          class="lp-dates"
+          style={{
+            marginLeft: percent(plotLeft / lpChartWidth),
+            marginRight: percent(lpChartMargins.right / lpChartWidth),
+          }}
+        >
+          {axisDates(first.entry.at, last.entry.at).map((date, i) => (
+            <span key={i} class="lp-axis">
+              {date}
+            </span>
+          ))}
+        </div>
         {hover !== null && (
           <div class="lp-tip" style={{ left: `${(g.xy[hover][0] / lpChartWidth) * 100}%` }}>
             <strong>{rankText(points[hover])}</strong>

@@ -33,14 +33,26 @@ import { Scoreboards } from "./scoreboards";
 
 export const pendingRetryMs = 30_000;
 export const errorRetryMs = 10_000;
+/** Riot publishes a match within minutes of its end: one still missing this long after it
+ * ended, or after this many answers of "not yet", is not waited for any longer. */
+export const publishWaitMs = 30 * 60_000;
+export const maxPendingAnswers = 20;
 
-type LoadStatus = "loading" | "ok" | "pending" | "error";
+type LoadStatus = "loading" | "ok" | "pending" | "gaveUp" | "error";
 
 export interface MatchReviewProps {
   matchId: string;
   riotId: string;
+  /** When the game ended, if known (ms since the epoch). */
+  endedAt?: number;
   data: StaticData;
   onBack: () => void;
+}
+
+/** Whether to ask again after the given number of "not yet" answers. */
+export function keepWaiting(pendingAnswers: number, endedAt?: number, now = Date.now()): boolean {
+  if (pendingAnswers >= maxPendingAnswers) return false;
+  return endedAt === undefined || !Number.isFinite(endedAt) || now - endedAt < publishWaitMs;
 }
 
 const isBoard = (value: unknown): value is MatchBoard =>
@@ -74,8 +86,9 @@ interface BreakdownState {
   writing: boolean;
 }
 
-/** The breakdown, asked again every 30 s while unpublished; then, once, its written review. */
-function useBreakdown(matchId: string, riotId: string): BreakdownState {
+/** The breakdown, asked again every 30 s while unpublished and still expected; then, once, its
+ * written review. */
+function useBreakdown(matchId: string, riotId: string, endedAt?: number): BreakdownState {
   const [state, setState] = useState<BreakdownState>({
     status: "loading",
     breakdown: null,
@@ -84,15 +97,18 @@ function useBreakdown(matchId: string, riotId: string): BreakdownState {
   useEffect(() => {
     let stopped = false;
     let timer: ReturnType<typeof setTimeout> | undefined;
+    let pendingAnswers = 0;
     setState({ status: "loading", breakdown: null, writing: false });
     const run = async () => {
       const answer = await fetchBreakdown(matchId, riotId, false);
       if (stopped) return;
       const first = answer.status === "ok" ? readBreakdown(answer.data) : null;
       if (!first) {
-        const status = answer.status === "pending" ? "pending" : "error";
-        setState((s) => ({ ...s, status }));
-        if (status === "pending") timer = setTimeout(run, pendingRetryMs);
+        if (answer.status !== "pending") return setState((s) => ({ ...s, status: "error" }));
+        pendingAnswers += 1;
+        const waiting = keepWaiting(pendingAnswers, endedAt);
+        setState((s) => ({ ...s, status: waiting ? "pending" : "gaveUp" }));
+        if (waiting) timer = setTimeout(run, pendingRetryMs);
         return;
       }
       const writing = first.review === null;
@@ -108,7 +124,7 @@ function useBreakdown(matchId: string, riotId: string): BreakdownState {
       stopped = true;
       clearTimeout(timer);
     };
-  }, [matchId, riotId]);
+  }, [matchId, riotId, endedAt]);
   return state;
 }
 
@@ -117,13 +133,16 @@ const waitingTexts: Record<LoadStatus, string> = {
   pending:
     "Riot hasn't published this match yet. It usually takes a minute or two after the game " +
     "ends; this page checks again on its own.",
+  gaveUp:
+    "Riot still hasn't published this match, so Brindleway has stopped checking. Some games " +
+    "never get published; open it again later from Recent matches to try once more.",
   error: "Couldn't load this match. Check your connection and try again.",
   ok: "Couldn't load this match. Check your connection and try again.",
 };
 
 export function MatchReview(props: MatchReviewProps) {
   const board = useScoreboard(props.matchId);
-  const { status, breakdown, writing } = useBreakdown(props.matchId, props.riotId);
+  const { status, breakdown, writing } = useBreakdown(props.matchId, props.riotId, props.endedAt);
   const top = useRef<HTMLDivElement>(null);
   // A match opened from far down the list starts at the top of its review.
   useEffect(() => top.current?.scrollIntoView?.({ block: "start" }), [props.matchId]);

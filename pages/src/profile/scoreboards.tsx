@@ -1,6 +1,13 @@
 // Both teams' scoreboards of a finished game, each player's row unfolding into details that
 // rank the player among everyone in the game; a player's name opens their profile.
-import { figure, formatCount, formatPlain, kdaText, missingText } from "../shared/numberFormats";
+import {
+  figure,
+  formatCount,
+  formatCountOf,
+  formatPlain,
+  kdaText,
+  missingText,
+} from "../shared/numberFormats";
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import {
@@ -351,6 +358,16 @@ const columns: Array<[string, boolean]> = [
   ["Items", true],
 ];
 
+/** The team's objectives, each count with its noun; inhibitors only when there are some. */
+export function objectivesText(o: Partial<BoardTeam["objectives"]>): string {
+  const inhibs = num(o.inhibitors);
+  return (
+    `${formatCountOf(num(o.towers), "tower")} · ${formatCountOf(num(o.dragons), "dragon")} · ` +
+    `${formatCountOf(num(o.barons), "Baron")} · ${formatCountOf(num(o.grubs), "grub")}` +
+    (inhibs !== 0 ? ` · ${formatCountOf(inhibs, "inhib")}` : "")
+  );
+}
+
 export function TeamScoreboard(props: {
   team: BoardTeam;
   board: MatchBoard;
@@ -365,7 +382,6 @@ export function TeamScoreboard(props: {
   const minutes = boardMinutes(board);
   const damageScale = largest(all.map((p) => num(p.damage)));
   const o = team.objectives ?? ({} as BoardTeam["objectives"]);
-  const inhibs = num(o.inhibitors);
   const bans = (Array.isArray(team.bans) ? team.bans.slice(0, maxBans) : [])
     .map((id) => data.championsByKey.get(id))
     .filter((c) => c !== undefined);
@@ -381,9 +397,7 @@ export function TeamScoreboard(props: {
           class="team-objectives small"
           title="Towers, inhibitors, dragons, Barons, Voidgrubs, Rift Heralds"
         >
-          {formatPlain(num(o.towers))} towers · {formatPlain(num(o.dragons))} dragons ·{" "}
-          {formatPlain(num(o.barons))} Barons · {formatPlain(num(o.grubs))} grubs
-          {inhibs !== 0 ? ` · ${formatPlain(inhibs)} inhibs` : ""}
+          {objectivesText(o)}
         </span>
         {bans.length > 0 && (
           <span class="team-bans" title="Bans">

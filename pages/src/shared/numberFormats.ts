@@ -70,6 +70,11 @@ export function formatCount(value: number): string {
   return shown === null ? missingText : Math.round(shown).toLocaleString();
 }
 
+/** A count with its noun, singular for exactly one: "1 Baron", "3 Barons", "1,204 games". */
+export function formatCountOf(value: number, noun: string, plural = `${noun}s`): string {
+  return `${formatCount(value)} ${Math.round(value) === 1 ? noun : plural}`;
+}
+
 /** "+" before a positive number, then the locale's digit grouping: 1234 gives +1,234. */
 export function formatSignedNumber(value: number): string {
   const shown = figure(value);

@@ -205,10 +205,19 @@ export function staticDataRetryMs(failures: number): number {
   return Math.min(60_000, 5_000 * 2 ** Math.max(0, failures - 1));
 }
 
+/** The components waiting for their next try after a failed load. */
+const waitingToRetry = new Set<() => void>();
+
+/** Tries the load again now in every component that waits after a failure ("Try again"). */
+export function retryStaticData(): void {
+  for (const retry of [...waitingToRetry]) retry();
+}
+
 /**
  * The static data for a component: both null while loading, then exactly one of them set. A
- * failed load is tried again after a growing wait until one succeeds, so a page that started
- * without a network gets its data once the network is back; the error stays set meanwhile.
+ * failed load is tried again after a growing wait until one succeeds, or at once on
+ * `retryStaticData`, so a page that started without a network gets its data once the network
+ * is back; the error stays set meanwhile.
  */
 export function useStaticData(): StaticDataState {
   const [state, setState] = useState<StaticDataState>({ data: null, error: null });
@@ -216,16 +225,23 @@ export function useStaticData(): StaticDataState {
   useEffect(() => {
     let mounted = true;
     let timer: ReturnType<typeof setTimeout> | undefined;
+    const retry = () => {
+      waitingToRetry.delete(retry);
+      clearTimeout(timer);
+      setFailures(failures + 1);
+    };
     loadStaticData().then(
       (data) => mounted && setState({ data, error: null }),
       (e: unknown) => {
         if (!mounted) return;
         setState({ data: null, error: staticDataFailureText(e) });
-        timer = setTimeout(() => setFailures(failures + 1), staticDataRetryMs(failures + 1));
+        waitingToRetry.add(retry);
+        timer = setTimeout(retry, staticDataRetryMs(failures + 1));
       },
     );
     return () => {
       mounted = false;
+      waitingToRetry.delete(retry);
       clearTimeout(timer);
     };
   }, [failures]);

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { act } from "preact/test-utils";
 import {
+  axisDates,
   formatShortDate,
   hoveredIndex,
   LpGraph,
@@ -70,6 +71,15 @@ describe("lpChartGeometry", () => {
 
   it("spaces points evenly by order", () => {
     expect(lpChartGeometry([0, 50, 80]).xy.map(([x]) => x)).toEqual([64, 345, 626]);
+  });
+});
+
+describe("axisDates", () => {
+  it("gives the two dates, or within one day the times, so the ends never read alike", () => {
+    expect(axisDates(day(5), day(9))).toEqual([formatShortDate(day(5)), formatShortDate(day(9))]);
+    const [from, to] = axisDates(day(5), day(5) + 90 * 60_000);
+    expect(from.startsWith(`${formatShortDate(day(5))}, `)).toBe(true);
+    expect(to).not.toBe(from.slice(from.indexOf(", ") + 2));
   });
 });
 

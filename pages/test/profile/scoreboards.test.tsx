@@ -3,6 +3,7 @@ import { render } from "preact";
 import { act } from "preact/test-utils";
 import {
   formatK,
+  objectivesText,
   PlayerDetails,
   rankAmong,
   Scoreboards,
@@ -184,9 +185,22 @@ describe("TeamScoreboard", () => {
     ]);
   });
 
+  it.each([
+    [
+      { towers: 1, dragons: 1, barons: 1, grubs: 1, inhibitors: 1 },
+      "1 tower · 1 dragon · 1 Baron · 1 grub · 1 inhib",
+    ],
+    [
+      { towers: 0, dragons: 2, barons: 0, grubs: 0, inhibitors: 3 },
+      "0 towers · 2 dragons · 0 Barons · 0 grubs · 3 inhibs",
+    ],
+  ])("names one objective in the singular: %o", (objectives, text) => {
+    expect(objectivesText(objectives)).toBe(text);
+  });
+
   it("leaves out a zero inhibitor count and unknown banned champions", () => {
     mount(team(100, false, five("Blue"), { bans: [238, 4242, 99] }));
-    expect(q(".team-objectives")!.textContent).toBe("9 towers · 3 dragons · 1 Barons · 6 grubs");
+    expect(q(".team-objectives")!.textContent).toBe("9 towers · 3 dragons · 1 Baron · 6 grubs");
     expect(
       [...root.querySelectorAll(".team-bans img")].map((i) => i.getAttribute("title")),
     ).toEqual(["Banned: Zed", "Banned: Lux"]);

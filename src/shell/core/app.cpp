@@ -257,6 +257,10 @@ AppHandle Builder::build(AppContext context, std::unique_ptr<Backend> backend) c
   auto app = std::make_shared<App>(std::move(context), std::move(backend), states_, args_);
   app->plugins = plugins_;
   app->autostart = autostart_;
+  if (app->autostart) {
+    // The icon installed under the application identifier, as the desktop entry names it.
+    app->autostart->set_shown_as(app->context.config.product_name, app->context.config.identifier);
+  }
   app->clock = clock_;
   app->setup = setup_;
   app->handler = handler_;

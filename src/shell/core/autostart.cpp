@@ -107,8 +107,10 @@ Result<void> Autostart::enable() const {
   if (ec) return Err{"cannot create " + path->parent_path().string() + ": " + ec.message()};
 
   std::ostringstream entry;
-  entry << "[Desktop Entry]\nType=Application\nName=" << name_
-        << "\nExec=" << exec_arg(exe->string());
+  entry << "[Desktop Entry]\nType=Application\nName="
+        << value_escaped(display_name_.empty() ? name_ : display_name_);
+  if (!icon_.empty()) entry << "\nIcon=" << value_escaped(icon_);
+  entry << "\nExec=" << exec_arg(exe->string());
   for (const auto& arg : args_) entry << ' ' << exec_arg(arg);
   entry << "\nX-GNOME-Autostart-enabled=true\nTerminal=false\n";
 

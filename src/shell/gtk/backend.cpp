@@ -166,7 +166,12 @@ GtkBackend::Win& GtkBackend::create_window(const WindowConfig& config, WebKitWeb
   auto win = std::make_shared<Win>();
   win->backend = this;
   win->config = config;
-  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // A window that never takes the focus and stays on top is an overlay over the game. Window
+  // managers stack a focused fullscreen window, or an undecorated one that covers the monitor,
+  // above every "keep above" window, so an overlay is left to no window manager at all: an
+  // override-redirect window, raised over everything at each show.
+  bool overlay = !config.focus && config.always_on_top;
+  GtkWidget* widget = gtk_window_new(overlay ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
   auto* window = GTK_WINDOW(widget);
   win->window = window;
   gtk_window_set_title(window, config.title.c_str());
