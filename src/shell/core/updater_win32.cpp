@@ -24,7 +24,7 @@ Result<Reply> fetch_release(const UpdaterSettings& settings, const std::string& 
   if (settings.ca_file) return Err{"the Windows HTTP client takes no certificate file of its own"};
   net::ClientOptions options;
   options.total_timeout = timeout;
-  options.max_body_bytes = net::kMaxReplyBytes;
+  options.max_body_bytes = kMaxManifestBytes;
   auto client = net::HttpClient::create(options);
   if (!client) return Err{"the HTTP client could not be built: " + client.error()};
   net::Request request;
@@ -39,12 +39,18 @@ Result<Reply> fetch_release(const UpdaterSettings& settings, const std::string& 
   return Reply{response.status, std::move(response.body)};
 }
 
-Result<std::string> download_package(const UpdaterSettings&, const std::string&,
-                                     const std::function<void(const DownloadProgress&)>&) {
+Result<std::filesystem::path> new_package_file(const std::filesystem::path&) {
   return Err{kNoInstall};
 }
 
-Result<void> replace_file(const std::filesystem::path&, const std::string&) {
+Result<void> download_package(const UpdaterSettings&, const std::string&, std::uint64_t,
+                              const std::filesystem::path&,
+                              const std::function<void(const DownloadProgress&)>&) {
+  return Err{kNoInstall};
+}
+
+Result<Installed> install_package(const UpdaterSettings&, const std::filesystem::path&,
+                                  const std::filesystem::path&) {
   return Err{kNoInstall};
 }
 
