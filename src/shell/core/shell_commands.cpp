@@ -166,6 +166,9 @@ void autostart_disable(const AppHandle& app, const Window&, Invocation& call) {
 struct OfferedUpdates {
   std::mutex mu;
   std::map<std::string, UpdateManifest> by_version;
+  // Set once the installer waits for this program to end (Windows): the installer starts the new
+  // version, so a restart asked for after it starts nothing.
+  bool installer_started = false;
 };
 
 std::shared_ptr<OfferedUpdates> offered_updates(const AppHandle& app) {
@@ -256,6 +259,11 @@ void updater_download_and_install(const AppHandle& app, const Window&, Invocatio
       (void)app.emit(call.window, kProgressEvent, progress_json(p));
     });
     if (!installed) return call.responder.reject(installed.error());
+    if (*installed == Installed::InstallerStarted) {
+      auto offers = offered_updates(app);
+      std::lock_guard lock(offers->mu);
+      offers->installer_started = true;
+    }
     call.responder.resolve(nullptr);
     // The installer waits for this program to end before it replaces it, then starts the new
     // version.
@@ -267,6 +275,11 @@ void updater_download_and_install(const AppHandle& app, const Window&, Invocatio
 
 void process_restart(const AppHandle& app, const Window&, Invocation& call) {
   app.spawn([app, call = std::move(call)] {
+    {
+      auto offers = offered_updates(app);
+      std::lock_guard lock(offers->mu);
+      if (offers->installer_started) return call.responder.resolve(nullptr);
+    }
     auto restarted = restart_process(app.args());
     if (!restarted) return call.responder.reject(restarted.error());
     // On Windows the helper starts the program again once this one has ended.
