@@ -137,14 +137,22 @@ endfunction()
 bw_add_test(text_test src/text/text_test.cpp LINKS bw_text nlohmann_json::nlohmann_json)
 bw_add_test(win32_text_test src/text/text_win32_test.cpp LINKS bw_text)
 
-# bw_add_win32_test(<name> <sources>... [LOCK <resource>]): a GoogleTest executable over the
-# Windows platform layer, listed and run under wine. Tests of one LOCK (a registry value, a named
-# object of the session) never run at the same time.
+# bw_add_win32_test(<name> <sources>... [LOCK <resource>] [TIMEOUT <seconds>]
+#                   [EMULATOR <command>]): a GoogleTest executable over the Windows platform layer,
+# listed and run under wine (or under EMULATOR, which runs wine itself), each case within 120 s
+# unless TIMEOUT says otherwise. Tests of one LOCK (a registry value, a named object of the session)
+# never run at the same time.
 function(bw_add_win32_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LOCK" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LOCK;TIMEOUT;EMULATOR" "")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE bw_platform_win32 GTest::gmock GTest::gtest_main)
-  set(properties TIMEOUT 120)
+  if(arg_EMULATOR)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${arg_EMULATOR}")
+  endif()
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 120)
+  endif()
+  set(properties TIMEOUT ${arg_TIMEOUT})
   if(arg_LOCK)
     list(APPEND properties RESOURCE_LOCK ${arg_LOCK})
   endif()

@@ -36,7 +36,7 @@ test_packages=(
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev googletest wine wine64
-  autoconf automake libtool
+  autoconf automake libtool msitools wixl
 )
 
 groups=("$@")

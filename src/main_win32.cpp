@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "config/config.h"
+#include "shell/core/updater.h"
 #include "text/text_win32.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -18,6 +19,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     for (int i = 0; i < count; ++i) args.push_back(bw::text::narrow(wide[i]));
     LocalFree(wide);
   }
+  // Started as the updater's helper: no window, no single instance, only the helper's work.
+  if (auto helper = bw::shell::run_after_exit_helper(args)) std::_Exit(*helper);
   auto backend = bw::shell::make_default_backend(args);
   const int code = bw::app::run(std::move(args), std::move(backend), bw::config::build_app_context,
                                 bw::shell::steady_clock());

@@ -2,7 +2,10 @@
 # Runs a Windows test executable under wine beside a local HTTPS server on 127.0.0.1, as the League
 # client and the game serve theirs: `openssl s_server` with a self-signed certificate made for the
 # run, serving the replies held in the files of a private folder (/hello.txt with a length,
-# /chunked.txt in chunks). The test finds it through BW_TLS_ORIGIN. CMake's emulator for the TLS test (src/net/CMakeLists.txt).
+# /chunked.txt in chunks). The test finds it through BW_TLS_ORIGIN, the folder it serves through
+# BW_TLS_DIR (where a test writes replies of its own) and the certificate, made for the name
+# localhost (wine's TLS checks a name, never an address), through BW_TLS_CERT. CMake's emulator for the TLS tests (src/net/CMakeLists.txt,
+# packaging/windows/CMakeLists.txt).
 #
 #   tls_server_for_wine.sh <test.exe> [arguments...]
 set -euo pipefail
@@ -18,8 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" \
-  -addext "subjectAltName=IP:127.0.0.1" -keyout "$dir/key.pem" -out "$dir/cert.pem" \
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
+  -addext "subjectAltName=DNS:localhost" -keyout "$dir/key.pem" -out "$dir/cert.pem" \
   >/dev/null 2>&1
 # -HTTP: each file holds a whole reply, head and body.
 printf 'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 16\r\nConnection: close\r\n\r\nserved over TLS\n' \
@@ -42,7 +45,7 @@ if [ -z "$port" ]; then
   cat "$dir/server.log" >&2
   exit 1
 fi
-export BW_TLS_ORIGIN="https://127.0.0.1:$port"
+export BW_TLS_ORIGIN="https://127.0.0.1:$port" BW_TLS_DIR="$dir" BW_TLS_CERT="$dir/cert.pem"
 set +e
 "$here/../../cmake/wine-run.sh" "$@"
 code=$?

@@ -3,6 +3,8 @@
 #include <sodium.h>
 
 #include <array>
+#include <fstream>
+#include <functional>
 #include <vector>
 
 namespace bw::shell {
@@ -144,8 +146,15 @@ std::string encode_base64(std::string_view data) {
   return out;
 }
 
-Result<void> verify_minisign(std::string_view public_key, std::string_view signature,
-                             std::string_view data) {
+namespace {
+
+// Takes the data to verify piece by piece.
+using DataSink = std::function<void(std::string_view)>;
+
+// Checks `signature` against the data that `feed` hands over in pieces: for the pre-hashed form
+// the pieces are hashed as they come, for the legacy form they are gathered whole first.
+Result<void> verify_pieces(std::string_view public_key, std::string_view signature,
+                           const std::function<Result<void>(const DataSink&)>& feed) {
   if (sodium_init() < 0) return Err{"libsodium could not be initialised"};
   auto pk = parse_public_key(public_key);
   if (!pk) return Err{pk.error()};
@@ -156,10 +165,21 @@ Result<void> verify_minisign(std::string_view public_key, std::string_view signa
   }
 
   std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
-  const unsigned char* message = bytes(data);
-  size_t message_length = data.size();
+  std::string whole;
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, digest.size());
+  auto fed = feed([&](std::string_view piece) {
+    if (sig->prehashed) {
+      crypto_generichash_update(&state, bytes(piece), piece.size());
+    } else {
+      whole.append(piece);
+    }
+  });
+  if (!fed) return Err{fed.error()};
+  const unsigned char* message = bytes(whole);
+  size_t message_length = whole.size();
   if (sig->prehashed) {
-    crypto_generichash(digest.data(), digest.size(), bytes(data), data.size(), nullptr, 0);
+    crypto_generichash_final(&state, digest.data(), digest.size());
     message = digest.data();
     message_length = digest.size();
   }
@@ -175,6 +195,31 @@ Result<void> verify_minisign(std::string_view public_key, std::string_view signa
     return Err{"the update's trusted comment signature does not verify"};
   }
   return {};
+}
+
+}  // namespace
+
+Result<void> verify_minisign(std::string_view public_key, std::string_view signature,
+                             std::string_view data) {
+  return verify_pieces(public_key, signature, [&](const DataSink& sink) -> Result<void> {
+    sink(data);
+    return {};
+  });
+}
+
+Result<void> verify_minisign_file(std::string_view public_key, std::string_view signature,
+                                  const std::filesystem::path& file) {
+  return verify_pieces(public_key, signature, [&](const DataSink& sink) -> Result<void> {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Err{"cannot read the downloaded update " + file.string()};
+    std::vector<char> buffer(1 << 16);
+    while (in) {
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      if (in.gcount() > 0) sink({buffer.data(), static_cast<size_t>(in.gcount())});
+    }
+    if (in.bad()) return Err{"cannot read the downloaded update " + file.string()};
+    return {};
+  });
 }
 
 }  // namespace bw::shell

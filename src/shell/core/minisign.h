@@ -1,6 +1,7 @@
 // Verification of minisign signatures (Ed25519, pre-hashed or legacy) with libsodium.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ namespace bw::shell {
 // and the signature over the trusted comment.
 Result<void> verify_minisign(std::string_view public_key, std::string_view signature,
                              std::string_view data);
+// The same over a file's contents, read in pieces (a pre-hashed signature never holds it whole).
+Result<void> verify_minisign_file(std::string_view public_key, std::string_view signature,
+                                  const std::filesystem::path& file);
 
 // Base64 (standard alphabet, padding optional, surrounding blanks ignored).
 Result<std::string> decode_base64(std::string_view text);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "shell/core/testing/minisign_keys.h"
 
 namespace bw::shell {
@@ -17,6 +20,26 @@ TEST(Minisign, AcceptsBothFormsAndEncodings) {
     EXPECT_TRUE(verify_minisign(key.public_key_setting(), sig, package).ok()) << prehashed;
     EXPECT_TRUE(verify_minisign(key.public_key_setting(), encode_base64(sig), package).ok());
   }
+}
+
+// A file is read in pieces, larger than one read's buffer here, in both forms.
+TEST(Minisign, VerifiesAFileReadInPieces) {
+  MinisignKey key;
+  const std::string package = std::string(300000, 'p') + "the new executable";
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("bw-minisign-" + std::to_string(std::hash<std::string>{}(package)) + ".bin");
+  std::ofstream(file, std::ios::binary) << package;
+  for (bool prehashed : {true, false}) {
+    EXPECT_TRUE(
+        verify_minisign_file(key.public_key_setting(), key.sign(package, prehashed), file).ok())
+        << prehashed;
+    EXPECT_FALSE(
+        verify_minisign_file(key.public_key_setting(), key.sign(package + "!", prehashed), file)
+            .ok())
+        << prehashed;
+  }
+  std::filesystem::remove(file);
+  EXPECT_FALSE(verify_minisign_file(key.public_key_setting(), key.sign(package), file).ok());
 }
 
 TEST(Minisign, RefusesWhatWasNotSignedByTheKey) {

@@ -166,6 +166,9 @@ void autostart_disable(const AppHandle& app, const Window&, Invocation& call) {
 struct OfferedUpdates {
   std::mutex mu;
   std::map<std::string, UpdateManifest> by_version;
+  // Set once the installer waits for this program to end (Windows): the installer starts the new
+  // version, so a restart asked for after it starts nothing.
+  bool installer_started = false;
 };
 
 std::shared_ptr<OfferedUpdates> offered_updates(const AppHandle& app) {
@@ -177,6 +180,8 @@ std::shared_ptr<OfferedUpdates> offered_updates(const AppHandle& app) {
 Result<Updater> make_updater(const AppHandle& app) {
   auto settings = read_updater_settings(app.context().config.plugins);
   if (!settings) return Err{settings.error()};
+  if (auto logs = app.app_log_dir()) settings->log_dir = std::move(*logs);
+  settings->restart_args = app.args();
   auto exe = current_executable();
   if (!exe) return Err{exe.error()};
   return Updater(std::move(*settings), app.package_info().version, std::move(*exe));
@@ -191,7 +196,7 @@ Result<std::chrono::milliseconds> read_timeout(Invocation& call) {
     return Err{invalid_args("timeout", call.command,
                             json::invalid_type(ms, "a non-negative number of milliseconds"))};
   }
-  return std::chrono::milliseconds(std::llround(ms.get<double>()));
+  return clamp_check_timeout(ms.get<double>());
 }
 
 Json offer_json(const AppHandle& app, const UpdateManifest& manifest) {
@@ -253,14 +258,34 @@ void updater_download_and_install(const AppHandle& app, const Window&, Invocatio
     auto installed = updater->download_and_install(manifest, [&](const DownloadProgress& p) {
       (void)app.emit(call.window, kProgressEvent, progress_json(p));
     });
-    answer(call, installed);
+    if (!installed) return call.responder.reject(installed.error());
+    if (*installed == Installed::InstallerStarted) {
+      auto offers = offered_updates(app);
+      std::lock_guard lock(offers->mu);
+      offers->installer_started = true;
+    }
+    call.responder.resolve(nullptr);
+    // The installer waits for this program to end before it replaces it, then starts the new
+    // version.
+    if (*installed == Installed::InstallerStarted) app.exit(0);
   });
 }
 
 // ----- process ---------------------------------------------------------------------------------
 
 void process_restart(const AppHandle& app, const Window&, Invocation& call) {
-  app.spawn([app, call = std::move(call)] { answer(call, restart_process(app.args())); });
+  app.spawn([app, call = std::move(call)] {
+    {
+      auto offers = offered_updates(app);
+      std::lock_guard lock(offers->mu);
+      if (offers->installer_started) return call.responder.resolve(nullptr);
+    }
+    auto restarted = restart_process(app.args());
+    if (!restarted) return call.responder.reject(restarted.error());
+    // On Windows the helper starts the program again once this one has ended.
+    call.responder.resolve(nullptr);
+    app.exit(0);
+  });
 }
 
 // ----- the table -------------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include "shell/core/updater.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "shell/core/minisign.h"
 #include "shell/core/updater_platform.h"
 
@@ -16,7 +19,40 @@ std::string string_field(const Json& object, const char* key) {
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A stated package size: a whole, non-negative number of bytes.
+std::optional<std::uint64_t> size_field(const Json& object) {
+  auto it = object.find("size");
+  if (it == object.end() || !it->is_number_integer()) return std::nullopt;
+  if (!it->is_number_unsigned() && it->get<std::int64_t>() < 0) return std::nullopt;
+  return it->get<std::uint64_t>();
+}
+
+// Removes the package file on every way out but a successful install.
+class PackageFile {
+ public:
+  explicit PackageFile(std::filesystem::path path) : path_(std::move(path)) {}
+  PackageFile(const PackageFile&) = delete;
+  PackageFile& operator=(const PackageFile&) = delete;
+  ~PackageFile() {
+    std::error_code ignored;
+    if (!kept_) std::filesystem::remove(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  void keep() { kept_ = true; }
+
+ private:
+  std::filesystem::path path_;
+  bool kept_ = false;
+};
+
 }  // namespace
+
+std::chrono::milliseconds clamp_check_timeout(double milliseconds) {
+  // Compared as doubles first: a huge value never reaches an integer conversion.
+  if (!(milliseconds >= static_cast<double>(kMinCheckTimeout.count()))) return kMinCheckTimeout;
+  if (milliseconds >= static_cast<double>(kMaxCheckTimeout.count())) return kMaxCheckTimeout;
+  return std::chrono::milliseconds(std::llround(milliseconds));
+}
 
 Result<UpdaterSettings> read_updater_settings(const Json& plugins) {
   UpdaterSettings settings;
@@ -53,9 +89,11 @@ Result<UpdateManifest> parse_manifest(const Json& json) {
     }
     m.url = string_field(*entry, "url");
     m.signature = string_field(*entry, "signature");
+    m.size = size_field(*entry);
   } else {
     m.url = string_field(json, "url");
     m.signature = string_field(json, "signature");
+    m.size = size_field(json);
   }
   return m;
 }
@@ -69,6 +107,7 @@ Updater::Updater(UpdaterSettings settings, Version current, std::filesystem::pat
 
 Result<std::optional<UpdateManifest>> Updater::check(std::chrono::milliseconds timeout) const {
   if (settings_.endpoints.empty()) return Err{"Updater does not have any endpoints set."};
+  timeout = std::clamp(timeout, kMinCheckTimeout, kMaxCheckTimeout);
   std::optional<std::string> send_error;
   for (const auto& endpoint : settings_.endpoints) {
     if (!is_https(endpoint)) {
@@ -94,7 +133,7 @@ Result<std::optional<UpdateManifest>> Updater::check(std::chrono::milliseconds t
   return Err{send_error.value_or(kNoValidRelease)};
 }
 
-Result<void> Updater::download_and_install(
+Result<Installed> Updater::download_and_install(
     const UpdateManifest& manifest,
     const std::function<void(const DownloadProgress&)>& progress) const {
   if (manifest.url.empty()) return Err{"the `url` field was not set on the updater response"};
@@ -104,14 +143,24 @@ Result<void> Updater::download_and_install(
     return Err{"the updater only downloads https addresses: " + manifest.url};
   if (!writable_(executable_.parent_path())) return Err{kPackageManagedInstall};
 
-  auto package = updater_platform::download_package(settings_, manifest.url, progress);
-  if (!package) return Err{package.error()};
+  auto created = updater_platform::new_package_file(executable_);
+  if (!created) return Err{created.error()};
+  PackageFile package(std::move(*created));
+  // The manifest is not signed: the size it states only ever lowers the ceiling.
+  const std::uint64_t max_bytes =
+      std::min(manifest.size.value_or(settings_.max_package_bytes), settings_.max_package_bytes);
+  auto downloaded = updater_platform::download_package(settings_, manifest.url, max_bytes,
+                                                       package.path(), progress);
+  if (!downloaded) return Err{downloaded.error()};
   if (progress) progress({DownloadProgress::Kind::Finished, std::nullopt, 0});
 
-  if (auto verified = verify_minisign(settings_.pubkey, manifest.signature, *package); !verified) {
+  if (auto verified = verify_minisign_file(settings_.pubkey, manifest.signature, package.path());
+      !verified) {
     return Err{"the update was not installed: " + verified.error()};
   }
-  return updater_platform::replace_file(executable_, *package);
+  auto installed = updater_platform::install_package(settings_, package.path(), executable_);
+  if (installed) package.keep();
+  return installed;
 }
 
 }  // namespace bw::shell

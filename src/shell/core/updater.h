@@ -1,5 +1,6 @@
 // The updater plug-in: release manifests from the configured endpoints, minisign-verified
-// packages, atomic install of the executable, and process restart.
+// packages, their install (the executable replaced on Linux, the installer package run on
+// Windows), and process restart.
 #pragma once
 
 #include <chrono>
@@ -14,11 +15,28 @@
 
 namespace bw::shell {
 
+// The most a release JSON may hold: a few hundred bytes in practice.
+inline constexpr std::size_t kMaxManifestBytes = 1024 * 1024;
+// The most a package may hold when its manifest states no size (and the most it may state).
+inline constexpr std::uint64_t kMaxPackageBytes = 256ULL * 1024 * 1024;
+// The range a check's time-out is held to, whatever a page asks for.
+inline constexpr std::chrono::milliseconds kMinCheckTimeout{1000};
+inline constexpr std::chrono::milliseconds kMaxCheckTimeout{300000};
+
+// A page's time-out in milliseconds (finite, not negative) held to the range above.
+std::chrono::milliseconds clamp_check_timeout(double milliseconds);
+
 struct UpdaterSettings {
   std::vector<std::string> endpoints;
   std::string pubkey;  // Base64 text of a minisign public-key file
   // A certificate bundle to trust instead of the system's (tests use their own authority).
   std::optional<std::filesystem::path> ca_file;
+  // The package's ceiling; tests lower it.
+  std::uint64_t max_package_bytes = kMaxPackageBytes;
+  // Where the installer writes its log on Windows: the program's log folder.
+  std::optional<std::filesystem::path> log_dir;
+  // The program's arguments (its own name first), for its start after an install on Windows.
+  std::vector<std::string> restart_args;
 };
 
 // Reads the "updater" entry of the plug-in section.
@@ -29,7 +47,8 @@ struct UpdateManifest {
   std::string notes;
   std::string pub_date;
   std::string url;
-  std::string signature;  // the minisign signature file's text (or its Base64 form)
+  std::string signature;              // the minisign signature file's text (or its Base64 form)
+  std::optional<std::uint64_t> size;  // the package's length in bytes, when the manifest says
 };
 
 // The platform entry this build reads from a manifest's `platforms` map.
@@ -57,6 +76,10 @@ inline constexpr const char* kPackageManagedInstall =
 // Whether this user may create and rename files in `folder`.
 bool folder_writable(const std::filesystem::path& folder);
 
+// What an install did. On Linux the executable was replaced and a restart starts the new one; on
+// Windows the installer was started, waits for this program to end, and starts the new version.
+enum class Installed { Replaced, InstallerStarted };
+
 class Updater {
  public:
   using WritableCheck = std::function<bool(const std::filesystem::path&)>;
@@ -65,9 +88,10 @@ class Updater {
 
   // Asks the endpoints in order; nothing when no newer version is offered.
   Result<std::optional<UpdateManifest>> check(std::chrono::milliseconds timeout) const;
-  // Downloads the package, verifies it against the public key and replaces the executable. When
-  // the executable's folder is not writable (a package-managed install) nothing is downloaded.
-  Result<void> download_and_install(
+  // Downloads the package into a file (no longer than the manifest's size, or the ceiling),
+  // verifies it against the public key and installs it. When the executable's folder is not
+  // writable (a package-managed install) nothing is downloaded.
+  Result<Installed> download_and_install(
       const UpdateManifest& manifest,
       const std::function<void(const DownloadProgress&)>& progress) const;
 
@@ -81,8 +105,20 @@ class Updater {
 // The running executable's path (the new file once an update replaced it).
 Result<std::filesystem::path> current_executable();
 
-// Replaces the running process with a fresh start of the executable, with the same arguments.
-// Returns only on failure.
+// Starts the executable afresh with the same arguments (`args`, its own name first). On Linux it
+// replaces the running process and returns only on failure; on Windows it starts the helper
+// below, and the program must then end.
 Result<void> restart_process(const std::vector<std::string>& args);
+
+#ifdef _WIN32
+// The first argument that starts this executable as the updater's helper: it waits for the
+// program to end, runs the installer when it was given a package (logging a failure with the
+// installer's exit code), and starts the program again.
+inline constexpr const char* kAfterExitFlag = "--bw-after-exit";
+// The installer's log, in the program's log folder.
+inline constexpr const char* kInstallerLogName = "brindleway-installer.log";
+// When `args` (the executable's name first) start the helper, runs it and returns its exit code.
+std::optional<int> run_after_exit_helper(const std::vector<std::string>& args);
+#endif
 
 }  // namespace bw::shell

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
+#include "shell/core/updater.h"
 #include "shell/headless/test_app.h"
 #include "shell/shell.h"
 
@@ -21,6 +23,20 @@ TEST(UpdaterCommands, ACheckReachesTheConfiguredEndpoints) {
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.value(),
             "the updater only fetches https addresses: http://127.0.0.1:9/latest.json");
+}
+
+// A page's time-out is held to a range: 0 once meant no time-out at all, and 1e300 overflowed the
+// conversion to milliseconds.
+TEST(UpdaterCommands, ACheckTimeOutIsHeldToASaneRange) {
+  const std::pair<double, std::chrono::milliseconds> cases[] = {
+      {0, kMinCheckTimeout},
+      {0.4, kMinCheckTimeout},
+      {20000, std::chrono::seconds(20)},
+      {20000.6, std::chrono::milliseconds(20001)},
+      {1e300, kMaxCheckTimeout},
+      {9.3e18, kMaxCheckTimeout},
+  };
+  for (const auto& [asked, held] : cases) EXPECT_EQ(clamp_check_timeout(asked), held) << asked;
 }
 
 }  // namespace

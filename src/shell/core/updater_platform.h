@@ -1,6 +1,6 @@
 // What the updater asks of the system: the HTTPS transfers (only https, the certificate and host
-// name verified, no proxy from the environment, no redirects) and the replacement of the
-// executable. updater_posix.cpp on Linux, updater_win32.cpp on Windows.
+// name verified, no proxy from the environment, no redirects) and the install of a package.
+// updater_posix.cpp on Linux, updater_win32.cpp on Windows.
 #pragma once
 
 #include <chrono>
@@ -17,17 +17,26 @@ struct Reply {
   std::string body;
 };
 
-// One GET of a release JSON, within `timeout` in all.
+// One GET of a release JSON, within `timeout` in all; a body longer than kMaxManifestBytes fails
+// while it is read.
 Result<Reply> fetch_release(const UpdaterSettings& settings, const std::string& url,
                             std::chrono::milliseconds timeout);
 
-// The package's bytes, reporting Started (with the length when known) and each Progress chunk;
-// the caller reports Finished. A reply other than 2xx fails.
-Result<std::string> download_package(const UpdaterSettings& settings, const std::string& url,
-                                     const std::function<void(const DownloadProgress&)>& progress);
+// A new, empty file for the package: beside the executable on Linux, so that the rename over it
+// stays on one file system; in the user's temporary folder on Windows.
+Result<std::filesystem::path> new_package_file(const std::filesystem::path& executable);
 
-// Writes the new executable beside the old one and renames it over, so the old file stays whole
-// until the new one is complete.
-Result<void> replace_file(const std::filesystem::path& target, const std::string& bytes);
+// Streams the package into `file`, reporting Started (with the length when known) and each
+// Progress chunk; the caller reports Finished. A reply other than 2xx, or longer than
+// `max_bytes`, fails, and so does a transfer that stalls.
+Result<void> download_package(const UpdaterSettings& settings, const std::string& url,
+                              std::uint64_t max_bytes, const std::filesystem::path& file,
+                              const std::function<void(const DownloadProgress&)>& progress);
+
+// Installs the verified package: renames it over the executable (Linux), or starts the
+// installer, which waits for this program to end (Windows).
+Result<Installed> install_package(const UpdaterSettings& settings,
+                                  const std::filesystem::path& package,
+                                  const std::filesystem::path& executable);
 
 }  // namespace bw::shell::updater_platform

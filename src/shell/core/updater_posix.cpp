@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <system_error>
 
@@ -38,17 +39,37 @@ CurlHandle new_handle(const UpdaterSettings& settings) {
   return curl;
 }
 
+// The release JSON, refused once it grows past kMaxManifestBytes.
+struct Manifest {
+  std::string body;
+  bool too_long = false;
+};
+
 size_t append_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
+  auto* m = static_cast<Manifest*>(user);
+  if (m->body.size() + size * count > kMaxManifestBytes) {
+    m->too_long = true;
+    return 0;  // ends the transfer
+  }
+  m->body.append(data, size * count);
   return size * count;
 }
 
 struct Download {
-  std::string body;
+  int fd = -1;
+  std::uint64_t max_bytes = 0;
+  std::uint64_t received = 0;
+  bool too_long = false;
+  int write_error = 0;
   const std::function<void(const DownloadProgress&)>* progress = nullptr;
   CURL* curl = nullptr;
   bool started = false;
 };
+
+std::string too_long_text(std::uint64_t max_bytes) {
+  return "the update download failed: the package is longer than " + std::to_string(max_bytes) +
+         " bytes";
+}
 
 size_t receive_package(char* data, size_t size, size_t count, void* user) {
   auto* d = static_cast<Download*>(user);
@@ -61,7 +82,19 @@ size_t receive_package(char* data, size_t size, size_t count, void* user) {
     if (length >= 0) started.content_length = static_cast<std::uint64_t>(length);
     if (*d->progress) (*d->progress)(started);
   }
-  d->body.append(data, n);
+  if (d->received + n > d->max_bytes) {
+    d->too_long = true;
+    return 0;
+  }
+  for (size_t done = 0; done < n;) {
+    ssize_t written = ::write(d->fd, data + done, n - done);
+    if (written <= 0) {
+      d->write_error = errno;
+      return 0;
+    }
+    done += static_cast<size_t>(written);
+  }
+  d->received += n;
   if (*d->progress) (*d->progress)({DownloadProgress::Kind::Progress, std::nullopt, n});
   return n;
 }
@@ -74,83 +107,91 @@ Result<Reply> fetch_release(const UpdaterSettings& settings, const std::string& 
                             std::chrono::milliseconds timeout) {
   auto curl = new_handle(settings);
   if (!curl) return Err{"the HTTP client could not be built"};
-  Reply reply;
+  Manifest manifest;
   struct curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply.body);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &manifest);
   CURLcode code = curl_easy_perform(curl.get());
   curl_slist_free_all(headers);
+  if (manifest.too_long) {
+    return Err{"error sending request for url (" + url + "): the release JSON is longer than " +
+               std::to_string(kMaxManifestBytes) + " bytes"};
+  }
   if (code != CURLE_OK)
     return Err{std::string("error sending request for url (") + url +
                "): " + curl_easy_strerror(code)};
+  Reply reply;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &reply.status);
+  reply.body = std::move(manifest.body);
   return reply;
 }
 
-Result<std::string> download_package(const UpdaterSettings& settings, const std::string& url,
-                                     const std::function<void(const DownloadProgress&)>& progress) {
+Result<std::filesystem::path> new_package_file(const std::filesystem::path& executable) {
+  auto tmp = executable;
+  tmp += ".update-XXXXXX";
+  std::string name = tmp.string();
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    return Err{"cannot write the update beside " + executable.string() + ": " +
+               errno_message(errno)};
+  }
+  ::close(fd);
+  return std::filesystem::path(name);
+}
+
+Result<void> download_package(const UpdaterSettings& settings, const std::string& url,
+                              std::uint64_t max_bytes, const std::filesystem::path& file,
+                              const std::function<void(const DownloadProgress&)>& progress) {
   auto curl = new_handle(settings);
   if (!curl) return Err{"the HTTP client could not be built"};
   Download d;
+  d.fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  if (d.fd < 0) return Err{"cannot write the update: " + errno_message(errno)};
+  d.max_bytes = max_bytes;
   d.progress = &progress;
   d.curl = curl.get();
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, receive_package);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &d);
+  // An announced length over the limit fails before the first byte; receive_package stops the
+  // rest.
+  curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes));
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 30L);
-  // A download that stalls for a minute fails instead of hanging for ever.
-  curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+  // A download that stalls (under a kilobyte a second for a minute) fails, and none takes more
+  // than an hour, so a host that trickles cannot hold the download for ever.
+  curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1024L);
   curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 3600L);
   CURLcode code = curl_easy_perform(curl.get());
+  const bool synced = ::fsync(d.fd) == 0;
+  const int sync_error = errno;
+  ::close(d.fd);
+  if (d.too_long || code == CURLE_FILESIZE_EXCEEDED) return Err{too_long_text(max_bytes)};
+  if (d.write_error) return Err{"cannot write the update: " + errno_message(d.write_error)};
   if (code != CURLE_OK)
     return Err{std::string("the update download failed: ") + curl_easy_strerror(code)};
+  if (!synced) return Err{"cannot write the update: " + errno_message(sync_error)};
   long status = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status > 299) {
     return Err{"the update download failed with status " + std::to_string(status)};
   }
   if (!d.started && progress) progress({DownloadProgress::Kind::Started, std::nullopt, 0});
-  return std::move(d.body);
+  return {};
 }
 
-// Writes the new executable beside the old one and renames it over, so the old file stays whole
-// until the new one is complete.
-Result<void> replace_file(const std::filesystem::path& target, const std::string& bytes) {
-  auto tmp = target;
-  tmp += ".update-XXXXXX";
-  std::string name = tmp.string();
-  int fd = ::mkstemp(name.data());
-  if (fd < 0)
-    return Err{"cannot write the update beside " + target.string() + ": " + errno_message(errno)};
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) {
-      int err = errno;
-      ::close(fd);
-      ::unlink(name.c_str());
-      return Err{std::string("cannot write the update: ") + errno_message(err)};
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fchmod(fd, 0755) != 0 || ::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(name.c_str());
-    return Err{std::string("cannot write the update: ") + errno_message(err)};
-  }
-  ::close(fd);
-  if (::rename(name.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(name.c_str());
-    return Err{"cannot replace " + target.string() + ": " + errno_message(err)};
-  }
-  return {};
+// The package, written whole beside the executable, is renamed over it, so the old file stays
+// whole until the new one is complete.
+Result<Installed> install_package(const UpdaterSettings&, const std::filesystem::path& package,
+                                  const std::filesystem::path& executable) {
+  if (::chmod(package.c_str(), 0755) != 0)
+    return Err{"cannot write the update: " + errno_message(errno)};
+  if (::rename(package.c_str(), executable.c_str()) != 0)
+    return Err{"cannot replace " + executable.string() + ": " + errno_message(errno)};
+  return Installed::Replaced;
 }
 
 }  // namespace updater_platform

@@ -50,10 +50,17 @@ class UpdaterTest : public ::testing::Test {
                 {"signature", encode_base64(signer.sign(package_))}}}}}};
   }
 
-  Updater updater(std::vector<std::string> endpoints) const {
+  Updater updater(std::vector<std::string> endpoints,
+                  std::uint64_t max_package_bytes = kMaxPackageBytes) const {
     UpdaterSettings settings{std::move(endpoints), key_.public_key_setting(),
                              TestServer::certificate_file()};
+    settings.max_package_bytes = max_package_bytes;
     return Updater(settings, *parse_version("1.6.0"), executable_);
+  }
+
+  std::size_t files_in_folder() const {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
 
   fs::path dir_, executable_;
@@ -116,6 +123,28 @@ TEST_F(UpdaterTest, OnlyANewerVersionIsOffered) {
   }
 }
 
+TEST_F(UpdaterTest, AReleaseJsonOverAMebibyteIsNotRead) {
+  // Valid JSON, padded: without a limit the whole of it would be read into memory.
+  TestServer server;
+  server.set_handler([&](const RecordedRequest&) {
+    Json padded = manifest(server, "1.7.0", key_);
+    padded["notes"] = std::string(kMaxManifestBytes, ' ');
+    return json_reply(padded);
+  });
+  auto found = updater({server.url("/u")}).check(std::chrono::seconds(5));
+  ASSERT_FALSE(found.ok());
+  EXPECT_NE(found.error().find("longer than 1048576 bytes"), std::string::npos) << found.error();
+}
+
+TEST_F(UpdaterTest, AHungHostEndsTheCheckAtTheShortestTimeOut) {
+  // A time-out of 0 once meant none at all: the check waited on the host for ever.
+  TestServer hung([](const RecordedRequest&) { return Reply{.status = 204, .hold = true}; });
+  auto found = updater({hung.url("/u")}).check(std::chrono::milliseconds(0));
+  ASSERT_FALSE(found.ok());
+  EXPECT_NE(found.error().find("imeout"), std::string::npos) << found.error();
+  hung.release();
+}
+
 TEST_F(UpdaterTest, PlainHttpIsNeverFetched) {
   auto found = updater({"http://127.0.0.1:1/updates/latest.json"}).check(std::chrono::seconds(1));
   ASSERT_FALSE(found.ok());
@@ -144,12 +173,48 @@ TEST_F(UpdaterTest, InstallsAVerifiedPackageWithProgressAddingUp) {
         }
       });
   ASSERT_TRUE(installed.ok()) << installed.error();
+  EXPECT_EQ(*installed, Installed::Replaced);
   EXPECT_EQ(announced, package_.size());
   EXPECT_EQ(received, package_.size());
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(read(executable_), package_);
   auto perms = fs::status(executable_).permissions();
   EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(UpdaterTest, APackageLongerThanAllowedIsCutOffAndNotInstalled) {
+  // Every package below is validly signed: only its length stands in the way.
+  struct Case {
+    const char* what;
+    std::optional<std::uint64_t> stated;
+    std::uint64_t ceiling;
+  };
+  const std::uint64_t length = package_.size();
+  const Case cases[] = {
+      {"longer than the manifest states", length - 1, kMaxPackageBytes},
+      {"no size stated, longer than the ceiling", std::nullopt, length - 1},
+      {"a stated size over the ceiling does not raise it", length * 2, length - 1},
+  };
+  TestServer server([&](const RecordedRequest&) { return Reply{.status = 200, .body = package_}; });
+  for (const auto& c : cases) {
+    auto release = *parse_manifest(manifest(server, "1.7.0", key_));
+    release.size = c.stated;
+    auto installed = updater({server.url("/u")}, c.ceiling).download_and_install(release, {});
+    ASSERT_FALSE(installed.ok()) << c.what;
+    EXPECT_NE(
+        installed.error().find("longer than " +
+                               std::to_string(std::min(c.stated.value_or(c.ceiling), c.ceiling))),
+        std::string::npos)
+        << c.what << ": " << installed.error();
+    EXPECT_EQ(read(executable_), "old executable") << c.what;
+    EXPECT_EQ(files_in_folder(), 1U) << c.what;
+  }
+  // Exactly the stated size is installed.
+  auto release = *parse_manifest(manifest(server, "1.7.0", key_));
+  release.size = length;
+  auto installed = updater({server.url("/u")}, length).download_and_install(release, {});
+  ASSERT_TRUE(installed.ok()) << installed.error();
+  EXPECT_EQ(read(executable_), package_);
 }
 
 TEST_F(UpdaterTest, AnUnverifiedPackageIsNeverInstalled) {
@@ -168,7 +233,7 @@ TEST_F(UpdaterTest, AnUnverifiedPackageIsNeverInstalled) {
     EXPECT_EQ(read(executable_), "old executable");
   }
   // Nothing is left behind beside the executable.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  EXPECT_EQ(files_in_folder(), 1U);
 }
 
 TEST_F(UpdaterTest, APackageManagedInstallDownloadsNothing) {
@@ -220,9 +285,17 @@ TEST(UpdaterSettings, ReadsTheConfiguredSection) {
 }
 
 TEST(Manifest, TopLevelAndPlatformForms) {
-  auto top = parse_manifest({{"version", "1.7.0"}, {"url", "https://x/p"}, {"signature", "s"}});
+  auto top = parse_manifest(
+      {{"version", "1.7.0"}, {"url", "https://x/p"}, {"signature", "s"}, {"size", 1234}});
   ASSERT_TRUE(top.ok());
   EXPECT_EQ(top->url, "https://x/p");
+  EXPECT_EQ(top->size, 1234U);
+  // A size that is no whole number of bytes states nothing.
+  for (const Json& odd : {Json(-1), Json(1.5), Json("1234"), Json(1e300)}) {
+    auto m = parse_manifest({{"version", "1.7.0"}, {"size", odd}});
+    ASSERT_TRUE(m.ok()) << odd;
+    EXPECT_FALSE(m->size.has_value()) << odd;
+  }
   auto other_platform =
       parse_manifest({{"version", "1.7.0"}, {"platforms", {{"windows-x86_64", Json::object()}}}});
   EXPECT_FALSE(other_platform.ok());

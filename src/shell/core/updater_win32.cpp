@@ -1,67 +1,397 @@
-// The updater on Windows: the release JSON through the program's WinHTTP client (only https, the
-// certificate and host name verified, no proxy, no redirects). Installing a package is not built
-// for Windows yet: a running executable cannot be renamed over there, and the hand-over to the
-// new process has to wait for the single instance's release. Both answer with a clear text.
+// The updater on Windows: the release JSON and the package through WinHTTP, the package straight
+// into a file (only https, the certificate and host name verified, no proxy, no redirects). A
+// verified package is installed by Windows Installer, which cannot replace a running program: a
+// copy of this executable, started as the helper, waits for the program to end, runs `msiexec /i
+// <package> /passive` with its log beside the program's log, logs a failure with the installer's
+// exit code, and starts the program again (the new version, or the old one when the install
+// failed). A restart goes through the same helper, which waits until the single instance is free.
+#include <windows.h>
+// After windows.h, which they need.
 #include <io.h>
+#include <winhttp.h>
 
-#include "net/net.h"
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "log/log.h"
 #include "shell/core/command_line_win32.h"
 #include "shell/core/updater_platform.h"
 #include "text/text_win32.h"
 
 namespace bw::shell {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-constexpr const char* kNoInstall = "this Windows build does not install updates yet";
+// The folder where packages and the helper wait for their install, in the user's temporary folder.
+Result<fs::path> staging_folder() {
+  std::error_code ec;
+  fs::path folder = fs::temp_directory_path(ec);
+  if (ec) return Err{"cannot find the temporary folder: " + ec.message()};
+  folder /= "brindleway-update";
+  fs::create_directories(folder, ec);
+  if (ec) return Err{"cannot create " + folder.string() + ": " + ec.message()};
+  return folder;
+}
+
+// Removes what earlier updates left behind (a helper cannot remove itself); what is in use stays.
+void remove_leftovers(const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::error_code ignored;
+    fs::remove(entry.path(), ignored);
+  }
+}
+
+// A new file of the folder, named <stem>-<process>-<n><extension>, created exclusively.
+Result<fs::path> new_file(const fs::path& folder, const std::wstring& stem,
+                          const std::wstring& extension) {
+  for (unsigned n = 0; n < 1000; ++n) {
+    fs::path path =
+        folder / (stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                  std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(n) + extension);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return path;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return Err{text::last_error_text("cannot create a file in " + folder.string())};
+}
+
+class WinHttpHandle {
+ public:
+  explicit WinHttpHandle(HINTERNET handle = nullptr) : handle_(handle) {}
+  WinHttpHandle(const WinHttpHandle&) = delete;
+  WinHttpHandle& operator=(const WinHttpHandle&) = delete;
+  ~WinHttpHandle() {
+    if (handle_) WinHttpCloseHandle(handle_);
+  }
+  HINTERNET get() const { return handle_; }
+
+ private:
+  HINTERNET handle_;
+};
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+std::string winhttp_error(DWORD code) {
+  return text::system_message(code, GetModuleHandleW(L"winhttp.dll")) + " (" +
+         std::to_string(code) + ")";
+}
+
+// One GET over https (the certificate and host name verified by WinHTTP, no proxy, no redirects),
+// each step within `step`, the whole before `deadline`. The reply's head goes to `on_head` (its
+// status and announced length), which says whether to read the body; the body goes to `on_piece`
+// in pieces, which may stop it with an error. Fails with the system's words when the exchange
+// fails.
+Result<void> https_get(
+    const std::string& url, const std::wstring& headers, std::chrono::milliseconds step,
+    std::chrono::steady_clock::time_point deadline,
+    const std::function<Result<bool>(DWORD status, std::optional<std::uint64_t> length)>& on_head,
+    const std::function<Result<void>(const char* data, DWORD size)>& on_piece) {
+  const std::wstring wide_url = text::widen(url);
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.dwHostNameLength = static_cast<DWORD>(-1);
+  parts.dwUrlPathLength = static_cast<DWORD>(-1);
+  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (!WinHttpCrackUrl(wide_url.c_str(), static_cast<DWORD>(wide_url.size()), 0, &parts) ||
+      parts.nScheme != INTERNET_SCHEME_HTTPS) {
+    return Err{"not an https address"};
+  }
+  const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+  std::wstring target(parts.lpszUrlPath, parts.dwUrlPathLength);
+  target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  if (target.empty()) target = L"/";
+
+  WinHttpHandle session(WinHttpOpen(L"Brindleway updater", WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!session.get()) return Err{winhttp_error(GetLastError())};
+  const int step_ms = static_cast<int>(step.count());
+  WinHttpSetTimeouts(session.get(), step_ms, step_ms, step_ms, step_ms);
+  DWORD no_redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  WinHttpSetOption(session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &no_redirects,
+                   sizeof no_redirects);
+  WinHttpHandle connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
+  if (!connection.get()) return Err{winhttp_error(GetLastError())};
+  WinHttpHandle request(WinHttpOpenRequest(connection.get(), L"GET", target.c_str(), nullptr,
+                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                           WINHTTP_FLAG_SECURE));
+  if (!request.get()) return Err{winhttp_error(GetLastError())};
+  DWORD no_cookies = WINHTTP_DISABLE_COOKIES;
+  WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_cookies, sizeof no_cookies);
+  if (!WinHttpSendRequest(
+          request.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+          headers.empty() ? 0 : static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+      !WinHttpReceiveResponse(request.get(), nullptr)) {
+    return Err{winhttp_error(GetLastError())};
+  }
+  DWORD status = 0, size = sizeof status;
+  WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
+  std::optional<std::uint64_t> length;
+  wchar_t length_text[32] = {};
+  DWORD length_size = sizeof length_text;
+  if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                          length_text, &length_size, WINHTTP_NO_HEADER_INDEX)) {
+    wchar_t* end = nullptr;
+    const unsigned long long value = std::wcstoull(length_text, &end, 10);
+    if (end != length_text) length = value;
+  }
+  auto read_body = on_head(status, length);
+  if (!read_body) return Err{read_body.error()};
+  if (!*read_body) return {};
+
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    if (std::chrono::steady_clock::now() > deadline) return Err{"the transfer took too long"};
+    DWORD got = 0;
+    if (!WinHttpReadData(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
+      return Err{winhttp_error(GetLastError())};
+    }
+    if (got == 0) return {};
+    if (auto taken = on_piece(buffer.data(), got); !taken) return Err{taken.error()};
+  }
+}
+
+// A download ends when one step waits longer than a minute, or the whole takes longer than an
+// hour.
+constexpr std::chrono::milliseconds kDownloadStep{60000};
+constexpr auto kDownloadLimit = std::chrono::hours(1);
+
+bool is_success(DWORD installer_code) {
+  // 3010 and 1641: installed, and Windows asks for (or started) a restart.
+  return installer_code == 0 || installer_code == 3010 || installer_code == 1641;
+}
+
+// The helper's words: the flag, the process to wait for, the program to start after, the package
+// ("" for a restart), the installer's log, the program's log folder ("" for none), then the
+// program's own arguments.
+constexpr std::size_t kHelperFixedWords = 7;
+
+Result<void> start_process(const fs::path& program, const std::vector<std::wstring>& words) {
+  std::wstring line = win32::command_line(words);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    return Err{text::last_error_text("cannot start " + program.string())};
+  }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return {};
+}
+
+// Starts `helper` to wait for this process, then install `package` (when there is one) and start
+// `program` with `args` (the first, the program's own name, left out).
+Result<void> start_helper(const fs::path& helper, const fs::path& program,
+                          const std::optional<fs::path>& package,
+                          const std::optional<fs::path>& log_dir,
+                          const std::vector<std::string>& args) {
+  fs::path installer_log;
+  if (package)
+    installer_log = log_dir ? *log_dir / kInstallerLogName : fs::path(*package) += L".log";
+  std::vector<std::wstring> words{helper.wstring(),
+                                  text::widen(kAfterExitFlag),
+                                  std::to_wstring(GetCurrentProcessId()),
+                                  program.wstring(),
+                                  package ? package->wstring() : L"",
+                                  installer_log.wstring(),
+                                  log_dir ? log_dir->wstring() : L""};
+  for (std::size_t i = 1; i < args.size(); ++i) words.push_back(text::widen(args[i]));
+  return start_process(helper, words);
+}
 
 }  // namespace
 
 namespace updater_platform {
 
+// Through WinHTTP's synchronous calls, each step within the time-out and the whole within it too
+// (checked between the reads of the body).
 Result<Reply> fetch_release(const UpdaterSettings& settings, const std::string& url,
                             std::chrono::milliseconds timeout) {
   if (settings.ca_file) return Err{"the Windows HTTP client takes no certificate file of its own"};
-  net::ClientOptions options;
-  options.total_timeout = timeout;
-  options.max_body_bytes = net::kMaxReplyBytes;
-  auto client = net::HttpClient::create(options);
-  if (!client) return Err{"the HTTP client could not be built: " + client.error()};
-  net::Request request;
-  request.url = url;
-  request.headers = {{"Accept", "application/json"}};
-  auto reply = (*client)->exchange(request);
-  if (auto* error = std::get_if<net::SendError>(&reply)) {
-    if (error->head_received()) return Reply{error->status, ""};
-    return Err{"error sending request for url (" + url + "): " + error->text};
+  Reply reply;
+  auto done = https_get(
+      url, L"Accept: application/json\r\n", timeout, std::chrono::steady_clock::now() + timeout,
+      [&](DWORD status, std::optional<std::uint64_t> length) -> Result<bool> {
+        reply.status = static_cast<long>(status);
+        if (length && *length > kMaxManifestBytes) return Err{"too long"};
+        return status >= 200 && status <= 299;
+      },
+      [&](const char* data, DWORD size) -> Result<void> {
+        if (reply.body.size() + size > kMaxManifestBytes) return Err{"too long"};
+        reply.body.append(data, size);
+        return {};
+      });
+  if (!done) {
+    if (done.error() == "too long") {
+      return Err{"error sending request for url (" + url + "): the release JSON is longer than " +
+                 std::to_string(kMaxManifestBytes) + " bytes"};
+    }
+    return Err{"error sending request for url (" + url + "): " + done.error()};
   }
-  auto& response = std::get<net::Response>(reply);
-  return Reply{response.status, std::move(response.body)};
+  return reply;
 }
 
-Result<std::string> download_package(const UpdaterSettings&, const std::string&,
-                                     const std::function<void(const DownloadProgress&)>&) {
-  return Err{kNoInstall};
+Result<fs::path> new_package_file(const fs::path&) {
+  auto folder = staging_folder();
+  if (!folder) return Err{folder.error()};
+  remove_leftovers(*folder);
+  return new_file(*folder, L"brindleway-update", L".msi");
 }
 
-Result<void> replace_file(const std::filesystem::path&, const std::string&) {
-  return Err{kNoInstall};
+Result<void> download_package(const UpdaterSettings& settings, const std::string& url,
+                              std::uint64_t max_bytes, const fs::path& file,
+                              const std::function<void(const DownloadProgress&)>& progress) {
+  if (settings.ca_file) return Err{"the Windows HTTP client takes no certificate file of its own"};
+  FileHandle out(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (out.get() == INVALID_HANDLE_VALUE)
+    return Err{text::last_error_text("cannot write the update")};
+  const std::string too_long = "the update download failed: the package is longer than " +
+                               std::to_string(max_bytes) + " bytes";
+  std::uint64_t received = 0;
+  auto done = https_get(
+      url, L"", kDownloadStep, std::chrono::steady_clock::now() + kDownloadLimit,
+      [&](DWORD status, std::optional<std::uint64_t> length) -> Result<bool> {
+        if (status < 200 || status > 299) {
+          return Err{"the update download failed with status " + std::to_string(status)};
+        }
+        if (length && *length > max_bytes) return Err{too_long};
+        if (progress) progress({DownloadProgress::Kind::Started, length, 0});
+        return true;
+      },
+      [&](const char* data, DWORD size) -> Result<void> {
+        if (received + size > max_bytes) return Err{too_long};
+        DWORD written = 0;
+        if (!WriteFile(out.get(), data, size, &written, nullptr) || written != size) {
+          return Err{text::last_error_text("cannot write the update")};
+        }
+        received += size;
+        if (progress) progress({DownloadProgress::Kind::Progress, std::nullopt, size});
+        return {};
+      });
+  if (!done) {
+    const std::string& error = done.error();
+    if (error.starts_with("the update download failed") || error.starts_with("cannot write"))
+      return Err{error};
+    return Err{"the update download failed: " + error};
+  }
+  if (!FlushFileBuffers(out.get())) return Err{text::last_error_text("cannot write the update")};
+  return {};
+}
+
+Result<Installed> install_package(const UpdaterSettings& settings, const fs::path& package,
+                                  const fs::path& executable) {
+  auto folder = staging_folder();
+  if (!folder) return Err{folder.error()};
+  // The helper runs from a copy, so the installer can replace the program's own file.
+  auto helper = new_file(*folder, L"brindleway-update-helper", L".exe");
+  if (!helper) return Err{helper.error()};
+  if (!CopyFileW(executable.c_str(), helper->c_str(), FALSE)) {
+    return Err{text::last_error_text("cannot prepare the update's installer")};
+  }
+  auto started =
+      start_helper(*helper, executable, package, settings.log_dir, settings.restart_args);
+  if (!started) return Err{started.error()};
+  return Installed::InstallerStarted;
 }
 
 }  // namespace updater_platform
 
-bool folder_writable(const std::filesystem::path& folder) {
-  return ::_waccess(folder.c_str(), 2) == 0;
-}
+bool folder_writable(const fs::path& folder) { return ::_waccess(folder.c_str(), 2) == 0; }
 
-Result<std::filesystem::path> current_executable() {
+Result<fs::path> current_executable() {
   auto path = win32::executable_path();
   if (path.empty()) return Err{text::last_error_text("cannot find the running executable")};
-  return std::filesystem::path(path);
+  return fs::path(path);
 }
 
-Result<void> restart_process(const std::vector<std::string>&) {
-  return Err{"this Windows build does not restart itself yet"};
+// The program ends once the helper is started; the helper starts it again when this process has
+// ended and the single instance is free.
+Result<void> restart_process(const std::vector<std::string>& args) {
+  auto exe = current_executable();
+  if (!exe) return Err{exe.error()};
+  auto started = start_helper(*exe, *exe, std::nullopt, std::nullopt, args);
+  if (!started) return Err{"cannot restart: " + started.error()};
+  return {};
+}
+
+std::optional<int> run_after_exit_helper(const std::vector<std::string>& args) {
+  if (args.size() < kHelperFixedWords || args[1] != kAfterExitFlag) return std::nullopt;
+  const DWORD pid = static_cast<DWORD>(std::strtoul(args[2].c_str(), nullptr, 10));
+  const fs::path program = text::widen(args[3]);
+  const std::string package = args[4];
+  const fs::path installer_log = text::widen(args[5]);
+  std::optional<fs::path> log_dir;
+  if (!args[6].empty()) log_dir = fs::path(text::widen(args[6]));
+
+  // The program ends within moments of starting the helper; a minute is ample.
+  if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
+    WaitForSingleObject(process, 60000);
+    CloseHandle(process);
+  }
+
+  int code = 0;
+  if (!package.empty()) {
+    const fs::path package_path = text::widen(package);
+    auto logger = log::Logger::create(log_dir);
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const fs::path msiexec = fs::path(system) / "msiexec.exe";
+    std::wstring line = win32::command_line({msiexec.wstring(), L"/i", package_path.wstring(),
+                                             L"/passive", L"/l*v", installer_log.wstring()});
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    DWORD installer_code = 0;
+    if (CreateProcessW(msiexec.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &info)) {
+      CloseHandle(info.hThread);
+      WaitForSingleObject(info.hProcess, INFINITE);
+      GetExitCodeProcess(info.hProcess, &installer_code);
+      CloseHandle(info.hProcess);
+      if (is_success(installer_code)) {
+        logger->write("INFO", "The update was installed");
+      } else {
+        logger->write("ERROR", "The update's installer failed with exit code " +
+                                   std::to_string(installer_code) +
+                                   " (its log: " + installer_log.string() + ")");
+      }
+    } else {
+      installer_code = GetLastError();
+      logger->write("ERROR", text::last_error_text("The update's installer could not be started"));
+    }
+    code = static_cast<int>(installer_code);
+    std::error_code ignored;
+    fs::remove(package_path, ignored);
+  }
+
+  // The new version after an install, the old one after a failure, the same after a restart.
+  std::vector<std::wstring> words{program.wstring()};
+  for (std::size_t i = kHelperFixedWords; i < args.size(); ++i)
+    words.push_back(text::widen(args[i]));
+  if (!start_process(program, words)) return code != 0 ? code : 1;
+  return code;
 }
 
 }  // namespace bw::shell

@@ -1,0 +1,107 @@
+// The installer under wine, in the test run's own wine prefix: a passive install for this user,
+// the installed program as the one instance, an upgrade in place that keeps the user's data, a
+// refused downgrade, and an uninstall that removes the program and leaves the user's data.
+#include "msi_test_support.h"
+
+namespace bw::shell::win32 {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Child;
+using testing::eventually;
+using namespace testing;  // the installer's helpers
+
+// Starts the installed program hidden, checks that a later launch hands over to it and ends, and
+// closes it again.
+void run_installed_program_as_the_one_instance() {
+  const fs::path program = install_dir() / "brindleway.exe";
+  Child first(program, {L"--hidden"});
+  ASSERT_TRUE(first.started()) << program;
+  HWND main = nullptr;
+  ASSERT_TRUE(eventually([&] { return (main = window_of(first.pid(), L"Brindleway")) != nullptr; }))
+      << "the installed program showed no main window";
+  Child later(program, {});
+  ASSERT_TRUE(later.started());
+  const auto handed_over = later.wait(std::chrono::seconds(30));
+  ASSERT_TRUE(handed_over.has_value()) << "the later launch did not end";
+  EXPECT_EQ(*handed_over, 0u);
+  EXPECT_FALSE(first.wait(std::chrono::milliseconds(0)).has_value());
+  ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
+  EXPECT_TRUE(first.wait(std::chrono::seconds(30)).has_value());
+}
+
+// The steps depend on each other (an upgrade needs the install before it), so they are one case.
+TEST(Installer, InstallsPassivelyForTheUserUpgradesInPlaceRefusesADowngradeAndUninstalls) {
+  ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
+  const fs::path logs = testing::own_folder() / "msi-test-logs";
+  fs::create_directories(logs);
+
+  // A passive install: no administrator, the user's programs folder, the shortcut, the entry.
+  auto code = msiexec({L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/passive", L"/l*v",
+                       (logs / "install-1.6.0.log").wstring()});
+  ASSERT_EQ(code, 0u) << "see " << (logs / "install-1.6.0.log");
+  EXPECT_TRUE(fs::is_regular_file(install_dir() / "brindleway.exe"));
+  EXPECT_TRUE(fs::is_regular_file(install_dir() / "WebView2Loader.dll"));
+  EXPECT_TRUE(fs::is_regular_file(shortcut())) << shortcut();
+  auto products = installed_products();
+  ASSERT_EQ(products.size(), 1u);
+  const std::wstring first_product = products[0];
+  EXPECT_EQ(product_info(first_product, INSTALLPROPERTY_VERSIONSTRING), "1.6.0");
+  EXPECT_EQ(product_info(first_product, INSTALLPROPERTY_PUBLISHER), "thornmere");
+  EXPECT_EQ(product_info(first_product, INSTALLPROPERTY_PRODUCTNAME), "Brindleway");
+  // The icon of the entry in Apps & features.
+  EXPECT_NE(product_info(first_product, INSTALLPROPERTY_PRODUCTICON), "");
+  EXPECT_EQ(uninstall_entry(first_product, L"DisplayName"), "Brindleway");
+  EXPECT_EQ(uninstall_entry(first_product, L"DisplayVersion"), "1.6.0");
+  run_installed_program_as_the_one_instance();
+
+  // The user's data, which neither an upgrade nor an uninstall touches.
+  const std::string saved = R"({"layout":"right","x":40,"y":60,"screen_w":1920,"screen_h":1080})";
+  fs::create_directories(panel_position_file().parent_path());
+  std::ofstream(panel_position_file(), std::ios::binary) << saved;
+  const std::string log = read(log_file());
+  EXPECT_NE(log.find("Brindleway 1.6.0 started"), std::string::npos) << log;
+
+  // A newer package replaces the installed one in place.
+  code = msiexec({L"/i", build_file(BW_TEST_MSI_1_6_1).wstring(), L"/passive", L"/l*v",
+                  (logs / "upgrade-1.6.1.log").wstring()});
+  ASSERT_EQ(code, 0u) << "see " << (logs / "upgrade-1.6.1.log");
+  products = installed_products();
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_NE(products[0], first_product);
+  EXPECT_EQ(product_info(products[0], INSTALLPROPERTY_VERSIONSTRING), "1.6.1");
+  EXPECT_FALSE(uninstall_entry(first_product, L"DisplayName").has_value());
+  int copies = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(install_dir().parent_path())) {
+    copies += entry.path().filename() == "brindleway.exe";
+  }
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(read(panel_position_file()), saved);
+  EXPECT_EQ(read(log_file()).substr(0, log.size()), log);
+
+  // An older one is refused, and the newer stays. Quietly here: in passive mode the installer
+  // shows its refusal ("A newer version of Brindleway is already installed.") and waits for OK.
+  code = msiexec({L"/i", build_file(BW_TEST_MSI_1_5_0).wstring(), L"/qn", L"/l*v",
+                  (logs / "downgrade-1.5.0.log").wstring()});
+  EXPECT_EQ(code, static_cast<DWORD>(ERROR_INSTALL_FAILURE));
+  // Refused by the downgrade rule, not by some other failure.
+  EXPECT_NE(read(logs / "downgrade-1.5.0.log").find("WIX_DOWNGRADE_DETECTED = {"),
+            std::string::npos);
+  products = installed_products();
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(product_info(products[0], INSTALLPROPERTY_VERSIONSTRING), "1.6.1");
+  EXPECT_TRUE(fs::is_regular_file(install_dir() / "brindleway.exe"));
+
+  // The uninstall removes the program's files, its shortcut and its entry, nothing of the user's.
+  code = msiexec({L"/x", products[0], L"/passive", L"/l*v", (logs / "uninstall.log").wstring()});
+  ASSERT_EQ(code, 0u) << "see " << (logs / "uninstall.log");
+  EXPECT_TRUE(installed_products().empty());
+  EXPECT_FALSE(fs::exists(install_dir()));
+  EXPECT_FALSE(fs::exists(shortcut()));
+  EXPECT_FALSE(uninstall_entry(products[0], L"DisplayName").has_value());
+  EXPECT_EQ(read(panel_position_file()), saved);
+  EXPECT_NE(read(log_file()).find("Brindleway 1.6.0 started"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bw::shell::win32

@@ -1,0 +1,1 @@
+int bw_stand_in_loader(void) { return 0; }

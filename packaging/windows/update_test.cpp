@@ -1,0 +1,313 @@
+// The Windows updater end to end under wine, beside a local HTTPS server (`openssl s_server`, run
+// by src/net/tls_server_for_wine.sh) whose certificate this test trusts for the run: the release
+// JSON read, the package downloaded, verified and installed passively by msiexec, and the new
+// version started; and the attacks that must install nothing.
+//
+// The Windows build has no pages to ask for an update, so a probe process stands in for the
+// program's command: this executable started with --bw-update-probe runs the updater for the
+// installed brindleway.exe and ends, as the program does once the installer is started.
+#include "msi_test_support.h"
+// After windows.h, which it needs.
+#include <wincrypt.h>
+
+#include <cstdlib>
+
+#include "shell/core/testing/minisign_keys.h"
+#include "shell/core/updater.h"
+#include "shell/headless/test_app.h"
+
+namespace bw::shell::win32 {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Child;
+using testing::eventually;
+using namespace testing;  // the installer's helpers
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The server's origin by name, which wine's TLS checks against the certificate (never an address).
+std::string origin() {
+  std::string o = env("BW_TLS_ORIGIN");
+  const std::string address = "127.0.0.1";
+  if (auto at = o.find(address); at != std::string::npos)
+    o.replace(at, address.size(), "localhost");
+  return o;
+}
+
+// Serves `body` at /<name> with this status line and headers.
+void serve(const std::string& name, const std::string& body,
+           const std::string& head = "HTTP/1.1 200 OK\r\n") {
+  const fs::path file = build_file(env("BW_TLS_DIR").c_str()) / text::widen(name);
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary)
+      << head << "Content-Length: " << body.size() << "\r\nConnection: close\r\n\r\n"
+      << body;
+}
+
+// The server's certificate in the user's trusted roots for the run (and out again after). The
+// store is closed after each change, which is when wine writes it for other processes to see.
+class TrustedServer {
+ public:
+  TrustedServer() {
+    const std::string pem = read(build_file(env("BW_TLS_CERT").c_str()));
+    DWORD size = 0;
+    CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr,
+                         nullptr);
+    der_.resize(size);
+    CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, der_.data(), &size, nullptr,
+                         nullptr);
+    HCERTSTORE store = open();
+    if (!store) return;
+    trusted_ = CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der_.data(), size,
+                                                CERT_STORE_ADD_REPLACE_EXISTING, nullptr) != FALSE;
+    CertCloseStore(store, 0);
+  }
+  ~TrustedServer() {
+    HCERTSTORE store = open();
+    if (!store) return;
+    PCCERT_CONTEXT ours = CertCreateCertificateContext(X509_ASN_ENCODING, der_.data(),
+                                                       static_cast<DWORD>(der_.size()));
+    if (ours) {
+      if (PCCERT_CONTEXT found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0,
+                                                            CERT_FIND_EXISTING, ours, nullptr)) {
+        CertDeleteCertificateFromStore(found);
+      }
+      CertFreeCertificateContext(ours);
+    }
+    CertCloseStore(store, 0);
+  }
+  bool trusted() const { return trusted_; }
+
+ private:
+  static HCERTSTORE open() {
+    return CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+  }
+  std::vector<BYTE> der_;
+  bool trusted_ = false;
+};
+
+Json manifest(const std::string& version, const std::string& url, const std::string& signature,
+              std::optional<std::uint64_t> size = std::nullopt) {
+  Json entry = {{"url", url}, {"signature", encode_base64(signature)}};
+  if (size) entry["size"] = *size;
+  return {{"version", version},
+          {"notes", "Faster overlays"},
+          {"pub_date", "2026-12-01T10:00:00Z"},
+          {"platforms", {{kUpdatePlatform, entry}}}};
+}
+
+fs::path staging_folder() { return fs::temp_directory_path() / "brindleway-update"; }
+
+std::size_t helpers_waiting() {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(staging_folder(), ec)) {
+    n += entry.path().extension() == ".exe";
+  }
+  return n;
+}
+
+// The probe: checks the endpoint and installs what it offers, for the executable it is given.
+int run_probe(const std::vector<std::string>& args) {
+  // --bw-update-probe <endpoint> <public key> <executable> <log folder>
+  UpdaterSettings settings;
+  settings.endpoints = {args[2]};
+  settings.pubkey = args[3];
+  settings.log_dir = fs::path(text::widen(args[5]));
+  settings.restart_args = {args[4], "--hidden"};
+  Updater updater(settings, *parse_version("1.6.0"), fs::path(text::widen(args[4])));
+  auto found = updater.check(std::chrono::seconds(20));
+  if (!found || !*found) {
+    std::fprintf(stderr, "no update offered: %s\n", found ? "none" : found.error().c_str());
+    return 2;
+  }
+  auto installed = updater.download_and_install(**found, {});
+  if (!installed) {
+    std::fprintf(stderr, "not installed: %s\n", installed.error().c_str());
+    return 3;
+  }
+  return *installed == Installed::InstallerStarted ? 0 : 4;
+}
+
+// The process of this image path that shows a window titled "Brindleway", if any.
+DWORD running_program(const fs::path& image) {
+  struct Search {
+    const fs::path* image;
+    DWORD pid = 0;
+  } search{&image};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        wchar_t title[64] = {};
+        GetWindowTextW(window, title, 64);
+        if (std::wstring(title) != L"Brindleway") return TRUE;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        if (!process) return TRUE;
+        wchar_t path[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        const bool named = QueryFullProcessImageNameW(process, 0, path, &size);
+        CloseHandle(process);
+        if (named && _wcsicmp(path, s->image->c_str()) == 0) {
+          s->pid = pid;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.pid;
+}
+
+class WindowsUpdate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(origin().empty()) << "BW_TLS_ORIGIN names the test's server";
+    ASSERT_TRUE(trust_.trusted()) << "the server's certificate could not be trusted";
+    ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
+    package_ = read(build_file(BW_TEST_MSI_1_6_1));
+    ASSERT_FALSE(package_.empty());
+    serve("brindleway-1.6.1-x64.msi", package_);
+  }
+
+  // Whatever a failed case left installed goes, so the next case starts from nothing.
+  void TearDown() override {
+    for (const auto& product : installed_products()) (void)msiexec({L"/x", product, L"/qn"});
+  }
+
+  std::string package_url() const { return origin() + "/brindleway-1.6.1-x64.msi"; }
+
+  TrustedServer trust_;
+  shell::testing::MinisignKey key_;
+  std::string package_;
+};
+
+TEST_F(WindowsUpdate, InstallsTheVerifiedPackagePassivelyAndStartsTheNewVersion) {
+  auto code = msiexec({L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/passive"});
+  ASSERT_EQ(code, 0u);
+  const fs::path program = install_dir() / "brindleway.exe";
+  serve("updates/latest.json",
+        manifest("1.6.1", package_url(), key_.sign(package_), package_.size()).dump());
+
+  Child probe(own_folder() / "win32_update_test.exe",
+              {L"--bw-update-probe", text::widen(origin() + "/updates/latest.json"),
+               text::widen(key_.public_key_setting()), program.wstring(),
+               log_file().parent_path().wstring()});
+  ASSERT_TRUE(probe.started());
+  const auto probe_code = probe.wait(std::chrono::minutes(2));
+  ASSERT_TRUE(probe_code.has_value()) << "the probe did not end";
+  ASSERT_EQ(*probe_code, 0u) << "the update did not reach its installer";
+
+  // The helper waits for the probe, installs 1.6.1 passively and starts the installed program.
+  DWORD started = 0;
+  EXPECT_TRUE(eventually([&] { return (started = running_program(program)) != 0; },
+                         std::chrono::minutes(3)))
+      << "the program did not start after the install";
+  auto products = installed_products();
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(product_info(products[0], INSTALLPROPERTY_VERSIONSTRING), "1.6.1");
+  EXPECT_NE(read(log_file()).find("The update was installed"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(log_file().parent_path() / kInstallerLogName));
+
+  if (started) {
+    PostMessageW(window_of(started, L"Brindleway"), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(eventually([&] { return running_program(program) == 0; }));
+  }
+  EXPECT_EQ(msiexec({L"/x", products[0], L"/passive"}), 0u);
+}
+
+// Through the updater's commands, as a page calls them: each attack ends in an error text (or no
+// offer) and nothing is installed or started.
+TEST_F(WindowsUpdate, AttacksInstallNothingAndSayWhy) {
+  shell::testing::MinisignKey stranger;
+  serve("altered.msi", package_ + "!");
+  serve("moved.msi", "", "HTTP/1.1 302 Found\r\nLocation: " + package_url() + "\r\n");
+  const std::string signature = key_.sign(package_);
+  Json unsigned_release = manifest("1.6.1", package_url(), signature);
+  unsigned_release["platforms"][kUpdatePlatform].erase("signature");
+  struct Case {
+    const char* what;
+    std::optional<Json> release;  // nothing: the endpoint answers with `head` alone
+    std::string head;
+    std::optional<std::string> check_error;  // else the check offers 1.6.1, or nothing
+    bool offered;
+    std::string install_error;
+  };
+  const Case cases[] = {
+      {"unsigned", unsigned_release, "", std::nullopt, true, "`signature` field was not set"},
+      {"altered", manifest("1.6.1", origin() + "/altered.msi", signature), "", std::nullopt, true,
+       "does not match"},
+      {"wrong key", manifest("1.6.1", package_url(), stranger.sign(package_)), "", std::nullopt,
+       true, "another key"},
+      {"plain http package", manifest("1.6.1", "http://localhost:1/p.msi", signature), "",
+       std::nullopt, true, "only downloads https"},
+      {"package redirected", manifest("1.6.1", origin() + "/moved.msi", signature), "",
+       std::nullopt, true, "status 302"},
+      {"release JSON redirected", std::nullopt,
+       "HTTP/1.1 302 Found\r\nLocation: https://localhost:1/updates/latest.json\r\n",
+       "Could not fetch a valid release JSON from the remote", false, ""},
+      {"downgrade", manifest("1.5.0", package_url(), signature), "", std::nullopt, false, ""},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "updates/attack-" + std::to_string(round++) + ".json";
+    if (c.release) {
+      serve(name, c.release->dump());
+    } else {
+      serve(name, "", c.head);
+    }
+    AppContext context = shell::testing::one_window_context();
+    context.permissions = std::make_shared<shell::testing::AllowAll>();
+    context.package_info.version = *parse_version("1.6.0");
+    context.config.plugins = {
+        {"updater",
+         {{"endpoints", {origin() + "/" + name}}, {"pubkey", key_.public_key_setting()}}}};
+    shell::testing::HeadlessApp app(Builder{}, std::move(context));
+    const auto check = app.call("plugin:updater|check", {{"timeout", 20000}});
+    if (c.check_error) {
+      ASSERT_FALSE(check.ok);
+      EXPECT_EQ(check.value(), *c.check_error);
+      continue;
+    }
+    ASSERT_TRUE(check.ok) << check.text;
+    if (!c.offered) {
+      EXPECT_TRUE(check.value().is_null()) << check.text;
+      continue;
+    }
+    ASSERT_EQ(check.value().value("version", ""), "1.6.1") << check.text;
+    const auto install = app.call("plugin:updater|download_and_install", {{"version", "1.6.1"}});
+    ASSERT_FALSE(install.ok);
+    EXPECT_NE(install.value().get<std::string>().find(c.install_error), std::string::npos)
+        << install.text;
+  }
+  // A plain http endpoint is never asked.
+  AppContext context = shell::testing::one_window_context();
+  context.permissions = std::make_shared<shell::testing::AllowAll>();
+  context.config.plugins = {
+      {"updater",
+       {{"endpoints", {"http://localhost:1/updates/latest.json"}}, {"pubkey", "unused"}}}};
+  shell::testing::HeadlessApp app(Builder{}, std::move(context));
+  const auto check = app.call("plugin:updater|check", {{"timeout", 20000}});
+  EXPECT_FALSE(check.ok);
+  EXPECT_NE(check.text.find("only fetches https"), std::string::npos) << check.text;
+
+  EXPECT_TRUE(installed_products().empty());
+  EXPECT_EQ(helpers_waiting(), 0u);
+}
+
+}  // namespace
+}  // namespace bw::shell::win32
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  if (args.size() == 6 && args[1] == "--bw-update-probe") return bw::shell::win32::run_probe(args);
+  // A helper started from this executable means an attack got as far as the installer.
+  if (args.size() > 1 && args[1] == bw::shell::kAfterExitFlag) return 99;
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
