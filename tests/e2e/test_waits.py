@@ -140,11 +140,17 @@ class Waits(unittest.TestCase):
         self.fakes(state)
         self.launch()
         wait_for(lambda: asked(self.stats, "/api/insights?"), "Home to load", limit=90)
-        self.click(700, 70)
-        xdo("key", "End")
-        time.sleep(1)
-        self.click(420, 535)
         board = "/api/breakdown?matchId=EUW1_7100000042"
+        # Home may still grow as its cards load: scroll to the end and open the newest match
+        # again until its review asks.
+        for _ in range(10):
+            self.click(700, 70)
+            xdo("key", "End")
+            time.sleep(1)
+            self.click(420, 535)
+            time.sleep(2)
+            if asked(self.stats, board):
+                break
         wait_for(lambda: len(asked(self.stats, board)) >= 3, "the published review", 120)
         time.sleep(3)
         self.click(700, 300)
