@@ -512,6 +512,19 @@ def real_pages_in_game(seconds=20.0, memory_runs=3):
 FAKE_DIST = os.path.join(BUILD, "tests", "e2e", "fake", "pages")
 
 
+def serve_folder(directory):
+    """A quiet static-file server for a folder on a free loopback port: the server and its base
+    address."""
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Quiet, directory=directory)
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    return httpd, f"http://127.0.0.1:{httpd.server_address[1]}/"
+
+
 def chromium_like_for_like():
     """Debian's chromium as like ours as it goes: in the X session, composited with the same
     software GL (Mesa's llvmpipe, through ANGLE on GL), holding the six pages built for the
@@ -523,14 +536,7 @@ def chromium_like_for_like():
     if not chromium or not os.path.isdir(FAKE_DIST) or not os.environ.get("DISPLAY"):
         return None
     stats, cdn = fake_league.FakeStats(), fake_league.FakeCdn()
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    handler = functools.partial(Quiet, directory=FAKE_DIST)
-    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=httpd.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{httpd.server_address[1]}/"
+    httpd, base = serve_folder(FAKE_DIST)
     profile = tempfile.mkdtemp(prefix="bw-bench-chromium-")
     port = fake_league.free_port()
     sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
@@ -584,14 +590,7 @@ def chromium_memory():
     chromium = shutil.which("chromium")
     if not chromium or not os.path.isdir(DIST):
         return None
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    handler = functools.partial(Quiet, directory=DIST)
-    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=httpd.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{httpd.server_address[1]}/"
+    httpd, base = serve_folder(DIST)
     profile = tempfile.mkdtemp(prefix="bw-bench-chromium-")
     port = fake_league.free_port()
     # No sandbox: root (as in CI containers) cannot start chromium with one.
