@@ -138,6 +138,21 @@ Result<std::variant<Json, Bytes>> ipc_payload(std::string_view command, const By
   return Payload(body);
 }
 
+Result<Invocation> page_invocation(std::string command, const Bytes& body, std::string window,
+                                   PageAnswerSink answer) {
+  auto payload = ipc_payload(command, body);
+  if (!payload) return Err{payload.error()};
+  Invocation call;
+  call.command = std::move(command);
+  call.payload = std::move(*payload);
+  call.window = std::move(window);
+  call.local_origin = true;
+  call.responder = Responder([answer = std::move(answer)](bool ok, const std::string& json_text) {
+    answer(ok ? 200 : 400, json_text);
+  });
+  return call;
+}
+
 std::string dispatch_script(const std::string& event, const Json& payload) {
   auto text = [](const Json& j) { return j.dump(-1, ' ', true, Json::error_handler_t::replace); };
   return "window.__bwHost && window.__bwHost.dispatch(" + text(Json(event)) + ", " + text(payload) +

@@ -2,12 +2,14 @@
 // the command channel's requests and the event script.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "base/result.h"
+#include "shell/commands.h"
 #include "shell/context.h"
 
 namespace bw::shell {
@@ -76,6 +78,13 @@ Result<std::string> ipc_command(std::string_view uri);
 // A request body as a command payload: a JSON object (an empty body is an empty object), or the
 // raw bytes for anything else. A body nested deeper than the JSON bound is refused.
 Result<std::variant<Json, Bytes>> ipc_payload(std::string_view command, const Bytes& body);
+
+// A command call from a window's page as the commands take it: its payload read by ipc_payload
+// (one that cannot be read is the error, and nothing runs), the calling window's label, and the
+// answer handed to `answer` as status 200 (ok) or 400, on whichever thread answers.
+using PageAnswerSink = std::function<void(int status, const std::string& json_text)>;
+Result<Invocation> page_invocation(std::string command, const Bytes& body, std::string window,
+                                   PageAnswerSink answer);
 
 // The script that hands an event to a page's dispatcher.
 std::string dispatch_script(const std::string& event, const Json& payload);

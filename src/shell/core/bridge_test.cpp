@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace bw::shell {
 namespace {
 
@@ -144,6 +148,34 @@ TEST(Bridge, BodiesNestedBeyondTheBoundAreRefused) {
     EXPECT_EQ(refused.error(), std::string("the arguments of command ") + command +
                                    " are nested deeper than 512 levels");
   }
+}
+
+// Both backends hand a page's call to the commands through page_invocation: the answer's status
+// follows the responder, the first answer wins, and an unreadable body runs nothing.
+TEST(Bridge, PageCallsAnswerOnceWithTheirStatus) {
+  const std::string body_text = R"({"path":"/x"})";
+  const Bytes body(body_text.begin(), body_text.end());
+  std::vector<std::pair<int, std::string>> answers;
+  auto sink = [&answers](int status, const std::string& text) {
+    answers.emplace_back(status, text);
+  };
+
+  auto call = page_invocation("lcu_request", body, "main", sink);
+  ASSERT_TRUE(call.ok());
+  EXPECT_EQ(call->window, "main");
+  EXPECT_TRUE(call->local_origin);
+  EXPECT_EQ(std::get<Json>(call->payload).at("path"), "/x");
+  call->responder.resolve(Json{{"ok", 1}});
+  call->responder.reject("late");
+  auto refused = page_invocation("lcu_request", body, "main", sink);
+  ASSERT_TRUE(refused.ok());
+  refused->responder.reject("no client");
+  EXPECT_EQ(answers, (std::vector<std::pair<int, std::string>>{{200, R"({"ok":1})"},
+                                                               {400, R"("no client")"}}));
+
+  std::string deep = "{\"a\":" + std::string(600, '[') + std::string(600, ']') + "}";
+  EXPECT_FALSE(page_invocation("lcu_request", Bytes(deep.begin(), deep.end()), "main", sink).ok());
+  EXPECT_EQ(answers.size(), 2u);
 }
 
 TEST(Bridge, EventScriptQuotesEverything) {

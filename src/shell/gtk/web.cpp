@@ -240,22 +240,16 @@ void GtkBackend::serve_command(WebKitURISchemeRequest* request) {
 void GtkBackend::run_page_command(Win& win, const std::string& command, const Bytes& body,
                                   PageAnswer answer) {
   if (command == kListenCommand) page_ready(win);
-  auto payload = ipc_payload(command, body);
-  if (!payload) {
-    answer(true, 400, answer_text(Json(payload.error())));
+  auto call = page_invocation(
+      command, body, win.config.label, [this, answer](int status, const std::string& json_text) {
+        calls_.post(
+            [answer, status, json_text](bool on_loop) { answer(on_loop, status, json_text); });
+      });
+  if (!call) {
+    answer(true, 400, answer_text(Json(call.error())));
     return;
   }
-  Invocation call;
-  call.command = command;
-  call.payload = std::move(*payload);
-  call.window = win.config.label;
-  call.local_origin = true;
-  call.responder =
-      Responder([this, answer = std::move(answer)](bool ok, const std::string& json_text) {
-        calls_.post(
-            [answer, ok, json_text](bool on_loop) { answer(on_loop, ok ? 200 : 400, json_text); });
-      });
-  call_command(std::move(call));
+  call_command(std::move(*call));
 }
 
 // ----- the direct channel (web_extension.cpp) ---------------------------------------------------

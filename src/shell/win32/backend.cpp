@@ -336,23 +336,18 @@ void Win32Backend::page_message(const std::string& label, const std::string& sou
     return;
   }
   if (call.command == kListenCommand) page_state(label, true);
-  auto payload = ipc_payload(call.command, call.body);
-  if (!payload) {
-    answer(label, call.id, 400, answer_text(Json(payload.error())));
+  auto invocation =
+      page_invocation(call.command, call.body, label,
+                      [this, label, id = call.id](int status, const std::string& json_text) {
+                        calls_.post([this, label, id, status, json_text](bool on_loop) {
+                          if (on_loop) answer(label, id, status, json_text);
+                        });
+                      });
+  if (!invocation) {
+    answer(label, call.id, 400, answer_text(Json(invocation.error())));
     return;
   }
-  Invocation invocation;
-  invocation.command = call.command;
-  invocation.payload = std::move(*payload);
-  invocation.window = label;
-  invocation.local_origin = true;
-  invocation.responder =
-      Responder([this, label, id = call.id](bool ok, const std::string& json_text) {
-        calls_.post([this, label, id, ok, json_text](bool on_loop) {
-          if (on_loop) answer(label, id, ok ? 200 : 400, json_text);
-        });
-      });
-  call_command(std::move(invocation));
+  call_command(std::move(*invocation));
 }
 
 // An answer for a window that is gone, or whose page is gone, is dropped.
