@@ -187,7 +187,7 @@ class RealPagesUnderWine(unittest.TestCase):
             self.phase_seen(before, after)
         wait_for(lambda: self.requests("GET", f"/lol-perks/v1/recommended-pages/champion/{AHRI}/"),
                  "the hovered champion's recommended pages")
-        self.showing("Brindleway", "Ahri")
+        self.showing("Brindleway", "Champion select", "Ahri", "Rune pages")
         self.shot("Brindleway", "02-champ-select.png")
         walk.play("Champion select: Ahri locked")
         wait_for(lambda: self.requests("PUT", "/lol-item-sets/v1/item-sets/"),
@@ -210,11 +210,20 @@ class RealPagesUnderWine(unittest.TestCase):
             walk.play(say)
         self.phase_seen("GameStart", "InProgress")
         # The build panel's advice: what to build toward, or the best items, and what to buy.
-        panel = wait_for(lambda: (t := self.text("Brindleway Overlay"))
-                         and ("Building toward" in t or "Best items" in t)
-                         and ("Buy now" in t or "Save for" in t) and t,
-                         "the build panel's advice", limit=60)
-        self.shot("Brindleway Overlay", "04-build-panel.png")
+        last = {}
+
+        def advice():
+            # innerText gives the letters as the style shows them (some sections in capitals).
+            last["text"] = text = self.text("Brindleway Overlay")
+            words = text.lower()
+            return (("building toward" in words or "best items" in words)
+                    and ("buy now" in words or "save for" in words) and text)
+        try:
+            panel = wait_for(advice, "the build panel's advice", limit=60)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it showed {last.get('text')!r}") from None
+        finally:
+            self.shot("Brindleway Overlay", "04-build-panel.png")
         self.assertNotIn("LANE", panel)
         walk.play("Syndra finishes")
         alert = self.showing("Brindleway Overlay", "LANE", limit=60)

@@ -339,7 +339,8 @@ class Controller final : public Object<StubICoreWebView2Controller2> {
   HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color) override {
     if (!webview_) return E_UNEXPECTED;
     webview_->background = color;
-    return webview_->forward({{"op", "background"}, {"alpha", color.A}});
+    return webview_->forward(
+        {{"op", "background"}, {"colour", {color.R, color.G, color.B, color.A}}});
   }
   HRESULT STDMETHODCALLTYPE Close() override {
     if (webview_) webview_->close();

@@ -9,7 +9,7 @@
 // back on stdout with the same "id":
 //   {"id", "op": "views"}                      the views: title, address, size, visibility
 //   {"id", "op": "text", "title"}              the page's text as it renders (innerText)
-//   {"id", "op": "screenshot", "title", "path"} a PNG of the page
+//   {"id", "op": "screenshot", "title", "path"} a PNG of the page, once it is at rest
 //   {"id", "op": "foreign", "title", "origin", "command"}
 //                                              the page is taken (past the program's guard) to a
 //                                              document of another origin, which posts a command
@@ -20,6 +20,7 @@
 // https://S.host in the pages (a secure origin, as the scheme is registered), and the driver
 // translates every address at the boundary, so that the program only ever sees S://host. The
 // program's scripts name the origin, so they are translated too.
+import { writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import net from "node:net";
 import path from "node:path";
@@ -89,7 +90,8 @@ function ask(line) {
 
 async function makeView(id, title) {
   const page = await context.newPage();
-  const view = { page, title, visible: true, width: 800, height: 600 };
+  const session = await context.newCDPSession(page);
+  const view = { page, session, title, visible: true, width: 800, height: 600 };
   views.set(id, view);
   await page.exposeBinding("__standinPost", (source, json) => {
     // Only the page's own document talks to the host, as in the runtime.
@@ -148,18 +150,17 @@ async function navigate(id, uri) {
 }
 
 // Runs a script in the page as the runtime does: in the page's world, past its policy.
-async function evaluate(page, expression) {
-  const session = await page.context().newCDPSession(page);
+async function evaluate(view, expression) {
   try {
-    const { result, exceptionDetails } = await session.send("Runtime.evaluate", {
+    const { result, exceptionDetails } = await view.session.send("Runtime.evaluate", {
       expression,
       returnByValue: true,
       awaitPromise: true,
     });
     if (exceptionDetails) return { ok: false, json: "null" };
     return { ok: true, json: JSON.stringify(result.value ?? null) };
-  } finally {
-    await session.detach().catch(() => {});
+  } catch {
+    return { ok: false, json: "null" };
   }
 }
 
@@ -194,17 +195,26 @@ async function fromDll(line) {
       navigate(line.view, fromPage(page.url()));
       return;
     case "execute":
-      evaluate(page, line.script).then((done) =>
+      evaluate(view, line.script).then((done) =>
         toDll({ event: "executed", call: line.call, ...done }),
       );
       return;
     case "post":
-      evaluate(page, `window.__standinDeliver(${JSON.stringify(line.json)})`);
+      evaluate(view, `window.__standinDeliver(${JSON.stringify(line.json)})`);
       return;
     case "bounds":
       view.width = Math.max(1, line.width);
       view.height = Math.max(1, line.height);
       return page.setViewportSize({ width: view.width, height: view.height });
+    case "background": {
+      // The colour behind the page's own (transparent where the program asks for it).
+      const [r, g, b, a] = line.colour;
+      view.transparent = a === 0;
+      // Through the view's own session, which keeps the override while it lasts.
+      return view.session.send("Emulation.setDefaultBackgroundColorOverride", {
+        color: { r, g, b, a: a / 255 },
+      });
+    }
     case "visible":
       view.visible = line.visible;
       return;
@@ -257,6 +267,21 @@ async function foreign(request) {
   return { source: view.page.url(), answers: await view.page.evaluate(() => window.answers) };
 }
 
+// A screenshot once the page has come to rest (two in a row alike: no fade or slide under way),
+// or the last one after ten tries.
+async function settledShot(view, file) {
+  const options = { omitBackground: !!view.transparent, animations: "allow" };
+  let before = await view.page.screenshot(options);
+  for (let i = 0; i < 10; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 250));
+    const now = await view.page.screenshot(options);
+    if (now.equals(before)) break;
+    before = now;
+  }
+  await writeFile(file, before);
+  return file;
+}
+
 async function control(request) {
   switch (request.op) {
     case "views":
@@ -270,8 +295,7 @@ async function control(request) {
     case "text":
       return byTitle(request.title).page.evaluate(() => document.body?.innerText ?? "");
     case "screenshot":
-      await byTitle(request.title).page.screenshot({ path: request.path });
-      return request.path;
+      return settledShot(byTitle(request.title), request.path);
     case "foreign":
       return foreign(request);
     case "not_modelled":
