@@ -17,6 +17,7 @@ import time
 import unittest
 
 from league import fake_league
+from test_desktop import wait_for
 from test_journey import Scenario
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,17 +31,6 @@ TITLES = ("Brindleway", "Brindleway Overlay", "Brindleway Lanes", "Brindleway Mi
           "Brindleway HUD", "Brindleway Scouting")
 APP = "brindleway://localhost/"
 AHRI = 103
-
-
-def wait_for(predicate, what, limit=60.0):
-    deadline = time.monotonic() + limit
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"gave up waiting for {what}")
-        time.sleep(0.25)
 
 
 def app_folders():
@@ -79,13 +69,14 @@ class Driver:
         return reply["value"]
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.stdin.close()
-            try:
-                self.process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        # The driver closes its browser and ends once its input closes.
+        self.process.stdin.close()
+        try:
+            self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()
 
 
 class WineClient(fake_league.FakeLeagueClient):
@@ -98,6 +89,12 @@ class WineClient(fake_league.FakeLeagueClient):
         # The probe waits until its standard input closes.
         self.process = subprocess.Popen(["wine", exe], stdin=subprocess.PIPE,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        process = self.process
+        super().stop()
+        if process:
+            process.stdin.close()
 
 
 @unittest.skipUnless(PROGRAM and os.path.exists(PROGRAM), "the Windows brindleway-fake was not built")
@@ -127,7 +124,6 @@ class RealPagesUnderWine(unittest.TestCase):
             if process.poll() is None:
                 process.kill()
                 process.wait()
-            subprocess.run(["wineserver", "-k"], check=False)
         self.addCleanup(stop)
         return process
 

@@ -20,9 +20,12 @@
 //
 // Set in the environment: BW_CHROMIUM_DRIVER=<port> (the driver's loopback port). Without it, or
 // when the driver cannot be reached, no environment comes and the program says so.
+// Winsock's header before windows.h, and wincrypt.h after it.
+// clang-format off
 #include <winsock2.h>
 #include <windows.h>
 #include <wincrypt.h>
+// clang-format on
 
 #include <thread>
 
@@ -121,7 +124,9 @@ std::map<INT64, Com<ICoreWebView2ExecuteScriptCompletedHandler>> g_executing;
 class WebView final : public Object<StubICoreWebView2> {
  public:
   explicit WebView(HWND parent)
-      : Object({&IID_ICoreWebView2}), id_(++g_last_view), parent_(parent),
+      : Object({&IID_ICoreWebView2}),
+        id_(++g_last_view),
+        parent_(parent),
         settings_(make<Settings>()) {
     g_views[id_] = this;
   }
@@ -133,6 +138,19 @@ class WebView final : public Object<StubICoreWebView2> {
 
   INT64 id() const { return id_; }
   HWND parent() const { return parent_; }
+  // What the controller changed, for the page.
+  HRESULT visibility_changed() {
+    return forward({{"op", "visible"}, {"visible", visible != FALSE}});
+  }
+  HRESULT bounds_changed() {
+    return forward({{"op", "bounds"},
+                    {"width", bounds.right - bounds.left},
+                    {"height", bounds.bottom - bounds.top}});
+  }
+  HRESULT background_changed() {
+    return forward({{"op", "background"},
+                    {"colour", {background.R, background.G, background.B, background.A}}});
+  }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
     if (closed_) return E_UNEXPECTED;
@@ -216,8 +234,7 @@ class WebView final : public Object<StubICoreWebView2> {
       auto args = make<NewWindowArgs>(uri);
       new_windows_.raise(static_cast<ICoreWebView2*>(this), args.get());
     } else if (kind == "crashed") {
-      auto args =
-          make<ProcessFailedArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+      auto args = make<ProcessFailedArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
       failures_.raise(static_cast<ICoreWebView2*>(this), args.get());
     }
   }
@@ -299,59 +316,6 @@ void dispatch(const Json& event) {
   view->event(event);
 }
 
-class Controller final : public Object<StubICoreWebView2Controller2> {
- public:
-  explicit Controller(Com<WebView> webview)
-      : Object({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2}),
-        webview_(std::move(webview)) {}
-  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override {
-    if (!webview_) return E_UNEXPECTED;
-    webview_->AddRef();
-    *webview = webview_.get();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override {
-    if (!webview_) return E_UNEXPECTED;
-    *visible = webview_->visible;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
-    if (!webview_) return E_UNEXPECTED;
-    webview_->visible = visible;
-    return webview_->forward({{"op", "visible"}, {"visible", visible != FALSE}});
-  }
-  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
-    if (!webview_) return E_UNEXPECTED;
-    *bounds = webview_->bounds;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
-    if (!webview_) return E_UNEXPECTED;
-    webview_->bounds = bounds;
-    return webview_->forward(
-        {{"op", "bounds"}, {"width", bounds.right - bounds.left}, {"height", bounds.bottom - bounds.top}});
-  }
-  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* color) override {
-    if (!webview_) return E_UNEXPECTED;
-    *color = webview_->background;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color) override {
-    if (!webview_) return E_UNEXPECTED;
-    webview_->background = color;
-    return webview_->forward(
-        {{"op", "background"}, {"colour", {color.R, color.G, color.B, color.A}}});
-  }
-  HRESULT STDMETHODCALLTYPE Close() override {
-    if (webview_) webview_->close();
-    webview_.reset();
-    return S_OK;
-  }
-
- private:
-  Com<WebView> webview_;
-};
-
 class Environment final : public Object<StubICoreWebView2Environment> {
  public:
   Environment() : Object({&IID_ICoreWebView2Environment}) {}
@@ -365,7 +329,7 @@ class Environment final : public Object<StubICoreWebView2Environment> {
         handler->Invoke(HRESULT_FROM_WIN32(ERROR_CONNECTION_ABORTED), nullptr);
         return;
       }
-      auto controller = make<Controller>(webview);
+      auto controller = make<Controller<WebView>>(webview);
       handler->Invoke(S_OK, controller.get());
     });
     return S_OK;

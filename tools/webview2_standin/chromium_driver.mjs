@@ -261,7 +261,9 @@ async function foreign(request) {
     </script>`;
   // Past the program's navigation guard, as a page that escaped it would be.
   await view.page.unroute("**/*").catch(() => {});
-  await view.page.route(url, (route) => route.fulfill({ status: 200, contentType: "text/html", body }));
+  await view.page.route(url, (route) =>
+    route.fulfill({ status: 200, contentType: "text/html", body }),
+  );
   await view.page.goto(url);
   await view.page.waitForFunction(() => window.answers.length > 0, null, { timeout: 15000 });
   return { source: view.page.url(), answers: await view.page.evaluate(() => window.answers) };

@@ -422,32 +422,88 @@ class Settings final : public Object<StubICoreWebView2Settings3> {
   Json flags_ = Json::object();
 };
 
+// The controller of a web view: its state is the view's (`visible`, `bounds`, `background`),
+// which hears of each change (`visibility_changed`, `bounds_changed`, `background_changed`) and
+// is closed with it.
+template <typename View>
+class Controller final : public Object<StubICoreWebView2Controller2> {
+ public:
+  explicit Controller(Com<View> webview)
+      : Object<StubICoreWebView2Controller2>(
+            {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2}),
+        webview_(std::move(webview)) {}
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override {
+    if (!webview_) return E_UNEXPECTED;
+    webview_->AddRef();
+    *webview = webview_.get();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override {
+    if (!webview_) return E_UNEXPECTED;
+    *visible = webview_->visible;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+    if (!webview_) return E_UNEXPECTED;
+    webview_->visible = visible;
+    return webview_->visibility_changed();
+  }
+  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
+    if (!webview_) return E_UNEXPECTED;
+    *bounds = webview_->bounds;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+    if (!webview_) return E_UNEXPECTED;
+    webview_->bounds = bounds;
+    return webview_->bounds_changed();
+  }
+  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* color) override {
+    if (!webview_) return E_UNEXPECTED;
+    *color = webview_->background;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color) override {
+    if (!webview_) return E_UNEXPECTED;
+    webview_->background = color;
+    return webview_->background_changed();
+  }
+  HRESULT STDMETHODCALLTYPE Close() override {
+    if (webview_) webview_->close();
+    webview_.reset();
+    return S_OK;
+  }
+
+ private:
+  Com<View> webview_;
+};
+
 // The custom schemes that the environment's options register: name, secure, with a host part.
 Json registered_schemes(ICoreWebView2EnvironmentOptions* options) {
-Json schemes = Json::array();
+  Json schemes = Json::array();
   if (options) {
-  Com<ICoreWebView2EnvironmentOptions4> options4;
-  if (SUCCEEDED(options->QueryInterface(IID_ICoreWebView2EnvironmentOptions4,
-                                        reinterpret_cast<void**>(options4.put())))) {
-    UINT32 count = 0;
-    ICoreWebView2CustomSchemeRegistration** list = nullptr;
-    if (SUCCEEDED(options4->GetCustomSchemeRegistrations(&count, &list)) && list) {
-      for (UINT32 i = 0; i < count; ++i) {
-        LPWSTR name = nullptr;
-        BOOL secure = FALSE, authority = FALSE;
-        list[i]->get_SchemeName(&name);
-        list[i]->get_TreatAsSecure(&secure);
-        list[i]->get_HasAuthorityComponent(&authority);
-        schemes.push_back({{"name", narrow(name)},
-                           {"secure", secure != FALSE},
-                           {"authority", authority != FALSE}});
-        CoTaskMemFree(name);
-        list[i]->Release();
+    Com<ICoreWebView2EnvironmentOptions4> options4;
+    if (SUCCEEDED(options->QueryInterface(IID_ICoreWebView2EnvironmentOptions4,
+                                          reinterpret_cast<void**>(options4.put())))) {
+      UINT32 count = 0;
+      ICoreWebView2CustomSchemeRegistration** list = nullptr;
+      if (SUCCEEDED(options4->GetCustomSchemeRegistrations(&count, &list)) && list) {
+        for (UINT32 i = 0; i < count; ++i) {
+          LPWSTR name = nullptr;
+          BOOL secure = FALSE, authority = FALSE;
+          list[i]->get_SchemeName(&name);
+          list[i]->get_TreatAsSecure(&secure);
+          list[i]->get_HasAuthorityComponent(&authority);
+          schemes.push_back({{"name", narrow(name)},
+                             {"secure", secure != FALSE},
+                             {"authority", authority != FALSE}});
+          CoTaskMemFree(name);
+          list[i]->Release();
+        }
+        CoTaskMemFree(list);
       }
-      CoTaskMemFree(list);
     }
   }
-}
   return schemes;
 }
 

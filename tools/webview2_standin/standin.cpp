@@ -46,7 +46,6 @@ void journal(const Json& line) {
   }
 }
 
-
 class Environment;
 class WebView;
 // The views of this process that are alive, in the order they were made (not owned: what a view
@@ -70,6 +69,14 @@ class WebView final : public Object<StubICoreWebView2> {
   COREWEBVIEW2_COLOR background{255, 255, 255, 255};
   bool background_before_load = false;
   bool loaded_any() const { return !loaded_.empty(); }
+  // What the controller changed: kept for the tests to read.
+  HRESULT visibility_changed() { return S_OK; }
+  HRESULT bounds_changed() { return S_OK; }
+  HRESULT background_changed() {
+    // Whether it came before the first page was loaded, so before anything was painted.
+    if (!loaded_any()) background_before_load = true;
+    return S_OK;
+  }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
     if (closed_) return E_UNEXPECTED;
@@ -247,59 +254,6 @@ class WebView final : public Object<StubICoreWebView2> {
   Handlers<ICoreWebView2ProcessFailedEventHandler> failures_;
 };
 
-class Controller final : public Object<StubICoreWebView2Controller2> {
- public:
-  explicit Controller(Com<WebView> webview)
-      : Object({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2}),
-        webview_(std::move(webview)) {}
-  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override {
-    if (!webview_) return E_UNEXPECTED;
-    webview_->AddRef();
-    *webview = webview_.get();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override {
-    if (!webview_) return E_UNEXPECTED;
-    *visible = webview_->visible;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
-    if (!webview_) return E_UNEXPECTED;
-    webview_->visible = visible;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
-    if (!webview_) return E_UNEXPECTED;
-    *bounds = webview_->bounds;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
-    if (!webview_) return E_UNEXPECTED;
-    webview_->bounds = bounds;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* color) override {
-    if (!webview_) return E_UNEXPECTED;
-    *color = webview_->background;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color) override {
-    if (!webview_) return E_UNEXPECTED;
-    // Whether it came before the first page was loaded, so before anything was painted.
-    if (!webview_->loaded_any()) webview_->background_before_load = true;
-    webview_->background = color;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Close() override {
-    if (webview_) webview_->close();
-    webview_.reset();
-    return S_OK;
-  }
-
- private:
-  Com<WebView> webview_;
-};
-
 class Environment final : public Object<StubICoreWebView2Environment> {
  public:
   explicit Environment(Json schemes)
@@ -317,7 +271,7 @@ class Environment final : public Object<StubICoreWebView2Environment> {
         return;
       }
       auto webview = make<WebView>(self.get(), parent);
-      auto controller = make<Controller>(webview);
+      auto controller = make<Controller<WebView>>(webview);
       journal({{"view", window_title(parent)}});
       handler->Invoke(S_OK, controller.get());
     });
