@@ -27,8 +27,10 @@ IDLE = os.environ.get("BW_IDLE_PROBE", "")
 DRIVER = os.path.join(ROOT, "tools", "webview2_standin", "chromium_driver.mjs")
 ARTIFACTS = os.path.join(os.environ.get("BW_ARTIFACTS", os.path.join(ROOT, "build", "artifacts")),
                          "win32-real-pages")
-TITLES = ("Brindleway", "Brindleway Overlay", "Brindleway Lanes", "Brindleway Minimap",
-          "Brindleway HUD", "Brindleway Scouting")
+# Each window's page.
+PAGES = {"Brindleway": "index.html", "Brindleway Overlay": "overlay.html",
+         "Brindleway Lanes": "lanes.html", "Brindleway Minimap": "minimap.html",
+         "Brindleway HUD": "hud.html", "Brindleway Scouting": "scout.html"}
 APP = "brindleway://localhost/"
 AHRI = 103
 
@@ -163,9 +165,13 @@ class RealPagesUnderWine(unittest.TestCase):
         views = wait_for(lambda: (v := self.driver.ask("views")) and len(v) == 6
                          and all(view["url"].startswith(APP) for view in v) and v,
                          "the six windows' pages", limit=90)
-        self.assertEqual(sorted(v["title"] for v in views), sorted(TITLES))
+        self.assertEqual({v["title"]: v["url"] for v in views},
+                         {title: APP + page for title, page in PAGES.items()})
+        for view in views:
+            # The program's policy, with the hashes of its pages' scripts, came with each page.
+            self.assertIn("script-src", view["policy"] or "", view)
+            self.assertIn("'sha256-", view["policy"], view)
         main = next(v for v in views if v["title"] == "Brindleway")
-        self.assertEqual(main["url"], APP + "index.html")
         self.assertGreater(main["width"], 600)
 
         # Home with the simulated client's player.

@@ -7,7 +7,8 @@
 // The DLL's lines (one JSON object each) are the program's calls; the driver answers with the
 // page's events. On stdin the test sends its own requests, one JSON line each, and gets one line
 // back on stdout with the same "id":
-//   {"id", "op": "views"}                      the views: title, address, size, visibility
+//   {"id", "op": "views"}                      the views: title, address, size, visibility and
+//                                              the policy their document came with
 //   {"id", "op": "text", "title"}              the page's text as it renders (innerText)
 //   {"id", "op": "screenshot", "title", "path"} a PNG of the page, once it is at rest
 //   {"id", "op": "foreign", "title", "origin", "command"}
@@ -117,6 +118,9 @@ async function makeView(id, title) {
     }
     const answer = await ask({ event: "request", view: id, uri, method: request.method() });
     if (!answer.status) return route.abort("failed");
+    if (request.isNavigationRequest() && request.frame() === page.mainFrame()) {
+      view.policy = answer.headers?.["Content-Security-Policy"] ?? null;
+    }
     return route.fulfill({
       status: answer.status,
       headers: answer.headers || {},
@@ -132,6 +136,9 @@ async function makeView(id, title) {
   page.on("requestfailed", (r) =>
     process.stderr.write(`[${title}] ${r.url()}: ${r.failure()?.errorText}\n`),
   );
+  page.on("response", (r) => {
+    if (r.status() >= 400) process.stderr.write(`[${title}] ${r.status()} ${fromPage(r.url())}\n`);
+  });
   page.on("console", (m) => {
     if (m.type() === "error") process.stderr.write(`[${title}] console: ${m.text()}\n`);
   });
@@ -293,6 +300,7 @@ async function control(request) {
         width: v.width,
         height: v.height,
         visible: v.visible,
+        policy: v.policy,
       }));
     case "text":
       return byTitle(request.title).page.evaluate(() => document.body?.innerText ?? "");
