@@ -18,7 +18,7 @@ import unittest
 
 from league import fake_league
 from test_desktop import wait_for
-from test_journey import Scenario
+from test_journey import Scenario, image_lines, line_with
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -154,6 +154,16 @@ class RealPagesUnderWine(unittest.TestCase):
         self.driver.ask("screenshot", title=title, path=path)
         return path
 
+    def read_off(self, title, name, *parts):
+        """The page's screenshot, and the line that tesseract reads off it with every part, as
+        the Linux journey reads its windows."""
+        path = self.shot(title, name)
+        view = next(v for v in self.driver.ask("views") if v["title"] == title)
+        lines = image_lines(path, (0, 0, view["width"], view["height"]))
+        line = line_with(lines, *parts)
+        self.assertTrue(line, (parts, lines))
+        return line
+
     def requests(self, method, path_start):
         return [r for r in self.client.requests
                 if r.method == method and r.path.startswith(path_start)]
@@ -177,7 +187,7 @@ class RealPagesUnderWine(unittest.TestCase):
         # Home with the simulated client's player.
         self.phase_seen("no client", "None", limit=90)
         self.showing("Brindleway", "Fake Player")
-        self.shot("Brindleway", "01-home.png")
+        self.read_off("Brindleway", "01-home.png", "Fake Player#EUW")
 
         # Champion select, and the lock-in's import through the Windows host.
         walk = Scenario("ranked-game", self.client, self.live)
@@ -190,7 +200,8 @@ class RealPagesUnderWine(unittest.TestCase):
         wait_for(lambda: self.requests("GET", f"/lol-perks/v1/recommended-pages/champion/{AHRI}/"),
                  "the hovered champion's recommended pages")
         self.showing("Brindleway", "Champion select", "Ahri", "Rune pages")
-        self.shot("Brindleway", "02-champ-select.png")
+        self.read_off("Brindleway", "02-champ-select.png", "Champion select")
+        self.read_off("Brindleway", "02-champ-select.png", "Rune pages")
         walk.play("Champion select: Ahri locked")
         wait_for(lambda: self.requests("PUT", "/lol-item-sets/v1/item-sets/"),
                  "the item set to be written", limit=60)
