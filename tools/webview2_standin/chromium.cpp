@@ -121,15 +121,9 @@ INT64 g_last_view = 0;
 INT64 g_last_call = 0;
 std::map<INT64, Com<ICoreWebView2ExecuteScriptCompletedHandler>> g_executing;
 
-class WebView final : public Object<StubICoreWebView2> {
+class WebView final : public WebViewBase {
  public:
-  explicit WebView(HWND parent)
-      : Object({&IID_ICoreWebView2}),
-        id_(++g_last_view),
-        parent_(parent),
-        settings_(make<Settings>()) {
-    g_views[id_] = this;
-  }
+  explicit WebView(HWND parent) : id_(++g_last_view), parent_(parent) { g_views[id_] = this; }
   ~WebView() override { g_views.erase(id_); }
 
   BOOL visible = TRUE;
@@ -152,12 +146,6 @@ class WebView final : public Object<StubICoreWebView2> {
                     {"colour", {background.R, background.G, background.B, background.A}}});
   }
 
-  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
-    if (closed_) return E_UNEXPECTED;
-    settings_->AddRef();
-    *settings = settings_.get();
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
     *uri = copy_out(source_);
     return S_OK;
@@ -193,15 +181,6 @@ class WebView final : public Object<StubICoreWebView2> {
     filters_.push_back(narrow(uri));
     return S_OK;
   }
-
-  STANDIN_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler, navigation_)
-  STANDIN_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler, frames_)
-  STANDIN_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler, completed_)
-  STANDIN_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler, messages_)
-  STANDIN_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler, resources_)
-  STANDIN_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, new_windows_)
-  STANDIN_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler, permissions_)
-  STANDIN_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, failures_)
 
   // One line for the driver about this view.
   HRESULT forward(Json line) {
@@ -242,15 +221,7 @@ class WebView final : public Object<StubICoreWebView2> {
   void close() {
     if (closed_) return;
     forward({{"op", "close"}});
-    closed_ = true;
-    navigation_.clear();
-    frames_.clear();
-    completed_.clear();
-    messages_.clear();
-    resources_.clear();
-    new_windows_.clear();
-    permissions_.clear();
-    failures_.clear();
+    drop_handlers();
   }
 
  private:
@@ -282,18 +253,9 @@ class WebView final : public Object<StubICoreWebView2> {
 
   INT64 id_;
   HWND parent_;
-  Com<Settings> settings_;
-  bool closed_ = false;
   std::string source_;
   int scripts_ = 0;
   std::vector<std::string> filters_;
-  Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_, frames_;
-  Handlers<ICoreWebView2NavigationCompletedEventHandler> completed_;
-  Handlers<ICoreWebView2WebMessageReceivedEventHandler> messages_;
-  Handlers<ICoreWebView2WebResourceRequestedEventHandler> resources_;
-  Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_windows_;
-  Handlers<ICoreWebView2PermissionRequestedEventHandler> permissions_;
-  Handlers<ICoreWebView2ProcessFailedEventHandler> failures_;
 };
 
 void dispatch(const Json& event) {

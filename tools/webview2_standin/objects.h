@@ -478,6 +478,64 @@ class Controller final : public Object<StubICoreWebView2Controller2> {
   Com<View> webview_;
 };
 
+// What the web views of both stand-ins share: their settings, whether they are closed, and the
+// program's handlers of each event, added and removed by token (refused once closed).
+class WebViewBase : public Object<StubICoreWebView2> {
+ public:
+  WebViewBase() : Object<StubICoreWebView2>({&IID_ICoreWebView2}), settings_(make<Settings>()) {}
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
+    if (closed_) return E_UNEXPECTED;
+    settings_->AddRef();
+    *settings = settings_.get();
+    return S_OK;
+  }
+
+  // add_<Name> and remove_<Name> over the handler list `list`.
+#define STANDIN_EVENT(Name, Handler, list)                                                         \
+  HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
+    if (closed_) return E_UNEXPECTED;                                                              \
+    list.add(handler, token);                                                                      \
+    return S_OK;                                                                                   \
+  }                                                                                                \
+  HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken token) override {                 \
+    list.remove(token);                                                                            \
+    return S_OK;                                                                                   \
+  }
+  STANDIN_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler, navigation_)
+  STANDIN_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler, frames_)
+  STANDIN_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler, completed_)
+  STANDIN_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler, messages_)
+  STANDIN_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler, resources_)
+  STANDIN_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, new_windows_)
+  STANDIN_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler, permissions_)
+  STANDIN_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, failures_)
+#undef STANDIN_EVENT
+
+ protected:
+  // Closed: no event reaches the program any more.
+  void drop_handlers() {
+    closed_ = true;
+    navigation_.clear();
+    frames_.clear();
+    completed_.clear();
+    messages_.clear();
+    resources_.clear();
+    new_windows_.clear();
+    permissions_.clear();
+    failures_.clear();
+  }
+
+  Com<Settings> settings_;
+  bool closed_ = false;
+  Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_, frames_;
+  Handlers<ICoreWebView2NavigationCompletedEventHandler> completed_;
+  Handlers<ICoreWebView2WebMessageReceivedEventHandler> messages_;
+  Handlers<ICoreWebView2WebResourceRequestedEventHandler> resources_;
+  Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_windows_;
+  Handlers<ICoreWebView2PermissionRequestedEventHandler> permissions_;
+  Handlers<ICoreWebView2ProcessFailedEventHandler> failures_;
+};
+
 // The custom schemes that the environment's options register: name, secure, with a host part.
 Json registered_schemes(ICoreWebView2EnvironmentOptions* options) {
   Json schemes = Json::array();
@@ -510,16 +568,3 @@ Json registered_schemes(ICoreWebView2EnvironmentOptions* options) {
 }  // namespace
 
 }  // namespace standin
-
-// An event of the web view: its handler list `list`, added to and removed by token, refused once
-// the view is closed (`closed_`).
-#define STANDIN_EVENT(Name, Handler, list)                                                         \
-  HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
-    if (closed_) return E_UNEXPECTED;                                                              \
-    list.add(handler, token);                                                                      \
-    return S_OK;                                                                                   \
-  }                                                                                                \
-  HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken token) override {                 \
-    list.remove(token);                                                                            \
-    return S_OK;                                                                                   \
-  }

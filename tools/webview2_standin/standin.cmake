@@ -1,4 +1,5 @@
-# The stand-in WebView2 runtime of the Windows tests (standin.cpp): a WebView2Loader.dll of our own
+# The stand-in WebView2 runtimes of the Windows tests (standin.cpp, and chromium.cpp below, over
+# the objects both make, objects.h). The first: a WebView2Loader.dll of our own
 # in build/windows/standin/, where a copy of brindleway.exe loads it as it loads the real loader
 # beside itself. Included by the top-level list in the Windows build only.
 set(BW_STANDIN_DIR "${CMAKE_BINARY_DIR}/standin")

@@ -52,13 +52,9 @@ class WebView;
 // keeps alive is the program's doing).
 std::vector<WebView*> g_views;
 
-class WebView final : public Object<StubICoreWebView2> {
+class WebView final : public WebViewBase {
  public:
-  WebView(Environment* environment, HWND parent)
-      : Object({&IID_ICoreWebView2}),
-        environment_(environment),
-        parent_(parent),
-        settings_(make<Settings>()) {
+  WebView(Environment* environment, HWND parent) : environment_(environment), parent_(parent) {
     g_views.push_back(this);
   }
   ~WebView() override { std::erase(g_views, this); }
@@ -78,12 +74,6 @@ class WebView final : public Object<StubICoreWebView2> {
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
-    if (closed_) return E_UNEXPECTED;
-    settings_->AddRef();
-    *settings = settings_.get();
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
     *uri = copy_out(source_);
     return S_OK;
@@ -135,15 +125,6 @@ class WebView final : public Object<StubICoreWebView2> {
     filters_.push_back({{"uri", narrow(uri)}, {"context", static_cast<int>(context)}});
     return S_OK;
   }
-
-  STANDIN_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler, navigation_)
-  STANDIN_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler, frames_)
-  STANDIN_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler, completed_)
-  STANDIN_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler, messages_)
-  STANDIN_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler, resources_)
-  STANDIN_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, new_windows_)
-  STANDIN_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler, permissions_)
-  STANDIN_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, failures_)
 
   // ----- what a page, a frame or the runtime does (StandInControl) -----
 
@@ -199,17 +180,7 @@ class WebView final : public Object<StubICoreWebView2> {
     auto args = make<ProcessFailedArgs>(static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind));
     failures_.raise(static_cast<ICoreWebView2*>(this), args.get());
   }
-  void close() {
-    closed_ = true;
-    navigation_.clear();
-    frames_.clear();
-    completed_.clear();
-    messages_.clear();
-    resources_.clear();
-    new_windows_.clear();
-    permissions_.clear();
-    failures_.clear();
-  }
+  void close() { drop_handlers(); }
   bool closed() const { return closed_; }
   HWND parent() const { return parent_; }
   Json describe() const {
@@ -239,19 +210,10 @@ class WebView final : public Object<StubICoreWebView2> {
  private:
   Environment* environment_;
   HWND parent_;
-  Com<Settings> settings_;
-  bool closed_ = false;
   std::string source_;
   int reloads_ = 0;
   std::vector<std::string> navigations_, scripts_, posted_, executed_;
   Json filters_ = Json::array(), loaded_ = Json::array();
-  Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_, frames_;
-  Handlers<ICoreWebView2NavigationCompletedEventHandler> completed_;
-  Handlers<ICoreWebView2WebMessageReceivedEventHandler> messages_;
-  Handlers<ICoreWebView2WebResourceRequestedEventHandler> resources_;
-  Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_windows_;
-  Handlers<ICoreWebView2PermissionRequestedEventHandler> permissions_;
-  Handlers<ICoreWebView2ProcessFailedEventHandler> failures_;
 };
 
 class Environment final : public Object<StubICoreWebView2Environment> {
