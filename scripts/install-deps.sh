@@ -32,11 +32,12 @@ test_packages=(
   wine gcc-mingw-w64-x86-64-win32
 )
 # The Windows cross build and its tests under wine (scripts/windows-tests.sh); autotools build
-# libsodium's Debian sources for it (scripts/windows-deps.sh).
+# libsodium's Debian sources for it (scripts/windows-deps.sh); chromium runs the Windows
+# program's real pages in its test over the Chromium stand-in runtime, and tesseract reads them.
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev googletest wine wine64
-  autoconf automake libtool msitools wixl
+  autoconf automake libtool msitools wixl chromium imagemagick tesseract-ocr tesseract-ocr-eng
 )
 
 groups=("$@")

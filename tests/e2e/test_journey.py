@@ -59,11 +59,17 @@ class Line:
 
 
 def screen_lines(path, window_id, scale=3):
-    """The lines of text a window shows in a screenshot, top to bottom, read by tesseract: the
-    window's rectangle enlarged and turned to dark text on a light ground, which it reads best."""
+    """The lines of text a window shows in a screenshot, top to bottom, read by tesseract."""
     info = window_info(window_id)
-    x0, y0 = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
-    width, height = int(info["Width"]), int(info["Height"])
+    return image_lines(path, (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                              int(info["Width"]), int(info["Height"])), scale)
+
+
+def image_lines(path, box, scale=3):
+    """The lines of text in a rectangle (x, y, width, height) of an image, top to bottom, read by
+    tesseract: the rectangle enlarged and turned to dark text on a light ground, which it reads
+    best."""
+    x0, y0, width, height = box
     image = subprocess.run(["convert", path, "-crop", f"{width}x{height}+{x0}+{y0}", "+repage",
                             "-colorspace", "Gray", "-negate", "-resize", f"{scale * 100}%",
                             "png:-"], capture_output=True, check=True).stdout
