@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, checks the formatting, builds (pages and native, the
 # tests included), runs clang-tidy over the native code (scripts/lint.sh), then CTest, which holds
-# the native unit tests, the layering checks, the page tests and the end-to-end tests; then builds
-# the Windows program with mingw-w64 and runs its tests under wine (scripts/windows-tests.sh, which
-# builds Brotli and libsodium from Debian's sources once per machine).
+# the native unit tests, the layering checks, the page tests and the end-to-end tests, while the
+# Windows program is built with mingw-w64 beside it; then the Windows tests under wine
+# (scripts/windows-tests.sh, which builds Brotli and libsodium from Debian's sources once per
+# machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,8 +34,24 @@ cmake --preset default -DBW_TESTS=ON >/dev/null
 cmake --build --preset default
 step "clang-tidy"
 bash scripts/lint.sh tidy
-step "CTest"
-ctest --preset default -j "$(nproc)"
-step "The Windows build and its tests under wine"
+step "CTest, and the Windows build beside it (its output in build/windows-build.log)"
+# CTest's end-to-end tests run one after the other (they share one lock) and spend most of their
+# time waiting for windows and the simulated League; the Windows build (its dependencies, the
+# WebView2 SDK, the cross build) takes the processor time they leave, at the lowest priority so
+# that it slows them as little as it can.
+nice -n 19 bash scripts/windows-tests.sh --build-only >build/windows-build.log 2>&1 &
+windows_build=$!
+trap 'kill "$windows_build" 2>/dev/null || true; rm -f "$times_file"' EXIT
+ctest_code=0
+ctest --preset default -j "$(nproc)" || ctest_code=$?
+windows_code=0
+wait "$windows_build" || windows_code=$?
+trap 'rm -f "$times_file"' EXIT
+if [ "$windows_code" != 0 ]; then
+  tail -n 40 build/windows-build.log
+  echo "test.sh: the Windows build failed (exit $windows_code); its whole output is in build/windows-build.log"
+fi
+[ "$ctest_code" = 0 ] && [ "$windows_code" = 0 ] || exit 1
+step "The Windows tests under wine"
 bash scripts/windows-tests.sh -j "$(nproc)"
 step "All tests passed"

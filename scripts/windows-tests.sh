@@ -3,8 +3,15 @@
 # (build/windows/wine) and a throw-away X session for the window, tray and input tests.
 #
 #   scripts/windows-tests.sh [ctest arguments...]
+#   scripts/windows-tests.sh --build-only   everything up to the tests (scripts/test.sh runs it
+#                                           beside CTest, then this script again for the tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+  build_only=1
+  shift
+fi
 
 # What the Linux build, the X session and the cross build need; Brotli and libsodium for Windows
 # from Debian's sources (built once per machine, scripts/windows-deps.sh); the pages with the Linux
@@ -25,6 +32,7 @@ fi
 cmake --build --preset default --target embed_pages pages bw_fake_pages
 cmake --preset windows >/dev/null
 cmake --build --preset windows
+[ "$build_only" = 1 ] && exit 0
 
 export WINEPREFIX="$PWD/build/windows/wine"
 export WINEDEBUG=-all
