@@ -120,7 +120,8 @@ class GtkBackend : public Backend {
   using PageAnswer = std::function<void(bool on_loop, int status, const std::string& json_text)>;
   // Runs a command that a page of `win` called through either door: the command channel's
   // scheme or the web extension's direct channel.
-  void run_page_command(Win& win, const std::string& command, const Bytes& body, PageAnswer answer);
+  void run_page_command(Win& win, const std::string& command, const Bytes& body,
+                        const PageAnswer& answer);
   static gboolean on_view_message(WebKitWebView*, WebKitUserMessage* message, gpointer win);
   Win* window_of_view(WebKitWebView* view) const;
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

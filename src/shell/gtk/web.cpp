@@ -238,7 +238,7 @@ void GtkBackend::serve_command(WebKitURISchemeRequest* request) {
 }
 
 void GtkBackend::run_page_command(Win& win, const std::string& command, const Bytes& body,
-                                  PageAnswer answer) {
+                                  const PageAnswer& answer) {
   if (command == kListenCommand) page_ready(win);
   auto call = page_invocation(
       command, body, win.config.label, [this, answer](int status, const std::string& json_text) {
