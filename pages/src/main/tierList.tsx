@@ -1,5 +1,6 @@
 // The Tier list tab: champions of the chosen queue and position sorted into six tiers.
 import { useEffect, useMemo, useState } from "preact/hooks";
+import { Boundary } from "../shared/errorBoundary";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import {
   aramQueue,
@@ -107,7 +108,9 @@ export function TierListTab(props: { data: StaticData }) {
           text="This list fills in as more matches are collected for this mode."
         />
       ) : (
-        <TierTable rows={rows} data={props.data} aram={aram} allView={position === "ALL"} />
+        <Boundary what="the tier list">
+          <TierTable rows={rows} data={props.data} aram={aram} allView={position === "ALL"} />
+        </Boundary>
       )}
     </>
   );

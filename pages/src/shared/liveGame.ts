@@ -129,10 +129,11 @@ export function laneOpponent(snapshot: LiveGameData, me: LivePlayer): LivePlayer
 
 /** The champion's id name, the key of the static data's champions. */
 export function championIdOf(player: Pick<LivePlayer, "championName" | "rawChampionName">): string {
-  const raw = player.rawChampionName ?? "";
+  const raw = typeof player.rawChampionName === "string" ? player.rawChampionName : "";
   const cut = raw.lastIndexOf("_");
   if (cut >= 0) return raw.slice(cut + 1);
-  return (player.championName ?? "").replace(/[^A-Za-z]/g, "");
+  const name = typeof player.championName === "string" ? player.championName : "";
+  return name.replace(/[^A-Za-z]/g, "");
 }
 
 /** The snapshot's event list; a missing record or list is empty. */
