@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { minBuildGames } from "../advisor/slotOptions";
 import { yourPicksForPosition } from "../profile/historyStats";
+import { riotIdOf } from "../profile/homeTab";
 import {
   type ChampSelectState,
   type RuneOption,
@@ -138,11 +139,15 @@ function usePlayerHistory(): { history: GameRecord[]; records: InsightMatchup[] 
     getCurrentSummoner()
       .then((me) => {
         if (!isRecord(me)) return;
-        void fetchInsights(`${textOf(me.gameName)}#${textOf(me.tagLine)}`).then((insights) => {
-          if (alive && isRecord(insights) && Array.isArray(insights.matchups)) {
-            setRecords(insights.matchups);
-          }
-        });
+        // Without a whole Riot ID there is no one to ask about.
+        const riotId = riotIdOf(me);
+        if (riotId !== null) {
+          void fetchInsights(riotId).then((insights) => {
+            if (alive && isRecord(insights) && Array.isArray(insights.matchups)) {
+              setRecords(insights.matchups);
+            }
+          });
+        }
         if (typeof me.puuid !== "string") return;
         getMyHistory(me.puuid)
           .then((games) => alive && Array.isArray(games) && setHistory(games))
