@@ -128,7 +128,10 @@ export function PatchChangeCard(props: { change: PatchChange; data: StaticData }
 function PatchReport(props: { report: PatchNotesReport; data: StaticData }) {
   const { report, data } = props;
   const [filter, setFilter] = useState<Filter>("all");
-  const changes = listOf(report.champions).filter(isRecord);
+  // A change without its champion's name has nothing to show under.
+  const changes = listOf(report.champions).filter(
+    (change) => isRecord(change) && isText(change.name) && change.name !== "",
+  );
   const shown = filter === "all" ? changes : changes.filter((c) => c.verdict === filter);
   return (
     <>

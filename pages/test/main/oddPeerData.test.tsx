@@ -99,14 +99,17 @@ describe("the other tabs", () => {
     );
   });
 
-  it("shows a patch change with an unknown verdict without one, and odd texts as none", async () => {
-    const change = { name: 7, verdict: "x", summary: {}, details: [] };
+  it("shows a patch change with an unknown verdict without one, odd texts as none, and leaves out one without a name", async () => {
+    const change = { name: "Zed", verdict: "x", summary: {}, details: [] };
+    const nameless = { ...change, name: 7 };
     serveStats(statsBaseUrl(), {
-      "/api/patch": { status: 200, body: { patch: "15.22", champions: [null, change] } },
+      "/api/patch": { status: 200, body: { patch: "15.22", champions: [null, nameless, change] } },
     });
     const root = mountPage(<PatchNotesTab data={fixtureData()} />);
     await advance();
-    const card = root.querySelector(".pn-card")!;
+    const [card, ...others] = root.querySelectorAll(".pn-card");
+    expect(others).toEqual([]);
+    expect(card.querySelector(".pn-name")?.textContent).toBe("Zed");
     expect(card.className).toBe("pn-card ");
     expect(card.querySelector(".pn-verdict")).toBeNull();
     expect(card.textContent).not.toMatch(/undefined|object|7/);
