@@ -137,7 +137,10 @@ function TierTable(props: { rows: TierRow[]; data: StaticData; aram: boolean; al
           {rows.map((row, index) => {
             const champion = data.championsByKey.get(row.championId);
             if (!champion) return null;
-            const positionName = showPosition ? tierPositionNames[row.position] : undefined;
+            const positionName =
+              showPosition && Object.hasOwn(tierPositionNames, row.position)
+                ? tierPositionNames[row.position]
+                : undefined;
             return (
               <tr key={`${row.championId}-${row.position}`}>
                 <td class="muted">{index + 1}</td>

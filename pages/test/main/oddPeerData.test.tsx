@@ -6,6 +6,7 @@ import { ChampSelectHelper } from "../../src/main/champSelect";
 import { LobbyPickEditor } from "../../src/main/lobbyPicks";
 import { MinimapHudAlignmentGroup } from "../../src/main/settings";
 import { PatchNotesTab } from "../../src/main/patchNotes";
+import { TierListTab } from "../../src/main/tierList";
 import { availableTierQueues } from "../../src/main/tierListModel";
 import { getChampSelectState } from "../../src/shared/clientOps";
 import type { LiveGameData } from "../../src/shared/liveGame";
@@ -113,6 +114,17 @@ describe("the other tabs", () => {
     expect(card.className).toBe("pn-card ");
     expect(card.querySelector(".pn-verdict")).toBeNull();
     expect(card.textContent).not.toMatch(/undefined|object|7/);
+  });
+
+  it("names no position for a tier row whose position is a name every object has", async () => {
+    const row = { championId: 103, position: "__proto__", games: 500, wins: 260 };
+    const rates = { winRate: 0.52, pickRate: 0.1, banRate: 0.05 };
+    serveStats(statsBaseUrl(), {
+      "/api/champions": { status: 200, body: { champions: [{ ...row, ...rates }] } },
+    });
+    const root = mountPage(<TierListTab data={fixtureData()} />);
+    await advance();
+    expect(root.querySelector(".tier-champ span")?.textContent).toBe("Ahri");
   });
 
   it("reads a stored slider length beyond the slider's range as the end it stands at", () => {
