@@ -1,7 +1,7 @@
 // The pages' door to the League client, the running game and the overlay settings: the three
 // command wrappers and every League client operation the pages perform.
 import { appCommands, callApp } from "./commands";
-import type { LiveGameData } from "./liveGame";
+import { type LiveGameData, readLiveGame } from "./liveGame";
 import { isRecord } from "./records";
 
 export type {
@@ -97,8 +97,8 @@ export function lcuRequest<T = unknown>(method: string, path: string, body?: unk
 }
 
 /** The running game's whole snapshot; rejects (for example "No game running") without a game. */
-export function getLiveGameData(): Promise<LiveGameData> {
-  return callApp<LiveGameData>(appCommands.liveGameData);
+export async function getLiveGameData(): Promise<LiveGameData> {
+  return readLiveGame(await callApp<unknown>(appCommands.liveGameData));
 }
 
 /** Pushes the overlay settings to the native side. */

@@ -7,16 +7,16 @@ import type { ComponentChild } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { laneBoard } from "../../src/advisor/laneBoard";
-import type { BuildAdvice } from "../../src/advisor/buildAdvice";
+import { buildAdvice } from "../../src/advisor/buildAdvice";
 import { ChampSelectHelper } from "../../src/main/champSelect";
-import { LanesCard, LaneTable } from "../../src/main/gameTab";
+import { GameTab, LaneTable } from "../../src/main/gameTab";
 import { LobbyPickEditor } from "../../src/main/lobbyPicks";
 import { PatchNotesTab } from "../../src/main/patchNotes";
 import { SettingsTab } from "../../src/main/settings";
 import { TierListTab } from "../../src/main/tierList";
 import { assignTiers, availableTierQueues } from "../../src/main/tierListModel";
 import { getChampSelectState, getLobbyPicks } from "../../src/shared/clientOps";
-import type { LiveGameData } from "../../src/shared/liveGame";
+import { readLiveGame } from "../../src/shared/liveGame";
 import { fetchChampionsWithPatches, statsBaseUrl, statsCacheMs } from "../../src/shared/statsApi";
 import type { HealthReport } from "../../src/shared/statsTypes";
 import { HeldSettings, HeldSettingsContext } from "../../src/shared/storedSettings";
@@ -142,6 +142,21 @@ const anyLobby = fc.oneof(
   })),
 );
 
+/** Live games as the pages read them; most keep the player's own identity, so that the advice
+ * and the lanes are drawn, and the rest of the snapshot is generated. */
+const anyLiveGame = fc
+  .oneof(
+    hostile(midGame()),
+    hostile(midGame().allPlayers).map((allPlayers) => ({ ...midGame(), allPlayers })),
+  )
+  .map((raw) => {
+    try {
+      return readLiveGame(raw);
+    } catch {
+      return null;
+    }
+  });
+
 // ----- Running the cases -----------------------------------------------------------------------
 
 const data = fixtureData();
@@ -250,10 +265,11 @@ describe("main window models over generated replies", generatedTimeout, () => {
     });
   });
 
-  it("pairs the lanes of any live game into finite figures", () => {
-    check(hostile(midGame()), (raw) => {
-      const live = raw as LiveGameData;
-      if (typeof live !== "object" || live === null) return;
+  it("pairs the lanes of any live game into finite figures, and advises on it", () => {
+    check(anyLiveGame, (live) => {
+      if (live === null) return;
+      const advice = buildAdvice(live, data, 4, null, null);
+      if (advice) clean(`${advice.champion.name} · ${advice.role}`);
       const board = laneBoard(live, data, "ORDER");
       const { ally, enemy } = board.teamGold;
       for (const value of [ally, enemy]) expect(Number.isFinite(value)).toBe(true);
@@ -360,12 +376,13 @@ describe("main window tabs over generated replies", generatedTimeout, () => {
     });
   });
 
-  it("draws the lanes of any live game", async () => {
-    await checkAsync(hostile(midGame()), async (raw) => {
-      const live = raw as LiveGameData;
-      if (typeof live !== "object" || live === null) return;
+  it("draws the live game of any snapshot", async () => {
+    await checkAsync(anyLiveGame, async (live) => {
+      if (live === null) return;
+      const advice = buildAdvice(live, data, 4, null, null);
+      const page = <GameTab phase="InProgress" data={data} advice={advice} lobbyPicks={false} />;
+      await renderClean(page);
       const board = laneBoard(live, data, "ORDER");
-      await renderClean(<LanesCard advice={{ lanes: board } as BuildAdvice} data={data} />);
       await renderClean(<LaneTable report={board} version={data.version} />);
     });
   });
