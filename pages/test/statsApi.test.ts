@@ -314,6 +314,12 @@ describe("replies", () => {
     expect((await api.fetchChampionsWithPatches()).champions).toEqual([kept]);
   });
 
+  it("cut a champions answer longer than every champion in every position", async () => {
+    const champions = Array.from({ length: 10_000 }, () => championRow);
+    serve({ "/api/champions": { status: 200, body: { champions } } });
+    expect((await api.fetchChampionsWithPatches()).champions.length).toBe(api.maxChampionRows);
+  });
+
   it.each([5, "notes", [], null])("give no patch notes for the answer %j", async (body) => {
     serve({ "/api/patch": { status: 200, body } });
     expect(await api.fetchPatchNotes()).toBeNull();

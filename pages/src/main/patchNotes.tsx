@@ -19,6 +19,8 @@ export const verdictNames: Readonly<Record<Verdict, string>> = {
 };
 
 export const patchMinGames = 40;
+/** More changes than there are champions: a longer list is cut to this. */
+export const maxPatchChanges = 300;
 
 const footnote =
   "Buff and nerf labels and summaries are written by AI from Riot's notes. " +
@@ -129,9 +131,9 @@ function PatchReport(props: { report: PatchNotesReport; data: StaticData }) {
   const { report, data } = props;
   const [filter, setFilter] = useState<Filter>("all");
   // A change without its champion's name has nothing to show under.
-  const changes = listOf(report.champions).filter(
-    (change) => isRecord(change) && isText(change.name) && change.name !== "",
-  );
+  const changes = listOf(report.champions)
+    .slice(0, maxPatchChanges)
+    .filter((change) => isRecord(change) && isText(change.name) && change.name !== "");
   const shown = filter === "all" ? changes : changes.filter((c) => c.verdict === filter);
   return (
     <>

@@ -116,6 +116,8 @@ export const otherToolPagePattern =
   /^(?:blitz|moba|mobalytics|hexgate|porofessor|lolalytics|ionia|poro|u\.gg|op\.gg)\b/i;
 export const flashSpellId = 4;
 export const lobbyPickQueues: readonly number[] = [480, 490];
+/** More picks than a lobby gives a player: a longer list of slots is cut to this. */
+export const maxLobbySlots = 5;
 export const playerSlotPaths: readonly string[] = [
   "/lol-lobby/v1/lobby/members/localMember/player-slots",
   "/lol-lobby/v2/lobby/members/localMember/player-slots",
@@ -546,7 +548,7 @@ export async function getLobbyPicks(): Promise<LobbyPicks | null> {
   if (typeof queueId !== "number" || !lobbyPickQueues.includes(queueId)) return null;
   const slots = lobby.localMember?.playerSlots;
   // A slot that is no record is a pick the page cannot read: it is shown as one not yet chosen.
-  const read = Array.isArray(slots) ? slots : [];
+  const read = Array.isArray(slots) ? slots.slice(0, maxLobbySlots) : [];
   return { queueId, slots: read.map((slot: unknown) => (isRecord(slot) ? slot : {})) };
 }
 

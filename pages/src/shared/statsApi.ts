@@ -242,9 +242,14 @@ export async function fetchChampionsWithPatches(
   const reply = await getCached<ChampionsReply>(path);
   const listed = Array.isArray(reply?.patches) ? reply.patches.filter(isText) : [];
   const single = isText(reply?.patch) && reply.patch !== "" ? [reply.patch] : [];
-  const champions = Array.isArray(reply?.champions) ? reply.champions.filter(isChampionRow) : [];
+  const champions = Array.isArray(reply?.champions)
+    ? reply.champions.slice(0, maxChampionRows).filter(isChampionRow)
+    : [];
   return { champions, patches: listed.length > 0 ? listed : single };
 }
+
+/** More rows than every champion in every position: a longer list is cut to this. */
+export const maxChampionRows = 2_000;
 
 /** Whether a row of /api/champions can be ranked and shown: a champion's key and plausible
  * figures for its games, wins and rates; other rows are left out, the rest kept. */

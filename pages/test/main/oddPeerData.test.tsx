@@ -5,10 +5,10 @@ import { laneBoard } from "../../src/advisor/laneBoard";
 import { ChampSelectHelper } from "../../src/main/champSelect";
 import { LobbyPickEditor } from "../../src/main/lobbyPicks";
 import { MinimapHudAlignmentGroup } from "../../src/main/settings";
-import { PatchNotesTab } from "../../src/main/patchNotes";
+import { maxPatchChanges, PatchNotesTab } from "../../src/main/patchNotes";
 import { TierListTab } from "../../src/main/tierList";
 import { availableTierQueues } from "../../src/main/tierListModel";
-import { getChampSelectState } from "../../src/shared/clientOps";
+import { getChampSelectState, getLobbyPicks, maxLobbySlots } from "../../src/shared/clientOps";
 import type { LiveGameData } from "../../src/shared/liveGame";
 import type { HealthReport } from "../../src/shared/statsTypes";
 import { fake } from "../fakeHost";
@@ -125,6 +125,26 @@ describe("the other tabs", () => {
     const root = mountPage(<TierListTab data={fixtureData()} />);
     await advance();
     expect(root.querySelector(".tier-champ span")?.textContent).toBe("Ahri");
+  });
+
+  it("draws at most 300 changes of patch notes that list 5,000", async () => {
+    const change = { name: "Zed", verdict: "nerf", summary: "Less armor.", details: [] };
+    const champions = Array.from({ length: 5_000 }, (_, i) => ({ ...change, name: `Zed ${i}` }));
+    serveStats(statsBaseUrl(), {
+      "/api/patch": { status: 200, body: { patch: "15.22", champions } },
+    });
+    const root = mountPage(<PatchNotesTab data={fixtureData()} />);
+    await advance();
+    expect(root.querySelectorAll(".pn-card").length).toBe(maxPatchChanges);
+  });
+
+  it("reads at most five picks of a lobby that lists a thousand", async () => {
+    const playerSlots = Array.from({ length: 1_000 }, () => ({ championId: 103 }));
+    fake.route("GET", "/lol-lobby/v2/lobby", {
+      gameConfig: { queueId: 480 },
+      localMember: { playerSlots },
+    });
+    expect((await getLobbyPicks())?.slots.length).toBe(maxLobbySlots);
   });
 
   it("reads a stored slider length beyond the slider's range as the end it stands at", () => {
