@@ -56,7 +56,8 @@ describe("command wrappers", () => {
     invoke.mockResolvedValue("ok");
     await ops.lcuRequest("GET", "/lol-gameflow/v1/gameflow-phase");
     await ops.lcuRequest("PUT", "/x", { a: 1 });
-    await ops.getLiveGameData();
+    // An answer that is no snapshot fails as the game not answering does.
+    await expect(ops.getLiveGameData()).rejects.toThrow("the game's snapshot is no record");
     const config = {
       inGame: true,
       itemsMode: "tab",

@@ -121,7 +121,7 @@ describe("invoke through the host's direct channel", () => {
     const movedAgain = await getLiveGameData();
     expect(again).toBe(first);
     expect(moved).not.toBe(first);
-    expect(moved).toEqual({ gameData: { gameTime: 2 } });
+    expect(moved.gameData.gameTime).toBe(2);
     expect(movedAgain).toBe(moved);
     await expect(getLiveGameData()).rejects.toBe("down");
     // A read that is not shared is parsed afresh each time.

@@ -6,6 +6,7 @@ import {
   findActivePlayer,
   laneOpponent,
   liveEvents,
+  readLiveGame,
   teamNumber,
   type LiveGameData,
   type LivePlayer,
@@ -148,5 +149,56 @@ describe("dragon kills", () => {
     expect(liveEvents(game)).toEqual([]);
     expect(liveEvents({ ...game, events: {} })).toEqual([]);
     expect(liveEvents({ ...game, events: { Events: [kill("Red")] } })).toHaveLength(1);
+  });
+});
+
+describe("readLiveGame", () => {
+  it("keeps a sound snapshot as sent", () => {
+    const sound = snapshot([player("A", "ORDER", "TOP", "A#1")], { riotId: "A#1" });
+    expect(readLiveGame(JSON.parse(JSON.stringify(sound)))).toEqual({ ...sound, events: null });
+  });
+
+  it("leaves out what is no record, reads odd figures as 0 and odd names as none", () => {
+    const raw = {
+      activePlayer: { riotId: 5, currentGold: "x", level: 1e308 },
+      allPlayers: [
+        null,
+        7,
+        {
+          riotId: "B#1",
+          summonerName: {},
+          championName: null,
+          team: 100,
+          level: "12",
+          items: [null, { itemID: "3089", slot: 1 }],
+          scores: { kills: Infinity, creepScore: 150 },
+        },
+      ],
+      events: { Events: [null, { EventName: 3, EventTime: -Infinity, KillerName: "B" }] },
+      gameData: { gameTime: 600 },
+      extra: "kept",
+    };
+    expect(readLiveGame(raw)).toEqual({
+      activePlayer: { currentGold: 0, level: 0 },
+      allPlayers: [
+        {
+          riotId: "B#1",
+          championName: "",
+          team: "",
+          level: 0,
+          items: [{ itemID: 0, slot: 1 }],
+          scores: { kills: 0, deaths: 0, assists: 0, creepScore: 150 },
+        },
+      ],
+      events: { Events: [{ EventName: "", EventTime: 0, KillerName: "B" }] },
+      gameData: { gameTime: 600, mapNumber: 0 },
+      extra: "kept",
+    });
+  });
+
+  it("refuses an answer that is no record, and gives the same reply the same snapshot", () => {
+    for (const raw of [null, "ok", [], 5]) expect(() => readLiveGame(raw)).toThrow("no record");
+    const raw = { gameData: { gameTime: 1 } };
+    expect(readLiveGame(raw)).toBe(readLiveGame(raw));
   });
 });

@@ -274,9 +274,19 @@ describe("fetchChampionDetailWithFallback", () => {
   });
 });
 
+const championRow = {
+  championId: 1,
+  position: "TOP",
+  games: 100,
+  wins: 52,
+  winRate: 0.52,
+  pickRate: 0.1,
+  banRate: 0.05,
+};
+
 describe("replies", () => {
   it.each<[string, Record<string, unknown>, string[]]>([
-    ["a single patch", { champions: [{ championId: 1 }], patch: "15.2" }, ["15.2"]],
+    ["a single patch", { champions: [championRow], patch: "15.2" }, ["15.2"]],
     ["an empty list and a patch", { patches: [], patch: "15.2" }, ["15.2"]],
     ["a list and a patch", { patches: ["15.3", "15.2"], patch: "15.3" }, ["15.3", "15.2"]],
     ["nothing", {}, []],
@@ -285,6 +295,34 @@ describe("replies", () => {
     serve({ "/api/champions": { status: 200, body } });
     const champions = Array.isArray(body.champions) ? body.champions : [];
     expect(await api.fetchChampionsWithPatches()).toEqual({ champions, patches });
+  });
+
+  it("leave out the champion rows that are no records or lack a figure, and keep the rest", async () => {
+    const odd = [
+      null,
+      5,
+      { ...championRow, championId: "1" },
+      { ...championRow, championId: 0.5 },
+      { ...championRow, games: undefined },
+      { ...championRow, wins: "52" },
+      { ...championRow, winRate: 1e308 },
+      { ...championRow, pickRate: null },
+      { ...championRow, banRate: {} },
+    ];
+    const kept = { ...championRow, championId: 2 };
+    serve({ "/api/champions": { status: 200, body: { champions: [...odd, kept] } } });
+    expect((await api.fetchChampionsWithPatches()).champions).toEqual([kept]);
+  });
+
+  it("cut a champions answer longer than every champion in every position", async () => {
+    const champions = Array.from({ length: 10_000 }, () => championRow);
+    serve({ "/api/champions": { status: 200, body: { champions } } });
+    expect((await api.fetchChampionsWithPatches()).champions.length).toBe(api.maxChampionRows);
+  });
+
+  it.each([5, "notes", [], null])("give no patch notes for the answer %j", async (body) => {
+    serve({ "/api/patch": { status: 200, body } });
+    expect(await api.fetchPatchNotes()).toBeNull();
   });
 
   it("give premade groups, absent without groups, null on failure", async () => {

@@ -1,6 +1,7 @@
 // Item tests of the advisor: tags, text tests on descriptions, item gold, completed items, boots.
 import type { ItemData, StaticData } from "../shared/staticData";
 import type { LivePlayer } from "../shared/liveGame";
+import { isRecord } from "../shared/records";
 import { itemById } from "./lookup";
 
 /** Key into an item's `maps`: Summoner's Rift. */
@@ -75,7 +76,8 @@ export function itemGold(
   filter: (item: ItemData) => boolean = () => true,
 ): number {
   let gold = 0;
-  for (const entry of player.items) {
+  for (const entry of Array.isArray(player.items) ? player.items : []) {
+    if (!isRecord(entry)) continue;
     const item = itemById(data, entry.itemID);
     if (item && filter(item)) gold += item.gold.total;
   }

@@ -3,6 +3,8 @@ import type { StaticData } from "../shared/staticData";
 import type { ChampionDetail } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
 import { championIdOf } from "../shared/liveGame";
+import { figure } from "../shared/numberFormats";
+import { isRecord } from "../shared/records";
 import { itemGold } from "./items";
 import { championById } from "./lookup";
 import type { StatsBlend } from "./threatModel";
@@ -32,21 +34,30 @@ export interface LaneBoard {
 
 export const lanePositions = ["TOP", "JUNGLE", "MIDDLE", "BOTTOM", "UTILITY"] as const;
 
+/** A count of the game's (creep score, level): a whole number from a plausible one, else 0. */
+const countOf = (value: unknown): number => Math.max(0, Math.round(figure(value) ?? 0));
+
 export function lanePlayer(player: LivePlayer, data: StaticData): LanePlayer {
   const championId = championIdOf(player);
+  const { riotId, championName } = player;
   return {
     championId,
-    name: championById(data, championId)?.name ?? player.championName,
-    ...(player.riotId !== undefined ? { riotId: player.riotId } : {}),
-    cs: player.scores.creepScore,
+    name:
+      championById(data, championId)?.name ??
+      (typeof championName === "string" ? championName : ""),
+    ...(typeof riotId === "string" ? { riotId } : {}),
+    cs: countOf(isRecord(player.scores) ? player.scores.creepScore : undefined),
     gold: itemGold(player, data),
-    level: player.level,
+    level: countOf(player.level),
   };
 }
 
-/** Pairs each lane's ally with the enemy of the same position; positive diffs favour `team`. */
+/** Pairs each lane's ally with the enemy of the same position; positive diffs favour `team`. A
+ * player the game sends as no record is left out. */
 export function laneBoard(live: LiveGameData, data: StaticData, team: string): LaneBoard {
-  const players = live.allPlayers;
+  const players = (Array.isArray(live.allPlayers) ? live.allPlayers : []).filter(
+    (player): player is LivePlayer => isRecord(player),
+  );
   const lanes: Lane[] = [];
   for (const position of lanePositions) {
     const ally = players.find((p) => p.team === team && p.position === position);

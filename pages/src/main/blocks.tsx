@@ -1,6 +1,7 @@
 // The building blocks of every main-window page: icons, the large page title, grouped lists
 // with rows, switches, segmented controls and the empty state.
 import type { ComponentChildren } from "preact";
+import { Boundary } from "../shared/errorBoundary";
 import { iconPaths, type IconName } from "./icons";
 
 export const disclaimerText =
@@ -43,17 +44,20 @@ export function LargeTitle(props: {
   );
 }
 
+/** A group of rows, a card of its own: a throw while one renders leaves the other groups. */
 export function Group(props: {
   header?: ComponentChildren;
   footer?: ComponentChildren;
   children?: ComponentChildren;
 }) {
   return (
-    <section class="group">
-      {props.header != null && <h2 class="group-header">{props.header}</h2>}
-      <div class="group-body">{props.children}</div>
-      {props.footer != null && <footer class="group-footer">{props.footer}</footer>}
-    </section>
+    <Boundary what="these settings">
+      <section class="group">
+        {props.header != null && <h2 class="group-header">{props.header}</h2>}
+        <div class="group-body">{props.children}</div>
+        {props.footer != null && <footer class="group-footer">{props.footer}</footer>}
+      </section>
+    </Boundary>
   );
 }
 

@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { minBuildGames } from "../advisor/slotOptions";
 import { yourPicksForPosition } from "../profile/historyStats";
+import { riotIdOf } from "../profile/homeTab";
 import {
   type ChampSelectState,
   type RuneOption,
@@ -12,6 +13,7 @@ import {
   getRecommendedPages,
   lobbyPickQueues,
 } from "../shared/clientOps";
+import { Boundary } from "../shared/errorBoundary";
 import { isRecord } from "../shared/records";
 import { type GameRecord, getCurrentSummoner, getMyHistory } from "../shared/matchHistory";
 import {
@@ -84,9 +86,10 @@ export function formatSignedCount(n: number): string {
   return n > 0 ? `+${n}` : String(n);
 }
 
-/** Text from the statistics service, shown as text; anything that is not text shows nothing. */
+/** Text from the statistics service, shown as text, and whole numbers (ids) as their digits;
+ * anything else shows nothing. */
 const textOf = (value: unknown): string =>
-  typeof value === "string" ? value : typeof value === "number" ? String(value) : "";
+  typeof value === "string" ? value : Number.isSafeInteger(value) ? String(value) : "";
 
 const listOf = <T,>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
 
@@ -136,11 +139,15 @@ function usePlayerHistory(): { history: GameRecord[]; records: InsightMatchup[] 
     getCurrentSummoner()
       .then((me) => {
         if (!isRecord(me)) return;
-        void fetchInsights(`${textOf(me.gameName)}#${textOf(me.tagLine)}`).then((insights) => {
-          if (alive && isRecord(insights) && Array.isArray(insights.matchups)) {
-            setRecords(insights.matchups);
-          }
-        });
+        // Without a whole Riot ID there is no one to ask about.
+        const riotId = riotIdOf(me);
+        if (riotId !== null) {
+          void fetchInsights(riotId).then((insights) => {
+            if (alive && isRecord(insights) && Array.isArray(insights.matchups)) {
+              setRecords(insights.matchups);
+            }
+          });
+        }
         if (typeof me.puuid !== "string") return;
         getMyHistory(me.puuid)
           .then((games) => alive && Array.isArray(games) && setHistory(games))
@@ -324,39 +331,49 @@ export function ChampSelectHelper(props: { data: StaticData }) {
 
   return (
     <>
-      <Hero
-        data={data}
-        state={state}
-        champion={championData}
-        opponent={opponentData}
-        detail={detail}
-        aram={aram}
-        position={position}
-        autoImport={autoImport}
-        setAutoImport={setAutoImport}
-        matchup={
-          <MatchupLine
-            row={matchupRow}
-            record={opponent !== undefined ? matchupRecord : undefined}
-          />
-        }
-      />
-      {championData && (
-        <RunePagesCard
+      <Boundary what="your pick">
+        <Hero
           data={data}
+          state={state}
+          champion={championData}
+          opponent={opponentData}
           detail={detail}
-          options={options}
-          status={status}
-          lobbyPicks={lobbyPicks}
-          onImport={importOption}
+          aram={aram}
+          position={position}
+          autoImport={autoImport}
+          setAutoImport={setAutoImport}
+          matchup={
+            <MatchupLine
+              row={matchupRow}
+              record={opponent !== undefined ? matchupRecord : undefined}
+            />
+          }
         />
+      </Boundary>
+      {championData && (
+        <Boundary what="the rune pages">
+          <RunePagesCard
+            data={data}
+            detail={detail}
+            options={options}
+            status={status}
+            lobbyPicks={lobbyPicks}
+            onImport={importOption}
+          />
+        </Boundary>
       )}
       {championData && state?.locked && (
-        <CombosCard championId={champion} detail={detail} data={data} />
+        <Boundary what="the setups and combos">
+          <CombosCard championId={champion} detail={detail} data={data} />
+        </Boundary>
       )}
       <div class="cs-suggest">
         {aram ? (
-          bench.length > 0 && <AramBenchCard options={bench} data={data} />
+          bench.length > 0 && (
+            <Boundary what="the ARAM bench">
+              <AramBenchCard options={bench} data={data} />
+            </Boundary>
+          )
         ) : (
           <>
             {suggestions.yours.length > 0 && (
@@ -504,7 +521,8 @@ const figure = (n: unknown) => (typeof n === "number" && Number.isFinite(n) ? n 
 function StatsLine(props: { detail: ChampionDetail; aram: boolean }) {
   const { detail, aram } = props;
   const winRate = figure(detail.winRate);
-  const label = patchLabel(listOf<string>(detail.patches), textOf(detail.patch) || null);
+  const patches = listOf<unknown>(detail.patches).filter((p): p is string => typeof p === "string");
+  const label = patchLabel(patches, textOf(detail.patch) || null);
   const games = figure(detail.games).toLocaleString();
   return (
     <p class="cs-stats">
@@ -663,13 +681,24 @@ function RankedEntry(props: {
 const gamesText = (games: number) =>
   games === 1 ? "1 game" : `${figure(games).toLocaleString()} games`;
 
-export function PickListCard(props: {
+interface PickListProps {
   title: string;
   subtitle?: string;
   items: PickSuggestion[];
   data: StaticData;
   loading?: boolean;
-}) {
+}
+
+/** A list of suggested champions, as a card of its own: a throw in it leaves the others. */
+export function PickListCard(props: PickListProps) {
+  return (
+    <Boundary what="this list">
+      <PickList {...props} />
+    </Boundary>
+  );
+}
+
+function PickList(props: PickListProps) {
   const { items, data } = props;
   return (
     <section class="card cs-list">

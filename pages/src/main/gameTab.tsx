@@ -8,6 +8,7 @@ import { BuildPanel, useNewPick } from "../overlay/buildPanel";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { GameflowPhase } from "../shared/clientOps";
 import { formatKiloGold, formatSignedNumber } from "../shared/numberFormats";
+import { Boundary } from "../shared/errorBoundary";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import { EmptyState, LargeTitle } from "./blocks";
 import { ChampSelectHelper } from "./champSelect";
@@ -108,7 +109,9 @@ export function GameTab({ phase, data, dataFailed, advice, lobbyPicks }: GameTab
       <>
         <LargeTitle title="Champion select" />
         <div class="cs-page">
-          <ChampSelectHelper data={data} />
+          <Boundary what="champion select">
+            <ChampSelectHelper data={data} />
+          </Boundary>
         </div>
       </>
     );
@@ -121,8 +124,14 @@ export function GameTab({ phase, data, dataFailed, advice, lobbyPicks }: GameTab
       <>
         <LargeTitle title="Live game" subtitle={subtitle} />
         <div class="bd-pair live-pair">
-          <LiveBuildPanelCard data={data} />
-          {advice && <LanesCard advice={advice} data={data} />}
+          <Boundary what="the build panel">
+            <LiveBuildPanelCard data={data} />
+          </Boundary>
+          {advice && (
+            <Boundary what="the lanes">
+              <LanesCard advice={advice} data={data} />
+            </Boundary>
+          )}
         </div>
       </>
     );
@@ -132,7 +141,13 @@ export function GameTab({ phase, data, dataFailed, advice, lobbyPicks }: GameTab
   return (
     <>
       <LargeTitle title={lobbyPicks ? "Swiftplay picks" : "Game"} />
-      {phase !== null ? <LobbyPickEditor data={data} fallback={empty} /> : empty}
+      {phase !== null ? (
+        <Boundary what="your lobby picks">
+          <LobbyPickEditor data={data} fallback={empty} />
+        </Boundary>
+      ) : (
+        empty
+      )}
     </>
   );
 }

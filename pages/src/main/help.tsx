@@ -1,5 +1,6 @@
 // The Help tab: fixed questions with numbered steps; nothing is fetched or stored.
 import { useState } from "preact/hooks";
+import { Boundary } from "../shared/errorBoundary";
 import { LargeTitle, disclaimerText } from "./blocks";
 import { type Platform, platformTextsFor } from "./platformTexts";
 import { platform } from "../shared/settings.generated";
@@ -228,14 +229,16 @@ export function HelpTab() {
     <>
       <LargeTitle title="Help" subtitle="Step-by-step fixes for the usual problems" />
       {helpTopics.map((section) => (
-        <div class="help-section" key={section.section}>
-          <h2 class="help-heading">{section.section}</h2>
-          <div class="help-list">
-            {section.topics.map((topic) => (
-              <HelpTopic key={topic.question} topic={topic} />
-            ))}
+        <Boundary key={section.section} what="this help section">
+          <div class="help-section">
+            <h2 class="help-heading">{section.section}</h2>
+            <div class="help-list">
+              {section.topics.map((topic) => (
+                <HelpTopic key={topic.question} topic={topic} />
+              ))}
+            </div>
           </div>
-        </div>
+        </Boundary>
       ))}
       <p class="muted small">{disclaimerText}</p>
     </>

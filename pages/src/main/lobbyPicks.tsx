@@ -11,11 +11,12 @@ import {
   type LobbySlot,
   type RuneOption,
 } from "../shared/clientOps";
+import { Boundary } from "../shared/errorBoundary";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import { fetchChampionDetailWithFallback, swiftplayQueue } from "../shared/statsApi";
 import type { ChampionDetail } from "../shared/statsTypes";
-import { formatPercentMathRound } from "../shared/numberFormats";
+import { formatPercentMathRound, formatPlain } from "../shared/numberFormats";
 import { usePoll } from "../shared/usePoll";
 import { buildItemSetBlocks, writeItemSet } from "./itemSet";
 import { runeOptions } from "./pickAdvice";
@@ -78,7 +79,9 @@ export function LobbyPickEditor(props: { data: StaticData; fallback: ComponentCh
       </p>
       <div class="lobby-picks">
         {picks.slots.map((slot, index) => (
-          <LobbyPickCard key={index} slot={slot} index={index} data={props.data} />
+          <Boundary key={index} what={`pick ${index + 1}`}>
+            <LobbyPickCard slot={slot} index={index} data={props.data} />
+          </Boundary>
         ))}
       </div>
     </>
@@ -184,7 +187,8 @@ export function LobbyPickCard({ slot, index, data }: LobbyPickCardProps) {
           </div>
           {builds?.detail && (
             <div class="champ-stats">
-              {formatPercentMathRound(builds.detail.winRate)} WR · {builds.detail.games} games
+              {formatPercentMathRound(builds.detail.winRate)} WR ·{" "}
+              {formatPlain(builds.detail.games)} games
               {builds.fromRanked ? " (ranked data)" : " in Swiftplay"}
             </div>
           )}

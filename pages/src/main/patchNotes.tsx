@@ -1,6 +1,8 @@
 // The Patch notes tab: the newest patch's champion changes as the statistics service reports them.
 import { useEffect, useState } from "preact/hooks";
-import { formatCountOf, formatPercent1 } from "../shared/numberFormats";
+import { Boundary } from "../shared/errorBoundary";
+import { figure, formatCountOf, formatPercent1 } from "../shared/numberFormats";
+import { isRecord } from "../shared/records";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import { displayPatch, fetchPatchNotes } from "../shared/statsApi";
 import type { GamesWins, PatchChampionChange, PatchNotesReport } from "../shared/statsTypes";
@@ -17,6 +19,8 @@ export const verdictNames: Readonly<Record<Verdict, string>> = {
 };
 
 export const patchMinGames = 40;
+/** More changes than there are champions: a longer list is cut to this. */
+export const maxPatchChanges = 300;
 
 const footnote =
   "Buff and nerf labels and summaries are written by AI from Riot's notes. " +
@@ -40,14 +44,25 @@ const listOf = <T,>(value: readonly T[] | undefined): readonly T[] =>
   Array.isArray(value) ? value : [];
 
 const isText = (value: unknown): value is string => typeof value === "string";
+const textOf = (value: unknown): string => (isText(value) ? value : "");
+
+/** A patch's win rate from its games and wins: null with too few games or figures that are no
+ * counts (wins beyond the games). */
+function patchWinRate(record: GamesWins | undefined): number | null {
+  if (!isRecord(record)) return null;
+  const games = figure(record.games);
+  const wins = figure(record.wins);
+  if (games === null || wins === null || games < patchMinGames) return null;
+  return wins >= 0 && wins <= games ? wins / games : null;
+}
 
 export function WinRateChange(props: { winRate?: { now?: GamesWins; before?: GamesWins } }) {
-  const { now, before } = props.winRate ?? {};
-  if (!now || !before || now.games < patchMinGames || before.games < patchMinGames) {
+  const { now, before } = isRecord(props.winRate) ? props.winRate : {};
+  const was = patchWinRate(before);
+  const is = patchWinRate(now);
+  if (was === null || is === null) {
     return <div class="pn-rate muted small">Win rate: not enough games yet</div>;
   }
-  const was = before.wins / before.games;
-  const is = now.wins / now.games;
   const change = (is - was) * 100;
   const direction = change >= 0.5 ? "up" : change <= -0.5 ? "down" : undefined;
   return (
@@ -68,8 +83,10 @@ export function PatchChangeCard(props: { change: PatchChange; data: StaticData }
   const [open, setOpen] = useState(false);
   const champion =
     change.championId === undefined ? undefined : data.championsByKey.get(change.championId);
+  // A verdict the page does not know is shown as none.
+  const verdict = Object.hasOwn(verdictNames, change.verdict) ? change.verdict : "";
   return (
-    <article class={`pn-card ${change.verdict}${open ? " open" : ""}`}>
+    <article class={`pn-card ${verdict}${open ? " open" : ""}`}>
       <button
         type="button"
         class="plain pn-head"
@@ -80,21 +97,21 @@ export function PatchChangeCard(props: { change: PatchChange; data: StaticData }
           <img src={championIconUrl(data.version, champion.id)} width={48} height={48} alt="" />
         )}
         <div class="pn-title">
-          <span class="pn-name">{change.name}</span>
-          <span class={`pn-verdict ${change.verdict}`}>{verdictNames[change.verdict]}</span>
+          <span class="pn-name">{textOf(change.name)}</span>
+          {verdict !== "" && <span class={`pn-verdict ${verdict}`}>{verdictNames[verdict]}</span>}
         </div>
         <span class="pn-chevron" aria-hidden="true">
           ›
         </span>
       </button>
-      <p class="pn-summary">{change.summary}</p>
+      <p class="pn-summary">{textOf(change.summary)}</p>
       <WinRateChange winRate={change.winRate} />
       {open && (
         <div class="pn-details">
-          {change.context && <p class="muted small">{change.context}</p>}
+          {textOf(change.context) !== "" && <p class="muted small">{change.context}</p>}
           {listOf(change.details).map((group, i) => (
             <div class="pn-detail" key={i}>
-              <b>{group?.title}</b>
+              <b>{textOf(group?.title)}</b>
               <ul>
                 {listOf(group?.lines)
                   .filter(isText)
@@ -113,12 +130,15 @@ export function PatchChangeCard(props: { change: PatchChange; data: StaticData }
 function PatchReport(props: { report: PatchNotesReport; data: StaticData }) {
   const { report, data } = props;
   const [filter, setFilter] = useState<Filter>("all");
-  const changes = listOf(report.champions);
+  // A change without its champion's name has nothing to show under.
+  const changes = listOf(report.champions)
+    .slice(0, maxPatchChanges)
+    .filter((change) => isRecord(change) && isText(change.name) && change.name !== "");
   const shown = filter === "all" ? changes : changes.filter((c) => c.verdict === filter);
   return (
     <>
       <LargeTitle
-        title={`Patch ${displayPatch(String(report.patch))}`}
+        title={isText(report.patch) ? `Patch ${displayPatch(report.patch)}` : "Patch notes"}
         subtitle={`${formatCountOf(changes.length, "champion")} changed · from Riot's official patch notes`}
       />
       <div class="pn-summary-row">
@@ -132,7 +152,9 @@ function PatchReport(props: { report: PatchNotesReport; data: StaticData }) {
       </div>
       <div class="pn-grid">
         {shown.map((change) => (
-          <PatchChangeCard key={change.name} change={change} data={data} />
+          <Boundary key={change.name} what="this change">
+            <PatchChangeCard change={change} data={data} />
+          </Boundary>
         ))}
       </div>
       <p class="muted small pn-foot">{footnote}</p>
@@ -163,5 +185,9 @@ export function PatchNotesTab(props: { data: StaticData }) {
       />
     );
   }
-  return <PatchReport report={report} data={props.data} />;
+  return (
+    <Boundary what="the patch notes">
+      <PatchReport report={report} data={props.data} />
+    </Boundary>
+  );
 }

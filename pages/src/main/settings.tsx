@@ -76,7 +76,8 @@ function SliderRow<T>(props: {
   max: number;
   save: (record: T) => void;
 }) {
-  const value = props.record[props.field] as number;
+  // A stored length beyond the slider's range reads as the end the slider stands at.
+  const value = Math.min(props.max, Math.max(props.min, props.record[props.field] as number));
   return (
     <Row title={props.title} detail={`${value.toFixed(1)}% of screen height`}>
       <input

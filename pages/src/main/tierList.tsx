@@ -1,5 +1,6 @@
 // The Tier list tab: champions of the chosen queue and position sorted into six tiers.
 import { useEffect, useMemo, useState } from "preact/hooks";
+import { Boundary } from "../shared/errorBoundary";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import {
   aramQueue,
@@ -107,7 +108,9 @@ export function TierListTab(props: { data: StaticData }) {
           text="This list fills in as more matches are collected for this mode."
         />
       ) : (
-        <TierTable rows={rows} data={props.data} aram={aram} allView={position === "ALL"} />
+        <Boundary what="the tier list">
+          <TierTable rows={rows} data={props.data} aram={aram} allView={position === "ALL"} />
+        </Boundary>
       )}
     </>
   );
@@ -134,7 +137,10 @@ function TierTable(props: { rows: TierRow[]; data: StaticData; aram: boolean; al
           {rows.map((row, index) => {
             const champion = data.championsByKey.get(row.championId);
             if (!champion) return null;
-            const positionName = showPosition ? tierPositionNames[row.position] : undefined;
+            const positionName =
+              showPosition && Object.hasOwn(tierPositionNames, row.position)
+                ? tierPositionNames[row.position]
+                : undefined;
             return (
               <tr key={`${row.championId}-${row.position}`}>
                 <td class="muted">{index + 1}</td>

@@ -1,6 +1,8 @@
 // Tier list: which queues are offered, which rows are ranked, their scores and their tiers.
 import type { ChampionStatsRow, HealthReport, QueueHealth } from "../shared/statsTypes";
 import { aramQueue, rankedSoloQueue, swiftplayQueue } from "../shared/statsApi";
+import { figure } from "../shared/numberFormats";
+import { isRecord } from "../shared/records";
 import { smoothedWinRate } from "./pickAdvice";
 
 export type Tier = "S+" | "S" | "A" | "B" | "C" | "D";
@@ -55,10 +57,20 @@ export function patchOrderKey(patch: string): number {
   return patch.split(".").reduce((key, part) => key * 1000 + Number(part), 0);
 }
 
+/** The entries of a health report that name a queue and a patch; none when it holds no list. */
+function queueEntries(report: HealthReport | null): QueueHealth[] {
+  const queues: unknown = isRecord(report) ? report.queues : undefined;
+  if (!Array.isArray(queues)) return [];
+  return queues.filter(
+    (entry): entry is QueueHealth =>
+      isRecord(entry) && typeof entry.queue === "number" && typeof entry.patch === "string",
+  );
+}
+
 /** The queue values to offer: Ranked always, others with enough matches on their newest patch. */
 export function availableTierQueues(report: HealthReport | null): string[] {
   const newest = new Map<number, QueueHealth>();
-  for (const entry of report?.queues ?? []) {
+  for (const entry of queueEntries(report)) {
     const held = newest.get(entry.queue);
     if (!held || patchOrderKey(entry.patch) > patchOrderKey(held.patch)) {
       newest.set(entry.queue, entry);
@@ -69,7 +81,7 @@ export function availableTierQueues(report: HealthReport | null): string[] {
     .filter(
       (value) =>
         value === String(rankedSoloQueue) ||
-        (newest.get(Number(value))?.matches ?? 0) >= tierQueueMinMatches,
+        (figure(newest.get(Number(value))?.matches) ?? 0) >= tierQueueMinMatches,
     );
 }
 

@@ -1,7 +1,7 @@
 // The pages' door to the League client, the running game and the overlay settings: the three
 // command wrappers and every League client operation the pages perform.
 import { appCommands, callApp } from "./commands";
-import type { LiveGameData } from "./liveGame";
+import { type LiveGameData, readLiveGame } from "./liveGame";
 import { isRecord } from "./records";
 
 export type {
@@ -97,8 +97,8 @@ export function lcuRequest<T = unknown>(method: string, path: string, body?: unk
 }
 
 /** The running game's whole snapshot; rejects (for example "No game running") without a game. */
-export function getLiveGameData(): Promise<LiveGameData> {
-  return callApp<LiveGameData>(appCommands.liveGameData);
+export async function getLiveGameData(): Promise<LiveGameData> {
+  return readLiveGame(await callApp<unknown>(appCommands.liveGameData));
 }
 
 /** Pushes the overlay settings to the native side. */
@@ -116,6 +116,8 @@ export const otherToolPagePattern =
   /^(?:blitz|moba|mobalytics|hexgate|porofessor|lolalytics|ionia|poro|u\.gg|op\.gg)\b/i;
 export const flashSpellId = 4;
 export const lobbyPickQueues: readonly number[] = [480, 490];
+/** More picks than a lobby gives a player: a longer list of slots is cut to this. */
+export const maxLobbySlots = 5;
 export const playerSlotPaths: readonly string[] = [
   "/lol-lobby/v1/lobby/members/localMember/player-slots",
   "/lol-lobby/v2/lobby/members/localMember/player-slots",
@@ -187,8 +189,15 @@ export function serialQueue() {
 const runImport = serialQueue();
 const runLobbyWrite = serialQueue();
 
+/** An id of the client's: a whole number above zero. */
+const isPositiveId = (value: unknown): value is number =>
+  typeof value === "number" && Number.isSafeInteger(value) && value > 0;
+
+/** The id, or 0 when the field holds none. */
+const idOrZero = (value: unknown): number => (isPositiveId(value) ? value : 0);
+
 const positiveIds = (values: unknown): number[] =>
-  Array.isArray(values) ? values.filter((v): v is number => typeof v === "number" && v > 0) : [];
+  Array.isArray(values) ? values.filter(isPositiveId) : [];
 
 export function getGameflowPhase(): Promise<GameflowPhase> {
   return lcuRequest<GameflowPhase>("GET", "/lol-gameflow/v1/gameflow-phase");
@@ -239,16 +248,28 @@ interface GameflowSession {
 const readGameflowSession = () =>
   lcuRequest<GameflowSession | null>("GET", "/lol-gameflow/v1/session").catch(() => null);
 
-function unavailableChampions(session: ChampSelectSession, me: SessionMember, enemies: number[]) {
-  const actions = (session.actions ?? []).flat().filter((action) => action.completed === true);
+/** The records of a list of the session's; a field that is no list holds none. */
+const recordsOf = <T>(list: unknown): T[] =>
+  Array.isArray(list) ? (list.filter(isRecord) as T[]) : [];
+
+function unavailableChampions(
+  session: ChampSelectSession,
+  team: SessionMember[],
+  me: SessionMember,
+  enemies: number[],
+) {
+  const actions = (Array.isArray(session.actions) ? session.actions : [])
+    .flatMap((turn) => recordsOf<{ championId?: number; completed?: boolean }>(turn))
+    .filter((action) => action.completed === true);
+  const bans = isRecord(session.bans) ? session.bans : {};
   const ids = [
     ...enemies,
-    ...session.myTeam.filter((member) => member !== me).map((member) => member.championId),
-    ...(session.bans?.myTeamBans ?? []),
-    ...(session.bans?.theirTeamBans ?? []),
+    ...team.filter((member) => member !== me).map((member) => member.championId),
+    ...(Array.isArray(bans.myTeamBans) ? bans.myTeamBans : []),
+    ...(Array.isArray(bans.theirTeamBans) ? bans.theirTeamBans : []),
     ...actions.map((action) => action.championId),
   ];
-  return [...new Set(ids)].filter((id): id is number => typeof id === "number" && id !== 0);
+  return positiveIds([...new Set(ids)]);
 }
 
 /** The player's champion-select state, or null when the player is not in the session's team. */
@@ -257,24 +278,28 @@ export async function getChampSelectState(): Promise<ChampSelectState | null> {
   if (!isRecord(session) || !Array.isArray(session.myTeam)) {
     throw new Error("the champion-select session holds no team");
   }
-  const me = session.myTeam.find((member) => member.cellId === session.localPlayerCellId);
+  // One odd member leaves the others; without the player's own cell no member is the player.
+  const team = recordsOf<SessionMember>(session.myTeam);
+  const cell = session.localPlayerCellId;
+  const me = typeof cell === "number" ? team.find((member) => member.cellId === cell) : undefined;
   if (!me) return null;
   const gameflow = await readGameflowSession();
-  const own = me.championId ?? 0;
-  const enemies = positiveIds((session.theirTeam ?? []).map((member) => member.championId));
-  const bench = (session.benchChampions ?? []).map((entry) =>
-    typeof entry === "number" ? entry : entry?.championId,
+  const own = idOrZero(me.championId);
+  const theirs = recordsOf<SessionMember>(session.theirTeam);
+  const enemies = positiveIds(theirs.map((member) => member.championId));
+  const bench = (Array.isArray(session.benchChampions) ? session.benchChampions : []).map(
+    (entry: unknown) => (isRecord(entry) ? entry.championId : entry),
   );
-  const mapId = gameflow?.map?.id;
+  const mapId = isRecord(gameflow) && isRecord(gameflow.map) ? gameflow.map.id : undefined;
   return {
-    championId: own > 0 ? own : (me.championPickIntent ?? 0),
+    championId: own > 0 ? own : idOrZero(me.championPickIntent),
     locked: own > 0,
-    position: me.assignedPosition ?? "",
-    mapId: typeof mapId === "number" ? mapId : 11,
-    spell1Id: me.spell1Id ?? 0,
-    spell2Id: me.spell2Id ?? 0,
+    position: typeof me.assignedPosition === "string" ? me.assignedPosition : "",
+    mapId: isPositiveId(mapId) ? mapId : 11,
+    spell1Id: idOrZero(me.spell1Id),
+    spell2Id: idOrZero(me.spell2Id),
     enemies,
-    unavailable: unavailableChampions(session, me, enemies),
+    unavailable: unavailableChampions(session, team, me, enemies),
     bench: positiveIds(bench),
   };
 }
@@ -522,7 +547,9 @@ export async function getLobbyPicks(): Promise<LobbyPicks | null> {
   const queueId = lobby.gameConfig?.queueId;
   if (typeof queueId !== "number" || !lobbyPickQueues.includes(queueId)) return null;
   const slots = lobby.localMember?.playerSlots;
-  return { queueId, slots: Array.isArray(slots) ? slots : [] };
+  // A slot that is no record is a pick the page cannot read: it is shown as one not yet chosen.
+  const read = Array.isArray(slots) ? slots.slice(0, maxLobbySlots) : [];
+  return { queueId, slots: read.map((slot: unknown) => (isRecord(slot) ? slot : {})) };
 }
 
 function parsePerks(perks: unknown): Record<string, unknown> {

@@ -1,5 +1,7 @@
 // The live game snapshot as the pages read it, and the rules that identify players, teams,
 // champions and dragon killers in it.
+import { figure } from "./numberFormats";
+import { isRecord } from "./records";
 
 export interface AbilityState {
   abilityLevel?: number;
@@ -129,10 +131,11 @@ export function laneOpponent(snapshot: LiveGameData, me: LivePlayer): LivePlayer
 
 /** The champion's id name, the key of the static data's champions. */
 export function championIdOf(player: Pick<LivePlayer, "championName" | "rawChampionName">): string {
-  const raw = player.rawChampionName ?? "";
+  const raw = typeof player.rawChampionName === "string" ? player.rawChampionName : "";
   const cut = raw.lastIndexOf("_");
   if (cut >= 0) return raw.slice(cut + 1);
-  return (player.championName ?? "").replace(/[^A-Za-z]/g, "");
+  const name = typeof player.championName === "string" ? player.championName : "";
+  return name.replace(/[^A-Za-z]/g, "");
 }
 
 /** The snapshot's event list; a missing record or list is empty. */
@@ -151,4 +154,76 @@ export function dragonKillTeam(snapshot: LiveGameData, event: LiveEvent): LiveTe
       killer === player.riotId?.split("#")[0],
   );
   return credited ? credited.team : null;
+}
+
+// ----- reading the game's snapshot ---------------------------------------------------------------
+
+/** A number of the game's: a plausible one, else 0. */
+const numberOf = (value: unknown): number => figure(value) ?? 0;
+
+const recordOf = (value: unknown): Record<string, unknown> => (isRecord(value) ? value : {});
+
+const recordsOf = (list: unknown): Record<string, unknown>[] =>
+  Array.isArray(list) ? list.filter(isRecord) : [];
+
+/** The record with the named fields' numbers made plausible (0 when missing or odd) and the
+ * named text fields left out unless they hold text. */
+function shaped(
+  raw: Record<string, unknown>,
+  numbers: readonly string[],
+  texts: readonly string[],
+): Record<string, unknown> {
+  const record: Record<string, unknown> = { ...raw };
+  for (const key of numbers) record[key] = numberOf(raw[key]);
+  for (const key of texts) if (typeof raw[key] !== "string") delete record[key];
+  return record;
+}
+
+function readPlayer(raw: Record<string, unknown>): LivePlayer {
+  const player = shaped(raw, ["level"], ["riotId", "summonerName", "rawChampionName", "position"]);
+  player.championName = typeof raw.championName === "string" ? raw.championName : "";
+  player.team = typeof raw.team === "string" ? raw.team : "";
+  player.items = recordsOf(raw.items).map((item) => shaped(item, ["itemID"], []));
+  const scores = recordOf(raw.scores);
+  const wardScore = "wardScore" in scores ? ["wardScore"] : [];
+  player.scores = shaped(scores, ["kills", "deaths", "assists", "creepScore", ...wardScore], []);
+  return player as LivePlayer;
+}
+
+const readSnapshots = new WeakMap<object, LiveGameData>();
+
+/**
+ * The game's snapshot with the shape the pages read: players, items and events that are no
+ * records left out, figures that are missing, odd or beyond belief read as 0, names that are no
+ * text left out (or empty where a name is required); every other field kept as sent. The same
+ * reply gives the same snapshot, so an unchanged one stays unchanged for those who compare.
+ */
+export function readLiveGame(raw: unknown): LiveGameData {
+  if (!isRecord(raw)) throw new Error("the game's snapshot is no record");
+  const known = readSnapshots.get(raw);
+  if (known) return known;
+  const events = isRecord(raw.events)
+    ? {
+        ...raw.events,
+        Events: recordsOf(raw.events.Events).map((event) => ({
+          ...shaped(event, ["EventTime"], []),
+          EventName: typeof event.EventName === "string" ? event.EventName : "",
+        })),
+      }
+    : null;
+  const activePlayer = shaped(
+    recordOf(raw.activePlayer),
+    ["currentGold", "level"],
+    ["riotId", "summonerName"],
+  );
+  if (!isRecord(activePlayer.abilities)) delete activePlayer.abilities;
+  const snapshot = {
+    ...raw,
+    activePlayer,
+    allPlayers: recordsOf(raw.allPlayers).map(readPlayer),
+    events,
+    gameData: shaped(recordOf(raw.gameData), ["gameTime", "mapNumber"], []),
+  } as LiveGameData;
+  readSnapshots.set(raw, snapshot);
+  return snapshot;
 }

@@ -1,6 +1,8 @@
 // Client of the statistics service: base address, timed JSON requests, the five-minute request
 // cache, the benchmark cache, query strings, queue helpers and one fetcher per endpoint.
 // No fetcher rejects: failures become null, an absent value or a status record.
+import { figure } from "./numberFormats";
+import { isRecord } from "./records";
 import { statsOrigin } from "./settings.generated";
 import type {
   ChampionStatsRow,
@@ -240,8 +242,25 @@ export async function fetchChampionsWithPatches(
   const reply = await getCached<ChampionsReply>(path);
   const listed = Array.isArray(reply?.patches) ? reply.patches.filter(isText) : [];
   const single = isText(reply?.patch) && reply.patch !== "" ? [reply.patch] : [];
-  const champions = Array.isArray(reply?.champions) ? reply.champions : [];
+  const champions = Array.isArray(reply?.champions)
+    ? reply.champions.slice(0, maxChampionRows).filter(isChampionRow)
+    : [];
   return { champions, patches: listed.length > 0 ? listed : single };
+}
+
+/** More rows than every champion in every position: a longer list is cut to this. */
+export const maxChampionRows = 2_000;
+
+/** Whether a row of /api/champions can be ranked and shown: a champion's key and plausible
+ * figures for its games, wins and rates; other rows are left out, the rest kept. */
+function isChampionRow(row: unknown): row is ChampionStatsRow {
+  if (!isRecord(row)) return false;
+  const { championId } = row;
+  if (typeof championId !== "number" || !Number.isSafeInteger(championId) || championId <= 0) {
+    return false;
+  }
+  const figures = [row.games, row.wins, row.winRate, row.pickRate, row.banRate];
+  return figures.every((value) => figure(value) !== null);
 }
 
 export async function fetchChampions(
@@ -303,8 +322,10 @@ export async function fetchJunglePath(championKey: number): Promise<JunglePath |
   return key === null ? null : getCached<JunglePath>(`/api/jungle-path/${key}`);
 }
 
-export function fetchPatchNotes(): Promise<PatchNotesReport | null> {
-  return getCached<PatchNotesReport>("/api/patch");
+/** The newest patch's changes; null when the service could not answer or sent no record. */
+export async function fetchPatchNotes(): Promise<PatchNotesReport | null> {
+  const report = await getCached<PatchNotesReport>("/api/patch");
+  return isRecord(report) ? report : null;
 }
 
 /** The groups of players who queue together; absent when the reply carries none. */

@@ -2,7 +2,7 @@
 // storage: one case for each fault once seen on screen.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { buildTips } from "../../src/profile/coachingTips";
-import { summarizeKeyEvents } from "../../src/profile/goldChartModel";
+import { goldChartModel, summarizeKeyEvents } from "../../src/profile/goldChartModel";
 import { summarizeGames } from "../../src/profile/historyStats";
 import { HomeTab, MatchRow } from "../../src/profile/homeTab";
 import { PoolInsight } from "../../src/profile/insights";
@@ -212,6 +212,20 @@ describe("the review's figures", () => {
     expect(tile.value).toBe("150%");
     page = mount(<ReviewStatTile {...tile} />);
     expect((page.root.querySelector(".dt-meter span") as HTMLElement).style.width).toBe("100%");
+  });
+
+  it("draws a gold curve of 125,000 points from the first thousand, without a RangeError", () => {
+    const goldCurve = Array.from({ length: 125_000 }, (_, i) => ({
+      minute: i / 60,
+      team: i,
+      lane: null,
+    }));
+    const read = readBreakdown({
+      ...fixture.breakdown,
+      facts: { ...fixture.breakdown.facts, goldCurve },
+    })!.facts;
+    expect(read.goldCurve.length).toBe(1000);
+    expect(goldChartModel(read).line("team")).not.toMatch(garbage);
   });
 
   it("reads figures beyond belief as missing", () => {

@@ -61,7 +61,10 @@ export function hostile(sample: unknown, depth = 0): fc.Arbitrary<unknown> {
       { weight: 1, arbitrary: fc.integer() },
     );
   } else if (typeof sample === "string") {
-    same = fc.oneof({ weight: 3, arbitrary: fc.constant(sample) }, fc.string({ maxLength: 8 }));
+    // A text a peer sends is shown as it is: one that reads like garbage by itself ("0e0") would
+    // fail the property without a fault.
+    const text = fc.string({ maxLength: 8 }).filter((t) => !garbageOnScreen.test(t));
+    same = fc.oneof({ weight: 3, arbitrary: fc.constant(sample) }, text);
   } else {
     same = fc.constant(sample);
   }
