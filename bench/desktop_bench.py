@@ -26,7 +26,9 @@ number of rounds). `--memory` tells the memory of the tree in the hidden state b
 kind of mapping (build/desktop_bench_memory.json). `--compare` runs this build, the one
 BW_BUILD_BASE names and this build with JavaScriptCore's optimising JIT on in turn for several rounds,
 counting each tree's memory as its distinct physical pages (from /proc/PID/pagemap) beside its
-PSS, then chromium like for like (build/desktop_bench_compare.json).
+PSS, then chromium like for like (build/desktop_bench_compare.json). `--by-page` tells which
+page's JavaScript spends what in the hidden state, through WebKit's remote inspector
+(build/desktop_bench_by_page.json; it needs Debian's python3-websocket).
 """
 
 import contextlib
@@ -43,6 +45,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -847,6 +850,193 @@ def memory(rounds=1):
     write_figures("desktop_bench_memory.json", out)
 
 
+# ----- The hidden state's JavaScript by page (the engine's remote inspector) ----------------------
+
+class InspectorPage:
+    """One page of the tree through WebKit's remote inspector (its HTTP server's WebSocket for the
+    page's target): commands into the page and the events it sends back, read on a thread."""
+
+    def __init__(self, address, name, url):
+        import websocket  # Debian's python3-websocket; only this mode needs it
+
+        self.name, self.url = name, url
+        self.events, self.answers, self.target = [], {}, None
+        self.lock, self.next_id = threading.Condition(), 0
+        self.socket = websocket.create_connection(address, timeout=10)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        # The page target inside the page's debuggable; every command goes through it.
+        with self.lock:
+            self.lock.wait_for(lambda: self.target is not None, 10)
+
+    def _read(self):
+        while True:
+            try:
+                text = self.socket.recv()
+            except Exception:  # the socket closed; a reader never raises
+                return
+            if not text:
+                return
+            message = json.loads(text)
+            with self.lock:
+                method, params = message.get("method"), message.get("params", {})
+                if method == "Target.targetCreated":
+                    info = params.get("targetInfo", {})
+                    if info.get("type") == "page":
+                        self.target = info.get("targetId")
+                elif method == "Target.dispatchMessageFromTarget":
+                    inner = json.loads(params.get("message", "{}"))
+                    if "id" in inner:
+                        self.answers[inner["id"]] = inner
+                    else:
+                        self.events.append(inner)
+                self.lock.notify_all()
+
+    def call(self, method, limit=30.0, **params):
+        with self.lock:
+            self.next_id += 1
+            ident = self.next_id
+        inner = json.dumps({"id": ident, "method": method, "params": params})
+        self.socket.send(json.dumps({"id": ident, "method": "Target.sendMessageToTarget",
+                                     "params": {"targetId": self.target, "message": inner}}))
+        with self.lock:
+            self.lock.wait_for(lambda: ident in self.answers, limit)
+            return self.answers.pop(ident, {"error": "no answer"})
+
+    def take_events(self, method):
+        with self.lock:
+            taken = [e for e in self.events if e.get("method") == method]
+            self.events = [e for e in self.events if e.get("method") != method]
+            return [e.get("params", {}) for e in taken]
+
+    def close(self):
+        with contextlib.suppress(Exception):
+            self.socket.close()
+
+
+def inspector_pages(port, limit=30.0):
+    """The six pages of the tree as the remote inspector's HTTP server lists them: (label, the
+    WebSocket address of its target, its address)."""
+    import html
+    import re
+
+    found = []
+
+    def listed():
+        page = _get(f"http://127.0.0.1:{port}/")
+        if page is None:
+            return False
+        text = page.decode("utf-8", "replace")
+        rows = re.findall(r'<div class="targetname">(.*?)</div><div class="targeturl">(.*?)</div>'
+                          r".*?/socket/(\d+)/(\d+)/(\w+)", text, re.S)
+        found[:] = [(html.unescape(url), f"ws://127.0.0.1:{port}/socket/{c}/{t}/{kind}")
+                    for _, url, c, t, kind in rows]
+        return len(found) >= len(PAGES)
+
+    wait(listed, limit, 0.5)
+    out = []
+    for url, address in found:
+        path = urllib.parse.urlparse(url).path.rsplit("/", 1)[-1] or "index.html"
+        label = "main" if path == "index.html" else path.removesuffix(".html")
+        out.append((label, address, url))
+    return sorted(out)
+
+
+def by_page(rounds=1, seconds=60.0):
+    """`--by-page`: which page's JavaScript spends what in the game with the overlays hidden.
+    The program runs with WebKit's remote inspector (its HTTP server on a loopback port, set by
+    WEBKIT_INSPECTOR_HTTP_SERVER in the environment; nothing in the program or pages changes).
+    Every page's debugger is asked for the scripts the page loaded (each page has its own copy of
+    the shared modules, so the engine's source ids tell the pages apart), then the engine's
+    sampling profiler (a sample each millisecond while JavaScript runs) runs over the one engine
+    that all six pages share for `seconds`, and each page's script profiler counts the entries
+    into that page's JavaScript by kind. Each sample goes to the page whose scripts are on its
+    stack. The tree's CPU per process is measured over the same span, with the debugger and the
+    profiler's own cost in it, and without them in a session of its own just before."""
+    port = fake_league.free_port()
+    out = []
+    for _ in range(rounds):
+        plain = session_figures("hidden", seconds)
+        os.environ["WEBKIT_INSPECTOR_HTTP_SERVER"] = f"127.0.0.1:{port}"
+        try:
+            session = GameSession(HIDDEN)
+        finally:
+            os.environ.pop("WEBKIT_INSPECTOR_HTTP_SERVER", None)
+        pages = []
+        try:
+            time.sleep(10.0)
+            for label, address, url in inspector_pages(port):
+                pages.append(InspectorPage(address, label, url))
+            owner = {}
+            for page in pages:
+                page.call("Debugger.enable")
+                time.sleep(0.5)  # the page's scripts are announced on enabling
+                for script in page.take_events("Debugger.scriptParsed"):
+                    ident = str(script.get("scriptId"))
+                    # An id that two pages announce tells neither (None: no page).
+                    owner[ident] = page.name if owner.get(ident, page.name) == page.name else None
+            for i, page in enumerate(pages):
+                page.call("ScriptProfiler.startTracking", includeSamples=(i == 0))
+            cpu = cpu_breakdown(session.proc.pid, seconds)
+            for page in pages:
+                page.call("ScriptProfiler.stopTracking")
+            time.sleep(1.0)
+            figures = {"cpu_without_profiler": {k: plain[k] for k in ("whole_percent", "processes")},
+                       "cpu_with_profiler": cpu, "seconds": seconds,
+                       **page_accounts(pages, owner)}
+        finally:
+            for page in pages:
+                page.close()
+            session.close()
+        print(json.dumps(figures), flush=True)
+        out.append(figures)
+    write_figures("desktop_bench_by_page.json", out)
+
+
+def frame_name(frame):
+    """A stack frame as its function's name, its script's file and the column in it (the pages
+    are minified to one line)."""
+    where = frame.get("url", "").rsplit("/", 1)[-1]
+    return f'{frame.get("name") or "(anonymous)"} {where}:{frame.get("column")}' if where else \
+        (frame.get("name") or "(anonymous)")
+
+
+def page_accounts(pages, owner):
+    """Per page: the entries into its JavaScript by kind (the host's calls through the engine's
+    API, microtasks, the rest: timers and event handlers) and the profiler's samples whose stack
+    holds its scripts, with the functions that were running most often."""
+    accounts = {page.name: {"entries_by_kind": {}, "samples": 0, "top_functions": {}}
+                for page in pages}
+    accounts["no page's script"] = {"samples": 0, "top_functions": {}}
+    samples = []
+    for page in pages:
+        for update in page.take_events("ScriptProfiler.trackingUpdate"):
+            kinds = accounts[page.name]["entries_by_kind"]
+            kind = update.get("event", {}).get("type", "?")
+            kinds[kind] = kinds.get(kind, 0) + 1
+        for done in page.take_events("ScriptProfiler.trackingComplete"):
+            samples += (done.get("samples") or {}).get("stackTraces", [])
+    for trace in samples:
+        frames = trace.get("stackFrames", [])
+        name = next((owner[str(f.get("sourceID"))] for f in frames
+                     if owner.get(str(f.get("sourceID")))), "no page's script")
+        account = accounts[name]
+        account["samples"] += 1
+        own = [f for f in frames if owner.get(str(f.get("sourceID")))]
+        for key, frame in (("top_functions", frames[0] if frames else None),
+                           ("outermost_functions", own[-1] if own else None)):
+            function = frame_name(frame) if frame else "-"
+            if key == "top_functions" and own and frame is not own[0]:
+                function += " in " + frame_name(own[0])  # an engine function the page called
+            account.setdefault(key, {})
+            account[key][function] = account[key].get(function, 0) + 1
+    total = sum(a["samples"] for a in accounts.values())
+    for account in accounts.values():
+        for key in ("top_functions", "outermost_functions"):
+            account[key] = dict(sorted(account.get(key, {}).items(), key=lambda kv: -kv[1])[:8])
+        account["share"] = round(account["samples"] / total, 3) if total else None
+    return {"samples": total, "pages": accounts}
+
 def warm_shader_cache():
     """One Mesa shader cache for all the sessions of a run, filled by a session in the game before
     any is measured: a player's machine keeps the cache from one start to the next, so only the
@@ -879,6 +1069,9 @@ def measure():
         return
     if "--quick" in sys.argv:
         quick(rounds)
+        return
+    if "--by-page" in sys.argv:
+        by_page(rounds)
         return
     if "--compare" in sys.argv:
         compare(int(os.environ.get("BW_BENCH_ROUNDS", "3")))

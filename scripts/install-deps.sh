@@ -25,7 +25,7 @@ session_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   x11-xserver-utils xdotool imagemagick xfwm4 trayer
-  python3-gi tesseract-ocr tesseract-ocr-eng
+  python3-gi python3-websocket tesseract-ocr tesseract-ocr-eng
   fonts-dejavu-core chromium openssl procps python3
   dpkg-dev desktop-file-utils appstream
   clang-14 libclang-rt-14-dev clang-tidy-14 clang-format-14

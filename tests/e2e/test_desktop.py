@@ -4,6 +4,7 @@ BW_DESKTOP names build/brindleway, BW_CSP_PROBE the policy probe and BW_ARTIFACT
 screenshots; CTest sets them.
 """
 
+import contextlib
 import json
 import os
 import queue
@@ -178,32 +179,66 @@ class DesktopProgram(unittest.TestCase):
         out = subprocess.run([INPUT_PROBE], capture_output=True, text=True, check=True).stdout
         return json.loads(out)
 
-    @unittest.skipUnless(INPUT_PROBE and os.path.exists(INPUT_PROBE), "no input probe")
-    def test_one_reader_follows_each_press_and_release(self):
-        # One reader asked again and again, as the visibility loop asks it: it reads the keyboard
-        # anew only on the server's key events, so a key it sees change shows the event came.
+    @contextlib.contextmanager
+    def following_reader(self):
+        """One reader asked again and again, as the visibility loop asks it (the probe's
+        --follow): gives the function that asks it once more for what it sees."""
         probe = subprocess.Popen([INPUT_PROBE, "--follow"], stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE, text=True)
 
-        def keys():
+        def ask():
             probe.stdin.write("\n")
             probe.stdin.flush()
-            return json.loads(probe.stdout.readline())["keys"]
+            return json.loads(probe.stdout.readline())
 
         try:
-            probe.stdout.readline()  # the first read, before any key moved
+            probe.stdout.readline()  # the first read
+            yield ask
+        finally:
+            probe.stdin.close()
+            probe.wait(timeout=10)
+
+    @unittest.skipUnless(INPUT_PROBE and os.path.exists(INPUT_PROBE), "no input probe")
+    def test_one_reader_follows_each_press_and_release(self):
+        # The reader reads the keyboard anew only on the server's key events, so a key it sees
+        # change shows the event came.
+        with self.following_reader() as ask:
             for keysym, key in (("Tab", "Tab"), ("Control_L", "Control"), ("Shift_R", "Shift"),
                                 ("s", "S")):
                 with self.subTest(key=key):
                     xdo("keydown", keysym)
                     try:
-                        wait_for(lambda: keys()[key], f"{key} to be seen held", limit=20)
+                        wait_for(lambda k=key: ask()["keys"][k], f"{key} to be seen held",
+                                 limit=20)
                     finally:
                         xdo("keyup", keysym)
-                    wait_for(lambda: not any(keys().values()), f"{key} to be seen up", limit=20)
+                    wait_for(lambda: not any(ask()["keys"].values()), f"{key} to be seen up",
+                             limit=20)
+
+    @unittest.skipUnless(INPUT_PROBE and os.path.exists(INPUT_PROBE), "no input probe")
+    def test_one_reader_follows_the_window_in_front(self):
+        # The reader reads the title in front anew only on the server's notices of another
+        # active window or of that window's name, so a title it sees change shows the notice came.
+        titles = ("Front one", "Front two")
+        windows = [subprocess.Popen(["xmessage", "-title", title, "-geometry", "300x100+40+40",
+                                     title], stderr=subprocess.DEVNULL) for title in titles]
+        try:
+            ids = {title: wait_for(lambda t=title: xdo("search", "--onlyvisible", "--name",
+                                                       f"^{t}$"), f"the window {title}")[0]
+                   for title in titles}
+            with self.following_reader() as ask:
+                for title in ("Front one", "Front two", "Front one"):
+                    with self.subTest(front=title):
+                        xdo("windowactivate", "--sync", ids[title])
+                        wait_for(lambda t=title: ask()["foreground"] == t,
+                                 f"{title} to be seen in front", 20)
+                xdo("set_window", "--name", "Renamed in front", ids["Front one"])
+                wait_for(lambda: ask()["foreground"] == "Renamed in front",
+                         "the new name to be seen", 20)
         finally:
-            probe.stdin.close()
-            probe.wait(timeout=10)
+            for window in windows:
+                window.kill()
+                window.wait()
 
     def test_closing_main_ends_the_program_or_hides_it(self):
         found = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,

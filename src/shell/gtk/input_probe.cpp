@@ -1,8 +1,9 @@
 // Prints what the X11 input reader sees now, as one JSON line:
 // {"keys":{"Tab":bool,...},"foreground":title|null,"cursor":[x,y]|null}. With "--follow" one
 // reader answers again for each line read from the input, as the visibility loop asks it tick
-// after tick, and reads the keyboard again only when the server reports a key event (never on
-// a timer), so that what it sees of a key shows whether that event came. Run by the e2e tests.
+// after tick, and reads the keyboard again only when the server reports a key event and the
+// title in front only when it reports another active window or a new name (never on a timer),
+// so that what it sees change shows whether that event came. Run by the e2e tests.
 #include <chrono>
 #include <exception>
 #include <iostream>

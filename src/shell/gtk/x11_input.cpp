@@ -57,6 +57,8 @@ X11Input::X11Input(std::chrono::milliseconds resync)
   net_wm_name_ = XInternAtom(display_, "_NET_WM_NAME", False);
   utf8_string_ = XInternAtom(display_, "UTF8_STRING", False);
   raw_keys_ = select_raw_keys(display_);
+  // A change of the active window is a property notice on the root window.
+  XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
 }
 
 X11Input::~X11Input() {
@@ -72,23 +74,28 @@ bool X11Input::keycode_down(const char keys[32], unsigned char code) const {
   return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
 }
 
-bool X11Input::events_waiting() const {
-  bool any = false;
-  // Only key events are asked for on this connection; the mapping notices every client gets
-  // count as a change too.
+void X11Input::take_events() const {
+  // Key events and property notices are asked for on this connection; the mapping notices every
+  // client gets count as a change of the keyboard too.
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
-    any = true;
+    if (event.type != PropertyNotify) {
+      keys_changed_ = true;
+    } else if (event.xproperty.atom == net_active_window_ || event.xproperty.atom == net_wm_name_ ||
+               event.xproperty.atom == XA_WM_NAME) {
+      title_changed_ = true;
+    }
   }
-  return any;
 }
 
 const char* X11Input::keymap() const {
   auto now = std::chrono::steady_clock::now();
   bool stale = keymap_read_ == std::chrono::steady_clock::time_point{};
   if (raw_keys_) {
-    stale = events_waiting() || stale || now - keymap_read_ >= resync_;
+    take_events();
+    stale = keys_changed_ || stale || now - keymap_read_ >= resync_;
+    keys_changed_ = false;
   } else {
     stale = stale || now - keymap_read_ >= kKeymapReuse;
   }
@@ -141,7 +148,26 @@ std::optional<Point> X11Input::cursor() const {
 std::optional<std::string> X11Input::foreground_title() const {
   std::lock_guard lock(mu_);
   if (!display_) return std::nullopt;
+  auto now = std::chrono::steady_clock::now();
+  take_events();
+  if (title_changed_ || title_read_ == std::chrono::steady_clock::time_point{} ||
+      now - title_read_ >= resync_) {
+    title_changed_ = false;
+    title_read_ = now;
+    title_ = read_title();
+  }
+  return title_;
+}
+
+std::optional<std::string> X11Input::read_title() const {
   auto window = active_window();
+  if (window != title_window_) {
+    // Notices of the window in front only; asked for before its name is read, so that a change
+    // right after the read still comes. A window already gone answers with an error, ignored.
+    if (title_window_) XSelectInput(display_, *title_window_, NoEventMask);
+    if (window) XSelectInput(display_, *window, PropertyChangeMask);
+    title_window_ = window;
+  }
   if (!window) return std::nullopt;
   if (auto title = text_property(*window, net_wm_name_, utf8_string_)) return title;
   return text_property(*window, XA_WM_NAME, AnyPropertyType);

@@ -19,7 +19,8 @@ namespace bw::shell::gtk {
 class X11Input : public InputState {
  public:
   // Opens its own connection to $DISPLAY; without one every key is up and nothing is in front.
-  // `resync`: how long a read of the keyboard answers for while no key event comes.
+  // `resync`: how long a read of the keyboard answers for while no key event comes, and a read
+  // of the foreground window's title while the server reports no change to it.
   explicit X11Input(std::chrono::milliseconds resync = std::chrono::seconds(1));
   ~X11Input() override;
   X11Input(const X11Input&) = delete;
@@ -38,8 +39,11 @@ class X11Input : public InputState {
   // key moved costs no round trip to the server. Elsewhere one read serves every key asked
   // within a few milliseconds (a loop tick asks for several keys in a row).
   const char* keymap() const;
-  // Takes every event waiting on the connection, without waiting; whether there was any.
-  bool events_waiting() const;
+  // Takes every event waiting on the connection, without waiting, and marks what they change:
+  // the keyboard (key events, mapping notices) or the foreground title (property notices).
+  void take_events() const;
+  // The title of the window in front, read from the server.
+  std::optional<std::string> read_title() const;
   std::optional<XId> active_window() const;
   std::optional<std::string> text_property(XId window, XId property, XId type) const;
 
@@ -52,6 +56,15 @@ class X11Input : public InputState {
   std::chrono::milliseconds resync_;
   mutable std::array<char, 32> keymap_{};
   mutable std::chrono::steady_clock::time_point keymap_read_{};
+  mutable bool keys_changed_ = false;
+  // The foreground title as last read. The server reports a change of the root window's active
+  // window and of that window's name as property notices, so one read serves until one of them
+  // comes, and at most `resync`: a loop tick in which nothing changed in front costs no round
+  // trip to the server.
+  mutable std::optional<std::string> title_;
+  mutable std::optional<XId> title_window_;  // the window whose property notices are asked for
+  mutable std::chrono::steady_clock::time_point title_read_{};
+  mutable bool title_changed_ = false;
 };
 
 }  // namespace bw::shell::gtk
