@@ -1,28 +1,19 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { Boundary, boundaryText, pageRetryMs } from "../src/shared/errorBoundary";
-import { statsBaseUrl } from "../src/shared/statsApi";
+import { stubErrorReports } from "./support/errorReports";
 import { type Mounted, mount } from "./support/tabs";
 
 vi.mock("../src/shared/host", () => import("./fakeHost"));
 
 let page: Mounted | undefined;
-let fetchMock: ReturnType<typeof vi.fn>;
-
-beforeEach(() => {
-  fetchMock = vi.fn(() => Promise.resolve(new Response("")));
-  vi.stubGlobal("fetch", fetchMock);
-  // Preact logs what a boundary caught; the test reads the report instead.
-  vi.spyOn(console, "error").mockImplementation(() => undefined);
-});
+const reports = stubErrorReports();
 
 afterEach(() => {
   page?.unmount();
   page = undefined;
   vi.useRealTimers();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
 });
 
 /** A card that throws while `broken` says so. */
@@ -30,11 +21,6 @@ function Card(props: { broken: { now: boolean }; label: string }) {
   if (props.broken.now) throw new Error(`${props.label} broke`);
   return <p class="card-body">{props.label} is fine</p>;
 }
-
-const reports = () =>
-  fetchMock.mock.calls
-    .filter(([url]) => String(url) === `${statsBaseUrl()}/api/errors`)
-    .map(([, init]) => JSON.parse((init as RequestInit).body as string) as Record<string, string>);
 
 describe("Boundary", () => {
   it("shows the card's own text in its place, reports the throw, and keeps its neighbours", () => {

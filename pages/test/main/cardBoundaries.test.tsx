@@ -1,6 +1,6 @@
 // The cards of the main window's tabs beside Home: a throw while one renders shows that card's
 // own text and is reported, while the rest of the tab keeps working.
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { BuildAdvice } from "../../src/advisor/buildAdvice";
 import { Group } from "../../src/main/blocks";
 import { PickListCard } from "../../src/main/champSelect";
@@ -8,16 +8,13 @@ import { GameTab } from "../../src/main/gameTab";
 import { PatchNotesTab } from "../../src/main/patchNotes";
 import { TierListTab } from "../../src/main/tierList";
 import { boundaryText } from "../../src/shared/errorBoundary";
-import {
-  fetchChampionsWithPatches,
-  fetchPatchNotes,
-  statsBaseUrl,
-} from "../../src/shared/statsApi";
+import { fetchChampionsWithPatches, fetchPatchNotes } from "../../src/shared/statsApi";
 import type {
   ChampionStatsRow,
   PatchChampionChange,
   PatchNotesReport,
 } from "../../src/shared/statsTypes";
+import { stubErrorReports } from "../support/errorReports";
 import { type Mounted, mount, settle, tabData } from "../support/tabs";
 
 vi.mock("../../src/shared/host", () => import("../fakeHost"));
@@ -29,29 +26,15 @@ vi.mock("../../src/shared/statsApi", async (importOriginal) => ({
 }));
 
 let page: Mounted | undefined;
-let fetchMock: ReturnType<typeof vi.fn>;
+const reports = stubErrorReports();
 
-beforeEach(() => {
-  fetchMock = vi.fn(() => Promise.resolve(new Response("")));
-  vi.stubGlobal("fetch", fetchMock);
-  // Preact logs what a boundary caught; the test reads the report instead.
-  vi.spyOn(console, "error").mockImplementation(() => undefined);
-});
 afterEach(() => {
   page?.unmount();
   page = undefined;
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
 });
 
 /** The messages of the errors reported, in order. */
-const reported = () =>
-  fetchMock.mock.calls
-    .filter(([url]) => String(url) === `${statsBaseUrl()}/api/errors`)
-    .map(
-      ([, init]) =>
-        (JSON.parse((init as RequestInit).body as string) as { message: string }).message,
-    );
+const reported = () => reports().map((report) => report.message);
 
 const alerts = (root: HTMLElement) =>
   [...root.querySelectorAll("[role=alert]")].map((alert) => alert.textContent);
