@@ -217,6 +217,7 @@ describe("BuildPanel: options, source line, footer", () => {
     ["otp", "slot", 11, "One-trick build · Slot 2 · 11 mains"],
     ["otp", "none", 0, "Not enough games for a build yet (needs 30)"],
     ["otp", "none", 3, "Not enough games for a build yet (needs 30) · 3 mains"],
+    ["__proto__", "slot", 0, "Meta build · Slot 2"],
   ] as const)("tab %s, source %s, %i mains: %s", (tab, source, mains, line) => {
     show(panelOf({ tab, source, mains }));
     expect(text(".bp-champ-line")).toBe(line);

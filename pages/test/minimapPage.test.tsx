@@ -289,6 +289,16 @@ describe("MinimapPage", () => {
     expect(frame.style.right).toBe("");
   });
 
+  it("holds stored lengths beyond the sliders' ranges at their ends, the timers placed", async () => {
+    storeSetting("overlayLayout", { mapSize: 1e308, mapSide: -1e21, mapBottom: 1e12 });
+    const root = await showGame(atTime(midGame(), 62));
+    const frame = root.querySelector<HTMLElement>(".mm-frame")!;
+    expect(pixels(frame, "width")).toBeCloseTo(0.5 * window.screen.height, 6);
+    expect(pixels(frame, "right")).toBe(0);
+    expect(pixels(frame, "bottom")).toBeCloseTo(0.1 * window.screen.height, 6);
+    expect(frame.innerHTML).not.toMatch(/NaN|Infinity/);
+  });
+
   it("draws nothing without a game or off Summoner's Rift", async () => {
     const none = await showGame(null);
     expect(none.innerHTML).toBe("");

@@ -13,7 +13,7 @@ import type { LiveGameData } from "../src/shared/liveGame";
 import type { ScoutResult } from "../src/shared/statsApi";
 import type { PremadeGroup, ScoutReport } from "../src/shared/statsTypes";
 import { fetchPremades, fetchScoutReport } from "../src/shared/statsApi";
-import { scoutReportLines } from "../src/overlay/scoutModel";
+import { reportFooter, scoutReportLines } from "../src/overlay/scoutModel";
 import { ScoutPage } from "../src/overlay/scoutPage";
 
 vi.mock("../src/shared/host", () => import("./fakeHost"));
@@ -174,6 +174,40 @@ describe("scoutReportLines", () => {
     const result = scoutReportLines(r);
     expect(result.lines.map((line) => [line.text, line.tone])).toEqual(lines);
     expect(result.tip).toBe(tip);
+  });
+
+  it.each([
+    [
+      "counts beyond belief or missing, each without its line",
+      report({ games: 0, earlyDeathGames: 1e308, firstBloodGames: undefined, avgCs10: 1e21 }),
+      [],
+      "Last 0 mid games · 6W –L",
+    ],
+    [
+      "a jungler's start against games that are no figure, and shares that are no record",
+      report({
+        position: "JUNGLE",
+        games: "10" as unknown as number,
+        earlyDeathGames: 0,
+        startSide: { top: 5e-324, bot: 3 },
+        gankShare: [1, 2] as unknown as ScoutReport["gankShare"],
+      }),
+      [
+        "72 CS at 10 min (strong farmer)",
+        "Never died before 8:00 in recent games",
+        "Starts bot side in 3 of – games",
+      ],
+      "Last – jungle games · 6W –L",
+    ],
+    [
+      "roams beyond belief",
+      report({ roamsPerGame: 1e300, roamTargets: null as unknown as ScoutReport["roamTargets"] }),
+      ["72 CS at 10 min"],
+      "Last 10 mid games · 6W 4L",
+    ],
+  ])("words a report with %s", (_name, r, lines, footer) => {
+    expect(scoutReportLines(r).lines.map((line) => line.text)).toEqual(lines);
+    expect(reportFooter(r, r.position === "JUNGLE" ? "jungle" : "mid")).toBe(footer);
   });
 
   it("rounds a half share up, and drops shares below a fifth", () => {

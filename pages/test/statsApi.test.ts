@@ -345,6 +345,8 @@ describe("replies", () => {
     [{ status: 404 }, { status: "none" }],
     [{ status: 500 }, { status: "error" }],
     [{ status: 200, text: "<html>" }, { status: "error" }],
+    [{ status: 200, body: 1e308 }, { status: "none" }],
+    [{ status: 200, body: ["x"] }, { status: "none" }],
   ])("scout reply %j gives %j", async (answer, result) => {
     serve({ [scoutPath]: answer });
     expect(await api.fetchScoutReport("A#1", "", 420)).toEqual(result);
@@ -410,6 +412,7 @@ describe("fetchBenchmarks", () => {
     ["null", null],
     ["an average that is text", { ...bench, deaths: "0.2" }],
     ["an average missing", { cs: 5, vision: 1, takedowns: 0.5, damage: 800 }],
+    ["an average beyond belief", { ...bench, deaths: -1e21 }],
   ])("gives no benchmarks for %s", async (_name, body) => {
     serve({ [path]: { status: 200, body } });
     expect(await api.fetchBenchmarks(99, "", 450)).toBeNull();

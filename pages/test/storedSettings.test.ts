@@ -137,7 +137,13 @@ describe("a JSON record takes a stored field only when its type matches the defa
     [{ swap: true }, { swap: true }],
     [{ swap: 1 }, {}],
     [{ swap: "true" }, {}],
-    [{ totalsTop: 0, swap: false }, { totalsTop: 0 }],
+    [{ totalsTop: 6, swap: false }, { totalsTop: 6 }],
+    // A length beyond its slider's range reads as the end the slider stands at.
+    [{ totalsTop: 0, swap: false }, { totalsTop: 5 }],
+    [
+      { rowGap: 1e300, rowsTop: -1e21 },
+      { rowGap: 15, rowsTop: 15 },
+    ],
   ];
   it.each(cases)("%j", (stored, taken) => {
     localStorage.setItem("laneAlignment", JSON.stringify(stored));

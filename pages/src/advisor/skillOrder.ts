@@ -2,6 +2,8 @@
 import type { StaticData } from "../shared/staticData";
 import type { SkillStats, StarterStats } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
+import { figure } from "../shared/numberFormats";
+import { isRecord } from "../shared/records";
 import { riftMapKey } from "./items";
 import { itemById } from "./lookup";
 import type { RoleClass } from "./threatModel";
@@ -63,7 +65,11 @@ export function starterPlan(
 ): StarterPlan | null {
   const onlyTrinkets = player.items.every((entry) => trinketIds.includes(Number(entry.itemID)));
   if (mapKey !== riftMapKey || gameTime > starterWindowSeconds || !onlyTrinkets) return null;
-  const played = (starters ?? []).find((set) => set.games >= starterMinGames);
+  // A set that is no record, or without a list of items, is no set.
+  const played = (Array.isArray(starters) ? starters : []).find(
+    (set: unknown) =>
+      isRecord(set) && Array.isArray(set.items) && (figure(set.games) ?? 0) >= starterMinGames,
+  );
   if (played) {
     const items = namedItems(played.items, data);
     if (items.length > 0)
@@ -116,6 +122,16 @@ export function skillAdvice(
   level: number,
   abilities: Abilities | null | undefined,
 ): SkillAdvice | null {
-  if (!skills) return null;
-  return { ...skills, next: abilities ? nextSkill(level, ranksOf(abilities), skills) : null };
+  if (!isRecord(skills)) return null;
+  // The statistics' record as the row reads it: the basic letters of the order, each once, a
+  // start of text, odd figures as missing.
+  const order = Array.isArray(skills.maxOrder) ? skills.maxOrder.filter(isBasic) : [];
+  const read: SkillStats = {
+    ...skills,
+    start: typeof skills.start === "string" ? skills.start : "",
+    maxOrder: [...new Set(order)],
+    winRate: figure(skills.winRate) ?? NaN,
+    games: figure(skills.games) ?? NaN,
+  };
+  return { ...read, next: abilities ? nextSkill(level, ranksOf(abilities), read) : null };
 }

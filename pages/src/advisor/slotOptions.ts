@@ -4,6 +4,8 @@ import type { StaticData } from "../shared/staticData";
 import type { ChampionDetail, SlotOptions } from "../shared/statsTypes";
 import type { LivePlayer } from "../shared/liveGame";
 import { isBoots, isCompletedItem, riftMapKey } from "./items";
+import { figure } from "../shared/numberFormats";
+import { isRecord } from "../shared/records";
 import { itemById } from "./lookup";
 import { clamp, roundScore } from "./numbers";
 import { countItems, recipeTree } from "./purchasePlan";
@@ -70,13 +72,31 @@ export function currentBuildSlot(completed: readonly string[]): number {
 /** A champion detail, or one of its detail-shaped sections (matchup, one-trick). */
 export type DetailRowsSource = Pick<ChampionDetail, "games" | "winRate" | "items">;
 
+/**
+ * The item rows of a list of the statistics; entries without a plausible item, games and wins are
+ * left out. The pick rate is each row's share of `total` games, or the row's own (0 when odd)
+ * where no total is given.
+ */
+function itemRows(list: unknown, total: number | null): OptionRow[] {
+  return (Array.isArray(list) ? list : []).flatMap((entry: unknown) => {
+    if (!isRecord(entry)) return [];
+    const [itemId, games, wins] = [figure(entry.itemId), figure(entry.games), figure(entry.wins)];
+    if (itemId === null || games === null || wins === null) return [];
+    const pickRate = total === null ? (figure(entry.pickRate) ?? 0) : total > 0 ? games / total : 0;
+    return [{ itemId, games, wins, pickRate }];
+  });
+}
+
 export function detailRows(detail: DetailRowsSource): OptionRow[] {
-  return (detail.items ?? []).map((entry) => ({
-    itemId: entry.itemId,
-    games: entry.games,
-    wins: entry.wins,
-    pickRate: detail.games > 0 ? entry.games / detail.games : 0,
-  }));
+  return itemRows(detail.items, figure(detail.games) ?? 0);
+}
+
+/** The games and the win rate of a statistics section that rests on enough games, else null. */
+function enoughGames(section: { games?: unknown; winRate?: unknown } | null) {
+  if (!isRecord(section)) return null;
+  const games = figure(section.games);
+  const winRate = figure(section.winRate);
+  return games !== null && games >= minBuildGames && winRate !== null ? { games, winRate } : null;
 }
 
 /** The slot's own statistics when they rest on enough games, else the final builds, else none. */
@@ -85,15 +105,18 @@ export function optionRows(input: {
   detail: DetailRowsSource | null;
 }): OptionRows {
   const { slot, detail } = input;
-  if (slot && slot.games >= minBuildGames) {
-    return { rows: slot.options, baseline: slot.winRate, source: "slot", games: slot.games };
+  const slotFigures = enoughGames(slot);
+  if (slot && slotFigures) {
+    const rows = itemRows(slot.options, null);
+    return { rows, baseline: slotFigures.winRate, source: "slot", games: slotFigures.games };
   }
-  if (detail && detail.games >= minBuildGames) {
+  const detailFigures = enoughGames(detail);
+  if (detail && detailFigures) {
     return {
       rows: detailRows(detail),
-      baseline: detail.winRate,
+      baseline: detailFigures.winRate,
       source: "final",
-      games: detail.games,
+      games: detailFigures.games,
     };
   }
   return { rows: [], baseline: 0.5, source: "none", games: 0 };

@@ -3,6 +3,7 @@ import type { ComponentChildren } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import {
   defaultLaneAlignment,
+  laneAlignmentRanges,
   saveLaneAlignment,
   useLaneAlignment,
   type LaneAlignment,
@@ -11,6 +12,7 @@ import { getStartWithWindows, setStartWithWindows } from "../shared/appHost";
 import { appCommands, callApp } from "../shared/commands";
 import {
   defaultOverlayLayout,
+  overlayLayoutRanges,
   setOverlayLayout,
   setOverlayPreview,
   setOverlayToggle,
@@ -72,20 +74,20 @@ function SliderRow<T>(props: {
   title: string;
   record: T;
   field: NumberField<T>;
-  min: number;
-  max: number;
+  /** The stored setting holds its lengths within this range. */
+  range: readonly [min: number, max: number];
   save: (record: T) => void;
 }) {
-  // A stored length beyond the slider's range reads as the end the slider stands at.
-  const value = Math.min(props.max, Math.max(props.min, props.record[props.field] as number));
+  const value = props.record[props.field] as number;
+  const [min, max] = props.range;
   return (
     <Row title={props.title} detail={`${value.toFixed(1)}% of screen height`}>
       <input
         type="range"
         class="slider"
         aria-label={props.title}
-        min={props.min}
-        max={props.max}
+        min={min}
+        max={max}
         step={0.1}
         value={value}
         onInput={(event) =>
@@ -127,24 +129,21 @@ export function ScoreboardAlignmentGroup(props: {
         title="Team gold"
         record={alignment}
         field="totalsTop"
-        min={5}
-        max={50}
+        range={laneAlignmentRanges.totalsTop}
         save={save}
       />
       <SliderRow
         title="First lane row"
         record={alignment}
         field="rowsTop"
-        min={15}
-        max={70}
+        range={laneAlignmentRanges.rowsTop}
         save={save}
       />
       <SliderRow
         title="Row spacing"
         record={alignment}
         field="rowGap"
-        min={3}
-        max={15}
+        range={laneAlignmentRanges.rowGap}
         save={save}
       />
       <Row title="Red team on the left">
@@ -176,24 +175,21 @@ export function MinimapHudAlignmentGroup() {
         title="Minimap size"
         record={layout}
         field="mapSize"
-        min={12}
-        max={50}
+        range={overlayLayoutRanges.mapSize}
         save={save}
       />
       <SliderRow
         title="Minimap distance from the side"
         record={layout}
         field="mapSide"
-        min={0}
-        max={10}
+        range={overlayLayoutRanges.mapSide}
         save={save}
       />
       <SliderRow
         title="Minimap distance from the bottom"
         record={layout}
         field="mapBottom"
-        min={0}
-        max={10}
+        range={overlayLayoutRanges.mapBottom}
         save={save}
       />
       <Row title="Minimap on the left" detail="Matches League's Flip Minimap setting">
@@ -207,8 +203,7 @@ export function MinimapHudAlignmentGroup() {
         title="HUD strip height"
         record={layout}
         field="hudBottom"
-        min={5}
-        max={40}
+        range={overlayLayoutRanges.hudBottom}
         save={save}
       />
     </Group>

@@ -23,7 +23,8 @@ const buildNames: Record<string, string> = {
 
 /** The name of a tab's build. */
 export function buildPanelSourceText(tab: string): string {
-  return buildNames[tab] ?? buildNames.general;
+  // A stored tab such as "__proto__" is a name every object has, not a tab.
+  return Object.hasOwn(buildNames, tab) ? buildNames[tab] : buildNames.general;
 }
 
 /** The name of a newly promoted top option, for 8 seconds after the change; else null. */

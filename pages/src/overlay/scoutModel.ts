@@ -1,6 +1,7 @@
 // The scouting report's content: whom to scout in a game, what an enemy's recent games say
 // about them, and which enemies queue together.
-import { formatPercentHalfUp } from "../shared/numberFormats";
+import { figure, formatPercentHalfUp, missingText } from "../shared/numberFormats";
+import { isRecord } from "../shared/records";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
 import { championIdOf, enemiesOf, findActivePlayer } from "../shared/liveGame";
 import type { PremadeGroup, ScoutReport } from "../shared/statsTypes";
@@ -101,19 +102,26 @@ export function premadeRows(groups: readonly PremadeGroup[], enemies: LivePlayer
   });
 }
 
-/** Lane records sorted by value, largest first; a missing value counts as 0, ties keep order. */
-function byShare(record: object | null | undefined) {
-  return Object.entries(record ?? {})
-    .map(([lane, share]: [string, unknown]) => ({
-      lane,
-      share: typeof share === "number" ? share : 0,
-    }))
+/** A count of a report's: a whole number from 0 up, else null (missing). */
+function reportCount(value: unknown): number | null {
+  const count = figure(value);
+  return count !== null && Number.isInteger(count) && count >= 0 ? count : null;
+}
+
+/** A count as written in a report's lines: "–" when missing. */
+const countText = (count: number | null): string => (count === null ? missingText : String(count));
+
+/** Lane records sorted by value, largest first; a missing or odd value counts as 0, ties keep
+ * order; a record that is none has no lanes. */
+function byShare(record: unknown) {
+  return Object.entries(isRecord(record) ? record : {})
+    .map(([lane, share]: [string, unknown]) => ({ lane, share: figure(share) ?? 0 }))
     .sort((a, b) => b.share - a.share);
 }
 
 function farmingLine(report: ScoutReport): ScoutLine | null {
-  const cs = report.avgCs10;
-  if (typeof cs !== "number" || report.position === "UTILITY") return null;
+  const cs = figure(report.avgCs10);
+  if (cs === null || report.position === "UTILITY") return null;
   const expected = expectedCs10(report.position);
   const tone: ScoutTone | null = cs < expected - 10 ? "good" : cs > expected + 8 ? "danger" : null;
   const note = tone === "good" ? " (low)" : tone === "danger" ? " (strong farmer)" : "";
@@ -121,11 +129,13 @@ function farmingLine(report: ScoutReport): ScoutLine | null {
 }
 
 function jungleLines(report: ScoutReport, lines: ScoutLine[]): string | null {
-  const { top = 0, bot = 0 } = report.startSide ?? {};
+  const start: Record<string, unknown> = isRecord(report.startSide) ? report.startSide : {};
+  const [top, bot] = [reportCount(start.top) ?? 0, reportCount(start.bot) ?? 0];
   const side = top > bot ? "top" : bot > top ? "bot" : null;
   if (side) {
     const n = Math.max(top, bot);
-    lines.push({ text: `Starts ${side} side in ${n} of ${report.games} games`, tone: null });
+    const text = `Starts ${side} side in ${n} of ${countText(reportCount(report.games))} games`;
+    lines.push({ text, tone: null });
   }
   const fights = byShare(report.gankShare).filter((entry) => entry.share >= 0.2);
   if (fights.length > 0) {
@@ -140,13 +150,23 @@ function jungleLines(report: ScoutReport, lines: ScoutLine[]): string | null {
 }
 
 function roamLines(report: ScoutReport, lines: ScoutLine[]): string | null {
-  if (!(report.roamsPerGame >= 0.5)) return null;
+  // From 0.5 up to a plausible figure, written as received: never in exponent form.
+  const roams = figure(report.roamsPerGame);
+  if (roams === null || !(roams >= 0.5)) return null;
   const main = byShare(report.roamTargets)[0]?.lane;
   const mostly = main !== undefined ? `, mostly ${main}` : "";
-  const text = `Roams ${report.roamsPerGame}× per game before 14:00${mostly}`;
+  const text = `Roams ${roams}× per game before 14:00${mostly}`;
   lines.push({ text, tone: "danger" });
   const target = main !== undefined ? `${main} lane` : "team";
   return `Ping your ${target} when they leave lane, then take their tower plates.`;
+}
+
+/** The card's footer: "Last 10 mid games · 6W 4L"; a count that is missing reads "–". */
+export function reportFooter(report: ScoutReport, role: string): string {
+  const games = reportCount(report.games);
+  const wins = reportCount(report.wins);
+  const losses = games !== null && wins !== null && wins <= games ? games - wins : null;
+  return `Last ${countText(games)} ${role} games · ${countText(wins)}W ${countText(losses)}L`;
 }
 
 /** The report as plain lines, and the first tip that applies. */
@@ -156,8 +176,11 @@ export function scoutReportLines(report: ScoutReport): ScoutReportLines {
   const farming = farmingLine(report);
   if (farming) lines.push(farming);
 
-  const { games, earlyDeathGames, firstBloodGames } = report;
-  if (earlyDeathGames / games >= 0.5) {
+  // A count that is missing gives no line of its own.
+  const games = reportCount(report.games);
+  const earlyDeathGames = reportCount(report.earlyDeathGames);
+  const firstBloodGames = reportCount(report.firstBloodGames);
+  if (games !== null && earlyDeathGames !== null && earlyDeathGames / games >= 0.5) {
     const text = `Dies before 8:00 in ${earlyDeathGames} of ${games} games`;
     lines.push({ text, tone: "good" });
     tip =
@@ -166,7 +189,7 @@ export function scoutReportLines(report: ScoutReport): ScoutReportLines {
   } else if (earlyDeathGames === 0) {
     lines.push({ text: "Never died before 8:00 in recent games", tone: null });
   }
-  if (firstBloodGames / games >= 0.4) {
+  if (games !== null && firstBloodGames !== null && firstBloodGames / games >= 0.4) {
     const text = `In on first blood in ${firstBloodGames} of ${games} games`;
     lines.push({ text, tone: "danger" });
     tip ??= "They look for first blood. Respect their level 2 and 3 timings.";

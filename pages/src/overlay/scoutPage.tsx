@@ -13,6 +13,7 @@ import { usePoll, useRefreshTick } from "../shared/usePoll";
 import {
   premadeCandidates,
   premadeRows,
+  reportFooter,
   roleWord,
   scoutReportLines,
   scoutTargets,
@@ -150,9 +151,7 @@ function ReportBody({ report, role }: { report: ScoutReport; role: string }) {
         ))}
       </ul>
       {tip && <p class="scout-tip">{tip}</p>}
-      <div class="muted tiny">
-        {`Last ${report.games} ${role} games · ${report.wins}W ${report.games - report.wins}L`}
-      </div>
+      <div class="muted tiny">{reportFooter(report, role)}</div>
     </>
   );
 }

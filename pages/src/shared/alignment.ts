@@ -6,6 +6,7 @@ import {
   readStored,
   useStored,
   writeStored,
+  type FieldRanges,
 } from "./storedSettings";
 
 /** Positions of the lane chips, lengths in percent of the lanes window's height. */
@@ -23,7 +24,18 @@ export const defaultLaneAlignment: Readonly<LaneAlignment> = {
   swap: false,
 };
 
-export const laneAlignmentSetting = jsonRecordSetting("laneAlignment", defaultLaneAlignment);
+/** The ranges the settings' sliders offer for the lane chips' lengths. */
+export const laneAlignmentRanges = {
+  totalsTop: [5, 50],
+  rowsTop: [15, 70],
+  rowGap: [3, 15],
+} as const satisfies FieldRanges<LaneAlignment>;
+
+export const laneAlignmentSetting = jsonRecordSetting(
+  "laneAlignment",
+  defaultLaneAlignment,
+  laneAlignmentRanges,
+);
 /** Stored as the plain text "on" or "off", not as JSON. */
 export const lanesPreviewSetting = onOffSetting("lanesPreview", false);
 

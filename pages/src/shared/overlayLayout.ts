@@ -7,6 +7,7 @@ import {
   readStored,
   useStored,
   writeStored,
+  type FieldRanges,
   type StoredSetting,
 } from "./storedSettings";
 
@@ -46,7 +47,19 @@ export const overlayToggleSettings: Readonly<Record<OverlayFeature, StoredSettin
   liveStats: jsonFlagSetting("overlay.liveStats", defaultOverlayToggles.liveStats),
   skillPrompt: jsonFlagSetting("overlay.skillPrompt", defaultOverlayToggles.skillPrompt),
 };
-export const overlayLayoutSetting = jsonRecordSetting("overlayLayout", defaultOverlayLayout);
+/** The ranges the settings' sliders offer for the minimap's and the HUD strip's lengths. */
+export const overlayLayoutRanges = {
+  mapSize: [12, 50],
+  mapSide: [0, 10],
+  mapBottom: [0, 10],
+  hudBottom: [5, 40],
+} as const satisfies FieldRanges<OverlayLayout>;
+
+export const overlayLayoutSetting = jsonRecordSetting(
+  "overlayLayout",
+  defaultOverlayLayout,
+  overlayLayoutRanges,
+);
 export const overlayPreviewSetting = jsonFlagSetting("overlayPreview", false);
 
 export function readOverlayToggle(feature: OverlayFeature): boolean {

@@ -343,7 +343,12 @@ export async function fetchScoutReport(
   queue: number,
 ): Promise<ScoutResult> {
   const reply = await request(`/api/scout${queryString({ riotId, position, queue })}`, 90_000);
-  if (reply.ok) return { status: "ok", report: reply.body as ScoutReport };
+  // An answer that is no record is no report.
+  if (reply.ok) {
+    return isRecord(reply.body)
+      ? { status: "ok", report: reply.body as unknown as ScoutReport }
+      : { status: "none" };
+  }
   return reply.status === 404 || reply.status === 400 ? { status: "none" } : { status: "error" };
 }
 
@@ -384,15 +389,10 @@ const benchmarkCache = new Map<string, Promise<Benchmarks | null>>();
 
 const benchmarkFields = ["cs", "vision", "takedowns", "deaths", "damage"] as const;
 
-/** An answer that holds every average as a finite number; anything else ({}, [], 5) gives no
- * score rather than one against averages of zero. */
+/** An answer that holds every average as a plausible figure; anything else ({}, [], 5, an
+ * average beyond belief) gives no score rather than one against averages of zero. */
 function isBenchmarks(body: unknown): body is Benchmarks {
-  if (typeof body !== "object" || body === null || Array.isArray(body)) return false;
-  const record = body as Record<string, unknown>;
-  return benchmarkFields.every((field) => {
-    const value = record[field];
-    return typeof value === "number" && Number.isFinite(value);
-  });
+  return isRecord(body) && benchmarkFields.every((field) => figure(body[field]) !== null);
 }
 
 /** Per-minute benchmarks, kept for the page's life; only a request that threw is asked again. */

@@ -80,10 +80,24 @@ export function overDefaults<T extends object>(defaults: Readonly<T>, stored: un
   return record as T;
 }
 
-/** A JSON object laid over the defaults (`overDefaults`); anything else gives the defaults. */
-export function jsonRecordCodec<T extends object>(): Codec<T> {
+/** The range each named number field of a record is held within. */
+export type FieldRanges<T> = Partial<Record<keyof T, readonly [min: number, max: number]>>;
+
+/** The record with each ranged field held within its range: beyond one, it reads as the end. */
+function withinRanges<T extends object>(record: T, ranges: FieldRanges<T>): T {
+  const held = { ...record } as Record<string, unknown>;
+  for (const [key, range] of Object.entries(ranges) as [string, readonly [number, number]][]) {
+    held[key] = Math.min(range[1], Math.max(range[0], held[key] as number));
+  }
+  return held as T;
+}
+
+/** A JSON object laid over the defaults (`overDefaults`), its ranged fields held within their
+ * ranges; anything else gives the defaults. */
+export function jsonRecordCodec<T extends object>(ranges: FieldRanges<T> = {}): Codec<T> {
   return {
-    decode: (text, defaults) => overDefaults(defaults, parseStored(text)?.value),
+    decode: (text, defaults) =>
+      withinRanges(overDefaults(defaults, parseStored(text)?.value), ranges),
     encode: (record) => JSON.stringify(record),
   };
 }
@@ -106,10 +120,13 @@ export const jsonFlagSetting = (key: string, fallback: boolean): StoredSetting<b
   codec: jsonFlagCodec,
 });
 
+/** A JSON record setting; a stored number field beyond its range in `ranges` reads as the
+ * range's end, as a slider over it stands there. */
 export const jsonRecordSetting = <T extends object>(
   key: string,
   defaults: Readonly<T>,
-): StoredSetting<T> => ({ key, fallback: defaults, codec: jsonRecordCodec<T>() });
+  ranges: FieldRanges<T> = {},
+): StoredSetting<T> => ({ key, fallback: defaults, codec: jsonRecordCodec<T>(ranges) });
 
 // ----- storage ---------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@ import {
   standardStarters,
   starterPlan,
   type RoleClass,
+  type SkillAdvice,
 } from "../../src/advisor/buildAdvisor";
 import {
   championDetail,
@@ -61,6 +62,14 @@ describe("starterPlan", () => {
     expect(starterPlan(user(), 15, "11", "MIDDLE", "mage", undefined, data)?.source).toBe(
       "standard",
     );
+  });
+
+  it.each<[string, unknown]>([
+    ["starters that are no list", 1e308],
+    ["sets that are no records or hold no list of items", [null, { games: 40, items: 5 }]],
+  ])("falls back to the standard set for %s", (_, odd) => {
+    const plan = starterPlan(user(), 15, "11", "MIDDLE", "mage", odd as StarterStats[], data);
+    expect(plan?.source).toBe("standard");
   });
 
   it("gives no plan when the static data knows none of the standard items", () => {
@@ -129,5 +138,22 @@ describe("skills", () => {
     expect(skillAdvice(qew, 2, abilities)).toEqual({ ...qew, next: "E" });
     expect(skillAdvice(qew, 2, undefined)).toEqual({ ...qew, next: null });
     expect(skillAdvice(undefined, 2, abilities)).toBeNull();
+  });
+
+  it.each<[string, unknown, Partial<SkillAdvice>]>([
+    ["a record of none of its fields", {}, { start: "", maxOrder: [], next: "W" }],
+    [
+      "an order of other values and a start that is no text",
+      { start: 7, maxOrder: ["Q", 5, "Q", {}, "E"], winRate: 1e308, games: "800" },
+      { start: "", maxOrder: ["Q", "E"], next: "E" },
+    ],
+  ])("reads %s, odd figures as missing", (_, odd, read) => {
+    const advice = skillAdvice(odd as SkillStats, 2, { Q: { abilityLevel: 1 } });
+    expect(advice).toMatchObject(read);
+    expect([advice?.winRate, advice?.games]).toEqual([NaN, NaN]);
+  });
+
+  it("leaves out a skill record that is none", () => {
+    expect(skillAdvice(5 as unknown as SkillStats, 2, {})).toBeNull();
   });
 });

@@ -76,6 +76,44 @@ describe("optionRows", () => {
     if (source === "none") expect(rows.rows).toEqual([]);
   });
 
+  it.each<[string, unknown, unknown, string, OptionRow[]]>([
+    [
+      "a slot result whose options are no list",
+      { ...slotOptions(), options: 1e308 },
+      null,
+      "slot",
+      [],
+    ],
+    [
+      "rows without their figures beside a sound one",
+      {
+        ...slotOptions(),
+        options: [
+          null,
+          { itemId: 3089, games: "150", wins: 84 },
+          { itemId: 3157, games: 90, wins: 47 },
+        ],
+      },
+      null,
+      "slot",
+      [{ itemId: 3157, games: 90, wins: 47, pickRate: 0 }],
+    ],
+    [
+      "a slot result without its win rate, over a detail whose items are no list",
+      { ...slotOptions(), winRate: null },
+      { ...championDetail(), items: 1e308 },
+      "final",
+      [],
+    ],
+    ["a detail's games beyond belief", null, { ...championDetail(), games: 1e308 }, "none", []],
+  ])("reads %s", (_, slotResult, detailResult, source, rows) => {
+    const read = optionRows({
+      slot: slotResult as SlotOptions,
+      detail: detailResult as ChampionDetail,
+    });
+    expect(read).toMatchObject({ source, rows });
+  });
+
   it("gives detail rows the share of the detail's games as pick rate", () => {
     const d = {
       ...championDetail(),

@@ -24,7 +24,7 @@ import { fake } from "../fakeHost";
 import { fixtureData, midGame } from "../fixtures/advisorFixtures";
 import detailFixture from "../fixtures/stats-ahri-detail.json";
 import { type FetchAnswer, fetchRoutes } from "../support/fetchRoutes";
-import { garbageIn, generatedRuns, hostile } from "../support/hostile";
+import { garbageIn, generatedRuns, hostile, hostileSnapshot } from "../support/hostile";
 import { advance, mountPage, unmountPage } from "../support/overlayPage";
 
 vi.mock("../../src/shared/host", () => import("../fakeHost"));
@@ -144,18 +144,13 @@ const anyLobby = fc.oneof(
 
 /** Live games as the pages read them; most keep the player's own identity, so that the advice
  * and the lanes are drawn, and the rest of the snapshot is generated. */
-const anyLiveGame = fc
-  .oneof(
-    hostile(midGame()),
-    hostile(midGame().allPlayers).map((allPlayers) => ({ ...midGame(), allPlayers })),
-  )
-  .map((raw) => {
-    try {
-      return readLiveGame(raw);
-    } catch {
-      return null;
-    }
-  });
+const anyLiveGame = hostileSnapshot(midGame()).map((raw) => {
+  try {
+    return readLiveGame(raw);
+  } catch {
+    return null;
+  }
+});
 
 // ----- Running the cases -----------------------------------------------------------------------
 

@@ -72,6 +72,16 @@ export function hostile(sample: unknown, depth = 0): fc.Arbitrary<unknown> {
   return fc.oneof({ weight: 4 + depth, arbitrary: same }, { weight: 1, arbitrary: oddValue });
 }
 
+/** Live snapshots built from `sample`: the whole of it generated, or only its players with the
+ * rest kept, so that most cases still hold the player's own identity and reach what is drawn for
+ * it. */
+export function hostileSnapshot(sample: { allPlayers: unknown[] }): fc.Arbitrary<unknown> {
+  return fc.oneof(
+    hostile(sample),
+    hostile(sample.allPlayers).map((allPlayers) => ({ ...sample, allPlayers })),
+  );
+}
+
 /** What must never reach the screen: words of a broken figure or record, and raw numbers in
  * exponent form. */
 export const garbageOnScreen = /NaN|undefined|Infinity|\[object Object\]|\de[+-]?\d/;
