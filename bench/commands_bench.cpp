@@ -58,7 +58,7 @@ bool dispatch(shell::Invocation& call, const shell::AppHandle& app) {
   } else if (call.command == "noop_task") {
     app.spawn([call] { call.responder.resolve(nullptr); });
   } else if (call.command == "live_game_data") {
-    app.spawn([call, app] { live::live_game_data_command(call, app); });
+    live::live_game_data_command(call, app);  // as the program's dispatcher calls it
   } else {
     return false;
   }

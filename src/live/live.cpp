@@ -43,9 +43,46 @@ const Result<shell::Json>& LiveClient::fresh_result() {
     } catch (const std::exception&) {
       // Only memory can run out here (a huge snapshot); the reply was not usable.
     }
-    cache_ = LiveCache{options_.now(), std::move(result)};
+    LiveCache fetched{options_.now(), std::move(result), nullptr};
+    std::lock_guard lock(mu_);
+    cache_ = std::move(fetched);
   }
   return cache_->result;
+}
+
+void LiveClient::answer_from_cache(const shell::Responder& responder,
+                                   std::unique_lock<std::mutex>& lock) {
+  if (!cache_->result) {
+    std::string error = cache_->result.error();
+    lock.unlock();
+    return responder.reject(error);
+  }
+  if (!cache_->answer) {
+    cache_->answer = std::make_shared<const std::string>(shell::answer_text(*cache_->result));
+  }
+  std::shared_ptr<const std::string> text = cache_->answer;
+  lock.unlock();
+  responder.resolve_text(*text);
+}
+
+void LiveClient::answer(const shell::Responder& responder) {
+  try {
+    std::unique_lock lock(mu_);
+    if (cache_ && options_.now() - cache_->fetched_at < kCacheFor) {
+      return answer_from_cache(responder, lock);
+    }
+  } catch (const std::exception&) {
+    // Only memory can run out here (the answer's text); the connection's thread tries again.
+  }
+  asio::post(executor_, [this, responder] {
+    try {
+      fresh_result();
+      std::unique_lock lock(mu_);
+      answer_from_cache(responder, lock);
+    } catch (const std::exception&) {
+      // Only memory can run out here; the thread goes on serving the others.
+    }
+  });
 }
 
 void LiveClient::all_game_data_async(Done done) {
@@ -68,10 +105,7 @@ Result<shell::Json> LiveClient::all_game_data() {
 void live_game_data_command(const shell::Invocation& call, const shell::AppHandle& app) {
   auto live = shell::state_arg<LiveClient>(app.states(), "live", call.command);
   if (!live) return call.responder.reject(live.error());
-  (*live)->all_game_data_async([responder = call.responder](const Result<shell::Json>& snapshot) {
-    if (snapshot) return responder.resolve(*snapshot);
-    responder.reject(snapshot.error());
-  });
+  (*live)->answer(call.responder);
 }
 
 }  // namespace bw::live

@@ -25,6 +25,9 @@ using Clock = std::chrono::steady_clock;
 struct LiveCache {
   Clock::time_point fetched_at;
   Result<shell::Json> result;
+  // The snapshot as the command's answer text, written once for all its callers when the first
+  // one asks.
+  std::shared_ptr<const std::string> answer;
 };
 
 struct LiveOptions {
@@ -50,16 +53,25 @@ class LiveClient {
   // The same without holding the caller's thread: `done` runs on the connection's own thread
   // once the answer is known.
   void all_game_data_async(Done done);
+  // Answers a command with the snapshot's answer text or the error: on the caller's thread while
+  // the cached result is younger than 900 ms, else from the connection's own thread once it is
+  // known.
+  void answer(const shell::Responder& responder);
 
  private:
   LiveClient(std::shared_ptr<net::HttpClient> client, LiveOptions options)
       : client_(std::move(client)), options_(std::move(options)) {}
   Result<shell::Json> fetch() const;
   const Result<shell::Json>& fresh_result();
+  // Answers from the cache, which must hold a result; `lock` holds `mu_` and is released before
+  // the responder runs.
+  void answer_from_cache(const shell::Responder& responder, std::unique_lock<std::mutex>& lock);
 
   std::shared_ptr<net::HttpClient> client_;
   LiveOptions options_;
-  std::optional<LiveCache> cache_;  // touched only on `executor_`
+  // Written only on `executor_`, under `mu_`; read there without it, elsewhere under it.
+  std::optional<LiveCache> cache_;
+  std::mutex mu_;
   // One thread of its own: every call runs there in turn, which serialises the fetches, and no
   // worker that the League client's requests may hold is ever needed. Declared last, so that it
   // is joined before the members its calls use go away.

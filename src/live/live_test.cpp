@@ -135,6 +135,72 @@ TEST(LiveClient, HungGameAnswersNoGameRunningAndReleasesTheLock) {
   EXPECT_EQ(server.requests().size(), 2u);
 }
 
+// What a command call was answered with, and on which thread.
+struct Answered {
+  bool ok = false;
+  std::string text;
+  std::thread::id thread;
+};
+
+// Calls `answer` and waits for the call's answer; `at_once` tells whether it came before
+// `answer` returned.
+Answered answer_of(LiveClient& live, bool& at_once) {
+  std::promise<Answered> promise;
+  auto answered = promise.get_future();
+  live.answer(shell::Responder([&promise](bool ok, const std::string& text) {
+    promise.set_value({ok, text, std::this_thread::get_id()});
+  }));
+  at_once = answered.wait_for(0s) == std::future_status::ready;
+  EXPECT_EQ(answered.wait_for(10s), std::future_status::ready);
+  return answered.get();
+}
+
+TEST(LiveClient, AnswersACachedResultOnTheCallersThreadAndFetchesOnItsOwn) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool ok;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a snapshot",
+       {.body = R"({"gameData":{"gameTime":600.5}})"},
+       true,
+       R"({"gameData":{"gameTime":600.5}})"},
+      // The answer text is written as every answer is: an ill-formed name becomes U+FFFD.
+      {"an ill-formed name",
+       {.body = "{\"summonerName\":\"a\xff\"}"},
+       true,
+       "{\"summonerName\":\"a\xef\xbf\xbd\"}"},
+      {"no game", {.action = Reply::Action::Close}, false, R"("No game running")"},
+  };
+  for (const auto& c : cases) {
+    FakeClock clock;
+    TestServer server([&](const auto&) { return c.reply; });
+    auto live = client_for(server.url(), clock);
+    bool at_once = true;
+    Answered fetched = answer_of(*live, at_once);
+    EXPECT_FALSE(at_once) << c.name << ": the first call waits for the game";
+    EXPECT_NE(fetched.thread, std::this_thread::get_id()) << c.name;
+    EXPECT_EQ(fetched.ok, c.ok) << c.name;
+    EXPECT_EQ(fetched.text, c.text) << c.name;
+
+    clock.advance(899ms);
+    Answered cached = answer_of(*live, at_once);
+    EXPECT_TRUE(at_once) << c.name << ": a cached result goes through no other thread";
+    EXPECT_EQ(cached.thread, std::this_thread::get_id()) << c.name;
+    EXPECT_EQ(cached.ok, c.ok) << c.name;
+    EXPECT_EQ(cached.text, c.text) << c.name;
+    EXPECT_EQ(server.requests().size(), 1u) << c.name;
+
+    clock.advance(1ms);
+    Answered stale = answer_of(*live, at_once);
+    EXPECT_FALSE(at_once) << c.name << ": a result 900 ms old is fetched again";
+    EXPECT_EQ(stale.text, c.text) << c.name;
+    EXPECT_EQ(server.requests().size(), 2u) << c.name;
+  }
+}
+
 bool dispatch(shell::Invocation& call, const shell::AppHandle& app) {
   if (call.command == "live_game_data") {
     app.spawn([call, app] { live_game_data_command(call, app); });

@@ -30,6 +30,8 @@ class Responder {
 
   // Answers with a JSON value.
   void resolve(const Json& value) const;
+  // Answers with a value already written by `answer_text`, for an answer that many calls share.
+  void resolve_text(const std::string& json_text) const;
   // Answers with an error text (sent to the page as a JSON string).
   void reject(const std::string& error) const;
   bool answered() const;

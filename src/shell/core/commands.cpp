@@ -18,6 +18,11 @@ void Responder::resolve(const Json& value) const {
   if (state_->sink) state_->sink(true, answer_text(value));
 }
 
+void Responder::resolve_text(const std::string& json_text) const {
+  if (!state_ || state_->answered.exchange(true)) return;
+  if (state_->sink) state_->sink(true, json_text);
+}
+
 void Responder::reject(const std::string& error) const {
   if (!state_ || state_->answered.exchange(true)) return;
   if (state_->sink) state_->sink(false, answer_text(Json(error)));
