@@ -35,8 +35,12 @@ Result<shell::Json> LiveClient::fetch() const {
   return parsed;
 }
 
+bool LiveClient::cache_is_fresh() const {
+  return cache_ && options_.now() - cache_->fetched_at < kCacheFor;
+}
+
 const Result<shell::Json>& LiveClient::fresh_result() {
-  if (!cache_ || options_.now() - cache_->fetched_at >= kCacheFor) {
+  if (!cache_is_fresh()) {
     Result<shell::Json> result = Err{kUndecodable};
     try {
       result = fetch();
@@ -68,9 +72,7 @@ void LiveClient::answer_from_cache(const shell::Responder& responder,
 void LiveClient::answer(const shell::Responder& responder) {
   try {
     std::unique_lock lock(mu_);
-    if (cache_ && options_.now() - cache_->fetched_at < kCacheFor) {
-      return answer_from_cache(responder, lock);
-    }
+    if (cache_is_fresh()) return answer_from_cache(responder, lock);
   } catch (const std::exception&) {
     // Only memory can run out here (the answer's text); the connection's thread tries again.
   }

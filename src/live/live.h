@@ -50,9 +50,6 @@ class LiveClient {
   // else a fresh GET of /liveclientdata/allgamedata. Callers that arrive while a fetch is in
   // flight wait for it and share its answer, so at most one request is out at a time.
   Result<shell::Json> all_game_data();
-  // The same without holding the caller's thread: `done` runs on the connection's own thread
-  // once the answer is known.
-  void all_game_data_async(Done done);
   // Answers a command with the snapshot's answer text or the error: on the caller's thread while
   // the cached result is younger than 900 ms, else from the connection's own thread once it is
   // known.
@@ -62,14 +59,20 @@ class LiveClient {
   LiveClient(std::shared_ptr<net::HttpClient> client, LiveOptions options)
       : client_(std::move(client)), options_(std::move(options)) {}
   Result<shell::Json> fetch() const;
+  // Whether the cache holds a result younger than 900 ms; under `mu_`, or on `executor_`.
+  bool cache_is_fresh() const;
   const Result<shell::Json>& fresh_result();
+  // `all_game_data` without holding the caller's thread: `done` runs on the connection's own
+  // thread once the answer is known.
+  void all_game_data_async(Done done);
   // Answers from the cache, which must hold a result; `lock` holds `mu_` and is released before
   // the responder runs.
   void answer_from_cache(const shell::Responder& responder, std::unique_lock<std::mutex>& lock);
 
   std::shared_ptr<net::HttpClient> client_;
   LiveOptions options_;
-  // Written only on `executor_`, under `mu_`; read there without it, elsewhere under it.
+  // Replaced only on `executor_`, under `mu_`, and read there without it; read elsewhere, and its
+  // answer text filled in by the first caller that needs it, under `mu_`.
   std::optional<LiveCache> cache_;
   std::mutex mu_;
   // One thread of its own: every call runs there in turn, which serialises the fetches, and no
