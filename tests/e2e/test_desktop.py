@@ -227,14 +227,31 @@ class DesktopProgram(unittest.TestCase):
                                                        f"^{t}$"), f"the window {title}")[0]
                    for title in titles}
             with self.following_reader() as ask:
+                def follow(window, title):
+                    seen = {}
+
+                    def followed():
+                        # Another window (the program's main window, shown late on a busy
+                        # machine) may take the front back: the server's own answer tells that
+                        # from a reader that missed a notice, and activating the window again is
+                        # one more notice to follow.
+                        seen["server"] = " ".join(xdo("getactivewindow", "getwindowname"))
+                        if seen["server"] != title:
+                            xdo("windowactivate", "--sync", window)
+                            return False
+                        seen["reader"] = ask()["foreground"]
+                        return seen["reader"] == title
+                    try:
+                        wait_for(followed, f"{title} to be seen in front", 20)
+                    except AssertionError as failure:
+                        raise AssertionError(f"{failure}; last seen: {seen}") from None
+
                 for title in ("Front one", "Front two", "Front one"):
                     with self.subTest(front=title):
                         xdo("windowactivate", "--sync", ids[title])
-                        wait_for(lambda t=title: ask()["foreground"] == t,
-                                 f"{title} to be seen in front", 20)
+                        follow(ids[title], title)
                 xdo("set_window", "--name", "Renamed in front", ids["Front one"])
-                wait_for(lambda: ask()["foreground"] == "Renamed in front",
-                         "the new name to be seen", 20)
+                follow(ids["Front one"], "Renamed in front")
         finally:
             for window in windows:
                 window.kill()
