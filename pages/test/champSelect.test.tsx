@@ -323,6 +323,30 @@ describe("ChampSelectHelper", () => {
     expect(root.querySelector(".combos")).toBeNull();
   });
 
+  it("a rune row without perk ids leaves the other pages, the client's page and the matchup", async () => {
+    serveRift();
+    const noPerks: Partial<ReturnType<typeof runePage>> = runePage(900, 0.6);
+    delete noPerks.perkIds;
+    stats["/api/champions/103?position=MIDDLE&vs=238"] = ahriDetail({
+      runes: [{ ...runePage(950, 0.6), perkIds: null }, noPerks, runePage(600, 0.55)],
+    });
+    const client = {
+      primaryStyleId: 8100,
+      subStyleId: 8300,
+      perks: [8112, 8139, 8138, 8135, 8345, 8347],
+    };
+    fake.route("GET", "/lol-perks/v1/recommended-pages/champion/103/position/MIDDLE/map/11", [
+      client,
+    ]);
+    pick = { intent: 103 };
+    const root = await open();
+    expect(text(root, ".cs-pages .page-source")).toEqual([
+      "All games55% WR · 600 games",
+      "Client recommendation",
+    ]);
+    expect(root.querySelector(".cs-matchup p.muted")?.textContent).toBe("You win 55% of 40 games");
+  });
+
   it("after the lock-in lists ban targets and shows setups and combos as text", async () => {
     serveRift();
     localStorage.setItem("autoImport", "false");

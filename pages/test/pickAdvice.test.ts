@@ -185,6 +185,38 @@ describe("runeOptions", () => {
     expect(runeOptions(d).map((o) => o.stats?.label)).toEqual(["One-tricks · 1 main"]);
     expect(runeOptions(detail())).toEqual([]);
   });
+
+  // A row the page cannot import is left out; the rows beside it stay, in every section.
+  const badRows: [string, unknown][] = [
+    ["perkIds null", { ...page(9, 500, 0.6), perkIds: null }],
+    ["no perkIds", { primaryStyleId: 8100, subStyleId: 8200, games: 500, winRate: 0.6 }],
+    ["perkIds a text", { ...page(9, 500, 0.6), perkIds: "8112,8139" }],
+    ["a row that is no record", null],
+  ];
+  it.each(badRows)("leaves out a rune row with %s and keeps the others", async (_name, bad) => {
+    const { runeOptions } = await freshAdvice();
+    const rows = (good: RunePageStats) => [bad, good] as RunePageStats[];
+    const d = detail({
+      runes: rows(page(1, 100, 0.5)),
+      matchup: { games: 50, winRate: 0.5, runes: rows(page(2, 40, 0.6)) },
+      otp: { games: 90, winRate: 0.6, players: 2, runes: rows(page(3, 60, 0.6)) },
+    });
+    expect(runeOptions(d, "Zed").map((o) => [o.perkIds[0], o.stats?.label])).toEqual([
+      [2, "vs Zed"],
+      [1, "All games"],
+      [3, "One-tricks · 2 mains"],
+    ]);
+  });
+
+  it("reads rune and spell lists of another form as none", async () => {
+    const { runeOptions } = await freshAdvice();
+    const d = detail({
+      runes: [page(1, 100, 0.5)],
+      spells: { spellIds: [4, 14] } as never,
+      matchup: { games: 50, winRate: 0.5, runes: { 0: page(2, 40, 0.6) } as never },
+    });
+    expect(runeOptions(d, "Zed").map((o) => [o.perkIds[0], o.spellIds])).toEqual([[1, []]]);
+  });
 });
 
 describe("rankAramBench", () => {

@@ -8,11 +8,13 @@ import {
   fetchChampions,
   rankedSoloQueue,
 } from "../shared/statsApi";
+import { isRecord } from "../shared/records";
 import type {
   ChampionDetail,
   ChampionStatsRow,
   DetailSection,
   MatchupRow,
+  RunePageStats,
 } from "../shared/statsTypes";
 import { formatPercentMathRound } from "../shared/numberFormats";
 
@@ -223,14 +225,23 @@ export function protectingBans(
 
 type RuneSection = Pick<DetailSection, "runes" | "spells">;
 
+/** A rune row the client can be given: a record with a list of perk ids. */
+const isImportable = (row: unknown): row is RunePageStats =>
+  isRecord(row) && Array.isArray(row.perkIds);
+
+/** The section's rune rows of enough games as options, in its order; a row that is no record or
+ * holds no list of perk ids is left out, and the rows beside it stay. */
 export function runeOptionsFrom(
   section: RuneSection,
   position: string,
   label: string,
   minGames: number,
 ): RuneOption[] {
-  const spellIds = section.spells?.[0]?.spellIds ?? [];
-  return (section.runes ?? [])
+  const firstSpells: unknown = Array.isArray(section.spells) ? section.spells[0] : undefined;
+  const spellIds =
+    isRecord(firstSpells) && Array.isArray(firstSpells.spellIds) ? firstSpells.spellIds : [];
+  return (Array.isArray(section.runes) ? section.runes : [])
+    .filter(isImportable)
     .filter((page) => page.games >= minGames)
     .map((page) => ({
       primaryStyleId: page.primaryStyleId,
