@@ -92,6 +92,28 @@ describe("loadStaticData over the real files", () => {
     serveCdn(versions);
     await expect(sd.loadStaticData()).rejects.toThrow(text);
   });
+
+  // Each file read without the records the pages look things up in: a failed load, which the
+  // next call tries afresh, never a record with a hole in it.
+  it.each<[string, string, unknown]>([
+    ["an item file without its data", "item.json", { type: "item", version: "15.22.1" }],
+    ["an item file whose data is null", "item.json", { data: null }],
+    ["an item file whose data is a list", "item.json", { data: [] }],
+    ["a champion file without its data", "champion.json", {}],
+    ["a spell file whose data is a text", "summoner.json", { data: "none" }],
+    ["a rune file that is no list", "runesReforged.json", { styles: [] }],
+  ])("fails on %s and loads afresh on the next call", async (_name, file, body) => {
+    const urls = serveCdn(undefined, { [dataUrl(file)]: { status: 200, body } });
+    const failure = await sd.loadStaticData().catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(sd.CdnError);
+    expect(sd.staticDataFailureText(failure)).toBe(
+      "Riot's servers sent a reply that can't be read.",
+    );
+    expect(String(failure)).toContain(dataUrl(file));
+    serveCdn();
+    expect((await sd.loadStaticData()).items["3031"].name).toBe("Infinity Edge");
+    expect(urls.filter((u) => u === dataUrl(file))).toHaveLength(1);
+  });
 });
 
 function Probe({ seen }: { seen: (state: { data: unknown; error: string | null }) => void }) {

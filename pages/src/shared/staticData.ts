@@ -1,6 +1,7 @@
 // Item, champion, rune and summoner-spell data from the publisher's static-data CDN, loaded once
 // per page, with the image addresses built from the same CDN.
 import { useEffect, useState } from "preact/hooks";
+import { isRecord } from "./records";
 import { cdnOrigin } from "./settings.generated";
 
 /** The CDN's base address, without a trailing slash. */
@@ -134,8 +135,20 @@ export function staticDataFailureText(failure: unknown): string {
   return "Riot's servers sent a reply that can't be read.";
 }
 
-interface DataFile<T> {
-  data: Record<string, T>;
+/** The `data` object of an item, champion or spell file; a file without one is unreadable, so
+ * the load fails (and is tried again) instead of handing the pages a record with a hole. */
+async function fetchRecords<T>(url: string): Promise<Record<string, T>> {
+  const file = await fetchCdnJson<unknown>(url);
+  const data = isRecord(file) ? file.data : undefined;
+  if (!isRecord(data)) throw new CdnError("unreadable", `no data in ${url}`);
+  return data as Record<string, T>;
+}
+
+/** The rune file: a list of styles, or the load fails. */
+async function fetchRuneStyles(url: string): Promise<RuneStyleData[]> {
+  const styles = await fetchCdnJson<unknown>(url);
+  if (!Array.isArray(styles)) throw new CdnError("unreadable", `no rune styles in ${url}`);
+  return styles as RuneStyleData[];
 }
 
 function dataUrl(version: string, file: string): string {
@@ -170,19 +183,19 @@ export async function fetchStaticData(): Promise<StaticData> {
     throw new CdnError("unreadable", `no game version in ${versionsUrl}`);
   }
   const [items, champions, runeStyles, spells] = await Promise.all([
-    fetchCdnJson<DataFile<ItemData>>(dataUrl(version, "item.json")),
-    fetchCdnJson<DataFile<ChampionData>>(dataUrl(version, "champion.json")),
-    fetchCdnJson<RuneStyleData[]>(dataUrl(version, "runesReforged.json")),
-    fetchCdnJson<DataFile<SummonerSpellData>>(dataUrl(version, "summoner.json")),
+    fetchRecords<ItemData>(dataUrl(version, "item.json")),
+    fetchRecords<ChampionData>(dataUrl(version, "champion.json")),
+    fetchRuneStyles(dataUrl(version, "runesReforged.json")),
+    fetchRecords<SummonerSpellData>(dataUrl(version, "summoner.json")),
   ]);
   return {
     version,
-    items: items.data,
-    champions: champions.data,
-    championsByKey: byNumericKey(Object.values(champions.data)),
+    items,
+    champions,
+    championsByKey: byNumericKey(Object.values(champions)),
     runeStyles,
     runes: runesById(runeStyles),
-    spells: byNumericKey(Object.values(spells.data)),
+    spells: byNumericKey(Object.values(spells)),
   };
 }
 
