@@ -12,6 +12,7 @@ import {
   toGameRecords,
   type MatchHistoryGame,
 } from "../src/shared/matchHistory";
+import { summarizeGames } from "../src/profile/historyStats";
 import { lcuRoutes, Reject, type RouteAnswer } from "./support/lcuRoutes";
 
 vi.mock("../src/shared/host", () => ({ invoke: vi.fn() }));
@@ -36,6 +37,7 @@ interface GameOptions {
   platformId?: string;
   items?: number[];
   surrender?: boolean;
+  win?: boolean;
 }
 
 function game(o: GameOptions = {}): MatchHistoryGame {
@@ -44,7 +46,7 @@ function game(o: GameOptions = {}): MatchHistoryGame {
     championId: 222,
     timeline: { lane: o.lane ?? "BOTTOM", role: o.role ?? "CARRY" },
     stats: {
-      win: true,
+      win: o.win ?? true,
       kills: 7,
       deaths: 2,
       assists: 9,
@@ -104,6 +106,24 @@ describe("toGameRecord", () => {
     ["a normal game counts", { queueId: 1700, seconds: 300 }, false, true],
   ])("%s", (_name, options, remake, counted) => {
     expect(toGameRecord(game(options))).toMatchObject({ remake, counted });
+  });
+
+  it.each([
+    ["0 seconds is a remake of no minutes", 0, 0, true, false],
+    ["299 seconds is a remake", 299, 299 / 60, true, false],
+    ["300 seconds counts", 300, 5, false, true],
+    ["a negative length is no known length", -60, null, false, true],
+    ["a length that is no number is no known length", "1800", null, false, true],
+  ])("a game of %s", (_name, seconds, durationMin, remake, counted) => {
+    const record = toGameRecord(game({ seconds: seconds as number }));
+    expect(record).toMatchObject({ durationMin, remake, counted });
+  });
+
+  it("leaves a game of 0 seconds out of the games and the win rate", () => {
+    const lost = game({ gameId: 3, seconds: 0, win: false });
+    const games = toGameRecords(reply([game({ gameId: 1 }), game({ gameId: 2 }), lost]));
+    const summary = summarizeGames(games);
+    expect([summary.games, summary.winRate]).toEqual([2, 1]);
   });
 
   it("takes the reply's platform when the game has none, and null without either", () => {

@@ -153,7 +153,9 @@ export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameR
   const timeline = isRecord(me.timeline) ? me.timeline : {};
   const platform = textOf(game.platformId) || textOf(platformId);
   const seconds = figure(game.gameDuration);
-  const durationMin = seconds !== null && seconds > 0 ? seconds / 60 : null;
+  // A length of 0 is a game that never got going, a remake; only a missing or negative length
+  // is unknown.
+  const durationMin = seconds !== null && seconds >= 0 ? seconds / 60 : null;
   const remake =
     (durationMin !== null && durationMin < 5) || stats.gameEndedInEarlySurrender === true;
   const queueId = figure(game.queueId) ?? 0;
