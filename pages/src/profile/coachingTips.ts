@@ -67,7 +67,11 @@ export function buildTips(
   if (counted.length < minTipGames) return [];
   const summary = summarizeGames(counted);
   const position = mainPosition(counted);
-  const mainRole = counted.filter((g) => g.position === position && riftQueues.has(g.queueId));
+  // The farming and vision rules measure per minute: a game of unknown length has no figure to
+  // give them, so it neither enters their summary nor makes up their five games.
+  const mainRole = counted.filter(
+    (g) => g.position === position && riftQueues.has(g.queueId) && g.durationMin !== null,
+  );
   const roleSummary = summarizeGames(mainRole);
   const tips: Tip[] = [];
 

@@ -75,6 +75,22 @@ describe("buildTips rules at their thresholds", () => {
       games: [...games(4, { ...perMin(3) }), ...games(3, { queueId: 450, ...perMin(3) })],
       want: [],
     },
+    // Games of unknown length have no per-minute figures: they do not make up the five.
+    {
+      name: "five main-role games of unknown length give neither farming nor vision",
+      games: games(5, { durationMin: null }),
+      want: [],
+    },
+    {
+      name: "four timed main-role games and two of unknown length give neither",
+      games: [...games(4, { ...perMin(3), visionScore: 3 }), ...games(2, { durationMin: null })],
+      want: [],
+    },
+    {
+      name: "five timed main-role games beside one of unknown length are measured alone",
+      games: [...games(5, { ...perMin(6) }), ...games(1, { durationMin: null, cs: 0 })],
+      want: ["Farm more: 6.0 CS/min"],
+    },
     {
       name: "a main position of only ARAM games gives neither farming nor vision",
       games: games(6, { queueId: 450, cs: 0, visionScore: 0 }),
