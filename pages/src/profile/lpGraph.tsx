@@ -1,6 +1,6 @@
 // The ranked Solo/Duo LP history as a line chart, with a hover tip per point.
 import { useState } from "preact/hooks";
-import { lpLabel, lpValue, type LpEntry } from "../shared/lpTracking";
+import { lpEntryLabel, lpLabel, lpTierLabel, lpValue, type LpEntry } from "../shared/lpTracking";
 import { formatPlain } from "../shared/numberFormats";
 
 export const lpChartWidth = 640;
@@ -29,8 +29,8 @@ export interface LpChartGeometry {
   xy: Array<[number, number]>;
   line: string;
   area: string;
-  /** One grid line per multiple of 100 from lo to hi (of 200, 400, ... over a range too wide for
-   * that); the label names the band above it, and the top line has none. */
+  /** The grid lines from lo to hi (see gridValues); each line's label names the band between it
+   * and the next line, and the top line has none. */
   grid: Array<{ value: number; y: number; label: string | null; labelY: number }>;
 }
 
@@ -61,16 +61,49 @@ export function lpChartGeometry(values: readonly number[]): LpChartGeometry {
     .map(([x, y], i) => `${i === 0 ? "M" : "L"}${x.toFixed(1)},${y.toFixed(1)}`)
     .join("");
   const area = `${line}L${xy[n - 1][0]},${plotBottom}L${xy[0][0]},${plotBottom}Z`;
-  let step = 100;
-  while ((hi - lo) / step > maxGridLines) step *= 2;
-  const grid = [];
-  for (let k = 0; lo + k * step <= hi; k++) {
-    const h = lo + k * step;
-    // The band below Iron IV 0 LP holds no rank and so carries no name.
-    const label = h < hi && h >= 0 ? lpLabel(h) : null;
-    grid.push({ value: h, y: yOf(h), label, labelY: yOf(h + step / 2) });
-  }
+  const lines = gridValues(lo, hi);
+  const grid = lines.map((h, i) => {
+    const next = lines[i + 1];
+    return next === undefined
+      ? { value: h, y: yOf(h), label: null, labelY: yOf(h) }
+      : { value: h, y: yOf(h), label: bandLabel(h, next), labelY: yOf((h + next) / 2) };
+  });
   return { lo, hi, xy, line, area, grid };
+}
+
+/** The values of the grid lines, lo and hi among them. Up to 12 bands, one line per 100 (one
+ * per division); over a wider range the lines stand on whole tiers, or on runs of 2, 4, ... tiers
+ * where even that would give more than 12 bands, and a thin band at either end joins the band
+ * beside it where their two labels would stand closer than any two of the full bands. */
+function gridValues(lo: number, hi: number): number[] {
+  const range = hi - lo;
+  if (range / 100 <= maxGridLines) {
+    return Array.from({ length: range / 100 + 1 }, (_, k) => lo + k * 100);
+  }
+  const inner = (step: number) => {
+    const values = [];
+    for (let v = (Math.floor(lo / step) + 1) * step; v < hi; v += step) values.push(v);
+    return values;
+  };
+  let step = 400;
+  while (inner(step).length + 1 > maxGridLines) step *= 2;
+  const values = [lo, ...inner(step), hi];
+  const crowded = (a: number, b: number, c: number) => (c - a) / 2 < range / maxGridLines;
+  if (values.length > 3 && crowded(values[0], values[1], values[2])) values.splice(1, 1);
+  const n = values.length;
+  if (n > 3 && crowded(values[n - 3], values[n - 2], values[n - 1])) values.splice(n - 2, 1);
+  return values;
+}
+
+/** The name of the ranks a band between two lines holds: its division when it is one ("Gold II"),
+ * its tier when it lies in one ("Gold"), else its first and last tiers ("Iron–Bronze"). The band
+ * below Iron IV 0 LP holds no rank and carries no name. */
+function bandLabel(from: number, to: number): string | null {
+  if (to <= 0) return null;
+  const start = Math.max(0, from);
+  if (to - start <= 100) return lpLabel(start);
+  const [first, last] = [lpTierLabel(start), lpTierLabel(to - 1)];
+  return first === last ? first : `${first}–${last}`;
 }
 
 /** The index of the point nearest a position across the chart, in chart units. */
@@ -103,7 +136,7 @@ export function axisDates(first: unknown, last: unknown): [string, string] {
 
 const percent = (fraction: number) => `${(fraction * 100).toFixed(2)}%`;
 
-const rankText = (p: LpPoint) => `${lpLabel(p.value)} · ${formatPlain(p.entry.lp)} LP`;
+const rankText = (p: LpPoint) => `${lpEntryLabel(p.entry)} · ${formatPlain(p.entry.lp)} LP`;
 
 export function LpGraph(props: { history: LpEntry[] }) {
   const [hovered, setHovered] = useState<number | null>(null);
@@ -117,8 +150,8 @@ export function LpGraph(props: { history: LpEntry[] }) {
     const [only] = points;
     return (
       <p class="small muted">
-        Tracking from {lpLabel(only.value)} {formatPlain(only.entry.lp)} LP. The graph fills in as
-        you play ranked games.
+        Tracking from {lpEntryLabel(only.entry)} {formatPlain(only.entry.lp)} LP. The graph fills in
+        as you play ranked games.
       </p>
     );
   }

@@ -46,12 +46,25 @@ export function lpValue(entry: unknown): number | null {
 
 const titleCase = (word: string): string => word.charAt(0) + word.slice(1).toLowerCase();
 
+/** The tier a value lies in: "Gold", or "Master" from 2800 up. */
+export function lpTierLabel(value: number): string {
+  if (value >= masterBase) return "Master";
+  return titleCase(rankTiers[Math.floor(Math.max(0, value) / 400)] ?? rankTiers[0]);
+}
+
 /** The rank a value stands for: "Gold II", or "Master" from 2800 up. */
 export function lpLabel(value: number): string {
   if (value >= masterBase) return "Master";
   const v = Math.max(0, value);
-  const tier = rankTiers[Math.floor(v / 400)] ?? rankTiers[0];
-  return `${titleCase(tier)} ${rankDivisions[Math.floor((v % 400) / 100)]}`;
+  return `${lpTierLabel(v)} ${rankDivisions[Math.floor((v % 400) / 100)]}`;
+}
+
+/** The rank an entry holds, from its own tier and division: Gold I at 100 LP is "Gold I", though
+ * its value equals Platinum IV 0 LP's; "Master" for the tiers above Diamond, as on the scale. */
+export function lpEntryLabel(entry: LpEntry): string {
+  const value = lpValue(entry);
+  if (value === null || value >= masterBase) return lpLabel(value ?? 0);
+  return `${titleCase(entry.tier)} ${entry.division}`;
 }
 
 type Read = { ok: true; list: LpEntry[] } | { ok: false };

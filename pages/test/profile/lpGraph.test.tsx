@@ -34,7 +34,7 @@ describe("lpChartGeometry", () => {
     expect(g.grid.map((l) => [l.value, l.y, l.label, l.labelY])).toEqual([
       [1300, 148, "Gold III", 114],
       [1400, 80, "Gold II", 46],
-      [1500, 12, null, -22],
+      [1500, 12, null, 12],
     ]);
   });
 
@@ -54,14 +54,67 @@ describe("lpChartGeometry", () => {
     expect(g.grid.map((l) => l.label)).toEqual(labels);
   });
 
+  // Over more than 12 bands the lines stand on whole tiers (or runs of them), and each band is
+  // named by every rank it holds; the bottom and the top of the range always have their line.
+  it.each<[string, number[], Array<[number, string | null]>]>([
+    [
+      "Silver IV 5 LP to Emerald IV 50 LP",
+      [805, 2050],
+      [
+        [700, "Bronze I"],
+        [800, "Silver"],
+        [1200, "Gold"],
+        [1600, "Platinum"],
+        [2000, "Emerald IV"],
+        [2100, null],
+      ],
+    ],
+    [
+      "Iron III 50 LP to Master 1600 LP, whose thin end bands join their neighbours",
+      [350, masterBase + 1600],
+      [
+        [300, "Iron–Bronze"],
+        [800, "Silver"],
+        [1200, "Gold"],
+        [1600, "Platinum"],
+        [2000, "Emerald"],
+        [2400, "Diamond"],
+        [2800, "Master"],
+        [3200, "Master"],
+        [3600, "Master"],
+        [4000, "Master"],
+        [4500, null],
+      ],
+    ],
+    [
+      "Iron IV 5 LP to Gold I 90 LP",
+      [5, 1590],
+      [
+        [-100, null],
+        [0, "Iron"],
+        [400, "Bronze"],
+        [800, "Silver"],
+        [1200, "Gold"],
+        [1600, null],
+      ],
+    ],
+  ])("names each band of %s by the ranks it holds", (_name, values, want) => {
+    const g = lpChartGeometry(values);
+    expect(g.grid.map((l) => [l.value, l.label])).toEqual(want);
+    // Each label sits in the middle of its band.
+    for (const [i, line] of g.grid.slice(0, -1).entries()) {
+      expect(line.labelY).toBeCloseTo((line.y + g.grid[i + 1].y) / 2, 9);
+    }
+  });
+
   it("spaces the grid of a range too wide for it by larger multiples of 100", () => {
     // A Challenger of a million LP against Gold: one line per 100 would be ten thousand.
     const g = lpChartGeometry([1445, masterBase + 1e6]);
     expect(g.grid.length).toBeLessThanOrEqual(maxGridLines + 1);
     const values = g.grid.map((l) => l.value);
-    expect(values[0]).toBe(g.lo);
-    expect(values.at(-1)! + (values[1] - values[0])).toBeGreaterThan(g.hi);
+    expect([values[0], values.at(-1)]).toEqual([g.lo, g.hi]);
     expect(values.every((v) => v % 100 === 0)).toBe(true);
+    expect(g.grid.at(-1)?.y).toBe(12);
   });
 
   it("draws equal values as a flat line", () => {
@@ -111,6 +164,11 @@ describe("LpGraph", () => {
       ],
       "Tracking from Gold II 45 LP. The graph fills in as you play ranked games.",
     ],
+    [
+      "one entry of Silver I at 100 LP",
+      [rank("SILVER", "I", 100)],
+      "Tracking from Silver I 100 LP. The graph fills in as you play ranked games.",
+    ],
   ])("explains the empty chart with %s", (_name, history, want) => {
     page = mount(<LpGraph history={history} />);
     expect(page.root.querySelector("svg")).toBeNull();
@@ -145,6 +203,13 @@ describe("LpGraph", () => {
       "Master · 1200 LP",
       "lp-up",
       "+1200",
+    ],
+    [
+      "Gold I at 100 LP, named by its own tier and division",
+      [rank("GOLD", "II", 80, day(5)), rank("GOLD", "I", 100, day(9))],
+      "Gold I · 100 LP",
+      "lp-up",
+      "+120",
     ],
   ])("sums up %s", (_name, history, now, cls, change) => {
     page = mount(<LpGraph history={history} />);
