@@ -247,6 +247,23 @@ describe("the Pool view", () => {
     ]);
   });
 
+  it("lists every losing matchup and every pick in the order received", async () => {
+    const many = (n: number, entry: (i: number) => object) =>
+      Array.from({ length: n }, (_, i) => entry(i));
+    const body = {
+      weakTo: many(15, (i) => ({ opponentId: i === 14 ? 238 : 900 + i, winRate: 0.4 })),
+      picks: many(14, (i) => ({ championId: i === 13 ? 99 : 800 + i, score: 0.5 })),
+    };
+    const { root } = await open({ [poolPath]: { status: 200, body } });
+    await click(segment(root, "Pool"));
+    const weak = [...root.querySelectorAll(".pool-weak-one")];
+    expect(weak).toHaveLength(15);
+    expect(weak[14].querySelector("img")?.alt).toBe("Zed");
+    const picks = [...root.querySelectorAll<HTMLElement>(".pool-picks li")];
+    expect(picks).toHaveLength(14);
+    expect(text(picks[13], ".pool-name")).toBe("Lux");
+  });
+
   it.each([
     ["no main champion", { main: null }],
     ["no main role", { role: "" }],

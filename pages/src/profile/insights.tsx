@@ -24,9 +24,6 @@ const views = [
   { value: "pool", label: "Pool" },
 ] as const;
 
-/** The pool view shows at most this many weak matchups and as many picks. */
-export const maxPoolEntries = 12;
-
 const loading = Symbol("loading");
 type Loaded<T> = T | null | typeof loading;
 
@@ -173,7 +170,7 @@ export function PoolInsight(props: { main: number | null; role: string; data: St
   if (!champion || advice === null) {
     return <p class="muted small">Play a few games in one role and pool advice appears here.</p>;
   }
-  const weakTo = listOf(advice.weakTo).slice(0, maxPoolEntries);
+  const weakTo = listOf(advice.weakTo);
   if (weakTo.length === 0) {
     return (
       <p class="muted small">
@@ -181,7 +178,7 @@ export function PoolInsight(props: { main: number | null; role: string; data: St
       </p>
     );
   }
-  const picks = listOf(advice.picks).slice(0, maxPoolEntries);
+  const picks = listOf(advice.picks);
   const icon = (key: number, size: number) => {
     const known = data.championsByKey.get(key);
     if (!known) return null;

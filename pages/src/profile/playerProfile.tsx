@@ -39,8 +39,6 @@ export interface PlayerRef {
 export const profileGameCount = 30;
 export const formDotCount = 10;
 const topRecordCount = 5;
-/** The mastery card shows this many champions at most. */
-export const masteryShown = 10;
 
 export const profileLoadError = "Couldn't load this player. The League client needs to be open.";
 
@@ -74,7 +72,8 @@ export function MasteryCard(props: {
         <span class="small muted">All time, by mastery</span>
       </div>
       <ul class="mastery-row">
-        {props.mastery.slice(0, masteryShown).map((entry, i) => {
+        {/* Every entry, in the order received: neither sorted nor cut. */}
+        {props.mastery.map((entry, i) => {
           const champion = entry ? data.championsByKey.get(entry.championId) : undefined;
           if (!champion) return null;
           return (

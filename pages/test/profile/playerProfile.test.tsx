@@ -214,6 +214,22 @@ describe("PlayerProfile", () => {
     expect(q(".stat-row")).not.toBeNull();
   });
 
+  it("lists every mastery entry of a known champion in the order received, however many", async () => {
+    // Ten unknown champions first, then the three known ones, then Ahri again.
+    const unknown = Array.from({ length: 10 }, (_, i) => ({
+      championId: 6000 + i,
+      level: 5,
+      points: 10,
+    }));
+    const reply = [...unknown, ...mastery, { championId: 103, level: 4, points: 900 }];
+    vi.mocked(fetchMastery).mockResolvedValue(reply);
+    serve({ games: history });
+    show({ name: "A", tag: "B" });
+    await settle();
+    expect(texts(".mastery-row .mastery-name")).toEqual(["Zed", "Ahri", "Ahri"]);
+    expect(texts(".mastery-row .small")).toEqual(["Lv 7 · 1.2M", "Lv 6 · 46k", "Lv 4 · 900"]);
+  });
+
   it.each<[string, unknown]>([
     ["a text", "not a list"],
     ["entries with wrong fields", [null, { championId: 103, level: "x" }]],
