@@ -88,10 +88,11 @@ function gridValues(lo: number, hi: number): number[] {
   let step = 400;
   while (inner(step).length + 1 > maxGridLines) step *= 2;
   const values = [lo, ...inner(step), hi];
-  const crowded = (a: number, b: number, c: number) => (c - a) / 2 < range / maxGridLines;
-  if (values.length > 3 && crowded(values[0], values[1], values[2])) values.splice(1, 1);
+  // Two neighbouring bands from `from` to `to`: their labels stand half that span apart.
+  const crowded = (from: number, to: number) => (to - from) / 2 < range / maxGridLines;
+  if (values.length > 3 && crowded(values[0], values[2])) values.splice(1, 1);
   const n = values.length;
-  if (n > 3 && crowded(values[n - 3], values[n - 2], values[n - 1])) values.splice(n - 2, 1);
+  if (n > 3 && crowded(values[n - 3], values[n - 1])) values.splice(n - 2, 1);
   return values;
 }
 
