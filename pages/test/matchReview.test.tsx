@@ -113,37 +113,16 @@ describe("the review's loops", () => {
     expect([count(breakdownPath), count(reviewPath)]).toEqual([4, 1]);
   });
 
-  const gaveUpText =
-    "Riot still hasn't published this match, so Brindleway has stopped checking. Some games " +
-    "never get published; open it again later from Recent matches to try once more.";
-
-  it("stops waiting for an old match at its first answer of not yet, and says so", async () => {
-    serve({ [matchPath]: [ok(board)], [breakdownPath]: [notYet] });
-    const endedAt = Date.now() - 30 * 3_600_000;
-    page = mount(
-      <MatchReview
-        matchId={matchId}
-        riotId={riotId}
-        endedAt={endedAt}
-        data={tabData()}
-        onBack={() => {}}
-      />,
-    );
-    await pass();
-    expect(text(page.root, ".bd-waiting p")).toBe(gaveUpText);
-    await pass(120_000);
-    expect(count(breakdownPath)).toBe(1);
-  });
-
-  it("stops waiting after twenty answers of not yet for a match of unknown age", async () => {
+  it("asks every 30 s for as long as the page is shown, and not once it is left", async () => {
     const root = await open({ [matchPath]: [ok(board)], [breakdownPath]: [notYet] });
-    for (let i = 1; i < 19; i++) await pass(30_000);
-    expect(count(breakdownPath)).toBe(19);
+    // An hour of answers of not yet: the page still waits and says so.
+    for (let i = 0; i < 120; i++) await pass(30_000);
+    expect(count(breakdownPath)).toBe(121);
     expect(text(root, ".bd-waiting p")).toBe(pendingText);
-    await pass(30_000);
-    expect(text(root, ".bd-waiting p")).toBe(gaveUpText);
+    page!.unmount();
+    page = undefined;
     await pass(300_000);
-    expect(count(breakdownPath)).toBe(20);
+    expect(count(breakdownPath)).toBe(121);
   });
 
   it("stops at a failed breakdown", async () => {

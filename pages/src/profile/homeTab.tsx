@@ -134,7 +134,6 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
       <MatchReview
         matchId={openMatch.matchId ?? ""}
         riotId={riotId}
-        endedAt={endedAt(openMatch)}
         data={data}
         onBack={() => setOpenMatch(null)}
       />

@@ -33,26 +33,14 @@ import { Scoreboards } from "./scoreboards";
 
 export const pendingRetryMs = 30_000;
 export const errorRetryMs = 10_000;
-/** Riot publishes a match within minutes of its end: one still missing this long after it
- * ended, or after this many answers of "not yet", is not waited for any longer. */
-export const publishWaitMs = 30 * 60_000;
-export const maxPendingAnswers = 20;
 
-type LoadStatus = "loading" | "ok" | "pending" | "gaveUp" | "error";
+type LoadStatus = "loading" | "ok" | "pending" | "error";
 
 export interface MatchReviewProps {
   matchId: string;
   riotId: string;
-  /** When the game ended, if known (ms since the epoch). */
-  endedAt?: number;
   data: StaticData;
   onBack: () => void;
-}
-
-/** Whether to ask again after the given number of "not yet" answers. */
-export function keepWaiting(pendingAnswers: number, endedAt?: number, now = Date.now()): boolean {
-  if (pendingAnswers >= maxPendingAnswers) return false;
-  return endedAt === undefined || !Number.isFinite(endedAt) || now - endedAt < publishWaitMs;
 }
 
 const isBoard = (value: unknown): value is MatchBoard =>
@@ -86,9 +74,9 @@ interface BreakdownState {
   writing: boolean;
 }
 
-/** The breakdown, asked again every 30 s while unpublished and still expected; then, once, its
- * written review. */
-function useBreakdown(matchId: string, riotId: string, endedAt?: number): BreakdownState {
+/** The breakdown, asked again every 30 s while unpublished, for as long as the page is shown;
+ * then, once, its written review. */
+function useBreakdown(matchId: string, riotId: string): BreakdownState {
   const [state, setState] = useState<BreakdownState>({
     status: "loading",
     breakdown: null,
@@ -97,7 +85,6 @@ function useBreakdown(matchId: string, riotId: string, endedAt?: number): Breakd
   useEffect(() => {
     let stopped = false;
     let timer: ReturnType<typeof setTimeout> | undefined;
-    let pendingAnswers = 0;
     setState({ status: "loading", breakdown: null, writing: false });
     const run = async () => {
       const answer = await fetchBreakdown(matchId, riotId, false);
@@ -105,10 +92,8 @@ function useBreakdown(matchId: string, riotId: string, endedAt?: number): Breakd
       const first = answer.status === "ok" ? readBreakdown(answer.data) : null;
       if (!first) {
         if (answer.status !== "pending") return setState((s) => ({ ...s, status: "error" }));
-        pendingAnswers += 1;
-        const waiting = keepWaiting(pendingAnswers, endedAt);
-        setState((s) => ({ ...s, status: waiting ? "pending" : "gaveUp" }));
-        if (waiting) timer = setTimeout(run, pendingRetryMs);
+        setState((s) => ({ ...s, status: "pending" }));
+        timer = setTimeout(run, pendingRetryMs);
         return;
       }
       const writing = first.review === null;
@@ -124,7 +109,7 @@ function useBreakdown(matchId: string, riotId: string, endedAt?: number): Breakd
       stopped = true;
       clearTimeout(timer);
     };
-  }, [matchId, riotId, endedAt]);
+  }, [matchId, riotId]);
   return state;
 }
 
@@ -133,16 +118,13 @@ const waitingTexts: Record<LoadStatus, string> = {
   pending:
     "Riot hasn't published this match yet. It usually takes a minute or two after the game " +
     "ends; this page checks again on its own.",
-  gaveUp:
-    "Riot still hasn't published this match, so Brindleway has stopped checking. Some games " +
-    "never get published; open it again later from Recent matches to try once more.",
   error: "Couldn't load this match. Check your connection and try again.",
   ok: "Couldn't load this match. Check your connection and try again.",
 };
 
 export function MatchReview(props: MatchReviewProps) {
   const board = useScoreboard(props.matchId);
-  const { status, breakdown, writing } = useBreakdown(props.matchId, props.riotId, props.endedAt);
+  const { status, breakdown, writing } = useBreakdown(props.matchId, props.riotId);
   const top = useRef<HTMLDivElement>(null);
   // A match opened from far down the list starts at the top of its review.
   useEffect(() => top.current?.scrollIntoView?.({ block: "start" }), [props.matchId]);
