@@ -731,6 +731,16 @@ describe("lobby picks", () => {
     });
   });
 
+  it("writes back every slot of a lobby of more than five, the odd ones as they came", async () => {
+    const others = [slot(""), null, slot("", { championId: 55 }), 7, slot(""), slot("", { x: 1 })];
+    const lcu = route({ [LOBBY]: lobby([others[0], slot(""), ...others.slice(1)]), [v1]: null });
+    await ops.setLobbyPick(1, pick);
+    const sent = lcu.sent[1].body as unknown[];
+    expect(sent).toHaveLength(7);
+    expect([sent[0], ...sent.slice(2)]).toEqual(others);
+    expect(sent[1]).toMatchObject({ spell1: 4, spell2: 14 });
+  });
+
   it.each([
     ["a record stays a record", { perkIds: [1], other: 2 }, { ...runeKeys, other: 2 }],
     ["a blank text becomes the rune keys alone", "  ", JSON.stringify(runeKeys)],

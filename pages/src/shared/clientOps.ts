@@ -116,7 +116,8 @@ export const otherToolPagePattern =
   /^(?:blitz|moba|mobalytics|hexgate|porofessor|lolalytics|ionia|poro|u\.gg|op\.gg)\b/i;
 export const flashSpellId = 4;
 export const lobbyPickQueues: readonly number[] = [480, 490];
-/** More picks than a lobby gives a player: a longer list of slots is cut to this. */
+/** More picks than a lobby gives a player: a longer list of slots is shown cut to this (and
+ * written back whole). */
 export const maxLobbySlots = 5;
 export const playerSlotPaths: readonly string[] = [
   "/lol-lobby/v1/lobby/members/localMember/player-slots",
@@ -540,16 +541,24 @@ interface Lobby {
   localMember?: { playerSlots?: LobbySlot[] };
 }
 
-/** The player's lobby pick slots in the Swiftplay and Quickplay queues; null elsewhere. */
-export async function getLobbyPicks(): Promise<LobbyPicks | null> {
+/** The Swiftplay or Quickplay lobby's queue and the local member's slots exactly as the client
+ * holds them; null for another lobby or none. */
+async function readLobbySlots(): Promise<{ queueId: number; slots: unknown[] } | null> {
   const lobby = await lcuRequest<Lobby | null>("GET", "/lol-lobby/v2/lobby").catch(() => null);
   if (typeof lobby !== "object" || lobby === null) return null;
   const queueId = lobby.gameConfig?.queueId;
   if (typeof queueId !== "number" || !lobbyPickQueues.includes(queueId)) return null;
-  const slots = lobby.localMember?.playerSlots;
+  const slots: unknown = lobby.localMember?.playerSlots;
+  return { queueId, slots: Array.isArray(slots) ? slots : [] };
+}
+
+/** The player's lobby pick slots in the Swiftplay and Quickplay queues; null elsewhere. */
+export async function getLobbyPicks(): Promise<LobbyPicks | null> {
+  const lobby = await readLobbySlots();
+  if (!lobby) return null;
   // A slot that is no record is a pick the page cannot read: it is shown as one not yet chosen.
-  const read = Array.isArray(slots) ? slots.slice(0, maxLobbySlots) : [];
-  return { queueId, slots: read.map((slot: unknown) => (isRecord(slot) ? slot : {})) };
+  const shown = lobby.slots.slice(0, maxLobbySlots);
+  return { queueId: lobby.queueId, slots: shown.map((slot) => (isRecord(slot) ? slot : {})) };
 }
 
 function parsePerks(perks: unknown): Record<string, unknown> {
@@ -584,14 +593,13 @@ async function setLobbyPickNow(
   option: RuneOption,
   championId: number | undefined,
 ): Promise<void> {
-  const picks = await getLobbyPicks();
-  const slot = picks?.slots[slotIndex];
-  if (!picks || !slot) throw new Error(pickGoneText);
+  const lobby = await readLobbySlots();
+  const slot: unknown = lobby?.slots[slotIndex];
+  if (!lobby || !isRecord(slot)) throw new Error(pickGoneText);
   // The player may have changed the pick since the page was chosen: those runes are not for it.
   if (championId !== undefined && slot.championId !== championId) throw new Error(pickGoneText);
-  const slots = picks.slots.map((slot, i) =>
-    i === slotIndex ? withPick(slot, option) : { ...slot },
-  );
+  // Every slot goes back, the other ones as the client gave them, however many there are.
+  const slots = lobby.slots.map((other, i) => (i === slotIndex ? withPick(slot, option) : other));
   let lastError: unknown;
   for (const path of playerSlotPaths) {
     try {
