@@ -210,6 +210,11 @@ async function settle() {
 }
 
 /** The next poll, 1.5 s on. */
+async function click(button: HTMLButtonElement | undefined) {
+  act(() => button!.click());
+  await settle();
+}
+
 async function nextPoll() {
   await advance(1500);
   await settle();
@@ -234,6 +239,9 @@ interface ItemSetSent {
   associatedChampions: number[];
   blocks: { type: string; items: { id: string }[]; hideIfSummonerSpell: string }[];
 }
+
+/** What the status line adds after an import: the page that is now the client's. */
+const inClient = (label: string) => `. Now in the client: the “${label}” page.`;
 
 function importButton(root: Element, index = 0) {
   return root.querySelectorAll<HTMLButtonElement>(".cs-pages li button")[index];
@@ -481,7 +489,7 @@ describe("import", () => {
     const status = root.querySelector(".cs-status")!;
     expect([status.className, status.textContent]).toEqual([
       "cs-status good",
-      "Imported runes, spells and the item set for Ahri",
+      "Imported runes, spells and the item set for Ahri" + inClient("All games"),
     ]);
     const put = fake.calls("lcu_request").find((c) => c.method === "PUT")!.body as {
       itemSets: unknown[];
@@ -508,7 +516,7 @@ describe("import", () => {
     await settle();
     expect(importLines(before)).toEqual([...refused, ...runeAndSpellLines, ...itemSetLines]);
     expect(root.querySelector(".cs-status")?.textContent).toBe(
-      "Imported runes, spells and the item set for Ahri",
+      "Imported runes, spells and the item set for Ahri" + inClient("All games"),
     );
   });
 
@@ -546,11 +554,50 @@ describe("import", () => {
     const root = await open();
     importButton(root).click();
     await settle();
-    expect(root.querySelector(".cs-status")?.textContent).toBe(line);
+    expect(root.querySelector(".cs-status")?.textContent).toBe(line + inClient("All games"));
     expect(lcuLines()).not.toContain(`PUT ${setsPath}`);
     expect(
       logLines().filter((l) => l.startsWith("ERROR Item set import for Ahri failed")),
     ).toHaveLength(errors);
+  });
+
+  it("names the page now in the client and marks it, and takes the mark away on a failure", async () => {
+    pick = { intent: 103 };
+    const root = await open();
+    const marks = () =>
+      [...root.querySelectorAll(".cs-pages > li")].map((li) => [
+        li.className,
+        li.querySelector(".cs-in-client")?.textContent ?? null,
+      ]);
+    expect(marks()).toEqual([
+      ["best", null],
+      ["", null],
+    ]);
+    await click(importButton(root, 1));
+    expect(root.querySelector(".cs-status")?.textContent).toBe(
+      "Imported runes, spells and the item set for Ahri" + inClient("All games · alternative"),
+    );
+    expect(marks()).toEqual([
+      ["best", null],
+      ["imported", "In client"],
+    ]);
+    await click(importButton(root, 0));
+    expect(root.querySelector(".cs-status")?.textContent).toBe(
+      "Imported runes, spells and the item set for Ahri" + inClient("All games"),
+    );
+    expect(marks()).toEqual([
+      ["best imported", "In client"],
+      ["", null],
+    ]);
+    fake.route("POST", "/lol-perks/v1/pages", () => {
+      throw "500 Internal Server Error: down";
+    });
+    await click(importButton(root, 1));
+    expect(root.querySelector(".cs-status")?.textContent).toMatch(/^Import failed: /);
+    expect(marks()).toEqual([
+      ["best", null],
+      ["", null],
+    ]);
   });
 
   it("shows the client's own message of a JSON error and logs the whole text", async () => {
@@ -635,8 +682,9 @@ describe("auto-import", () => {
     await nextPoll();
     expect(pageWrites()).toBe(1);
     expect(root.querySelector(".cs-status")?.textContent).toBe(
-      "Imported runes, spells and the item set for Ahri",
+      "Imported runes, spells and the item set for Ahri" + inClient("All games"),
     );
+    expect(root.querySelector(".cs-pages li")?.className).toBe("best imported");
     await nextPoll();
     // A new opponent reloads the options; they are not imported again.
     pick = { champion: 103, enemies: [99] };

@@ -226,6 +226,8 @@ export function ChampSelectHelper(props: { data: StaticData }) {
   const [loading, setLoading] = useState(true);
   const [loaded, setLoaded] = useState<LoadedOptions | null>(null);
   const [status, setStatus] = useState("");
+  // The option whose import last succeeded: the page now in the client.
+  const [imported, setImported] = useState<RuneOption | null>(null);
   const mounted = useRef(true);
   useEffect(
     () => () => {
@@ -274,6 +276,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
   useEffect(() => {
     setLoaded(null);
     setStatus("");
+    setImported(null);
     if (!state || !champion) return;
     const key = { championId: champion, position, map, opponent };
     let cancelled = false;
@@ -306,7 +309,13 @@ export function ChampSelectHelper(props: { data: StaticData }) {
       detail: shown.detail,
       data,
     };
-    void importRuneOption(option, target, (text) => mounted.current && setStatus(text));
+    void importRuneOption(option, target, (text) => {
+      if (!mounted.current) return;
+      setStatus(text);
+      // A failure may have left any page in the client (or put the player's own back).
+      if (isSuccess(text)) setImported(option);
+      else if (isFailure(text)) setImported(null);
+    });
   };
 
   useAutoImportRule(
@@ -357,6 +366,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
             detail={detail}
             options={options}
             status={status}
+            imported={imported}
             lobbyPicks={lobbyPicks}
             onImport={importOption}
           />
@@ -589,10 +599,22 @@ export function MatchupRecordNote(props: { record: InsightMatchup | undefined | 
   );
 }
 
+const isFailure = (status: string) => status.startsWith("Import failed");
+const isSuccess = (status: string) => status.startsWith("Imported");
+
 function statusClass(status: string): string {
-  if (status.startsWith("Import failed")) return "cs-status bad";
-  if (status.startsWith("Imported")) return "cs-status good";
+  if (isFailure(status)) return "cs-status bad";
+  if (isSuccess(status)) return "cs-status good";
   return "cs-status";
+}
+
+/** The name a rune option goes by on this page. */
+const optionName = (option: RuneOption) => option.stats?.label ?? "Client recommendation";
+
+/** The import's line, after a success with the page that is now the client's. */
+function statusText(status: string, imported: RuneOption | null): string {
+  if (!imported || !isSuccess(status)) return status;
+  return `${status}. Now in the client: the “${optionName(imported)}” page.`;
 }
 
 function RunePagesCard(props: {
@@ -600,10 +622,11 @@ function RunePagesCard(props: {
   detail: ChampionDetail | null;
   options: RuneOption[];
   status: string;
+  imported: RuneOption | null;
   lobbyPicks: boolean;
   onImport: (option: RuneOption) => void;
 }) {
-  const { detail, options, status, lobbyPicks } = props;
+  const { detail, options, status, imported, lobbyPicks } = props;
   const buildDue = !!detail && (detail.items ?? []).length > 0 && detail.games >= minBuildGames;
   return (
     <section class="card">
@@ -619,14 +642,15 @@ function RunePagesCard(props: {
           here.
         </p>
       )}
-      {status !== "" && <p class={statusClass(status)}>{status}</p>}
+      {status !== "" && <p class={statusClass(status)}>{statusText(status, imported)}</p>}
       {options.length === 0 ? (
         <p class="muted">No rune data for this champion yet.</p>
       ) : (
         <ul class="pages cs-pages">
           {options.map((option, i) => (
-            <li key={i} class={i === 0 ? "best" : undefined}>
+            <li key={i} class={entryClass(i === 0, option === imported)}>
               {i === 0 && <span class="cs-best">Best</span>}
+              {option === imported && <span class="cs-in-client">In client</span>}
               <RunePageView page={option} data={props.data} />
               {!lobbyPicks && (
                 <button type="button" onClick={() => props.onImport(option)}>
@@ -639,6 +663,12 @@ function RunePagesCard(props: {
       )}
     </section>
   );
+}
+
+/** The first option is the best; the one last imported is marked as the client's page. */
+function entryClass(best: boolean, imported: boolean): string | undefined {
+  const names = [best && "best", imported && "imported"].filter(Boolean);
+  return names.length > 0 ? names.join(" ") : undefined;
 }
 
 function ListHead(props: { title: string; subtitle?: string }) {
