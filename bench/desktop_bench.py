@@ -59,6 +59,9 @@ DESKTOP = os.path.join(BUILD, "brindleway")
 PROBE = os.path.join(BUILD, "tests", "e2e", "brindleway-e2e-probe")
 FAKE_DESKTOP = os.path.join(BUILD, "tests", "e2e", "brindleway-fake")
 HEADLESS = os.path.join(BUILD, "brindleway-headless")
+SLEEPER = os.path.join(BUILD, "bench", "bw_sleeper")
+# The steady window that follows the first 20 s of each measured state.
+STEADY_SECONDS = float(os.environ.get("BW_BENCH_STEADY_SECONDS", "60"))
 DIST = os.environ.get("BW_PAGES_DIST", os.path.join(REPO, "pages", "dist"))
 PAGES = ["index.html", "overlay.html", "lanes.html", "minimap.html", "hud.html", "scout.html"]
 CLK_TCK = os.sysconf("SC_CLK_TCK")
@@ -285,8 +288,7 @@ OVERLAY_TITLES = {"overlay": "Brindleway Overlay", "lanes": "Brindleway Lanes",
 
 
 def process_times(pid):
-    """{pid: (role, CPU ticks, context switches of all its threads, minor page faults)} over the
-    tree."""
+    """{pid: (role, CPU ticks)} over the tree: each process's name, for the rows below."""
     out = {}
     for p in tree(pid):
         try:
@@ -295,77 +297,148 @@ def process_times(pid):
             with open(f"/proc/{p}/stat") as f:
                 fields = f.read().rsplit(")", 1)[1].split()
             ticks = int(fields[11]) + int(fields[12])
-            faults = int(fields[7])
         except (OSError, IndexError, ValueError):
             continue
-        switches = 0
-        for status in glob.glob(f"/proc/{p}/task/*/status"):
-            try:
-                with open(status) as f:
-                    switches += sum(int(l.split()[1]) for l in f if "ctxt_switches" in l)
-            except (OSError, ValueError, IndexError):
-                pass
-        out[p] = ("program" if p == pid else ROLES.get(comm, comm), ticks, switches, faults)
+        out[p] = ("program" if p == pid else ROLES.get(comm, comm), ticks)
     return out
 
 
-def thread_counts(pid):
-    """{(pid, thread name): (CPU ticks, context switches)} of every thread of the tree, summed
-    over threads of one name."""
+def task_counts(pid):
+    """{thread id: (process id, process role, thread name, CPU ns, context switches, minor page
+    faults)} of every thread of the tree. The CPU comes from the scheduler's own account
+    (/proc/.../schedstat, in nanoseconds), not from the clock ticks of /proc/.../stat."""
     out = {}
-    for p in tree(pid):
+    for p, (role, _) in process_times(pid).items():
         for task in glob.glob(f"/proc/{p}/task/*"):
             try:
                 with open(f"{task}/comm") as f:
                     name = f.read().strip()
+                with open(f"{task}/schedstat") as f:
+                    cpu_ns = int(f.read().split()[0])
                 with open(f"{task}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
+                    faults = int(f.read().rsplit(")", 1)[1].split()[7])
                 with open(f"{task}/status") as f:
                     switches = sum(int(l.split()[1]) for l in f if "ctxt_switches" in l)
             except (OSError, IndexError, ValueError):
-                continue
-            ticks, was = int(fields[11]) + int(fields[12]), out.get((p, name), (0, 0))
-            out[(p, name)] = (was[0] + ticks, was[1] + switches)
+                continue  # the thread ended while it was read
+            out[int(os.path.basename(task))] = (p, role, name, cpu_ns, switches, faults)
     return out
 
 
-def thread_breakdown(pid, seconds):
-    """The threads of the tree that woke or ran over `seconds`, most wake-ups first: process, thread
-    name, CPU (% of one core) and wake-ups per second."""
-    roles = {p: role for p, (role, *_) in process_times(pid).items()}
-    before, start = thread_counts(pid), time.monotonic()
+class ThreadWatch:
+    """What every thread of the tree spends over a span, counted thread by thread: the tree is
+    read every `every` seconds on a thread of the benchmark, a thread first seen after the start
+    counts from zero (it was born in the span), and one that ended keeps what it had spent when
+    it was last seen (at most `every` seconds of its work are missed). Adding up the threads alive
+    at the start and at the end instead loses everything an ended thread did."""
+
+    def __init__(self, pid, every=0.25):
+        self.pid, self.every = pid, every
+        self.first = task_counts(pid)
+        self.last = dict(self.first)
+        self.start = time.monotonic()
+        self._stop = threading.Event()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        while not self._stop.wait(self.every):
+            self.last.update(task_counts(self.pid))
+
+    def stop(self):
+        """[(process id, role, thread name, CPU ns, switches, faults) spent in the span] and the
+        span in seconds."""
+        self._stop.set()
+        self._reader.join()
+        self.last.update(task_counts(self.pid))
+        elapsed = time.monotonic() - self.start
+        spent = []
+        for tid, (p, role, name, cpu_ns, switches, faults) in self.last.items():
+            was = self.first.get(tid)
+            if was is not None and was[2] != name:
+                was = None  # the id was taken by a new thread; counted from its birth
+            base = was[3:] if was else (0, 0, 0)
+            spent.append((p, role, name, cpu_ns - base[0], switches - base[1], faults - base[2]))
+        return spent, elapsed
+
+
+def watch_threads(pid, seconds):
+    watch = ThreadWatch(pid)
     time.sleep(seconds)
-    after, elapsed = thread_counts(pid), time.monotonic() - start
-    rows = []
-    for (p, name), (ticks, switches) in after.items():
-        was = before.get((p, name), (0, 0))
-        # Threads of one name that ended take their counts with them: never below none.
-        cpu = 100.0 * max(0, ticks - was[0]) / CLK_TCK / elapsed
-        wakeups = max(0, switches - was[1]) / elapsed
-        if cpu > 0 or wakeups >= 0.5:
-            rows.append({"process": roles.get(p, str(p)), "thread": name,
-                         "cpu_percent": round(cpu, 2), "wakeups_per_second": round(wakeups, 1)})
-    return sorted(rows, key=lambda r: (-r["wakeups_per_second"], -r["cpu_percent"]))
+    return watch.stop()
+
+
+def threads_figures(spent, elapsed):
+    """The threads of the tree that woke or ran, most wake-ups first: process, thread name, CPU
+    (% of one core) and wake-ups per second, threads of one name in one process added up."""
+    rows = {}
+    for p, role, name, cpu_ns, switches, _ in spent:
+        was = rows.get((p, name), (role, 0, 0, 0))
+        rows[(p, name)] = (role, was[1] + cpu_ns, was[2] + switches, was[3] + 1)
+    out = []
+    for (p, name), (role, cpu_ns, switches, count) in rows.items():
+        cpu = 100.0 * cpu_ns / 1e9 / elapsed
+        wakeups = switches / elapsed
+        if cpu > 0.005 or wakeups >= 0.5:
+            out.append({"process": role, "thread": name, "threads": count,
+                        "cpu_percent": round(cpu, 3), "wakeups_per_second": round(wakeups, 1)})
+    return sorted(out, key=lambda r: (-r["wakeups_per_second"], -r["cpu_percent"]))
+
+
+def processes_figures(spent, elapsed):
+    """The CPU (% of one core), wake-ups and minor page faults per second of each process of the
+    tree and of the whole, from the threads' own counts."""
+    by_process = {}
+    for p, role, _, cpu_ns, switches, faults in spent:
+        was = by_process.get(p, (role, 0, 0, 0))
+        by_process[p] = (role, was[1] + cpu_ns, was[2] + switches, was[3] + faults)
+    rows = [{"process": role, "pid": p,
+             "cpu_percent": round(100.0 * cpu_ns / 1e9 / elapsed, 3),
+             "wakeups_per_second": round(switches / elapsed, 1),
+             # Counts that a loaded machine does not inflate, unlike the CPU time: the pages the
+             # allocator gave back and touched again.
+             "page_faults_per_second": round(faults / elapsed, 1)}
+            for p, (role, cpu_ns, switches, faults) in sorted(by_process.items())]
+    whole = round(sum(r["cpu_percent"] for r in rows), 3)
+    return {"whole_percent": whole, "processes": rows, "seconds": round(elapsed, 1)}
+
+
+def thread_breakdown(pid, seconds):
+    return threads_figures(*watch_threads(pid, seconds))
 
 
 def cpu_breakdown(pid, seconds):
-    """The CPU (% of one core) and wake-ups per second of each process of the tree and of the
-    whole, over `seconds`."""
-    before, start = process_times(pid), time.monotonic()
-    time.sleep(seconds)
-    after, elapsed = process_times(pid), time.monotonic() - start
-    rows = []
-    for p, (role, ticks, switches, faults) in sorted(after.items()):
-        was = before.get(p, (role, 0, 0, 0))
-        rows.append({"process": role, "pid": p,
-                     "cpu_percent": round(100.0 * (ticks - was[1]) / CLK_TCK / elapsed, 2),
-                     # A thread that ended takes its count with it: never below none.
-                     "wakeups_per_second": round(max(0, switches - was[2]) / elapsed, 1),
-                     # Counts that a loaded machine does not inflate, unlike the CPU time: the
-                     # pages the allocator gave back and touched again.
-                     "page_faults_per_second": round((faults - was[3]) / elapsed, 1)})
-    whole = round(sum(r["cpu_percent"] for r in rows), 2)
-    return {"whole_percent": whole, "processes": rows}
+    """The CPU of each process of the tree and of the whole over `seconds`, counted thread by
+    thread (ThreadWatch)."""
+    return processes_figures(*watch_threads(pid, seconds))
+
+
+def windows_figures(pid, first=20.0, steady=60.0):
+    """Two spans one after the other: the first `first` seconds (the figure earlier runs gave)
+    and then a steady window of `steady` seconds, each by process and by thread, with a bare
+    50 ms sleeper measured over the steady window beside the tree: the cost of one wake-up on
+    this machine in this run (the sleeper inherits the benchmark's processor affinity, so it is
+    pinned as the program is)."""
+    spent, elapsed = watch_threads(pid, first)
+    out = {"first": dict(processes_figures(spent, elapsed), threads=threads_figures(spent, elapsed))}
+    sleeper = subprocess.Popen([SLEEPER, "50"])
+    try:
+        time.sleep(1.0)
+        tree_watch, sleeper_watch = ThreadWatch(pid), ThreadWatch(sleeper.pid)
+        time.sleep(steady)
+        spent, elapsed = tree_watch.stop()
+        alone, alone_elapsed = sleeper_watch.stop()
+    finally:
+        sleeper.kill()
+        sleeper.wait()
+    out["steady"] = dict(processes_figures(spent, elapsed), threads=threads_figures(spent, elapsed))
+    cpu_ns = sum(s[3] for s in alone)
+    wakeups = sum(s[4] for s in alone)
+    out["bare_sleeper_50ms"] = {
+        "cpu_percent": round(100.0 * cpu_ns / 1e9 / alone_elapsed, 3),
+        "wakeups_per_second": round(wakeups / alone_elapsed, 1),
+        "microseconds_per_wakeup": round(cpu_ns / 1e3 / wakeups, 1) if wakeups else None}
+    return out
 
 
 def local_storage_files(data_home):
@@ -495,7 +568,7 @@ def real_pages_in_game(seconds=20.0, memory_runs=3):
             memory.append(session.pss)
             if run == 0:
                 time.sleep(10.0)  # the first advice has been drawn and the pages are idle
-                out["hidden"] = dict(cpu_breakdown(session.proc.pid, seconds),
+                out["hidden"] = dict(windows_figures(session.proc.pid, seconds, STEADY_SECONDS),
                                      shown=session.shown(), seeded=session.seeded)
         finally:
             session.close()
@@ -503,8 +576,8 @@ def real_pages_in_game(seconds=20.0, memory_runs=3):
     try:
         wait(lambda: "overlay" in session.shown() and "minimap" in session.shown(), 20, 0.2)
         time.sleep(10.0)
-        out["shown"] = dict(cpu_breakdown(session.proc.pid, seconds), shown=session.shown(),
-                            seeded=session.seeded)
+        out["shown"] = dict(windows_figures(session.proc.pid, seconds, STEADY_SECONDS),
+                            shown=session.shown(), seeded=session.seeded)
     finally:
         session.close()
     out["memory_pss_mb_runs"] = [round(m, 1) for m in memory]
@@ -740,9 +813,8 @@ def quick(rounds=1, seconds=20.0):
                     wait(lambda: "overlay" in session.shown() and "minimap" in session.shown(),
                          20, 0.2)
                 time.sleep(10.0)
-                figures[state] = dict(cpu_breakdown(session.proc.pid, seconds),
+                figures[state] = dict(windows_figures(session.proc.pid, seconds, STEADY_SECONDS),
                                       shown=session.shown())
-                figures[state]["threads"] = thread_breakdown(session.proc.pid, seconds / 2)
                 if state == "hidden":
                     figures["memory_pss_mb"] = round(session.pss, 1)
                     figures["memory_pss_mb_by_process"] = {
@@ -1086,7 +1158,7 @@ def measure():
     figures["real_pages_in_game"] = {"hidden": game["hidden"], "shown": game["shown"]}
     for state in ("hidden", "shown"):
         print(json.dumps({f"cpu_in_game_{state}": game[state],
-                          "target": "whole <= 1 %" if state == "hidden" else "whole <= 3 %"}),
+                          "target": "whole <= 1 % (aim 0.6 %)" if state == "hidden" else "whole <= 2 %"}),
               flush=True)
     figures["memory_pss_mb"] = {"brindleway": program, "brindleway_runs": game["memory_pss_mb_runs"],
                                 "chromium": chromium and round(chromium, 1),

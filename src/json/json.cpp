@@ -126,6 +126,41 @@ class BoundedBuilder {
   std::string error_;
 };
 
+// Follows the reader's events without building anything, only counting how deep the text nests:
+// it stops the reader at the first container beyond the bound.
+class DepthCheck {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  explicit DepthCheck(int max_depth) : max_depth_(max_depth) {}
+
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(number_integer_t) { return true; }
+  bool number_unsigned(number_unsigned_t) { return true; }
+  bool number_float(number_float_t, const string_t&) { return true; }
+  bool string(string_t&) { return true; }
+  bool binary(binary_t&) { return true; }
+  bool key(string_t&) { return true; }
+  bool start_object(std::size_t) { return ++depth_ <= max_depth_; }
+  bool start_array(std::size_t) { return ++depth_ <= max_depth_; }
+  bool end_object() { return --depth_, true; }
+  bool end_array() { return --depth_, true; }
+
+  template <typename Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception&) {
+    return false;
+  }
+
+ private:
+  int max_depth_;
+  int depth_ = 0;
+};
+
 bool is_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -188,6 +223,13 @@ Result<BoundedJson> parse_json_bounded(std::string_view text, int max_depth) {
     return Err{std::string(what)};
   }
   return BoundedJson{std::move(builder.value()), builder.too_deep()};
+}
+
+bool reads_as_is(std::string_view text, int max_depth) {
+  // The reader refuses the escape of a lone surrogate, which parse_json_bounded mends: such text
+  // fails here and goes through the mending read.
+  DepthCheck check(max_depth);
+  return Json::sax_parse(text.begin(), text.end(), &check);
 }
 
 std::string too_deep_text(int max_depth) {

@@ -34,6 +34,12 @@ struct BoundedJson {
 // malformed text or a number beyond a double.
 Result<BoundedJson> parse_json_bounded(std::string_view text, int max_depth = kMaxJsonDepth);
 
+// Whether `text` is exactly one JSON value that `parse_json_bounded` reads whole as it stands:
+// nested within the bound, numbers within a double, no escape of half a surrogate pair. Such text
+// can be handed on as it is, for it reads the same as the value's own text would; the check
+// builds no value.
+bool reads_as_is(std::string_view text, int max_depth = kMaxJsonDepth);
+
 // "nested deeper than 512 levels"
 std::string too_deep_text(int max_depth = kMaxJsonDepth);
 

@@ -117,6 +117,39 @@ TEST(ParseText, ALoneSurrogateEscapeReadsAsTheReplacementCharacter) {
             where(parse_text(R"(["\u0041",])").error()));
 }
 
+TEST(ReadsAsIs, OnlyTextThatTheBoundedReaderTakesWholeAsItStands) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  struct Case {
+    std::string json;
+    bool as_is;
+  } cases[] = {
+      {R"({"activePlayer":{"level":3},"allPlayers":[]})", true},
+      {" \n"
+       R"([1, 2.5, "\u00e9", "\ud83d\ude00", null, true])"
+       "\n",
+       true},
+      {"18446744073709552000", true},  // a bot's spell id above 2^53: a double
+      {R"({"a":1,"a":2})", true},      // the later key wins in both readers
+      {nested(512), true},
+      {nested(513), false},
+      {"{\"x\":1e400}", false},
+      {R"("\ud800")", false},  // the bounded reader mends it, so its own text differs
+      {"{\"a\":", false},
+      {"[1] [2]", false},
+      {"", false},
+      {"\"\xC3\"", false},  // ill-formed UTF-8 in a string
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(reads_as_is(c.json), c.as_is) << c.json.substr(0, 40);
+    // What passes as it stands reads, through the bounded reader, as the same value.
+    if (c.as_is) {
+      auto parsed = parse_text(c.json);
+      ASSERT_TRUE(parsed.ok()) << c.json.substr(0, 40);
+      EXPECT_EQ(*parsed, Json::parse(c.json)) << c.json.substr(0, 40);
+    }
+  }
+}
+
 struct Pair {
   bool on = false;
   std::string name;

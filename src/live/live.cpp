@@ -15,7 +15,7 @@ std::shared_ptr<LiveClient> LiveClient::create(LiveOptions options) {
   return std::shared_ptr<LiveClient>(new LiveClient(std::move(*client), std::move(options)));
 }
 
-Result<shell::Json> LiveClient::fetch() const {
+Result<std::shared_ptr<const std::string>> LiveClient::fetch() const {
   net::Request request;
   request.url = options_.base_url + "/liveclientdata/allgamedata";
   auto outcome = client_->exchange(request);
@@ -26,45 +26,46 @@ Result<shell::Json> LiveClient::fetch() const {
     }
     return Err{kUndecodable};
   }
-  const auto& reply = std::get<net::Response>(outcome);
+  auto& reply = std::get<net::Response>(outcome);
   if (reply.status < 200 || reply.status > 299) {
     return Err{"Live Client API returned " + net::status_text(reply.status)};
   }
+  // The game's reply is handed on as it came, checked but not read into a value and written out
+  // again; only text that the bounded reader would change (a lone surrogate's escape) or refuse
+  // takes the long way.
+  if (json::reads_as_is(reply.body)) {
+    return std::make_shared<const std::string>(std::move(reply.body));
+  }
   auto parsed = json::parse_text(reply.body);
   if (!parsed) return Err{kUndecodable};
-  return parsed;
+  return std::make_shared<const std::string>(shell::answer_text(*parsed));
 }
 
 bool LiveClient::cache_is_fresh() const {
   return cache_ && options_.now() - cache_->fetched_at < kCacheFor;
 }
 
-const Result<shell::Json>& LiveClient::fresh_result() {
-  if (!cache_is_fresh()) {
-    Result<shell::Json> result = Err{kUndecodable};
-    try {
-      result = fetch();
-    } catch (const std::exception&) {
-      // Only memory can run out here (a huge snapshot); the reply was not usable.
-    }
-    LiveCache fetched{options_.now(), std::move(result), nullptr};
-    std::lock_guard lock(mu_);
-    cache_ = std::move(fetched);
+void LiveClient::refresh() {
+  if (cache_is_fresh()) return;
+  Result<std::shared_ptr<const std::string>> answer = Err{kUndecodable};
+  try {
+    answer = fetch();
+  } catch (const std::exception&) {
+    // Only memory can run out here (a huge snapshot); the reply was not usable.
   }
-  return cache_->result;
+  LiveCache fetched{options_.now(), std::move(answer), std::nullopt};
+  std::lock_guard lock(mu_);
+  cache_ = std::move(fetched);
 }
 
 void LiveClient::answer_from_cache(const shell::Responder& responder,
                                    std::unique_lock<std::mutex>& lock) {
-  if (!cache_->result) {
-    std::string error = cache_->result.error();
+  if (!cache_->answer) {
+    std::string error = cache_->answer.error();
     lock.unlock();
     return responder.reject(error);
   }
-  if (!cache_->answer) {
-    cache_->answer = std::make_shared<const std::string>(shell::answer_text(*cache_->result));
-  }
-  std::shared_ptr<const std::string> text = cache_->answer;
+  std::shared_ptr<const std::string> text = *cache_->answer;
   lock.unlock();
   responder.resolve_text(*text);
 }
@@ -74,11 +75,11 @@ void LiveClient::answer(const shell::Responder& responder) {
     std::unique_lock lock(mu_);
     if (cache_is_fresh()) return answer_from_cache(responder, lock);
   } catch (const std::exception&) {
-    // Only memory can run out here (the answer's text); the connection's thread tries again.
+    // Only memory can run out here; the connection's thread tries again.
   }
   asio::post(executor_, [this, responder] {
     try {
-      fresh_result();
+      refresh();
       std::unique_lock lock(mu_);
       answer_from_cache(responder, lock);
     } catch (const std::exception&) {
@@ -90,7 +91,18 @@ void LiveClient::answer(const shell::Responder& responder) {
 void LiveClient::all_game_data_async(Done done) {
   asio::post(executor_, [this, done = std::move(done)] {
     try {
-      done(fresh_result());
+      refresh();
+      if (!cache_->value) {
+        Result<shell::Json> value = Err{kUndecodable};
+        if (!cache_->answer) {
+          value = Err{cache_->answer.error()};
+        } else if (auto parsed = json::parse_text(**cache_->answer)) {
+          value = std::move(*parsed);
+        }
+        std::lock_guard lock(mu_);
+        cache_->value = std::move(value);
+      }
+      done(*cache_->value);
     } catch (const std::exception&) {
       // An answer that could not be delivered; the thread goes on serving the others.
     }

@@ -21,13 +21,13 @@ inline constexpr std::chrono::milliseconds kCacheFor{900};
 
 using Clock = std::chrono::steady_clock;
 
-// The last completed fetch: when it ended, and its snapshot or error text.
+// The last completed fetch: when it ended, and the snapshot's answer text (one for all callers) or
+// the error text.
 struct LiveCache {
   Clock::time_point fetched_at;
-  Result<shell::Json> result;
-  // The snapshot as the command's answer text, written once for all its callers when the first
-  // one asks.
-  std::shared_ptr<const std::string> answer;
+  Result<std::shared_ptr<const std::string>> answer;
+  // The snapshot read into a value, once, when the first caller that needs one asks.
+  std::optional<Result<shell::Json>> value;
 };
 
 struct LiveOptions {
@@ -58,10 +58,13 @@ class LiveClient {
  private:
   LiveClient(std::shared_ptr<net::HttpClient> client, LiveOptions options)
       : client_(std::move(client)), options_(std::move(options)) {}
-  Result<shell::Json> fetch() const;
+  // The snapshot's answer text: the reply itself when it reads as it stands, else the text of
+  // the value the bounded reader makes of it.
+  Result<std::shared_ptr<const std::string>> fetch() const;
   // Whether the cache holds a result younger than 900 ms; under `mu_`, or on `executor_`.
   bool cache_is_fresh() const;
-  const Result<shell::Json>& fresh_result();
+  // The cache, fetched again first unless it is fresh; on `executor_`.
+  void refresh();
   // `all_game_data` without holding the caller's thread: `done` runs on the connection's own
   // thread once the answer is known.
   void all_game_data_async(Done done);
@@ -71,8 +74,8 @@ class LiveClient {
 
   std::shared_ptr<net::HttpClient> client_;
   LiveOptions options_;
-  // Replaced only on `executor_`, under `mu_`, and read there without it; read elsewhere, and its
-  // answer text filled in by the first caller that needs it, under `mu_`.
+  // Replaced, and its value filled in, only on `executor_`, under `mu_`, and read there without
+  // it; its answer text read elsewhere under `mu_`.
   std::optional<LiveCache> cache_;
   std::mutex mu_;
   // One thread of its own: every call runs there in turn, which serialises the fetches, and no

@@ -172,6 +172,21 @@ TEST(LiveClient, AnswersACachedResultOnTheCallersThreadAndFetchesOnItsOwn) {
        {.body = "{\"summonerName\":\"a\xff\"}"},
        true,
        "{\"summonerName\":\"a\xef\xbf\xbd\"}"},
+      // A reply that reads as it stands is answered as it came, its white space too: it is not
+      // read into a value and written out again.
+      {"the game's own layout",
+       {.body = "{\n    \"gameData\": {\n        \"gameTime\": 600.50\n    }\n}"},
+       true,
+       "{\n    \"gameData\": {\n        \"gameTime\": 600.50\n    }\n}"},
+      // What the bounded reader mends goes out as the mended value's text.
+      {"a lone surrogate's escape",
+       {.body = R"({"summonerName": "a\ud800"})"},
+       true,
+       "{\"summonerName\":\"a\xef\xbf\xbd\"}"},
+      {"too deep",
+       {.body = std::string(600, '[') + std::string(600, ']')},
+       false,
+       R"("error decoding response body")"},
       {"no game", {.action = Reply::Action::Close}, false, R"("No game running")"},
   };
   for (const auto& c : cases) {
@@ -199,6 +214,22 @@ TEST(LiveClient, AnswersACachedResultOnTheCallersThreadAndFetchesOnItsOwn) {
     EXPECT_EQ(stale.text, c.text) << c.name;
     EXPECT_EQ(server.requests().size(), 2u) << c.name;
   }
+}
+
+TEST(LiveClient, TheSnapshotsValueIsTheAnswersValue) {
+  FakeClock clock;
+  TestServer server([](const auto&) {
+    return Reply{.body = "{ \"activePlayer\": {\"summonerName\": \"a\\ud800\"}, \"n\": 1.50 }"};
+  });
+  auto live = client_for(server.url(), clock);
+  bool at_once = false;
+  const Answered answered = answer_of(*live, at_once);
+  ASSERT_TRUE(answered.ok) << answered.text;
+  const auto value = live->all_game_data();
+  ASSERT_TRUE(value.ok()) << value.error();
+  EXPECT_EQ(*value, Json::parse(answered.text));
+  EXPECT_EQ(value->at("activePlayer").at("summonerName"), "a\xef\xbf\xbd");
+  EXPECT_EQ(server.requests().size(), 1u) << "one fetch serves the answer and the value";
 }
 
 bool dispatch(shell::Invocation& call, const shell::AppHandle& app) {

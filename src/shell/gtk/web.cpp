@@ -92,6 +92,9 @@ std::filesystem::path web_data_dir(const AppContext& context) {
   return *base / context.config.identifier / "webview";
 }
 
+// How often the engine measures a process's memory to decide whether to release some.
+constexpr double kMemoryPollSeconds = 300.0;
+
 }  // namespace
 
 // ----- context and views ------------------------------------------------------------------------
@@ -104,7 +107,16 @@ void GtkBackend::create_web_context() {
                        : webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                                          "base-cache-directory",
                                                          (data_dir / "cache").c_str(), nullptr);
-  web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+  // The engine measures each process's memory (it reads and parses /proc/self/smaps) every 30 s
+  // by default to decide whether to release some; six small pages that hold a few tens of MB
+  // need that far less often, and the reading was a tenth of a point of a core in a game.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryPollSeconds);
+  webkit_website_data_manager_set_memory_pressure_settings(pressure);
+  web_context_ =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                      "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(manager);
   if (auto extensions = web_extensions_dir(); !extensions.empty()) {
     webkit_web_context_set_web_extensions_directory(web_context_, extensions.c_str());

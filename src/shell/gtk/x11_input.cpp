@@ -5,6 +5,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 namespace bw::shell::gtk {
 
@@ -59,10 +65,19 @@ X11Input::X11Input(std::chrono::milliseconds resync)
   raw_keys_ = select_raw_keys(display_);
   // A change of the active window is a property notice on the root window.
   XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
+  XFlush(display_);
+  wake_fd_ = eventfd(0, EFD_CLOEXEC);
+  if (wake_fd_ >= 0) waiter_ = std::thread([this] { wait_for_events(); });
 }
 
 X11Input::~X11Input() {
   if (!display_) return;
+  if (waiter_.joinable()) {
+    const std::uint64_t one = 1;
+    (void)!write(wake_fd_, &one, sizeof one);
+    waiter_.join();
+  }
+  if (wake_fd_ >= 0) close(wake_fd_);
   if (g_own_display == display_) {
     XSetErrorHandler(g_previous_handler);
     g_own_display = nullptr;
@@ -74,10 +89,10 @@ bool X11Input::keycode_down(const char keys[32], unsigned char code) const {
   return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
 }
 
-void X11Input::take_events() const {
+void X11Input::take_events(bool read) const {
   // Key events and property notices are asked for on this connection; the mapping notices every
   // client gets count as a change of the keyboard too.
-  while (XPending(display_) > 0) {
+  while (XEventsQueued(display_, read ? QueuedAfterFlush : QueuedAlready) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
     if (event.type != PropertyNotify) {
@@ -89,19 +104,37 @@ void X11Input::take_events() const {
   }
 }
 
+void X11Input::wait_for_events() const {
+  pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  for (;;) {
+    {
+      std::lock_guard lock(mu_);
+      take_events(true);
+    }
+    if (poll(waits, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    // Asked to end, or the connection is gone (nothing more will come on it).
+    if (waits[1].revents != 0 || (waits[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+  }
+}
+
 const char* X11Input::keymap() const {
   auto now = std::chrono::steady_clock::now();
   bool stale = keymap_read_ == std::chrono::steady_clock::time_point{};
-  if (raw_keys_) {
-    take_events();
-    stale = keys_changed_ || stale || now - keymap_read_ >= resync_;
-    keys_changed_ = false;
+  if (raw_keys_ && waiter_.joinable()) {
+    stale = keys_changed_.exchange(false) || stale || now - keymap_read_ >= resync_;
+  } else if (raw_keys_) {
+    take_events(true);
+    stale = keys_changed_.exchange(false) || stale || now - keymap_read_ >= resync_;
   } else {
     stale = stale || now - keymap_read_ >= kKeymapReuse;
   }
   if (stale) {
     XQueryKeymap(display_, keymap_.data());
     keymap_read_ = now;
+    take_events(false);  // what the round trip read before its reply
   }
   return keymap_.data();
 }
@@ -114,6 +147,7 @@ bool X11Input::key_down(Key key) const {
     int rx, ry, wx, wy;
     unsigned mask = 0;
     XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    take_events(false);
     return (mask & Button1Mask) != 0;
   }
   const char* keys = keymap();
@@ -138,10 +172,10 @@ std::optional<Point> X11Input::cursor() const {
   ::Window root, child;
   int rx = 0, ry = 0, wx, wy;
   unsigned mask;
-  if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy,
-                     &mask)) {
-    return std::nullopt;
-  }
+  const bool read = XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry,
+                                  &wx, &wy, &mask);
+  take_events(false);
+  if (!read) return std::nullopt;
   return Point{rx, ry};
 }
 
@@ -149,12 +183,14 @@ std::optional<std::string> X11Input::foreground_title() const {
   std::lock_guard lock(mu_);
   if (!display_) return std::nullopt;
   auto now = std::chrono::steady_clock::now();
-  take_events();
-  if (title_changed_ || title_read_ == std::chrono::steady_clock::time_point{} ||
+  if (!waiter_.joinable()) take_events(true);
+  if (title_changed_.exchange(false) || title_read_ == std::chrono::steady_clock::time_point{} ||
       now - title_read_ >= resync_) {
-    title_changed_ = false;
     title_read_ = now;
     title_ = read_title();
+    // What the round trips read before their replies, a notice of a change right after the
+    // read among them.
+    take_events(false);
   }
   return title_;
 }

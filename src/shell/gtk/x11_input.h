@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "shell/shell.h"
 
@@ -41,7 +43,13 @@ class X11Input : public InputState {
   const char* keymap() const;
   // Takes every event waiting on the connection, without waiting, and marks what they change:
   // the keyboard (key events, mapping notices) or the foreground title (property notices).
-  void take_events() const;
+  // `read`: whether to read the connection for them too, or only take those already read (a
+  // round trip reads the events that came before its reply). Under `mu_`.
+  void take_events(bool read) const;
+  // The thread that waits for events: it sleeps until the server sends something, takes it and
+  // marks what changed, so that a loop tick in which nothing arrived reads nothing from the
+  // connection at all.
+  void wait_for_events() const;
   // The title of the window in front, read from the server.
   std::optional<std::string> read_title() const;
   std::optional<XId> active_window() const;
@@ -56,7 +64,7 @@ class X11Input : public InputState {
   std::chrono::milliseconds resync_;
   mutable std::array<char, 32> keymap_{};
   mutable std::chrono::steady_clock::time_point keymap_read_{};
-  mutable bool keys_changed_ = false;
+  mutable std::atomic<bool> keys_changed_ = false;
   // The foreground title as last read. The server reports a change of the root window's active
   // window and of that window's name as property notices, so one read serves until one of them
   // comes, and at most `resync`: a loop tick in which nothing changed in front costs no round
@@ -64,7 +72,9 @@ class X11Input : public InputState {
   mutable std::optional<std::string> title_;
   mutable std::optional<XId> title_window_;  // the window whose property notices are asked for
   mutable std::chrono::steady_clock::time_point title_read_{};
-  mutable bool title_changed_ = false;
+  mutable std::atomic<bool> title_changed_ = false;
+  int wake_fd_ = -1;  // written once to end the waiting thread
+  std::thread waiter_;
 };
 
 }  // namespace bw::shell::gtk
