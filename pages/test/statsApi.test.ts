@@ -125,6 +125,26 @@ describe("request paths", () => {
       "/api/breakdown?matchId=EUW1_7&riotId=Ann%23EUW",
     ],
     [
+      "no position (the Practice Tool's NONE) is left out of the detail",
+      (a) => a.fetchChampionDetail(266, "NONE"),
+      "/api/champions/266",
+    ],
+    [
+      "no position is left out of the slot",
+      (a) => a.fetchSlotOptions(266, { slot: 1, mode: "general", position: "NONE", queue: 420 }),
+      "/api/champions/266/slot?slot=1&mode=general",
+    ],
+    [
+      "scout with NONE sends no position",
+      (a) => a.fetchScoutReport("Ann#EUW", "NONE", 420),
+      "/api/scout?riotId=Ann%23EUW&queue=420",
+    ],
+    [
+      "benchmarks with NONE send no position",
+      (a) => a.fetchBenchmarks(98, "NONE", 420),
+      "/api/benchmarks/98?queue=420",
+    ],
+    [
       "ARAM benchmarks drop the position",
       (a) => a.fetchBenchmarks(99, "BOTTOM", 450),
       "/api/benchmarks/99?queue=450",

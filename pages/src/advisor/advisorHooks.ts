@@ -4,7 +4,8 @@
 // which computes it only while the page is shown (shared/shownWork.ts).
 import { useRef } from "preact/hooks";
 import { getCurrentQueueId, getLiveGameData } from "../shared/clientOps";
-import { championIdOf, findActivePlayer, type LiveGameData } from "../shared/liveGame";
+import { championOf } from "../shared/champions";
+import { findActivePlayer, type LiveGameData } from "../shared/liveGame";
 import { useBuildTab, useFocusEnemy, useSpikeAlerts } from "../shared/sharedSettings";
 import type { ChampionData, StaticData } from "../shared/staticData";
 import {
@@ -33,6 +34,7 @@ import {
   type LiveStatRow,
   type SpikeAlert,
 } from "./spikeWatch";
+import { positionOf } from "../shared/positions";
 
 /** Games the detail's matchup section needs before the advice blends its item statistics. */
 export const matchupBlendMinGames = 10;
@@ -55,7 +57,7 @@ const noRows: LiveStatRow[] = [];
 /** The user's player and champion in the snapshot, when both are known. */
 function userOf(live: LiveGameData, data: StaticData) {
   const user = findActivePlayer(live);
-  const champion = user ? championById(data, championIdOf(user)) : undefined;
+  const champion = user ? championOf(user, data) : undefined;
   return { user, champion };
 }
 
@@ -80,7 +82,7 @@ async function adviceOnce(
     ? (
         await fetchChampionDetailWithFallback(
           numericKey(champion),
-          user?.position || undefined,
+          positionOf(user) || undefined,
           queue,
           focus ? numericKey(focus) : undefined,
         )
@@ -286,7 +288,7 @@ async function liveStatsOnce(data: StaticData, offer: OfferView<LiveStatRow[]>):
   const { user, champion } = userOf(live, data);
   if (!user || !champion) return offer([], () => noRows);
   const queue = (await getCurrentQueueId()) ?? rankedSoloQueue;
-  const bench = await fetchBenchmarks(numericKey(champion), user.position ?? "", queue);
+  const bench = await fetchBenchmarks(numericKey(champion), positionOf(user), queue);
   if (!bench) return offer([], () => noRows);
   offer([live, bench], () => liveStatRows(user.scores, live.gameData.gameTime, bench));
 }

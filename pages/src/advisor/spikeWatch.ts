@@ -3,10 +3,12 @@
 import type { StaticData } from "../shared/staticData";
 import type { Benchmarks } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf, dragonKillTeam, liveEvents, playerIdentity } from "../shared/liveGame";
+import { championIdOf, championNameOf } from "../shared/champions";
+import { dragonKillTeam, liveEvents, playerIdentity } from "../shared/liveGame";
 import { mapKeyFor } from "./items";
-import { championById, itemName } from "./lookup";
+import { itemName } from "./lookup";
 import { completedItems } from "./slotOptions";
+import { positionOf } from "../shared/positions";
 
 export const alertLevels: readonly number[] = [6, 11, 16];
 export const alertLifeSeconds = 45;
@@ -92,9 +94,9 @@ export function detectSpikes(
     const before = previous.players.get(key);
     const now = current.players.get(key);
     if (!before || !now) continue;
-    const championId = championIdOf(player);
-    const champion = championById(data, championId)?.name ?? player.championName;
-    const laneOpponent = Boolean(active.position) && player.position === active.position;
+    const championId = championIdOf(player, data);
+    const champion = championNameOf(player, data);
+    const laneOpponent = positionOf(active) !== "" && positionOf(player) === positionOf(active);
     const base = { championId, champion, at, laneOpponent };
     for (const itemId of now.items) {
       if (before.items.includes(itemId)) continue;

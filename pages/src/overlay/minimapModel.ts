@@ -1,10 +1,11 @@
 // What the minimap overlay draws: Summoner's Rift's jungle camps and inhibitors, their
 // countdowns, and a jungler's first clear as points on the map.
-import { championById } from "../advisor/lookup";
 import type { LiveEvent, LiveGameData } from "../shared/liveGame";
-import { championIdOf, findActivePlayer } from "../shared/liveGame";
+import { championOf } from "../shared/champions";
+import { findActivePlayer } from "../shared/liveGame";
 import type { StaticData } from "../shared/staticData";
 import type { JunglePath } from "../shared/statsTypes";
+import { positionOf } from "../shared/positions";
 
 /** The side of the square map in game units. */
 export const mapSide = 14870;
@@ -247,13 +248,13 @@ export function minimapGame(snapshot: LiveGameData, data: StaticData): MinimapGa
   if (typeof gameTime !== "number" || !Number.isFinite(gameTime)) return null;
   if (!Array.isArray(snapshot.allPlayers)) return null;
   const me = findActivePlayer(snapshot);
-  const key = me ? Number(championById(data, championIdOf(me))?.key) : 0;
+  const key = me ? Number(championOf(me, data)?.key) : 0;
   const events = snapshot.events?.Events;
   return {
     gameTime,
     myTeam: me?.team === "CHAOS" ? 200 : 100,
     championKey: Number.isSafeInteger(key) ? key : 0,
-    jungler: me?.position === "JUNGLE",
+    jungler: positionOf(me) === "JUNGLE",
     events: Array.isArray(events) ? events.filter((e) => typeof e === "object" && e !== null) : [],
   };
 }

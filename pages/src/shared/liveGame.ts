@@ -2,6 +2,7 @@
 // champions and dragon killers in it.
 import { figure } from "./numberFormats";
 import { isRecord } from "./records";
+import { lanePosition, positionOf } from "./positions";
 
 export interface AbilityState {
   abilityLevel?: number;
@@ -123,19 +124,11 @@ export function enemiesOf(snapshot: LiveGameData, me: LivePlayer): LivePlayer[] 
   return snapshot.allPlayers.filter((player) => player.team !== me.team);
 }
 
-/** The enemy in the same non-empty position. */
+/** The enemy in the same lane position; none without one. */
 export function laneOpponent(snapshot: LiveGameData, me: LivePlayer): LivePlayer | undefined {
-  if (!me.position) return undefined;
-  return enemiesOf(snapshot, me).find((player) => player.position === me.position);
-}
-
-/** The champion's id name, the key of the static data's champions. */
-export function championIdOf(player: Pick<LivePlayer, "championName" | "rawChampionName">): string {
-  const raw = typeof player.rawChampionName === "string" ? player.rawChampionName : "";
-  const cut = raw.lastIndexOf("_");
-  if (cut >= 0) return raw.slice(cut + 1);
-  const name = typeof player.championName === "string" ? player.championName : "";
-  return name.replace(/[^A-Za-z]/g, "");
+  const mine = positionOf(me);
+  if (mine === "") return undefined;
+  return enemiesOf(snapshot, me).find((player) => positionOf(player) === mine);
 }
 
 /** The snapshot's event list; a missing record or list is empty. */
@@ -180,7 +173,11 @@ function shaped(
 }
 
 function readPlayer(raw: Record<string, unknown>): LivePlayer {
-  const player = shaped(raw, ["level"], ["riotId", "summonerName", "rawChampionName", "position"]);
+  const player = shaped(raw, ["level"], ["riotId", "summonerName", "rawChampionName"]);
+  // Anything but the five lanes ("NONE", "") is no position, as if none were given.
+  const position = lanePosition(raw.position);
+  if (position !== "") player.position = position;
+  else delete player.position;
   player.championName = typeof raw.championName === "string" ? raw.championName : "";
   player.team = typeof raw.team === "string" ? raw.team : "";
   player.items = recordsOf(raw.items).map((item) => shaped(item, ["itemID"], []));
