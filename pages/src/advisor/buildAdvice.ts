@@ -73,9 +73,12 @@ function holdingsOf(player: LivePlayer, data: StaticData): Holdings {
     if (!item) continue;
     holdings.names.add(item.name);
     if (isAntiHealItem(item)) holdings.antiHeal = true;
-    if (isBoots(item) && item.gold.total > basicBootsGold) holdings.upgradedBoots = true;
+    if (isBoots(item, data.items) && item.gold.total > basicBootsGold)
+      holdings.upgradedBoots = true;
     const isPart =
-      (item.into ?? []).length > 0 && !isBoots(item) && !hasTag(item, "Consumable", "Trinket");
+      (item.into ?? []).length > 0 &&
+      !isBoots(item, data.items) &&
+      !hasTag(item, "Consumable", "Trinket");
     if (isPart) holdings.parts.push({ id, name: item.name });
   }
   return holdings;
@@ -123,7 +126,7 @@ function candidateIds(data: StaticData, mapKey: string): readonly string[] {
   return cached(factsOf(data).candidates, mapKey, () =>
     itemIdsAscending(data).filter((id) => {
       const item = data.items[id];
-      return isCompletedItem(id, item, mapKey, data.items) && !isBoots(item);
+      return isCompletedItem(id, item, mapKey, data.items) && !isBoots(item, data.items);
     }),
   );
 }
