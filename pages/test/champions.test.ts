@@ -1,8 +1,16 @@
 // The champion of a live player: the game's raw names against the static data's ids.
 import { describe, expect, it, vi } from "vitest";
-import { characterName, championIdOf, championNameOf, championOf } from "../src/shared/champions";
+import { minimapGame } from "../src/overlay/minimapModel";
+import {
+  characterName,
+  championIdOf,
+  championNameOf,
+  championOf,
+  liveGameState,
+} from "../src/shared/champions";
+import { readLiveGame } from "../src/shared/liveGame";
 import { fake } from "./fakeHost";
-import { fixtureData } from "./fixtures/advisorFixtures";
+import { fixtureData, midGame, userRiotId, withCharacter } from "./fixtures/advisorFixtures";
 
 vi.mock("../src/shared/host", () => import("./fakeHost"));
 
@@ -53,5 +61,40 @@ describe("a champion the static data does not know", () => {
     await vi.waitFor(() => expect(lines()).toEqual([said]));
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(lines()).toEqual([said]);
+  });
+});
+
+describe("liveGameState", () => {
+  const spectated = () => {
+    const raw = midGame() as unknown as Record<string, unknown>;
+    raw.activePlayer = { error: "Spectator mode doesn't currently support this feature" };
+    return readLiveGame(raw);
+  };
+
+  it.each<[string, () => ReturnType<typeof midGame>, ReturnType<typeof liveGameState>]>([
+    ["a game the user plays", midGame, { kind: "playing" }],
+    [
+      "a raw name of a known champion",
+      () => withCharacter(midGame(), userRiotId, "FiddleSticks", "菲德提克"),
+      { kind: "playing" },
+    ],
+    [
+      "a champion the data does not know",
+      () => withCharacter(midGame(), userRiotId, "Zaahen", "亚恒"),
+      { kind: "unknownChampion", champion: "亚恒" },
+    ],
+    ["a spectated game", spectated, { kind: "spectating" }],
+    [
+      "a user not among the players yet",
+      () => ({ ...midGame(), allPlayers: [] }),
+      { kind: "loading" },
+    ],
+  ])("%s", (_what, live, state) => {
+    expect(liveGameState(live(), data)).toEqual(state);
+  });
+
+  it("draws no minimap for a spectator", () => {
+    expect(minimapGame(spectated(), data)).toBeNull();
+    expect(minimapGame(midGame(), data)).not.toBeNull();
   });
 });

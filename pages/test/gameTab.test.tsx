@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BuildAdvice } from "../src/advisor/buildAdvice";
+import type { LiveGameState } from "../src/shared/champions";
 import type { LaneBoard, LanePlayer } from "../src/advisor/laneBoard";
 import { formatSignedNumber } from "../src/shared/numberFormats";
 import {
@@ -320,5 +321,34 @@ describe("GameTab", () => {
     const root = await show({ phase: "InProgress" });
     expect([title(root), subtitle(root)]).toEqual(["Live game", "Waiting for the game to load…"]);
     expect(root.querySelector(".bd-pair")!.children).toHaveLength(0);
+  });
+
+  it.each<[string, LiveGameState | null, string, string | null]>([
+    ["no state yet", null, "Waiting for the game to load…", null],
+    ["a game still loading", { kind: "loading" }, "Waiting for the game to load…", null],
+    [
+      "a spectated game",
+      { kind: "spectating" },
+      "Spectating",
+      "Build advice and the overlays are for games you play, so they stay off while you watch.",
+    ],
+    [
+      "a champion the game data does not know",
+      { kind: "unknownChampion", champion: "新英雄" },
+      "新英雄",
+      "Brindleway doesn't know 新英雄 yet, so it has no build advice for them. " +
+        "It will once Riot's game data includes them.",
+    ],
+    [
+      "a champion without any name",
+      { kind: "unknownChampion", champion: "Unknown champion" },
+      "Unknown champion",
+      "Brindleway doesn't know this champion yet, so it has no build advice for them. " +
+        "It will once Riot's game data includes them.",
+    ],
+  ])("in a game without advice, %s, says so", async (_what, liveState, sub, text) => {
+    const root = await show({ phase: "InProgress", liveState });
+    expect([title(root), subtitle(root)]).toEqual(["Live game", sub]);
+    expect(emptyText(root) ?? null).toBe(text);
   });
 });

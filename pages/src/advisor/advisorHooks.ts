@@ -4,7 +4,7 @@
 // which computes it only while the page is shown (shared/shownWork.ts).
 import { useRef } from "preact/hooks";
 import { getCurrentQueueId, getLiveGameData } from "../shared/clientOps";
-import { championOf } from "../shared/champions";
+import { championOf, liveGameState, type LiveGameState } from "../shared/champions";
 import { findActivePlayer, type LiveGameData } from "../shared/liveGame";
 import { useBuildTab, useFocusEnemy, useSpikeAlerts } from "../shared/sharedSettings";
 import type { ChampionData, StaticData } from "../shared/staticData";
@@ -127,6 +127,27 @@ export function useBuildAdvice(
     [data, enabled, refresh, focusEnemy],
   );
   return advice;
+}
+
+/** What the running game is to the main window (spectated, an unknown champion, played),
+ * polled with the advice; null while disabled or when the game cannot be read. */
+export function useLiveGameState(
+  data: StaticData | null | undefined,
+  enabled = true,
+  intervalMs = buildAdviceIntervalMs,
+): LiveGameState | null {
+  const [state, offer] = useShownValue<LiveGameState | null>(null);
+  usePoll(
+    async () => {
+      if (!data || !enabled) return offer([], () => null);
+      const live = await getLiveGameData().catch(() => null);
+      if (live === null) return offer([], () => null);
+      offer([live, data], () => liveGameState(live, data));
+    },
+    intervalMs,
+    [data, enabled],
+  );
+  return state;
 }
 
 /** The slot result of a poll: Swiftplay falls back to all queues when its own is too thin. */

@@ -2,7 +2,7 @@
 // countdowns, and a jungler's first clear as points on the map.
 import type { LiveEvent, LiveGameData } from "../shared/liveGame";
 import { championOf } from "../shared/champions";
-import { findActivePlayer } from "../shared/liveGame";
+import { findActivePlayer, isSpectating } from "../shared/liveGame";
 import type { StaticData } from "../shared/staticData";
 import type { JunglePath } from "../shared/statsTypes";
 import { positionOf } from "../shared/positions";
@@ -248,7 +248,7 @@ export function minimapGame(snapshot: LiveGameData, data: StaticData): MinimapGa
   if (!info || info.mapNumber !== riftMapNumber) return null;
   const gameTime = info.gameTime;
   if (typeof gameTime !== "number" || !Number.isFinite(gameTime)) return null;
-  if (!Array.isArray(snapshot.allPlayers)) return null;
+  if (!Array.isArray(snapshot.allPlayers) || isSpectating(snapshot)) return null;
   const me = findActivePlayer(snapshot);
   const key = me ? Number(championOf(me, data)?.key) : 0;
   const events = snapshot.events?.Events;

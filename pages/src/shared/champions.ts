@@ -1,6 +1,6 @@
 // The champion a player of the live game plays, as a record of the static data: the one rule
 // every surface (build panel, HUD, Game tab, minimap, lanes, scouting, alerts) reads it with.
-import type { LivePlayer } from "./liveGame";
+import { findActivePlayer, isSpectating, type LiveGameData, type LivePlayer } from "./liveGame";
 import { writeLog } from "./pageLog";
 import type { ChampionData, StaticData } from "./staticData";
 
@@ -88,3 +88,34 @@ export function championNameOf(player: Named, data: StaticData): string {
 }
 
 export const unknownChampionText = "Unknown champion";
+
+/**
+ * What the running game is to the pages: a spectated game, a game whose user plays a champion the
+ * static data does not know (with the name to show), one they play, or none yet (no user found).
+ */
+export type LiveGameState =
+  | { kind: "spectating" }
+  | { kind: "unknownChampion"; champion: string }
+  | { kind: "playing" }
+  | { kind: "loading" };
+
+const spectating: LiveGameState = { kind: "spectating" };
+const playing: LiveGameState = { kind: "playing" };
+const loading: LiveGameState = { kind: "loading" };
+const unknownChampions = new Map<string, LiveGameState>();
+
+/** The state of a snapshot; the same state is the same value, so that a page that holds it
+ * renders again only when it changes. */
+export function liveGameState(live: LiveGameData, data: StaticData): LiveGameState {
+  if (isSpectating(live)) return spectating;
+  const user = findActivePlayer(live);
+  if (!user) return loading;
+  if (championOf(user, data)) return playing;
+  const champion = championNameOf(user, data);
+  let state = unknownChampions.get(champion);
+  if (!state) {
+    state = { kind: "unknownChampion", champion };
+    unknownChampions.set(champion, state);
+  }
+  return state;
+}

@@ -114,6 +114,15 @@ export function findActivePlayer(snapshot: LiveGameData): LivePlayer | undefined
   return byName((a, b) => a === b) ?? byName((a, b) => withoutTag(a) === withoutTag(b));
 }
 
+/**
+ * Whether the snapshot is a spectator's: the game answers the active player with an error record
+ * (and nobody's name) while `allPlayers` and the events are full.
+ */
+export function isSpectating(snapshot: LiveGameData): boolean {
+  const active: Record<string, unknown> = snapshot.activePlayer ?? {};
+  return typeof active.error === "string" && namesOf(active as Identified).length === 0;
+}
+
 /** 100 for the blue side ("ORDER"), 200 for the red side ("CHAOS"). */
 export function teamNumber(team: LiveTeam): 100 | 200 | null {
   if (team === "ORDER") return 100;
