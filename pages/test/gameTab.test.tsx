@@ -167,6 +167,19 @@ describe("LaneTable", () => {
     ]);
   });
 
+  // Creep scores come in steps of 10: a difference within one step may be none at all.
+  it.each<[number, string, string]>([
+    [10, "+10", "lane-diff ahead"],
+    [9, "0", "lane-diff even"],
+    [-9, "0", "lane-diff even"],
+    [0, "0", "lane-diff even"],
+    [-10, "-10", "lane-diff behind"],
+  ])("shows a creep-score difference of %i as %s", (csDiff, shown, tone) => {
+    page = mount(<LaneTable report={board(0, 0, [{ ...midLane, csDiff }])} version="15.22.1" />);
+    const diff = page.root.querySelector(".lane-diff")!;
+    expect([diff.textContent, diff.className]).toEqual([shown, tone]);
+  });
+
   it("says so when the game mode has no lane positions", () => {
     page = mount(<LaneTable report={board(5000, 4000)} version="15.22.1" />);
     expect(page.root.querySelector("p.muted.small")!.textContent).toBe(

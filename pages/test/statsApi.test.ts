@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { formatPercentMathRound } from "../src/shared/numberFormats";
 import { fetchRoutes, hangingFetch } from "./support/fetchRoutes";
+import { benchmarkQueue } from "../src/shared/statsApi";
 
 type StatsApi = typeof import("../src/shared/statsApi");
 
@@ -527,5 +528,24 @@ describe("the answer size cap", () => {
     const headers = { "content-length": String(16 * 1024 * 1024) };
     serve({ [path]: async () => new Response('{"teams":[]}', { headers }) });
     expect(await api.fetchMatch("EUW1_5")).toEqual({ status: "error" });
+  });
+});
+
+describe("benchmarkQueue", () => {
+  it.each<[number | null, string, number, number | null]>([
+    [420, "CLASSIC", 11, 420],
+    [440, "CLASSIC", 11, 420],
+    [490, "CLASSIC", 11, 480],
+    [450, "ARAM", 12, 450],
+    [null, "CLASSIC", 11, 420],
+    [null, "ARAM", 12, 450],
+    [-1, "CLASSIC", 11, null],
+    [830, "CLASSIC", 11, null],
+    [870, "CLASSIC", 11, null],
+    [0, "PRACTICETOOL", 11, null],
+    [null, "PRACTICETOOL", 11, null],
+    [1700, "CHERRY", 30, null],
+  ])("queue %j, mode %s, map %i: %j", (queue, mode, map, expected) => {
+    expect(benchmarkQueue(queue, mode, map)).toBe(expected);
   });
 });

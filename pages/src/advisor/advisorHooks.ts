@@ -9,11 +9,11 @@ import { findActivePlayer, type LiveGameData } from "../shared/liveGame";
 import { useBuildTab, useFocusEnemy, useSpikeAlerts } from "../shared/sharedSettings";
 import type { ChampionData, StaticData } from "../shared/staticData";
 import {
+  benchmarkQueue,
   fetchBenchmarks,
   fetchChampionDetailWithFallback,
   fetchSlotOptions,
   queueForMap,
-  rankedSoloQueue,
   statsQueue,
   swiftplayQueue,
 } from "../shared/statsApi";
@@ -308,7 +308,15 @@ async function liveStatsOnce(data: StaticData, offer: OfferView<LiveStatRow[]>):
   const live = await getLiveGameData();
   const { user, champion } = userOf(live, data);
   if (!user || !champion) return offer([], () => noRows);
-  const queue = (await getCurrentQueueId()) ?? rankedSoloQueue;
+  const queue = benchmarkQueue(
+    await getCurrentQueueId(),
+    live.gameData.gameMode,
+    live.gameData.mapNumber,
+  );
+  // Without a fair benchmark for the game's mode, the figures show without a verdict.
+  if (queue === null) {
+    return offer([live], () => liveStatRows(user.scores, live.gameData.gameTime, null));
+  }
   const bench = await fetchBenchmarks(numericKey(champion), positionOf(user), queue);
   if (!bench) return offer([], () => noRows);
   offer([live, bench], () => liveStatRows(user.scores, live.gameData.gameTime, bench));

@@ -34,6 +34,18 @@ export interface LaneBoard {
 
 export { lanePositions };
 
+/**
+ * The game refreshes a creep score every 10 minions: each one it gives is a multiple of 10 and
+ * the true count can be up to 9 higher.
+ */
+export const creepScoreStep = 10;
+
+/** A lane's creep-score difference as far as the game can tell it: one within a step of the
+ * refresh (the true counts may be equal) is none. */
+export function csLead(diff: number): number {
+  return Math.abs(diff) < creepScoreStep ? 0 : diff;
+}
+
 /** A count of the game's (creep score, level): a whole number from a plausible one, else 0. */
 const countOf = (value: unknown): number => Math.max(0, Math.round(figure(value) ?? 0));
 

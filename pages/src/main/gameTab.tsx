@@ -3,7 +3,7 @@
 import { useState } from "preact/hooks";
 import { useBuildPanelData } from "../advisor/advisorHooks";
 import type { BuildAdvice } from "../advisor/buildAdvice";
-import type { LaneBoard, LanePlayer } from "../advisor/laneBoard";
+import { csLead, type LaneBoard, type LanePlayer } from "../advisor/laneBoard";
 import { BuildPanel, useNewPick } from "../overlay/buildPanel";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { GameflowPhase } from "../shared/clientOps";
@@ -274,7 +274,9 @@ function LaneRow({
     <>
       <span class="lane-role">{laneRoleShort(lane.position)}</span>
       <LaneSide side={lane.ally} version={version} align="left" onPick={onPick} />
-      <span class={`lane-diff ${diffTone(lane.csDiff)}`}>{formatSignedNumber(lane.csDiff)}</span>
+      <span class={`lane-diff ${diffTone(csLead(lane.csDiff))}`}>
+        {formatSignedNumber(csLead(lane.csDiff))}
+      </span>
       <span class={`lane-diff ${diffTone(lane.goldDiff)}`}>{arrowed(lane.goldDiff)}</span>
       <LaneSide side={lane.enemy} version={version} align="right" onPick={onPick} />
     </>

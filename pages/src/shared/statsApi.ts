@@ -200,6 +200,28 @@ export function statsQueue(queue: number, mapId = 11): number {
   return rankedSoloQueue;
 }
 
+/** The matchmade queues whose players the statistics' averages fairly stand for: Draft and
+ * Ranked (Solo/Duo and Flex), Blind, Clash, Swiftplay, Quickplay and ARAM. */
+export const benchmarkedQueues: ReadonlySet<number> = new Set([
+  400, 420, 430, 440, 450, 480, 490, 700,
+]);
+
+/**
+ * The statistics queue whose benchmarks a running game can fairly be compared with, or null
+ * where none exists: a custom game (queue -1), a game against bots, the Practice Tool (the game
+ * mode "PRACTICETOOL") or any other mode. A queue the client cannot tell (null) counts as the
+ * map's own.
+ */
+export function benchmarkQueue(
+  queue: number | null,
+  gameMode: unknown,
+  mapId: number,
+): number | null {
+  if (gameMode === "PRACTICETOOL") return null;
+  if (queue === null) return statsQueue(queueForMap(mapId), mapId);
+  return benchmarkedQueues.has(queue) ? statsQueue(queue, mapId) : null;
+}
+
 export function normalizeQueue(queue: number | null | undefined): number {
   return queue && scoutQueues.includes(queue) ? queue : rankedSoloQueue;
 }
