@@ -103,10 +103,16 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view t
   bool ok = write_all(fd, text);
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, path, ec);
-  if (!ok || ec) std::filesystem::remove(temp, ec);
-  return ok && !ec;
+  // The rename's own error decides: a folder at `path` refuses it, and the temporary file's
+  // removal afterwards, which succeeds, must not turn that into a success.
+  std::error_code renamed;
+  if (ok) std::filesystem::rename(temp, path, renamed);
+  ok = ok && !renamed;
+  if (!ok) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+  }
+  return ok;
 }
 
 }  // namespace bw::base
