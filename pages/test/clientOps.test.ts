@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { lcuRoutes, Reject, type RouteAnswer } from "./support/lcuRoutes";
-import type { ChampSelectState, RuneOption } from "../src/shared/clientOps";
+import { type ChampSelectState, type RuneOption, readBackPausesMs } from "../src/shared/clientOps";
 
 vi.mock("../src/shared/host", () => ({ invoke: vi.fn() }));
 
@@ -23,6 +23,13 @@ function route(routes: Record<string, RouteAnswer>) {
   invoke.mockImplementation(fake.invoke);
   return fake;
 }
+
+/** The promise's outcome, so that timers can run before it is looked at. */
+const settled = (promise: Promise<unknown>) =>
+  promise.then(
+    () => ({ ok: true as const }),
+    (error: unknown) => ({ ok: false as const, error }),
+  );
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -384,6 +391,8 @@ describe("importRunePage", () => {
   });
 
   describe("after a failed write, reads the pages back", () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
     const deleted = {
       ...own,
       primaryStyleId: 8000,
@@ -443,11 +452,18 @@ describe("importRunePage", () => {
         restored: restoreBody,
       },
       {
-        name: "a page that cannot be put back is said to be lost",
+        name: "a page the client refuses to take back is said to be lost after the last read",
         after: [],
-        creates: [new Reject("League client not running"), new Reject("League client not running")],
-        requests: [...READ, del(11), CREATE, readBack, CREATE],
-        error: `League client not running ${notPutBack}`,
+        creates: Array(6).fill(new Reject("500 Internal Server Error: busy")),
+        requests: [...READ, del(11), CREATE, ...Array(5).fill([readBack, CREATE]).flat()],
+        error: `500 Internal Server Error: busy ${notPutBack}`,
+      },
+      {
+        name: "a page whose put-backs all went unanswered may not be back",
+        after: [],
+        creates: Array(6).fill(lost),
+        requests: [...READ, del(11), CREATE, ...Array(5).fill([readBack, CREATE]).flat()],
+        error: `${lost.text} Your rune page "Brindleway: Ahri" was deleted and may not have been put back.`,
       },
       {
         name: "a create whose answer was lost after it took place: the import stands",
@@ -464,10 +480,10 @@ describe("importRunePage", () => {
         error: null,
       },
       {
-        name: "pages that cannot be read back: the deleted page is put back",
+        name: "pages that cannot be read back, again and again: the deleted page is put back",
         after: new Reject("503 Service Unavailable"),
         creates: [new Reject("400 Bad Request"), {}],
-        requests: [...READ, del(11), CREATE, readBack, CREATE],
+        requests: [...READ, del(11), CREATE, ...Array(5).fill(readBack), CREATE],
         error: `400 Bad Request The rune pages could not be read back. ${putBack}`,
         restored: restoreBody,
       },
@@ -490,9 +506,12 @@ describe("importRunePage", () => {
           return answer;
         },
       });
-      const result = ops.importRunePage(option, "Ahri");
-      if (error === null) await result;
-      else await expect(result).rejects.toSatisfy((e) => String(e).endsWith(error));
+      const result = settled(ops.importRunePage(option, "Ahri"));
+      await vi.runAllTimersAsync();
+      const outcome = await result;
+      if (error === null) expect(outcome).toEqual({ ok: true });
+      else
+        expect(outcome.ok ? "" : String(outcome.error)).toSatisfy((e: string) => e.endsWith(error));
       expect(lcu.lines()).toEqual(requests);
       if (restored) expect(lcu.sent.at(-1)?.body).toEqual(restored);
     });
@@ -505,6 +524,163 @@ describe("importRunePage", () => {
       });
       await expect(ops.importRunePage(option, "Ahri")).rejects.toBe("400 Bad Request");
       expect(lcu.lines()).toEqual([...READ, CREATE, readBack]);
+    });
+  });
+
+  // A League client that keeps the rune pages and applies the writes it is sent. A fault
+  // hits the next request of its kind: "lost" applies it and loses the answer, "refused" does not
+  // apply it; either way the client may then be away for some requests (restarting: nothing
+  // applied, "League client not running"). A client away at the request itself never got it.
+  describe("with a client that restarts or loses answers, the player's page survives", () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+
+    interface Fault {
+      on: "DELETE" | "POST";
+      kind: "lost" | "refused" | "away";
+      away?: number;
+      times?: number;
+    }
+    interface Page {
+      id: number;
+      name: string;
+      primaryStyleId: number;
+      subStyleId: number;
+      selectedPerkIds: number[];
+      current: boolean;
+      isEditable: boolean;
+      isDeletable: boolean;
+    }
+    const lostText = "Connection reset after the request was sent";
+    const awayText = "League client not running";
+    const refusedText = "400 Bad Request: invalid perks";
+
+    function fakeClient(faults: Fault[]) {
+      const book: Page[] = [
+        { id: 1, name: "Ranked", primaryStyleId: 8000, subStyleId: 8200, selectedPerkIds: [1, 2] },
+        { id: 2, name: "Fun", primaryStyleId: 8300, subStyleId: 8400, selectedPerkIds: [3, 4] },
+      ].map((page, i) => ({ ...page, current: i === 0, isEditable: true, isDeletable: true }));
+      let nextId = 10;
+      let away = 0;
+      const pending = faults.map((fault) => ({ ...fault, left: fault.times ?? 1 }));
+      function apply(method: string, path: string, body: unknown): unknown {
+        if (method === "GET" && path === "/lol-perks/v1/pages") return book;
+        if (method === "GET" && path === "/lol-perks/v1/inventory") {
+          return { canAddCustomPage: book.length < 2 };
+        }
+        if (method === "DELETE") {
+          const at = book.findIndex((page) => `/lol-perks/v1/pages/${page.id}` === path);
+          if (at < 0) throw "404 Not Found";
+          book.splice(at, 1);
+          return null;
+        }
+        if (method === "POST" && path === "/lol-perks/v1/pages") {
+          if (book.length >= 2) throw "400 Bad Request: Max pages reached";
+          const page = { ...(body as Page), id: nextId++, isEditable: true, isDeletable: true };
+          if (page.current) for (const other of book) other.current = false;
+          book.push(page);
+          return page;
+        }
+        throw `no route for ${method} ${path}`;
+      }
+      invoke.mockImplementation(async (_command: string, args: Record<string, unknown>) => {
+        const { method, path, body } = args as { method: string; path: string; body: unknown };
+        if (away > 0) {
+          away--;
+          throw awayText;
+        }
+        const fault = pending.find((f) => f.on === method && f.left > 0);
+        if (!fault) return structuredClone(apply(method, path, body));
+        fault.left--;
+        away = fault.away ?? 0;
+        if (fault.kind === "lost") apply(method, path, body);
+        throw fault.kind === "lost" ? lostText : fault.kind === "refused" ? refusedText : awayText;
+      });
+      /** The pages in the client by name, with their paths; "*" marks the current one. */
+      return () =>
+        book
+          .map(
+            (page) =>
+              `${page.current ? "*" : ""}${page.name} ${page.primaryStyleId}/${page.subStyleId}`,
+          )
+          .sort((a, b) => a.replace("*", "").localeCompare(b.replace("*", "")));
+    }
+
+    const ranked = "*Ranked 8000/8200";
+    const fun = "Fun 8300/8400";
+    const imported = "*Brindleway: Ahri 8100/8300";
+    const putBack = 'Your rune page "Ranked" was put back.';
+    const cases: { name: string; faults: Fault[]; pages: string[]; status: string | null }[] = [
+      ...[0, 1, 3].map((n) => ({
+        name: `a lost DELETE, then the client away for ${n} requests: the page is put back`,
+        faults: [{ on: "DELETE" as const, kind: "lost" as const, away: n }],
+        pages: [fun, ranked],
+        status: `${lostText} ${putBack}`,
+      })),
+      {
+        name: "a lost DELETE and a client away for every read-back: put back at the end",
+        faults: [{ on: "DELETE", kind: "lost", away: readBackPausesMs.length + 1 }],
+        pages: [fun, ranked],
+        status: `${lostText} The rune pages could not be read back. ${putBack}`,
+      },
+      {
+        name: "a lost DELETE and a client that never comes back: said to be perhaps missing",
+        faults: [{ on: "DELETE", kind: "lost", away: 99 }],
+        pages: [fun],
+        status:
+          `${lostText} The rune pages could not be read back, ` +
+          'so your rune page "Ranked" may be missing.',
+      },
+      {
+        name: "a DELETE the client never got while away: nothing put back, no second copy",
+        faults: [{ on: "DELETE", kind: "away", away: 3 }],
+        pages: [fun, ranked],
+        status: awayText,
+      },
+      {
+        name: "a lost create: the import stands",
+        faults: [{ on: "POST", kind: "lost" }],
+        pages: [imported, fun],
+        status: null,
+      },
+      {
+        name: "a lost create, then the client away for 3 requests: the import stands",
+        faults: [{ on: "POST", kind: "lost", away: 3 }],
+        pages: [imported, fun],
+        status: null,
+      },
+      {
+        name: "a refused create and a restore whose answer is lost: said to be put back",
+        faults: [
+          { on: "POST", kind: "refused" },
+          { on: "POST", kind: "lost" },
+        ],
+        pages: [fun, ranked],
+        status: `${refusedText} ${putBack}`,
+      },
+      {
+        name: "a refused create, then restores refused while away: put back once it is back",
+        faults: [
+          { on: "POST", kind: "refused", away: 1 },
+          { on: "POST", kind: "away", away: 2 },
+        ],
+        pages: [fun, ranked],
+        status: `${refusedText} ${putBack}`,
+      },
+      {
+        name: "every restore refused: said to be lost",
+        faults: [{ on: "POST", kind: "refused", times: 99 }],
+        pages: [fun],
+        status: `${refusedText} Your rune page "Ranked" was deleted and could not be put back.`,
+      },
+    ];
+    it.each(cases)("$name", async ({ faults, pages, status }) => {
+      const pagesNow = fakeClient(faults);
+      const result = settled(ops.importRunePage(option, "Ahri"));
+      await vi.runAllTimersAsync();
+      const outcome = await result;
+      expect(pagesNow()).toEqual(pages);
+      expect(outcome.ok ? null : ops.clientMessage(outcome.error)).toBe(status);
     });
   });
 

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/clock.h"
@@ -53,6 +55,15 @@ int run(std::vector<std::string> args, std::unique_ptr<shell::Backend> backend,
 // Hooks handed to the shell.
 Result<void> setup(const shell::AppHandle& app);
 bool dispatch_command(shell::Invocation& call, const shell::AppHandle& app);
+
+// One command of the dispatcher's table, and the lookup by its whole name: null for any name
+// that is not in the table.
+using CommandHandler = void (*)(shell::Invocation&, const shell::AppHandle&);
+struct CommandEntry {
+  std::string_view name;
+  CommandHandler handler;
+};
+CommandHandler find_command(std::span<const CommandEntry> table, std::string_view name);
 void handle_window_event(const shell::Window& window, shell::WindowEvent& event);
 void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>& args,
                         const std::string& cwd);

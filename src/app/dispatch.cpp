@@ -114,15 +114,7 @@ void live_game_data(shell::Invocation& call, const shell::AppHandle& app) {
   live::live_game_data_command(call, app);
 }
 
-using Handler = void (*)(shell::Invocation&, const shell::AppHandle&);
-
-struct Entry {
-  std::string_view name;
-  Handler handler;
-};
-
-// The eight names have eight different lengths (8, 9, 11, 12, 14, 15, 17 and 22).
-constexpr Entry kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {"log_path", log_path},
     {"write_log", write_log},
     {"lcu_request", lcu_request},
@@ -133,18 +125,17 @@ constexpr Entry kCommands[] = {
     {"reset_overlay_position", reset_overlay_position},
 };
 
-// The length picks the one candidate, and a single comparison of the bytes decides.
-Handler find_handler(std::string_view name) {
-  for (const auto& entry : kCommands) {
-    if (entry.name.size() == name.size()) return entry.name == name ? entry.handler : nullptr;
+}  // namespace
+
+CommandHandler find_command(std::span<const CommandEntry> table, std::string_view name) {
+  for (const auto& entry : table) {
+    if (entry.name == name) return entry.handler;
   }
   return nullptr;
 }
 
-}  // namespace
-
 bool dispatch_command(shell::Invocation& call, const shell::AppHandle& app) {
-  Handler handler = find_handler(call.command);
+  CommandHandler handler = find_command(kCommands, call.command);
   if (!handler) return false;
   // Only the app's own pages may reach the native side.
   if (!call.local_origin) {

@@ -293,11 +293,34 @@ TEST_F(BareApp, OnlyTheAppsOwnOriginIsServed) {
 }
 
 TEST_F(BareApp, OtherNamesAreLeftToTheShellUnanswered) {
-  for (const char* name : {"plugin:app|version", "LOG_PATH", "log_path\n", "drag-overlay"}) {
+  // "write_lag" and "lcu_requests" have the lengths of commands.
+  for (const char* name : {"plugin:app|version", "LOG_PATH", "log_path\n", "drag-overlay",
+                           "write_lag", "lcu_requests", ""}) {
     bool handled = true;
     EXPECT_FALSE(dispatch(name, Json::object(), true, &handled).has_value()) << name;
     EXPECT_FALSE(handled) << name;
   }
+}
+
+// Handlers with bodies of their own, so that no two of them are folded into one function.
+int marked = 0;
+template <int N>
+void mark(shell::Invocation&, const shell::AppHandle&) {
+  marked = N;
+}
+
+// A table whose names share lengths: each is found by its whole name, and nothing else is.
+TEST(FindCommand, LooksCommandsUpByTheirWholeName) {
+  const CommandHandler one = mark<1>, two = mark<2>, three = mark<3>;
+  const CommandEntry table[] = {{"log_path", one}, {"log_size", two}, {"set_mode", three}};
+  const struct {
+    std::string_view name;
+    CommandHandler handler;
+  } cases[] = {
+      {"log_path", one},     {"log_size", two},      {"set_mode", three},   {"log_pat", nullptr},
+      {"LOG_SIZE", nullptr}, {"log_pathh", nullptr}, {"set_made", nullptr}, {"", nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(find_command(table, c.name), c.handler) << c.name;
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace bw::base {
 namespace {
 
 // Opens without blocking (a FIFO would wait for its other end) and keeps the descriptor only
-// for a regular file, which then reads and writes blocking as usual.
+// for a regular file, which then reads and writes blocking as usual. With O_NOFOLLOW in `flags`
+// a link at `path` is refused too.
 int open_regular(const std::filesystem::path& path, int flags, struct stat* info) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
   if (fd < 0) return -1;
@@ -68,23 +69,35 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path,
 
 namespace {
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
+// How much of `text` reached the file; all of it unless a write failed.
+std::size_t write_all(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
   }
-  return true;
+  return done;
 }
 
 }  // namespace
 
 bool append_to_regular_file(const std::filesystem::path& path, std::string_view text) {
   struct stat info {};
-  const int fd = open_regular(path, O_WRONLY | O_APPEND | O_CREAT, &info);
+  const int fd = open_regular(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, &info);
   if (fd < 0) return false;
-  const bool ok = write_all(fd, text);
+  const std::size_t written = write_all(fd, text);
+  const bool ok = written == text.size();
+  if (!ok && written > 0) {
+    // A full disk took only the start of the text: it is cut off again, unless someone appended
+    // after it meanwhile; then the piece is at least ended, so that the next text starts afresh.
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    struct stat now {};
+    const bool cut = end >= static_cast<off_t>(written) && ::fstat(fd, &now) == 0 &&
+                     now.st_size == end && ::ftruncate(fd, end - static_cast<off_t>(written)) == 0;
+    if (!cut && text.back() == '\n') write_all(fd, "\n");
+  }
   return ::close(fd) == 0 && ok;
 }
 
@@ -100,13 +113,19 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view t
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  bool ok = write_all(fd, text);
+  bool ok = write_all(fd, text) == text.size();
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, path, ec);
-  if (!ok || ec) std::filesystem::remove(temp, ec);
-  return ok && !ec;
+  // The rename's own error decides: a folder at `path` refuses it, and the temporary file's
+  // removal afterwards, which succeeds, must not turn that into a success.
+  std::error_code renamed;
+  if (ok) std::filesystem::rename(temp, path, renamed);
+  ok = ok && !renamed;
+  if (!ok) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+  }
+  return ok;
 }
 
 }  // namespace bw::base

@@ -17,7 +17,10 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path,
                                              std::size_t max_bytes);
 
 // Appends `text` to `path`, creating a regular file when there is none; false when it cannot be
-// opened, is not a regular file or the write fails. Never waits for a reader of a FIFO.
+// opened, is not a regular file (a link at `path` is never followed) or the write fails. Never
+// waits for a reader of a FIFO. The text lands whole or not at all: what a full disk took of it
+// is cut off again (or, when another writer appended meanwhile, ended with a line feed if the
+// text ends with one), so that the next text never joins a torn piece.
 bool append_to_regular_file(const std::filesystem::path& path, std::string_view text);
 
 // Writes the whole text to a fresh temporary file beside `path` (a new name, created exclusively,

@@ -35,24 +35,36 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS; a named pipe or a console does,
 // and is refused by its type before anything is read or written.
-HANDLE open_regular(const std::filesystem::path& path, DWORD access, DWORD disposition) {
-  HANDLE file = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
+// With `follow_links` false a reparse point at `path` (a symbolic link, a junction) is opened as
+// itself and refused, so nothing is written through it.
+HANDLE open_regular(const std::filesystem::path& path, DWORD access, DWORD disposition,
+                    bool follow_links = true) {
+  HANDLE file = CreateFileW(
+      path.c_str(), access, kShareAll, nullptr, disposition,
+      FILE_ATTRIBUTE_NORMAL | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool refused =
+      GetFileType(file) != FILE_TYPE_DISK ||
+      (!follow_links && (!GetFileInformationByHandle(file, &info) ||
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0));
+  if (refused) {
     CloseHandle(file);
     return INVALID_HANDLE_VALUE;
   }
   return file;
 }
 
-bool write_all(HANDLE file, std::string_view text) {
-  while (!text.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1 << 30));
+// How much of `text` reached the file; all of it unless a write failed.
+std::size_t write_all(HANDLE file, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 30));
     DWORD written = 0;
-    if (!WriteFile(file, text.data(), chunk, &written, nullptr) || written == 0) return false;
-    text.remove_prefix(written);
+    if (!WriteFile(file, text.data() + done, chunk, &written, nullptr) || written == 0) break;
+    done += written;
   }
-  return true;
+  return done;
 }
 
 }  // namespace
@@ -87,9 +99,13 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path,
 
 bool append_to_regular_file(const std::filesystem::path& path, std::string_view text) {
   // Append-only access: every write goes to the end, whoever else writes the file.
-  Handle file(open_regular(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS));
+  Handle file(open_regular(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS, false));
   if (!file.valid()) return false;
-  const bool ok = write_all(file.get(), text);
+  const std::size_t written = write_all(file.get(), text);
+  const bool ok = written == text.size();
+  // Append-only access cannot cut the file back: a piece that a full disk took is ended, so that
+  // the next text starts afresh.
+  if (!ok && written > 0 && text.back() == '\n') write_all(file.get(), "\n");
   return file.close() && ok;
 }
 
@@ -110,7 +126,7 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view t
   }
   Handle file(created);
   if (!file.valid()) return false;
-  bool ok = write_all(file.get(), text);
+  bool ok = write_all(file.get(), text) == text.size();
   ok = FlushFileBuffers(file.get()) != 0 && ok;
   ok = file.close() && ok;
   ok = ok && MoveFileExW(temp.c_str(), path.c_str(),

@@ -70,7 +70,8 @@ void Logger::write(std::string_view level, std::string_view message) {
   long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
   std::string line = format_line(seconds, level, message);
 
-  // Anything but a regular file in its place (a directory, a FIFO, a device) means no log.
+  // Anything but a regular file in its place (a directory, a FIFO, a device, a link) means no
+  // log line; a line that a full disk cut short is taken back whole.
   base::append_to_regular_file(*path_, line);
 }
 

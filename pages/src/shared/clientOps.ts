@@ -428,50 +428,104 @@ const bodyOf = (page: RunePage): PageBody => ({
   current: page.current === true,
 });
 
-async function restorePage(page: RunePage): Promise<string> {
-  const restored = await lcuRequest("POST", pagesPath, bodyOf(page)).then(
-    () => true,
-    () => false,
+/** Pauses before each read-back after the first: a restarting client answers a later call. */
+export const readBackPausesMs = [1000, 2000, 4000, 8000] as const;
+
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+const sameIds = (a: unknown, b: readonly number[]) =>
+  Array.isArray(a) && a.length === b.length && a.every((id, i) => id === b[i]);
+
+const sameContent = (page: RunePage, body: PageBody) =>
+  page.primaryStyleId === body.primaryStyleId &&
+  page.subStyleId === body.subStyleId &&
+  sameIds(page.selectedPerkIds, body.selectedPerkIds);
+
+const putBackText = (page: RunePage) => `Your rune page "${page.name}" was put back.`;
+const notReadBackText = "The rune pages could not be read back.";
+
+type Restore = "done" | "refused" | "unknown";
+
+/** Puts the player's page back: done, refused by the client, or unknown (the answer was lost). */
+const restorePage = (page: RunePage): Promise<Restore> =>
+  lcuRequest("POST", pagesPath, bodyOf(page)).then(
+    () => "done",
+    (error: unknown) => (/^\d{3} /.test(errorText(error)) ? "refused" : "unknown"),
   );
-  return restored
-    ? `Your rune page "${page.name}" was put back.`
-    : `Your rune page "${page.name}" was deleted and could not be put back.`;
+
+/** Keeps one new page of ours (the current one, else the last) and deletes the others. */
+async function keepOneOf(ours: RunePage[]): Promise<void> {
+  const kept = ours.find((page) => page.current === true) ?? ours[ours.length - 1];
+  for (const extra of ours.filter((page) => page !== kept && Number.isSafeInteger(page.id))) {
+    await lcuRequest("DELETE", `${pagesPath}/${idSegment(extra.id, "page id")}`).catch(
+      () => undefined,
+    );
+  }
 }
 
 /**
  * After a failed delete or create, whose answer may have been lost after the client acted, the
- * pages are read back: when a new page of ours is there the import took place (a second copy is
- * removed); when it is not, the player's replaced page is put back if it is gone. Throws the
- * failure, with what was found, unless the import took place.
+ * pages are read back, again after a pause while the client does not answer (it may be
+ * restarting). When a new page of ours is there the import took place (a second copy is
+ * removed). When it is not, the player's replaced page is put back whenever a read finds it
+ * missing, and the next read tells whether that took; when no read answers it is put back
+ * anyway, since a second copy can be deleted and a lost page cannot. Throws the failure, with
+ * what is known to be in the client, unless the import took place.
  */
 async function settleFailedWrite(
   failure: unknown,
-  name: string,
+  created: PageBody,
   before: RunePage[],
   replaced: RunePage | undefined,
-  deleted: boolean,
 ): Promise<void> {
-  const now = await readPages().catch(() => null);
-  if (now === null) {
-    // Nothing to go by: a page known to be deleted is put back, at the risk of a second copy.
-    const outcome = deleted && replaced ? ` ${await restorePage(replaced)}` : "";
-    throw new CheckedFailure(failure, `The rune pages could not be read back.${outcome}`);
-  }
   const earlier = new Set(before.map((page) => page.id));
-  const ours = now.filter((page) => page.name === name && !earlier.has(page.id));
-  if (ours.length > 0) {
-    const kept = ours.find((page) => page.current === true) ?? ours[ours.length - 1];
-    for (const extra of ours.filter((page) => page !== kept && Number.isSafeInteger(page.id))) {
-      await lcuRequest("DELETE", `${pagesPath}/${idSegment(extra.id, "page id")}`).catch(
-        () => undefined,
-      );
+  // A copy of the player's page put back; when it bears the name of ours, its runes tell.
+  const isCopy = (page: RunePage) =>
+    replaced !== undefined &&
+    page.name === replaced.name &&
+    (replaced.name !== created.name ||
+      (sameContent(page, bodyOf(replaced)) && !sameContent(page, created)));
+  let missing = false;
+  let lastRead = false;
+  for (let round = 0; round <= readBackPausesMs.length; round++) {
+    if (round > 0) await sleep(readBackPausesMs[round - 1]);
+    const now = await readPages().catch(() => null);
+    lastRead = now !== null;
+    if (now !== null) {
+      const fresh = now.filter((page) => !earlier.has(page.id));
+      const copy = fresh.find(isCopy);
+      const ours = fresh.filter((page) => page.name === created.name && page !== copy);
+      if (ours.length > 0) return keepOneOf(ours);
+      if (!replaced || now.some((page) => page.id === replaced.id)) throw failure;
+      if (copy) throw new CheckedFailure(failure, putBackText(replaced));
+      missing = true;
     }
-    return;
+    // The last read-back is followed by the last put-back, below.
+    if (round === readBackPausesMs.length) break;
+    if (now !== null && replaced && (await restorePage(replaced)) === "done") {
+      throw new CheckedFailure(failure, putBackText(replaced));
+    }
   }
-  if (replaced && !now.some((page) => page.id === replaced.id)) {
-    throw new CheckedFailure(failure, await restorePage(replaced));
+  if (!replaced) throw new CheckedFailure(failure, notReadBackText);
+  const restored = await restorePage(replaced);
+  const name = replaced.name;
+  if (restored === "done") {
+    const found = missing ? "" : `${notReadBackText} `;
+    throw new CheckedFailure(failure, `${found}${putBackText(replaced)}`);
   }
-  throw failure;
+  if (!missing) {
+    throw new CheckedFailure(
+      failure,
+      `The rune pages could not be read back, so your rune page "${name}" may be missing.`,
+    );
+  }
+  // Refused just after a read that found it gone: then it is known to be lost.
+  throw new CheckedFailure(
+    failure,
+    restored === "refused" && lastRead
+      ? `Your rune page "${name}" was deleted and could not be put back.`
+      : `Your rune page "${name}" was deleted and may not have been put back.`,
+  );
 }
 
 async function importRunePageNow(option: RuneOption, championName: string): Promise<void> {
@@ -480,23 +534,19 @@ async function importRunePageNow(option: RuneOption, championName: string): Prom
   const full = await slotsFull();
   if (!chosen && full) throw new Error(fullSlotsText);
   const replaced = chosen && (full || ownPagePattern.test(chosen.name ?? "")) ? chosen : undefined;
-  const name = `Brindleway: ${championName}`;
   const deletePath = replaced ? `${pagesPath}/${idSegment(replaced.id, "page id")}` : null;
-  let deleted = false;
+  const created: PageBody = {
+    name: `Brindleway: ${championName}`,
+    primaryStyleId: option.primaryStyleId,
+    subStyleId: option.subStyleId,
+    selectedPerkIds: option.perkIds,
+    current: true,
+  };
   try {
-    if (deletePath !== null) {
-      await lcuRequest("DELETE", deletePath);
-      deleted = true;
-    }
-    await lcuRequest("POST", pagesPath, {
-      name,
-      primaryStyleId: option.primaryStyleId,
-      subStyleId: option.subStyleId,
-      selectedPerkIds: option.perkIds,
-      current: true,
-    });
+    if (deletePath !== null) await lcuRequest("DELETE", deletePath);
+    await lcuRequest("POST", pagesPath, created);
   } catch (failure) {
-    await settleFailedWrite(failure, name, pages, replaced, deleted);
+    await settleFailedWrite(failure, created, pages, replaced);
   }
 }
 

@@ -148,11 +148,12 @@ std::string encode_base64(std::string_view data) {
 
 namespace {
 
-// Takes the data to verify piece by piece.
-using DataSink = std::function<void(std::string_view)>;
+// Takes the data to verify piece by piece; false when no more is wanted.
+using DataSink = std::function<bool(std::string_view)>;
 
 // Checks `signature` against the data that `feed` hands over in pieces: for the pre-hashed form
-// the pieces are hashed as they come, for the legacy form they are gathered whole first.
+// the pieces are hashed as they come, for the legacy form they are gathered whole first, up to
+// kMaxLegacySignedBytes.
 Result<void> verify_pieces(std::string_view public_key, std::string_view signature,
                            const std::function<Result<void>(const DataSink&)>& feed) {
   if (sodium_init() < 0) return Err{"libsodium could not be initialised"};
@@ -168,14 +169,25 @@ Result<void> verify_pieces(std::string_view public_key, std::string_view signatu
   std::string whole;
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, digest.size());
+  bool too_big = false;
   auto fed = feed([&](std::string_view piece) {
     if (sig->prehashed) {
       crypto_generichash_update(&state, bytes(piece), piece.size());
+    } else if (piece.size() > kMaxLegacySignedBytes - whole.size()) {
+      too_big = true;
+      return false;
     } else {
       whole.append(piece);
     }
+    return true;
   });
   if (!fed) return Err{fed.error()};
+  static_assert(kMaxLegacySignedBytes == 16 * 1024 * 1024, "the refusal below names the size");
+  if (too_big) {
+    return Err{
+        "the update is signed in minisign's legacy form, which is checked only for packages "
+        "up to 16 MiB: a larger package must be signed in the pre-hashed form"};
+  }
   const unsigned char* message = bytes(whole);
   size_t message_length = whole.size();
   if (sig->prehashed) {
@@ -215,7 +227,7 @@ Result<void> verify_minisign_file(std::string_view public_key, std::string_view 
     std::vector<char> buffer(1 << 16);
     while (in) {
       in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      if (in.gcount() > 0) sink({buffer.data(), static_cast<size_t>(in.gcount())});
+      if (in.gcount() > 0 && !sink({buffer.data(), static_cast<size_t>(in.gcount())})) break;
     }
     if (in.bad()) return Err{"cannot read the downloaded update " + file.string()};
     return {};

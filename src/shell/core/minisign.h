@@ -1,6 +1,7 @@
 // Verification of minisign signatures (Ed25519, pre-hashed or legacy) with libsodium.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,10 +10,15 @@
 
 namespace bw::shell {
 
+// The largest package a legacy signature ("Ed") is checked for: that form signs the data itself,
+// which libsodium verifies only as one piece in memory, so a larger package is refused unread.
+// The pre-hashed form ("ED") is checked as the data streams by, whatever its size.
+inline constexpr std::size_t kMaxLegacySignedBytes = 16 * 1024 * 1024;
+
 // `public_key` is the Base64 text of a minisign public-key file; `signature` is the text of a
 // minisign signature file, or its Base64 form. Checks the key id, the signature over the data
-// (BLAKE2b-512 of the data for the pre-hashed form "ED", the data itself for the legacy "Ed")
-// and the signature over the trusted comment.
+// (BLAKE2b-512 of the data for the pre-hashed form "ED", the data itself, at most
+// kMaxLegacySignedBytes, for the legacy "Ed") and the signature over the trusted comment.
 Result<void> verify_minisign(std::string_view public_key, std::string_view signature,
                              std::string_view data);
 // The same over a file's contents, read in pieces (a pre-hashed signature never holds it whole).

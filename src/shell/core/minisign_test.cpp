@@ -42,6 +42,45 @@ TEST(Minisign, VerifiesAFileReadInPieces) {
   EXPECT_FALSE(verify_minisign_file(key.public_key_setting(), key.sign(package), file).ok());
 }
 
+// The legacy form is checked up to its cap and refused above it, unread; the pre-hashed form
+// streams and has no cap.
+TEST(Minisign, RefusesLegacySignaturesOfLargePackages) {
+  MinisignKey key;
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("bw-minisign-large-" +
+                     std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bin");
+  const std::string refusal =
+      "the update is signed in minisign's legacy form, which is checked only for packages up to "
+      "16 MiB: a larger package must be signed in the pre-hashed form";
+  struct Case {
+    std::size_t size;
+    bool prehashed;
+    const char* error;  // null when it verifies
+  } cases[] = {
+      {kMaxLegacySignedBytes, false, nullptr},
+      {kMaxLegacySignedBytes + 1, false, refusal.c_str()},
+      {kMaxLegacySignedBytes + 1, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + (c.prehashed ? " pre-hashed" : " legacy"));
+    std::string package(c.size, 'p');
+    package.back() = 'x';
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << package;
+    const auto signature = key.sign(package, c.prehashed);
+    auto from_file = verify_minisign_file(key.public_key_setting(), signature, file);
+    auto from_memory = verify_minisign(key.public_key_setting(), signature, package);
+    for (const auto* result : {&from_file, &from_memory}) {
+      if (c.error) {
+        ASSERT_FALSE(result->ok());
+        EXPECT_EQ(result->error(), c.error);
+      } else {
+        EXPECT_TRUE(result->ok()) << result->error();
+      }
+    }
+  }
+  std::filesystem::remove(file);
+}
+
 TEST(Minisign, RefusesWhatWasNotSignedByTheKey) {
   MinisignKey key, other;
   const std::string package = "the new executable";

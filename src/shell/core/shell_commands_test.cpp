@@ -182,6 +182,17 @@ TEST_F(ShellCommands, AutostartEntryCanBeTurnedOnAndOff) {
   EXPECT_EQ(call("plugin:autostart|is_enabled"), ok(false));
 }
 
+// A folder at the entry's name refuses the rename: enabling says so, and the folder stays.
+TEST_F(ShellCommands, EnablingFailsWhenAFolderStandsAtTheEntry) {
+  const auto entry = config_dir_ / "autostart" / "Test Entry.desktop";
+  std::filesystem::create_directories(entry / "kept");
+  EXPECT_EQ(call("plugin:autostart|enable"), error("cannot write " + entry.string()));
+  EXPECT_EQ(call("plugin:autostart|is_enabled"), ok(false));
+  EXPECT_TRUE(std::filesystem::is_directory(entry / "kept"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(entry.parent_path()), {}), 1)
+      << "no temporary file is left beside it";
+}
+
 TEST_F(ShellCommands, AFifoBesideTheEntryDoesNotHoldTheLoop) {
   const auto entry = config_dir_ / "autostart" / "Test Entry.desktop";
   std::filesystem::create_directories(entry.parent_path());
