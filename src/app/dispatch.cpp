@@ -1,5 +1,7 @@
 // The command dispatcher: the program's eight commands, routed by name.
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "app/app.h"
 #include "json/json.h"
@@ -92,24 +94,36 @@ void reset_overlay_position(shell::Invocation& call, const shell::AppHandle& app
 // The network commands never run on the loop thread: the whole call moves into a task, which
 // gathers its arguments and answers when the request has finished.
 using TaskBody = void (*)(shell::Invocation, const shell::AppHandle&);
+
 // Whatever goes wrong inside, the call is still answered once.
-void start_task(TaskBody body, shell::Invocation& call, const shell::AppHandle& app) {
-  app.spawn([body, call = std::move(call), app]() mutable {
+auto answered_task(TaskBody body, shell::Invocation& call, const shell::AppHandle& app) {
+  return [body, call = std::move(call), app]() mutable {
     const shell::Responder responder = call.responder;
     try {
       body(std::move(call), app);
     } catch (const std::exception& e) {
       responder.reject(std::string("the command failed: ") + e.what());
     }
-  });
+  };
+}
+
+// A League client request may wait up to 5 s for a client that does not answer, twice with its
+// retry, and no request may wait behind another: each runs on a thread of its own, so any number
+// are in flight at once. The task pool takes one only when no thread can be had.
+void start_own_thread(TaskBody body, shell::Invocation& call, const shell::AppHandle& app) {
+  auto task = answered_task(body, call, app);
+  try {
+    std::thread(task).detach();
+  } catch (const std::system_error&) {
+    app.spawn(std::move(task));
+  }
 }
 
 void lcu_request(shell::Invocation& call, const shell::AppHandle& app) {
-  start_task(lcu::lcu_request_command, call, app);
+  start_own_thread(lcu::lcu_request_command, call, app);
 }
 
-// Live data is fetched on the connection's own thread, so it is never queued behind League
-// client requests that hold the task pool's workers.
+// Live data is fetched on the connection's own thread, so it never waits for a worker.
 void live_game_data(shell::Invocation& call, const shell::AppHandle& app) {
   live::live_game_data_command(call, app);
 }
