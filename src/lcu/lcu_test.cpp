@@ -457,8 +457,7 @@ TEST_F(LcuRequestPassword, ARestartOnTheSamePortIsFollowedToItsNewPassword) {
   // A refused request was not carried out, so a write goes again as well as a read.
   std::size_t sent = 1;
   for (const char* method : {"POST", "GET"}) {
-    EXPECT_EQ(request(method, "/lol-matchmaking/v1/ready-check/accept"), resolved("ok"))
-        << method;
+    EXPECT_EQ(request(method, "/lol-matchmaking/v1/ready-check/accept"), resolved("ok")) << method;
     sent += method == std::string("POST") ? 2 : 1;  // once refused, then with the new password
     EXPECT_EQ(server_.requests().size(), sent) << method;
   }
