@@ -1,5 +1,12 @@
 // The command dispatcher: the program's eight commands, routed by name.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "app/app.h"
 #include "json/json.h"
@@ -92,24 +99,85 @@ void reset_overlay_position(shell::Invocation& call, const shell::AppHandle& app
 // The network commands never run on the loop thread: the whole call moves into a task, which
 // gathers its arguments and answers when the request has finished.
 using TaskBody = void (*)(shell::Invocation, const shell::AppHandle&);
+
 // Whatever goes wrong inside, the call is still answered once.
-void start_task(TaskBody body, shell::Invocation& call, const shell::AppHandle& app) {
-  app.spawn([body, call = std::move(call), app]() mutable {
+auto answered_task(TaskBody body, shell::Invocation& call, const shell::AppHandle& app) {
+  return [body, call = std::move(call), app]() mutable {
     const shell::Responder responder = call.responder;
     try {
       body(std::move(call), app);
     } catch (const std::exception& e) {
       responder.reject(std::string("the command failed: ") + e.what());
     }
-  });
+  };
+}
+
+// A League client request may wait up to 5 s for a client that does not answer, twice with its
+// retry, and no request may wait behind another: each takes a thread of these that is idle, or a
+// new one when all are busy, so any number are in flight at once. A thread idle for a minute
+// ends. The task pool takes a request only when no thread can be had.
+class RequestThreads {
+ public:
+  using Task = std::function<void()>;
+
+  void run(Task task, const shell::AppHandle& app) {
+    std::unique_lock lock(mu_);
+    tasks_.push_back(std::move(task));
+    // Each waiting task has an idle thread of its own that will take it.
+    if (tasks_.size() <= idle_) {
+      cv_.notify_one();
+      return;
+    }
+    try {
+      std::thread([this] { work(); }).detach();
+    } catch (const std::system_error&) {
+      Task left = std::move(tasks_.back());
+      tasks_.pop_back();
+      lock.unlock();
+      app.spawn(std::move(left));
+    }
+  }
+
+ private:
+  static constexpr std::chrono::seconds kKeepIdle{60};
+
+  void work() {
+    std::unique_lock lock(mu_);
+    while (true) {
+      ++idle_;
+      const bool woken = cv_.wait_for(lock, kKeepIdle, [this] { return !tasks_.empty(); });
+      --idle_;
+      if (!woken) return;
+      Task task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      try {
+        task();
+      } catch (...) {
+        // The task answers its own failures; the thread goes on serving the others.
+      }
+      task = nullptr;  // what the task held goes before the lock is taken again
+      lock.lock();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Task> tasks_;
+  std::size_t idle_ = 0;
+};
+
+// One for the whole process, never destroyed: its threads are never joined.
+RequestThreads& request_threads() {
+  static auto* threads = new RequestThreads;
+  return *threads;
 }
 
 void lcu_request(shell::Invocation& call, const shell::AppHandle& app) {
-  start_task(lcu::lcu_request_command, call, app);
+  request_threads().run(answered_task(lcu::lcu_request_command, call, app), app);
 }
 
-// Live data is fetched on the connection's own thread, so it is never queued behind League
-// client requests that hold the task pool's workers.
+// Live data is fetched on the connection's own thread, so it never waits for a worker.
 void live_game_data(shell::Invocation& call, const shell::AppHandle& app) {
   live::live_game_data_command(call, app);
 }

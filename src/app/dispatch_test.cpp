@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/app.h"
 #include "app/test_program.h"
+#include "lcu/lcu.h"
 #include "log/log.h"
+#include "net/test_server.h"
 #include "overlay/overlay.h"
 #include "shell/headless/headless.h"
 
@@ -321,6 +325,49 @@ TEST(FindCommand, LooksCommandsUpByTheirWholeName) {
       {"LOG_SIZE", nullptr}, {"log_pathh", nullptr}, {"set_made", nullptr}, {"", nullptr},
   };
   for (const auto& c : cases) EXPECT_EQ(find_command(table, c.name), c.handler) << c.name;
+}
+
+// League client requests through the dispatcher, to a client on the test server found through a
+// lockfile of its own.
+TEST(LcuRequests, AnAcceptIsAnsweredWhileManyReadsHang) {
+  net::testing::TestServer client([](const net::testing::RecordedRequest& request) {
+    return net::testing::Reply{.status = 204, .hold = request.method == "GET"};
+  });
+  const fs::path folder = fs::temp_directory_path() / ("bw-hung-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "lockfile") << "LeagueClient:1:" << client.port() << ":pw:https";
+  shell::ProcessInfo process;
+  process.name = "LeagueClientUx.exe";
+  process.exe = folder / "LeagueClientUx.exe";
+  shell::Builder builder;
+  builder.manage(lcu::Lcu::create({[process] { return std::vector{process}; }, {}}));
+  builder.manage(log::Logger::create(folder / "logs"));
+  builder.invoke_handler(dispatch_command);
+  shell::testing::HeadlessApp app(builder);
+  // The held reads are let go before the application ends, whatever the test found.
+  struct Release {
+    net::testing::TestServer& server;
+    ~Release() { server.release(); }
+  } release{client};
+
+  constexpr std::size_t kHung = 16;
+  std::vector<std::future<shell::testing::Answer>> reads;
+  for (std::size_t i = 0; i < kHung; ++i) {
+    reads.push_back(app.call_async("lcu_request", Json{{"method", "GET"}, {"path", "/hung"}}));
+  }
+  // Every read reaches the client: none waits for another to end.
+  EXPECT_TRUE(client.wait_for_requests(kHung, std::chrono::seconds(4)));
+  auto accept = app.call_async(
+      "lcu_request", Json{{"method", "POST"}, {"path", "/lol-matchmaking/v1/ready-check/accept"}});
+  // Answered well before the reads' 5 s time-out ends any of them.
+  ASSERT_EQ(accept.wait_for(std::chrono::seconds(4)), std::future_status::ready);
+  EXPECT_EQ(accept.get(), (shell::testing::Answer{true, "null"}));
+  for (auto& read : reads) {
+    EXPECT_EQ(read.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  }
+  client.release();
+  for (auto& read : reads) EXPECT_TRUE(read.get().ok);
+  fs::remove_all(folder);
 }
 
 }  // namespace

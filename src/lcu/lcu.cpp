@@ -214,6 +214,16 @@ void Lcu::forget_credentials() {
   credentials_.reset();
 }
 
+std::optional<LcuCredentials> Lcu::renewed_credentials(const LcuCredentials& refused) {
+  std::lock_guard lock(credentials_lock_);
+  // Another request refused at the same time may have read the new lockfile already.
+  if (credentials_ && *credentials_ != refused) return credentials_;
+  auto found = find_lockfile_credentials(discovery_);
+  if (!found || *found == refused) return std::nullopt;
+  credentials_ = found;
+  return found;
+}
+
 std::variant<Json, LcuSendError> Lcu::send(const std::string& method, std::string_view path,
                                            const std::optional<Json>& body,
                                            const LcuCredentials& credentials) const {
@@ -230,12 +240,12 @@ std::variant<Json, LcuSendError> Lcu::send(const std::string& method, std::strin
   if (auto* failure = std::get_if<net::SendError>(&outcome)) {
     const auto kind =
         failure->head_received() ? LcuSendError::Kind::Response : LcuSendError::Kind::Transport;
-    return LcuSendError{kind, std::move(failure->text), failure->request_sent};
+    return LcuSendError{kind, std::move(failure->text), failure->request_sent, failure->status};
   }
   const auto& reply = std::get<net::Response>(outcome);
   if (reply.status < 200 || reply.status > 299) {
     return LcuSendError{LcuSendError::Kind::Response,
-                        net::status_text(reply.status) + ": " + reply.body};
+                        net::status_text(reply.status) + ": " + reply.body, true, reply.status};
   }
   if (is_blank(reply.body)) return Json(nullptr);
   auto parsed = json::parse_text(reply.body);
@@ -254,16 +264,22 @@ Result<Json> Lcu::request(std::string_view method_text, std::string_view path,
   auto first = send(*method, path, body, *first_credentials);
   if (auto* value = std::get_if<Json>(&first)) return std::move(*value);
   auto& failure = std::get<LcuSendError>(first);
-  if (failure.kind == LcuSendError::Kind::Response ||
-      (failure.request_sent && !only_reads(*method))) {
-    return Err{std::move(failure.text)};
+  LcuCredentials second_credentials;
+  if (failure.kind == LcuSendError::Kind::Response) {
+    // Refused: the client may have restarted on the same port with a new password.
+    if (failure.status != 401) return Err{std::move(failure.text)};
+    auto renewed = renewed_credentials(*first_credentials);
+    if (!renewed) return Err{std::move(failure.text)};
+    second_credentials = std::move(*renewed);
+  } else {
+    if (failure.request_sent && !only_reads(*method)) return Err{std::move(failure.text)};
+    // No reply at all: the client may have restarted elsewhere, so discover once more.
+    forget_credentials();
+    auto fresh = credentials();
+    if (!fresh) return Err{fresh.error()};
+    second_credentials = std::move(*fresh);
   }
-
-  // No reply at all: the client may have restarted elsewhere, so discover once more.
-  forget_credentials();
-  auto fresh = credentials();
-  if (!fresh) return Err{fresh.error()};
-  auto second = send(*method, path, body, *fresh);
+  auto second = send(*method, path, body, second_credentials);
   if (auto* value = std::get_if<Json>(&second)) return std::move(*value);
   return Err{std::move(std::get<LcuSendError>(second).text)};
 }

@@ -37,6 +37,8 @@ struct LcuSendError {
   std::string text;
   // Whether the request may have reached the client: false only when none of it was sent.
   bool request_sent = true;
+  // The reply's status, when a reply head arrived.
+  long status = 0;
 };
 
 // The League client's fixed install folders. On Windows "C:\Riot Games\League of Legends", then
@@ -81,6 +83,10 @@ class Lcu {
   Result<LcuCredentials> credentials();
   // Empties the cache, so that the next credentials() discovers again.
   void forget_credentials();
+  // After the client refused `refused` (401): the credentials to send with once more, when the
+  // cache or a fresh discovery now holds others (the client restarted with a new password); the
+  // cache then keeps them. Nothing when the lockfile still says the same or is gone.
+  std::optional<LcuCredentials> renewed_credentials(const LcuCredentials& refused);
 
   // One request to https://127.0.0.1:{port}{path} with Basic authentication as "riot".
   std::variant<shell::Json, LcuSendError> send(const std::string& method, std::string_view path,
@@ -88,10 +94,14 @@ class Lcu {
                                                const LcuCredentials& credentials) const;
 
   // A whole League client request as the pages make it: the method checked and upper-cased, the
-  // path checked, then one attempt and, only when it got no reply, a second one with freshly
-  // discovered credentials. A request that may change the client (any method but GET, HEAD,
-  // OPTIONS and TRACE) is sent again only when none of it went out the first time: one whose
-  // answer was lost may have been carried out, and must not be carried out twice.
+  // path checked, then one attempt and at most one more:
+  // - when it got no reply, with freshly discovered credentials. A request that may change the
+  //   client (any method but GET, HEAD, OPTIONS and TRACE) is sent again only when none of it
+  //   went out the first time: one whose answer was lost may have been carried out, and must not
+  //   be carried out twice;
+  // - when the client refused it (401) and the lockfile now holds other credentials (the client
+  //   restarted on the same port with a new password), with those. A refused request was not
+  //   carried out, so a write is sent again too.
   Result<shell::Json> request(std::string_view method, std::string_view path,
                               const std::optional<shell::Json>& body);
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "log/log.h"
@@ -413,17 +414,97 @@ TEST_F(LcuRequest, StalePortIsRetriedOnceWithFreshCredentials) {
   EXPECT_EQ(log_text(), "");
 }
 
-TEST_F(LcuRequest, UnauthorizedKeepsTheCachedCredentials) {
-  ASSERT_EQ(request("GET", "/warm"), resolved(Json::object()));
-  TestServer other;
-  dir_.write("client", lockfile(other.port(), "other"));
-  server_.set_handler([](const auto&) { return Reply{.status = 401, .body = "bad pass"}; });
+// A client that answers 401 to every password but the one it was last started with.
+class LcuRequestPassword : public LcuRequest {
+ protected:
+  LcuRequestPassword() {
+    server_.set_handler([this](const net::testing::RecordedRequest& request) {
+      std::lock_guard lock(mu_);
+      if (request.header("authorization") != "Basic " + basic_of_) {
+        return Reply{.status = 401, .body = R"({"message":"Unauthorized"})"};
+      }
+      return Reply{.body = "\"ok\""};
+    });
+  }
+  // The client starts again on the same port with `password`, written to the lockfile unless the
+  // lockfile is `gone`.
+  void restart_with(const std::string& password, const std::string& basic, bool gone = false) {
+    {
+      std::lock_guard lock(mu_);
+      basic_of_ = basic;
+    }
+    if (gone) {
+      fs::remove(dir_.root() / "client" / "lockfile");
+    } else {
+      dir_.write("client", lockfile(server_.port(), password));
+    }
+  }
+  std::vector<std::optional<std::string>> auth_sent() const {
+    std::vector<std::optional<std::string>> sent;
+    for (const auto& r : server_.requests()) sent.push_back(r.header("authorization"));
+    return sent;
+  }
 
-  EXPECT_EQ(request("GET", "/x"), rejected("401 Unauthorized: bad pass"));
-  EXPECT_EQ(request("GET", "/y"), rejected("401 Unauthorized: bad pass"));
-  EXPECT_EQ(discoveries_, 1);
-  EXPECT_EQ(server_.requests().size(), 3u);
-  EXPECT_TRUE(other.requests().empty());
+  static constexpr const char* kOld = "Basic cmlvdDpodW50ZXIy";  // riot:hunter2
+  static constexpr const char* kNew = "Basic cmlvdDpuZXc=";      // riot:new
+  std::mutex mu_;
+  std::string basic_of_ = "cmlvdDpodW50ZXIy";
+};
+
+TEST_F(LcuRequestPassword, ARestartOnTheSamePortIsFollowedToItsNewPassword) {
+  ASSERT_EQ(request("GET", "/warm"), resolved("ok"));
+  restart_with("new", "cmlvdDpuZXc=");
+  // A refused request was not carried out, so a write goes again as well as a read.
+  std::size_t sent = 1;
+  for (const char* method : {"POST", "GET"}) {
+    EXPECT_EQ(request(method, "/lol-matchmaking/v1/ready-check/accept"), resolved("ok")) << method;
+    sent += method == std::string("POST") ? 2 : 1;  // once refused, then with the new password
+    EXPECT_EQ(server_.requests().size(), sent) << method;
+  }
+  const std::vector<std::optional<std::string>> expected = {kOld, kOld, kNew, kNew};
+  EXPECT_EQ(auth_sent(), expected);
+  EXPECT_EQ(discoveries_, 2);  // the first, and the read after the refusal
+  EXPECT_EQ(log_text(), "");
+}
+
+TEST_F(LcuRequestPassword, ARefusalThatTheLockfileDoesNotExplainIsAnswered) {
+  struct Case {
+    const char* name;
+    bool lockfile_gone;
+  };
+  const Case cases[] = {
+      {"the lockfile still holds the refused password", false},
+      {"the lockfile is gone", true},
+  };
+  ASSERT_EQ(request("GET", "/warm"), resolved("ok"));
+  for (const auto& c : cases) {
+    restart_with(kPassword, "c29tZXRoaW5nIGVsc2U=", c.lockfile_gone);
+    const auto before = server_.requests().size();
+    const int discovered = discoveries_;
+    EXPECT_EQ(request("PUT", "/x"), rejected(R"(401 Unauthorized: {"message":"Unauthorized"})"))
+        << c.name;
+    EXPECT_EQ(server_.requests().size(), before + 1) << c.name << ": sent again";
+    EXPECT_EQ(discoveries_, discovered + 1) << c.name << ": the lockfile read once";
+  }
+  // The cache kept the refused credentials: the next request goes with them at once, and reads
+  // the lockfile only after its own refusal.
+  dir_.write("client", lockfile(server_.port(), kPassword));
+  const int discovered = discoveries_;
+  EXPECT_FALSE(request("GET", "/y").ok);
+  EXPECT_EQ(discoveries_, discovered + 1);  // only the read after its own refusal
+  EXPECT_EQ(auth_sent().back(), kOld);
+}
+
+TEST_F(LcuRequestPassword, ARefusalAfterTheRetryIsTheAnswer) {
+  // The first attempt finds the client gone; the one after a fresh discovery is refused. There
+  // is no third attempt.
+  ASSERT_EQ(request("GET", "/warm"), resolved("ok"));
+  TestServer restarted([](const auto&) { return Reply{.status = 401, .body = "no"}; });
+  server_.stop();
+  dir_.write("client", lockfile(restarted.port(), "new"));
+  EXPECT_EQ(request("GET", "/x"), rejected("401 Unauthorized: no"));
+  EXPECT_EQ(restarted.requests().size(), 1u);
+  EXPECT_EQ(discoveries_, 2);
 }
 
 TEST_F(LcuRequest, LeftoverLockfileFailsWithTheClientsTextAndNoPassword) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -214,6 +215,38 @@ TEST(WinHttpClient, TellsFailuresBeforeAndDuringTheReplyWithinTheTotalTime) {
       EXPECT_TRUE(failure.text.starts_with("error reading response body from ")) << failure.text;
     }
   }
+}
+
+// The League client's requests each run on a thread of their own over one client: a request the
+// server answers at once is not held up by others it never answers.
+TEST(WinHttpClient, ARequestIsAnsweredWhileManyOthersHang) {
+  Server server([](const Seen& request) {
+    return request.target == "/hang" ? std::string("hold") : reply("204 No Content", "", "");
+  });
+  auto http = client();
+  constexpr std::size_t kHung = 16;
+  std::atomic<std::size_t> ended{0};
+  std::vector<std::thread> hung;
+  for (std::size_t i = 0; i < kHung; ++i) {
+    hung.emplace_back([&] {
+      (void)http->exchange({.url = server.url("/hang")});
+      ++ended;
+    });
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  while (server.seen().size() < kHung && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(server.seen().size(), kHung) << "every hung request reaches the server";
+  auto answered =
+      std::async(std::launch::async, [&] { return http->exchange({.url = server.url("/fast")}); });
+  // Well within the hung requests' 5 s time-out, which ends none of them before.
+  ASSERT_EQ(answered.wait_for(std::chrono::seconds(4)), std::future_status::ready);
+  const auto outcome = answered.get();
+  ASSERT_TRUE(std::holds_alternative<Response>(outcome));
+  EXPECT_EQ(std::get<Response>(outcome).status, 204);
+  EXPECT_EQ(ended, 0u);
+  for (auto& thread : hung) thread.join();
 }
 
 TEST(WinHttpClient, ABodyPastTheLimitFailsWhileItIsRead) {

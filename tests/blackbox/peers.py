@@ -27,7 +27,8 @@ def http_reply(body, status="200 OK", content_type="application/json; charset=ut
 
 class RawTlsServer:
     """Answers every request with `self.reply` (bytes) and closes; with `self.reply` None it
-    reads the request and then never answers, holding the connection until stopped."""
+    reads the request and then never answers, holding the connection until stopped. A callable
+    `self.reply` is given the request's head (bytes) and says which of the two for it."""
 
     def __init__(self, port=0, reply=b""):
         self.folder = tempfile.mkdtemp(prefix="bw-peer-")
@@ -65,7 +66,7 @@ class RawTlsServer:
                 data += chunk
             with self._lock:
                 self.requests += 1
-                reply = self.reply
+                reply = self.reply(data) if callable(self.reply) else self.reply
                 if reply is None:
                     self._held.append(tls)
                     return

@@ -331,10 +331,12 @@ class FakeLeagueClient:
         with open(os.path.join(self.install_dir, "lockfile"), "w", encoding="utf-8") as f:
             f.write(f"LeagueClient:{pid}:{self.server.port}:{self.password}:https")
 
-    def restart(self):
-        """Quits and starts again on a new port with a new password, as the real client does."""
+    def restart(self, same_port=False):
+        """Quits and starts again with a new password, on a new port as the real client does, or
+        with `same_port` on the port it had: then requests with the old password get 401."""
+        port = self.server.port if same_port and self.server else None
         self.stop()
-        self.start()
+        self.start(port)
 
     def stop(self):
         if self.server:
@@ -673,6 +675,8 @@ class FakeCdn(ServedFake):
 SCENARIOS = os.path.join(HERE, "scenarios")
 FIXTURES = os.path.join(HERE, "fixtures")
 
+# A step's keys. `restartClient` is true for a restart on a new port with a new password, or
+# "samePort" for one on the same port, after which the old password gets 401.
 STEP_KEYS = {"after", "say", "client", "live", "restartClient", "addMatch"}
 # A scenario's live snapshot, in the names of the JSON files, to build_snapshot's arguments.
 LIVE_KEYS = {"gameTime": "game_time", "gameMode": "game_mode", "activeIndex": "active_index",
@@ -710,6 +714,8 @@ def _check_scenario(scenario, where):
                                  f"known: {sorted(LIVE_KEYS)}")
         elif "live" in step and live is not None:
             raise ValueError(f"{say}: live must be an object or null")
+        if step.get("restartClient", False) not in (True, False, "samePort"):
+            raise ValueError(f"{say}: restartClient must be true (a new port) or \"samePort\"")
         if "addMatch" in step:
             load_fixture(step["addMatch"])
 
@@ -874,7 +880,7 @@ def apply_step(step, client, live):
     if "live" in step:
         live.snapshot = live_snapshot(step["live"])
     if step.get("restartClient"):
-        client.restart()
+        client.restart(same_port=step["restartClient"] == "samePort")
 
 
 # The names the tests know the fakes by.

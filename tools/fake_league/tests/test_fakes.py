@@ -130,6 +130,16 @@ class LeagueClientFake(unittest.TestCase):
         self.assertNotEqual(port, new_port)
         self.assertEqual(self.call("GET", "/lol-gameflow/v1/gameflow-phase")[0], 200)
 
+    def test_restart_on_the_same_port_refuses_the_old_password(self):
+        _, _, port, password, _ = self.lockfile()
+        fake_league.apply_step({"restartClient": "samePort"}, self.client, None)
+        _, _, new_port, new_password, _ = self.lockfile()
+        self.assertEqual(new_port, port)
+        self.assertNotEqual(new_password, password)
+        path = "/lol-gameflow/v1/gameflow-phase"
+        self.assertEqual(self.call("GET", path, password=password)[0], 401)
+        self.assertEqual(self.call("GET", path), (200, "None"))
+
     def test_restart_drops_kept_alive_connections(self):
         # A connection kept open to the old client must end, not answer with the new password.
         _, _, port, password, _ = self.lockfile()

@@ -87,6 +87,7 @@ class ShippedScenarios(unittest.TestCase):
             ({"steps": [{"clinet": {}}]}, "unknown keys"),
             ({"steps": [{"live": 5}]}, "live must be"),
             ({"steps": [{"addMatch": "no-such-fixture.json"}]}, "No such file"),
+            ({"steps": [{"restartClient": "same"}]}, "restartClient must be"),
         ]
         for scenario, message in cases:
             with self.subTest(message=message):
