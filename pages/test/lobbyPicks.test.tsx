@@ -172,7 +172,7 @@ describe("LobbyPickEditor", () => {
     expect(ahri.querySelector(".champ-name")!.textContent).toBe("Ahri");
     expect(ahri.querySelector(".champ .muted")!.textContent).toBe("Pick 1 · Mid");
     expect(ahri.querySelector(".champ-stats")!.textContent).toBe(
-      "52% WR · 1234 games in Swiftplay",
+      "52% WR · 1,234 games in Swiftplay",
     );
     expect(ahri.querySelector(".champ img")!.getAttribute("alt")).toBe("");
     // Three pages in the statistics, two shown, each with its button.
@@ -194,7 +194,7 @@ describe("LobbyPickEditor", () => {
     {
       name: "29 Swiftplay games fall back to ranked",
       ranked: ok(detail(5000)),
-      shown: "52% WR · 5000 games (ranked data)",
+      shown: "52% WR · 5,000 games (ranked data)",
     },
     {
       name: "29 Swiftplay games stay without a ranked answer",

@@ -40,7 +40,7 @@ import type {
   CombosReport,
   InsightMatchup,
 } from "../shared/statsTypes";
-import { formatPercentMathRound } from "../shared/numberFormats";
+import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { usePoll } from "../shared/usePoll";
 import { scoutRoleWords } from "../overlay/scoutModel";
 import { Switch } from "./blocks";
@@ -523,7 +523,7 @@ function StatsLine(props: { detail: ChampionDetail; aram: boolean }) {
   const winRate = figure(detail.winRate);
   const patches = listOf<unknown>(detail.patches).filter((p): p is string => typeof p === "string");
   const label = patchLabel(patches, textOf(detail.patch) || null);
-  const games = figure(detail.games).toLocaleString();
+  const games = formatCount(figure(detail.games));
   return (
     <p class="cs-stats">
       <span>
@@ -558,7 +558,7 @@ function MatchupLine(props: {
             <b class={row.winRate >= 0.5 ? "wr-up" : "wr-bad"}>
               {formatPercentMathRound(row.winRate)}
             </b>{" "}
-            of {row.games.toLocaleString()} games
+            of {formatCount(row.games)} games
           </>
         ) : (
           "Not enough games for this matchup yet"
@@ -679,7 +679,7 @@ function RankedEntry(props: {
 }
 
 const gamesText = (games: number) =>
-  games === 1 ? "1 game" : `${figure(games).toLocaleString()} games`;
+  games === 1 ? "1 game" : `${formatCount(figure(games))} games`;
 
 interface PickListProps {
   title: string;
@@ -760,7 +760,7 @@ export function AramBenchCard(props: { options: AramBenchRow[]; data: StaticData
               winRate={enough ? option.winRate : null}
             >
               <b>{enough ? `${formatPercentMathRound(option.winRate)} WR` : "—"}</b>
-              <span>{enough ? `${option.games.toLocaleString()} games` : "not enough games"}</span>
+              <span>{enough ? `${formatCount(option.games)} games` : "not enough games"}</span>
             </RankedEntry>
           );
         })}
@@ -891,7 +891,7 @@ function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData })
       </span>
       <span class="cs-num">
         <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercentMathRound(winRate)} WR</b>
-        <span>{figure(setup.games).toLocaleString()} games</span>
+        <span>{formatCount(figure(setup.games))} games</span>
       </span>
     </li>
   );

@@ -16,7 +16,7 @@ import { failureMessage, writeLog } from "../shared/pageLog";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import { fetchChampionDetailWithFallback, swiftplayQueue } from "../shared/statsApi";
 import type { ChampionDetail } from "../shared/statsTypes";
-import { formatPercentMathRound, formatPlain } from "../shared/numberFormats";
+import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { usePoll } from "../shared/usePoll";
 import { buildItemSetBlocks, writeItemSet } from "./itemSet";
 import { runeOptions } from "./pickAdvice";
@@ -188,7 +188,7 @@ export function LobbyPickCard({ slot, index, data }: LobbyPickCardProps) {
           {builds?.detail && (
             <div class="champ-stats">
               {formatPercentMathRound(builds.detail.winRate)} WR ·{" "}
-              {formatPlain(builds.detail.games)} games
+              {formatCount(builds.detail.games)} games
               {builds.fromRanked ? " (ranked data)" : " in Swiftplay"}
             </div>
           )}

@@ -10,7 +10,7 @@ import {
   rankedSoloQueue,
 } from "../shared/statsApi";
 import type { ChampionStatsRow } from "../shared/statsTypes";
-import { formatPercentMathRound } from "../shared/numberFormats";
+import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { EmptyState, LargeTitle, Segmented } from "./blocks";
 import {
   type TierRow,
@@ -166,7 +166,7 @@ function TierTable(props: { rows: TierRow[]; data: StaticData; aram: boolean; al
                 </td>
                 <td>{formatPercentMathRound(row.pickRate)}</td>
                 {!aram && <td>{formatPercentMathRound(row.banRate)}</td>}
-                <td class="muted">{row.games.toLocaleString()}</td>
+                <td class="muted">{formatCount(row.games)}</td>
               </tr>
             );
           })}
