@@ -210,12 +210,19 @@ describe("LobbyPickEditor", () => {
     expect(cards(root)[0].querySelector(".champ-stats")!.textContent).toBe(shown);
   });
 
-  it("says when there are no rune statistics", async () => {
+  it.each([
+    ["the service has no figures", 404, "No rune data for this champion yet.", false],
+    ["the service is down", 503, "Could not reach the statistics service.", true],
+  ])("says so when %s", async (_name, status, text, retry) => {
     openLobby(480, [slot(103, "MIDDLE")]);
-    serve({ "/api/champions/103?position=MIDDLE&queue=480": { status: 503 } });
+    serve({
+      "/api/champions/103?position=MIDDLE&queue=480": { status },
+      "/api/champions/103?position=MIDDLE": { status },
+    });
     const root = await showEditor();
     const card = cards(root)[0];
-    expect(card.querySelector(".small")!.textContent).toBe("No rune data for this champion yet.");
+    expect(card.querySelector(".small, .stats-unreachable p")!.textContent).toBe(text);
+    expect(card.querySelector(".stats-unreachable button") !== null).toBe(retry);
     expect(card.querySelector(".champ-stats")).toBeNull();
   });
 

@@ -283,7 +283,8 @@ describe("Try again beside the static-data error", () => {
   async function page(online: { value: boolean }) {
     vi.resetModules();
     const sd = await import("../src/shared/staticData");
-    const { MainLayout: Layout, tryAgainShownMs } = await import("../src/main/layout");
+    const { MainLayout: Layout } = await import("../src/main/layout");
+    const { tryAgainShownMs } = await import("../src/shared/tryAgain");
     const data = `${sd.cdnBaseUrl}/cdn/15.22.1/data/en_US/`;
     const routes: Record<string, FetchAnswer> = {
       [`${sd.cdnBaseUrl}/api/versions.json`]: { status: 200, body: ["15.22.1"] },

@@ -1,12 +1,13 @@
 // The main window's page: the frame, the player search and the page of the current tab. The
 // content area is keyed by the tab, so each tab's page starts afresh whenever it is shown.
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 import type { LiveBuildAdvice } from "../advisor/advisorHooks";
 import { HomeTab } from "../profile/homeTab";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import { Boundary } from "../shared/errorBoundary";
 import { retryStaticData, type StaticData } from "../shared/staticData";
+import { TryAgainButton, triedText, useManualTry } from "../shared/tryAgain";
 import { Icon, LargeTitle } from "./blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
 import { GameTab } from "./gameTab";
@@ -58,55 +59,24 @@ export function MainLayout(props: MainLayoutProps) {
   );
 }
 
-/** How long "Trying again…" stays at least: offline a try fails within milliseconds, too fast
- * for the player to see that the button did anything. */
-export const tryAgainShownMs = 600;
-
-type ManualTry = { state: "trying" } | { state: "failed"; at: number };
-
 /** Why the tabs have no data, with a way to try again now; the load also retries by itself. A
  * try shows that it is under way, then its result: the tabs on success, else that it still
  * failed and when. */
 export function StaticDataError(props: { error: string }) {
-  const [manual, setManual] = useState<ManualTry | null>(null);
-  const mounted = useRef(true);
-  useEffect(
-    () => () => {
-      mounted.current = false;
-    },
-    [],
-  );
-  const tryAgain = () => {
-    setManual({ state: "trying" });
-    const shown = new Promise((done) => setTimeout(done, tryAgainShownMs));
-    void Promise.all([retryStaticData(), shown]).then(([loaded]) => {
-      if (mounted.current) setManual(loaded ? null : { state: "failed", at: Date.now() });
-    });
-  };
-  const trying = manual?.state === "trying";
+  const [manual, tryAgain] = useManualTry(retryStaticData);
   return (
     <div class="status error static-error" role="alert">
-      {trying ? (
+      {manual?.state === "trying" ? (
         <p>Trying again to load Riot's static data…</p>
       ) : (
         <p>
-          {manual ? "Still couldn't" : "Couldn't"} load Riot's static data: {props.error}{" "}
-          {manual && `Tried again at ${clockTime(manual.at)}. `}
-          Brindleway keeps trying on its own.
+          {manual ? "Still couldn't" : "Couldn't"} load Riot's static data: {props.error}
+          {triedText(manual)} Brindleway keeps trying on its own.
         </p>
       )}
-      <button type="button" onClick={tryAgain} disabled={trying}>
-        {trying ? "Trying again…" : "Try again"}
-      </button>
+      <TryAgainButton manual={manual} onClick={tryAgain} />
     </div>
   );
-}
-
-/** The time of day as hours, minutes and seconds on the 24-hour clock: "20:14:05". */
-function clockTime(at: number): string {
-  const time = new Date(at);
-  const two = (n: number) => String(n).padStart(2, "0");
-  return `${two(time.getHours())}:${two(time.getMinutes())}:${two(time.getSeconds())}`;
 }
 
 /** A tab's title while its data loads; after a failed load the error above says why, so the

@@ -60,7 +60,8 @@ export function RunePageView(props: { page: RuneOption; data: StaticData }) {
           <>
             <span class="page-label">{page.stats.label}</span>
             <span class="muted">
-              {formatPercentMathRound(page.stats.winRate)} WR · {formatCount(page.stats.games)} games
+              {formatPercentMathRound(page.stats.winRate)} WR · {formatCount(page.stats.games)}{" "}
+              games
             </span>
           </>
         ) : (

@@ -20,6 +20,8 @@ export interface ScoutTarget {
 export interface ScoutCardState extends ScoutTarget {
   report: ScoutReport | null;
   loading: boolean;
+  /** The last ask failed: the service could not be reached; the next poll asks again. */
+  unreachable?: boolean;
 }
 
 export type ScoutTone = "good" | "danger";
@@ -109,7 +111,8 @@ function reportCount(value: unknown): number | null {
 }
 
 /** A count as written in a report's lines: "–" when missing. */
-const countText = (count: number | null): string => (count === null ? missingText : formatCount(count));
+const countText = (count: number | null): string =>
+  count === null ? missingText : formatCount(count);
 
 /** Lane records sorted by value, largest first; a missing or odd value counts as 0, ties keep
  * order; a record that is none has no lanes. */

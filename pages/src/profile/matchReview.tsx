@@ -7,6 +7,7 @@ import { Boundary } from "../shared/errorBoundary";
 import { formatPlain } from "../shared/numberFormats";
 import { type StaticData, championIconUrl, championSplashUrl } from "../shared/staticData";
 import { fetchBreakdown, fetchMatch } from "../shared/statsApi";
+import { StatsUnreachableNotice } from "../shared/tryAgain";
 import type { Breakdown, MatchBoard, MatchFacts } from "../shared/statsTypes";
 import { GoldChart } from "./goldChart";
 import { findTurningPoint, summarizeKeyEvents } from "./goldChartModel";
@@ -38,7 +39,8 @@ export const errorRetryMs = 10_000;
 export const publishWaitMs = 30 * 60_000;
 export const maxPendingAnswers = 20;
 
-type LoadStatus = "loading" | "ok" | "pending" | "gaveUp" | "error";
+/** "error": the request failed; "unreadable": the service sent a breakdown without facts. */
+type LoadStatus = "loading" | "ok" | "pending" | "gaveUp" | "error" | "unreadable";
 
 export interface MatchReviewProps {
   matchId: string;
@@ -84,27 +86,37 @@ interface BreakdownState {
   status: LoadStatus;
   breakdown: Breakdown | null;
   writing: boolean;
+  /** Asks again after a failure; gives whether the service answered. */
+  retry: () => Promise<boolean>;
 }
 
 /** The breakdown, asked again every 30 s while unpublished and still expected; then, once, its
  * written review. */
 function useBreakdown(matchId: string, riotId: string, endedAt?: number): BreakdownState {
-  const [state, setState] = useState<BreakdownState>({
+  const [state, setState] = useState<Omit<BreakdownState, "retry">>({
     status: "loading",
     breakdown: null,
     writing: false,
   });
+  const [attempt, setAttempt] = useState(0);
+  const retried = useRef<((answered: boolean) => void) | null>(null);
   useEffect(() => {
     let stopped = false;
     let timer: ReturnType<typeof setTimeout> | undefined;
     let pendingAnswers = 0;
-    setState({ status: "loading", breakdown: null, writing: false });
+    // A retry keeps the failure on screen until the new answer comes.
+    if (!retried.current) setState({ status: "loading", breakdown: null, writing: false });
     const run = async () => {
       const answer = await fetchBreakdown(matchId, riotId, false);
       if (stopped) return;
+      retried.current?.(answer.status !== "error");
+      retried.current = null;
       const first = answer.status === "ok" ? readBreakdown(answer.data) : null;
       if (!first) {
-        if (answer.status !== "pending") return setState((s) => ({ ...s, status: "error" }));
+        if (answer.status !== "pending") {
+          const status = answer.status === "error" ? "error" : "unreadable";
+          return setState((s) => ({ ...s, status }));
+        }
         pendingAnswers += 1;
         const waiting = keepWaiting(pendingAnswers, endedAt);
         setState((s) => ({ ...s, status: waiting ? "pending" : "gaveUp" }));
@@ -124,8 +136,13 @@ function useBreakdown(matchId: string, riotId: string, endedAt?: number): Breakd
       stopped = true;
       clearTimeout(timer);
     };
-  }, [matchId, riotId, endedAt]);
-  return state;
+  }, [matchId, riotId, endedAt, attempt]);
+  const retry = () =>
+    new Promise<boolean>((answered) => {
+      retried.current = answered;
+      setAttempt((n) => n + 1);
+    });
+  return { ...state, retry };
 }
 
 const waitingTexts: Record<LoadStatus, string> = {
@@ -137,12 +154,17 @@ const waitingTexts: Record<LoadStatus, string> = {
     "Riot still hasn't published this match, so Brindleway has stopped checking. Some games " +
     "never get published; open it again later from Recent matches to try once more.",
   error: "Couldn't load this match. Check your connection and try again.",
+  unreadable: "Couldn't load this match. Check your connection and try again.",
   ok: "Couldn't load this match. Check your connection and try again.",
 };
 
 export function MatchReview(props: MatchReviewProps) {
   const board = useScoreboard(props.matchId);
-  const { status, breakdown, writing } = useBreakdown(props.matchId, props.riotId, props.endedAt);
+  const { status, breakdown, writing, retry } = useBreakdown(
+    props.matchId,
+    props.riotId,
+    props.endedAt,
+  );
   const top = useRef<HTMLDivElement>(null);
   // A match opened from far down the list starts at the top of its review.
   useEffect(() => top.current?.scrollIntoView?.({ block: "start" }), [props.matchId]);
@@ -154,7 +176,11 @@ export function MatchReview(props: MatchReviewProps) {
           <button type="button" class="link" onClick={props.onBack}>
             ‹ Matches
           </button>
-          <p class="muted">{waitingTexts[status]}</p>
+          {status === "error" ? (
+            <StatsUnreachableNotice retry={retry} />
+          ) : (
+            <p class="muted">{waitingTexts[status]}</p>
+          )}
         </section>
       </div>
     );
