@@ -1,6 +1,7 @@
 """The real program and pages, built for the simulated League's addresses, with the statistics
 service down (every request answered 503, as by a proxy in front of a service that is down), run
-inside tests/e2e/run-x.sh: Home, the tier list, champion select and a game in the Game tab each say
+inside tests/e2e/run-x.sh: Home, the tier list, champion select, the scouting cards of the loading
+screen and a game in the Game tab each say
 that the service could not be reached, never that there are not enough games, and no wait goes
 on for ever. One program walks all four; each leaves a screenshot in build/artifacts/stats-down/,
 whose text tesseract reads. BW_FAKE_DESKTOP names brindleway-fake; CTest sets it."""
@@ -18,7 +19,7 @@ from test_desktop import windows_by_title
 from test_game_tab import accent_buttons, settled_screenshot
 from test_home import history
 from test_journey import line_with, screen_lines
-from test_league import start, stop
+from test_league import mapped, open_game_window, start, stop
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
 DDRAGON = os.environ.get("BW_DDRAGON", fake_league.DDRAGON)
@@ -79,7 +80,9 @@ class StatisticsServiceDown(unittest.TestCase):
     def test_every_screen_says_it_could_not_reach_the_statistics_service(self):
         process = start(FAKE_DESKTOP, self.env)
         self.addCleanup(stop, process)
-        self.main = wait_for(lambda: windows_by_title(process.pid).get("Brindleway"), "main")
+        windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
+                           "the six windows")
+        self.main = windows["Brindleway"]
         wait_for(lambda: window_info(self.main).get("Map State") == "IsViewable", "main shown")
 
         # Home: the games come from the client; the insights and the scores need the service.
@@ -103,10 +106,34 @@ class StatisticsServiceDown(unittest.TestCase):
         lines = self.showing("champ-select.png", *DOWN, "reach")
         self.assertTrue(line_with(lines, "Ahri"), lines)
 
-        # A game: the build panel in the Game tab says the service failed, not that the
+        # The loading screen over the game's window: each scouting card ends its wait with the
+        # failure (the service is asked again at each poll).
+        game, window = open_game_window("1920x1080+0+0")
+        self.addCleanup(stop, game)
+        scout = windows["Brindleway Scouting"]
+        self.live.snapshot = snapshots.build_snapshot(game_time=0.0)
+        self.client.set(phase="InProgress")
+        wait_for(lambda: mapped(scout), "the scouting window on the loading screen", 60)
+        wait_for(lambda: self.asked("/api/scout?"), "the scouting reports", 60)
+        last = {}
+
+        def scouting_says_so():
+            last["path"] = screenshot(os.path.join("stats-down", "scouting.png"))
+            last["lines"] = screen_lines(last["path"], scout)
+            return line_with(last["lines"], *DOWN)
+        try:
+            wait_for(scouting_says_so, "the scouting cards to say the service failed", 60)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
+        scouted = " ".join(line.text for line in last["lines"])
+        for wrong in NEVER + ("Reading their",):
+            self.assertNotIn(wrong, scouted, last["lines"])
+
+        # The game runs: the build panel in the Game tab says the service failed, not that the
         # champion has too few games.
         self.live.snapshot = snapshots.build_snapshot(game_time=600.0)
-        self.client.set(phase="InProgress")
+        stop(game)
+        wait_for(lambda: not mapped(scout), "the scouting window to hide", 60)
         wait_for(lambda: [r for r in self.asked("/api/champions/") if "/slot?" in r.path],
                  "the build panel's statistics", 60)
         self.showing("game.png", *DOWN)
