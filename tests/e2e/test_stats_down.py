@@ -1,10 +1,10 @@
 """The real program and pages, built for the simulated League's addresses, with the statistics
 service down (every request answered 503, as by a proxy in front of a service that is down), run
-inside tests/e2e/run-x.sh: Home, the tier list, champion select, the scouting cards of the loading
-screen and a game in the Game tab each say
-that the service could not be reached, never that there are not enough games, and no wait goes
-on for ever. One program walks all four; each leaves a screenshot in build/artifacts/stats-down/,
-whose text tesseract reads. BW_FAKE_DESKTOP names brindleway-fake; CTest sets it."""
+inside tests/e2e/run-x.sh: Home, the tier list, champion select, the scouting cards of the
+loading screen and a game in the Game tab each say that the service could not be reached, never
+that there are not enough games, and no wait goes on for ever. One program walks all five; each
+leaves a screenshot in build/artifacts/stats-down/, whose text tesseract reads. BW_FAKE_DESKTOP
+names brindleway-fake; CTest sets it."""
 
 import copy
 import os
