@@ -241,7 +241,7 @@ describe("the Game tab", () => {
     expect(await page.textContent(".large-title h1")).toBe("Swiftplay picks");
     expect(await page.locator(".champ-stats").allTextContents()).toEqual([
       "53% WR · 640 games in Swiftplay",
-      "53% WR · 4100 games (ranked data)",
+      "53% WR · 4,100 games (ranked data)",
     ]);
     const firstPick = page.locator(".lobby-pick").first();
     await firstPick.locator("button", { hasText: "Import" }).nth(1).click();

@@ -238,6 +238,45 @@ describe("BuildPanel: options, source line, footer", () => {
   });
 });
 
+describe("BuildPanel with the statistics service down, empty or answering", () => {
+  // The started item the player holds parts of stays first whatever the service says.
+  const started = option("3135", { inProgress: true, games: 0, winRate: 0, pickRate: 0, score: 0 });
+  it.each([
+    [
+      "down",
+      { source: "none", statsUnreachable: true, options: [] },
+      "Could not reach the statistics service.",
+      "Item options show once it answers; Brindleway keeps trying.",
+    ],
+    [
+      "empty",
+      { source: "none", options: [] },
+      "Not enough games for a build yet (needs 30)",
+      "Not enough games recorded for this slot yet.",
+    ],
+    ["ok", { source: "slot" }, "Meta build · Slot 2", null],
+  ] as [string, Partial<BuildPanelData>, string, string | null][])(
+    "%s: the source line and the options say so",
+    (_name, fields, line, empty) => {
+      show(panelOf({ tab: "general", ...fields }));
+      expect(text(".bp-champ-line")).toBe(line);
+      expect(text(".bp-empty")).toBe(empty);
+    },
+  );
+
+  it("shows a started item without figures or score when no games stand behind it", () => {
+    show(panelOf({ source: "none", statsUnreachable: true, options: [started] }));
+    expect(text(".bp-champ-line")).toBe("Could not reach the statistics service.");
+    const row = $(".bp-options li")!;
+    expect(row.querySelector(".bp-option-name")?.textContent).toBe(data.items["3135"].name);
+    expect(row.querySelector(".bp-option-figures")?.textContent).toBe("no games recorded");
+    expect(row.querySelector(".bp-wr")).toBeNull();
+    expect(row.querySelector(".bp-score-value")).toBeNull();
+    expect(row.querySelector(".bp-badge")?.textContent).toBe("IN PROGRESS");
+    expect(row.textContent).not.toMatch(/0\.0/);
+  });
+});
+
 describe("BuildPanel: skills, alerts, notice, tags", () => {
   const skills = { start: "QWE", maxOrder: ["Q", "E", "W"], winRate: 0.52, games: 1800 };
   it("shows the order, then the next skill to level, or the starting skills", () => {

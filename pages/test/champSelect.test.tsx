@@ -17,6 +17,7 @@ import {
 } from "../src/main/champSelect";
 import { getAutoImport } from "../src/main/runeImport";
 import { statsBaseUrl } from "../src/shared/statsApi";
+import { tryAgainShownMs } from "../src/shared/tryAgain";
 
 vi.mock("../src/shared/host", () => import("./fakeHost"));
 
@@ -38,6 +39,8 @@ let queue = 420;
 let map = 11;
 let stats: Record<string, unknown> = {};
 let statsUrls: string[] = [];
+/** The statistics service answers every request with 503, as when it is down. */
+let statsDown = false;
 let hour = 0;
 
 function session(p: Pick) {
@@ -69,12 +72,14 @@ beforeEach(() => {
   map = 11;
   statsUrls = [];
   stats = {};
+  statsDown = false;
   const base = statsBaseUrl();
   vi.stubGlobal(
     "fetch",
     vi.fn(async (input: RequestInfo | URL) => {
       const path = String(input).slice(base.length);
       statsUrls.push(path);
+      if (statsDown) return new Response("", { status: 503 });
       const answer = stats[path];
       if (answer === undefined) return new Response("missing", { status: 404 });
       const body = typeof answer === "function" ? await answer() : answer;
@@ -233,6 +238,51 @@ const importLines = (skip = 0) =>
     .filter((l) => !/gameflow|champ-select\/v1\/session$|recommended|match-history/.test(l));
 
 const logLines = () => fake.calls("write_log").map((args) => `${args.level} ${args.message}`);
+
+describe("ChampSelectHelper with the statistics service down, empty or answering", () => {
+  const down = "Could not reach the statistics service.";
+  it.each([
+    // Without the service no lane opponent is known, so no counters list: strong picks, bans.
+    ["down", [down, down], down],
+    ["empty", ["Not enough games yet.", "Not enough games yet."], null],
+    // Strong picks, counters to Zed, bans.
+    ["ok", [null, null, null], null],
+  ])("%s: the lists and the notice say so", async (kind, lists, notice) => {
+    if (kind !== "empty") serveRift();
+    statsDown = kind === "down";
+    pick = { intent: 103 };
+    const root = await open();
+    await nextPoll();
+    const empty = [...root.querySelectorAll(".cs-list")].map(
+      (list) => list.querySelector("p.muted")?.textContent ?? null,
+    );
+    expect(empty).toEqual(lists);
+    expect(root.querySelector(".stats-unreachable p")?.textContent?.startsWith(down) ?? null).toBe(
+      notice === null ? null : true,
+    );
+    // The hovered champion and the client's pages stay whatever the service says.
+    expect(root.querySelector(".cs-hero")?.className).toBe("cs-hero");
+    if (kind === "down") {
+      expect(root.textContent).not.toMatch(/Not enough games|No rune data/);
+    }
+  });
+
+  it("tries again on a click and fills the lists once the service answers", async () => {
+    serveRift();
+    statsDown = true;
+    pick = { intent: 103 };
+    const root = await open();
+    await nextPoll();
+    statsDown = false;
+    act(() => (root.querySelector(".stats-unreachable button") as HTMLElement).click());
+    expect(root.querySelector(".stats-unreachable button")?.textContent).toBe("Trying again…");
+    await advance(tryAgainShownMs);
+    await settle();
+    expect(root.querySelector(".stats-unreachable")).toBeNull();
+    expect(root.querySelector(".cs-stats")).not.toBeNull();
+    expect(text(root, ".cs-list p")).toEqual([]);
+  });
+});
 
 interface ItemSetSent {
   title: string;

@@ -9,6 +9,7 @@ import {
   recallSentence,
 } from "../src/profile/insightsModel";
 import { statsBaseUrl } from "../src/shared/statsApi";
+import { tryAgainShownMs } from "../src/shared/tryAgain";
 import type { Insights } from "../src/shared/statsTypes";
 import {
   click,
@@ -145,20 +146,51 @@ describe("InsightsCard", () => {
     expect(text(root, ".insight-recalls p")).toMatch(/^You go back later .* in 70% of games\./);
   });
 
+  const fewGames = "Insights appear after a few Summoner's Rift games.";
+  const down = "Could not reach the statistics service.";
   it.each([
     ["still loading", "Reading your recent games… the first time takes up to a minute."],
-    ["null", "Insights appear after a few Summoner's Rift games."],
-    ["a failure", "Insights appear after a few Summoner's Rift games."],
-    ["no games", "Insights appear after a few Summoner's Rift games."],
+    ["null", fewGames],
+    ["no games", fewGames],
+    ["a 404: the service has nothing on the player", fewGames],
+    ["a failure of the service", down],
+    ["a body that cannot be read", down],
+    ["no connection", down],
   ])("tells what is missing for an answer that is %s", async (kind, message) => {
     const answers = {
       "still loading": deferredAnswer().answer,
       null: { status: 200, body: null },
-      "a failure": { status: 500, body: {} },
       "no games": { status: 200, body: { ...analysis, games: 0 } },
+      "a 404: the service has nothing on the player": { status: 404 },
+      "a failure of the service": { status: 500, body: {} },
+      "a body that cannot be read": { status: 200, text: "<html>" },
+      "no connection": async () => Promise.reject(new TypeError("Failed to fetch")),
     } as const;
     const { root } = await open({ [insightsPath]: answers[kind as keyof typeof answers] });
-    expect(text(root, ".insights > p")).toBe(message);
+    expect(text(root, ".insights p")).toBe(message);
+    // Only a failure offers to try again.
+    expect(text(root, ".insights .stats-unreachable button")).toBe(
+      message === down ? "Try again" : null,
+    );
+  });
+
+  it("tries again on the player's click: shows the try, then its result", async () => {
+    let up = false;
+    const { root } = await open({
+      [insightsPath]: async () =>
+        up ? new Response(JSON.stringify(analysis)) : new Response("", { status: 503 }),
+    });
+    await click(root.querySelector(".stats-unreachable button"));
+    expect(text(root, ".insights p")).toBe("Trying again to reach the statistics service…");
+    expect(root.querySelector<HTMLButtonElement>(".stats-unreachable button")!.disabled).toBe(true);
+    await act(() => new Promise((done) => setTimeout(done, tryAgainShownMs)));
+    await settle();
+    expect(text(root, ".insights p")).toMatch(
+      /^Could not reach the statistics service\. Tried again at \d\d:\d\d:\d\d\.$/,
+    );
+    up = true;
+    await click(root.querySelector(".stats-unreachable button"));
+    expect(text(root, ".insight-big")).toBe("3");
   });
 
   it("shows each view's empty state when the analysis lacks deaths or recalls", async () => {
@@ -278,7 +310,8 @@ describe("the Pool view", () => {
 
   const noAdvice = "Play a few games in one role and pool advice appears here.";
   it.each([
-    ["a failed request", 103, { status: 500, body: {} }, noAdvice],
+    ["a failed request", 103, { status: 500, body: {} }, "Could not reach the statistics service."],
+    ["no answer", 103, { status: 404 }, noAdvice],
     ["a champion unknown to the game data", 4242, { status: 200, body: pool }, noAdvice],
     [
       "no losing matchup",
@@ -289,7 +322,7 @@ describe("the Pool view", () => {
   ])("tells the player about %s", async (_name, main, answer, message) => {
     const { root } = await open({ [`/api/pool/${main}?position=MIDDLE`]: answer }, { main });
     await click(segment(root, "Pool"));
-    expect(text(root, ".insights > p")).toBe(message);
+    expect(text(root, ".insights p")).toBe(message);
   });
 
   it("names a role outside the five as this role, and tells when no pick has games", async () => {

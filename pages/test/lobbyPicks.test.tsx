@@ -172,7 +172,7 @@ describe("LobbyPickEditor", () => {
     expect(ahri.querySelector(".champ-name")!.textContent).toBe("Ahri");
     expect(ahri.querySelector(".champ .muted")!.textContent).toBe("Pick 1 · Mid");
     expect(ahri.querySelector(".champ-stats")!.textContent).toBe(
-      "52% WR · 1234 games in Swiftplay",
+      "52% WR · 1,234 games in Swiftplay",
     );
     expect(ahri.querySelector(".champ img")!.getAttribute("alt")).toBe("");
     // Three pages in the statistics, two shown, each with its button.
@@ -194,7 +194,7 @@ describe("LobbyPickEditor", () => {
     {
       name: "29 Swiftplay games fall back to ranked",
       ranked: ok(detail(5000)),
-      shown: "52% WR · 5000 games (ranked data)",
+      shown: "52% WR · 5,000 games (ranked data)",
     },
     {
       name: "29 Swiftplay games stay without a ranked answer",
@@ -210,12 +210,19 @@ describe("LobbyPickEditor", () => {
     expect(cards(root)[0].querySelector(".champ-stats")!.textContent).toBe(shown);
   });
 
-  it("says when there are no rune statistics", async () => {
+  it.each([
+    ["the service has no figures", 404, "No rune data for this champion yet.", false],
+    ["the service is down", 503, "Could not reach the statistics service.", true],
+  ])("says so when %s", async (_name, status, text, retry) => {
     openLobby(480, [slot(103, "MIDDLE")]);
-    serve({ "/api/champions/103?position=MIDDLE&queue=480": { status: 503 } });
+    serve({
+      "/api/champions/103?position=MIDDLE&queue=480": { status },
+      "/api/champions/103?position=MIDDLE": { status },
+    });
     const root = await showEditor();
     const card = cards(root)[0];
-    expect(card.querySelector(".small")!.textContent).toBe("No rune data for this champion yet.");
+    expect(card.querySelector(".small, .stats-unreachable p")!.textContent).toBe(text);
+    expect(card.querySelector(".stats-unreachable button") !== null).toBe(retry);
     expect(card.querySelector(".champ-stats")).toBeNull();
   });
 

@@ -1,8 +1,11 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { useState } from "preact/hooks";
 import { act } from "preact/test-utils";
 import { fake } from "./fakeHost";
+import { fetchRoutes, type FetchAnswer } from "./support/fetchRoutes";
 import { advance, mountPage, resetOverlayPage } from "./support/overlayPage";
 import { fixtureData } from "./fixtures/advisorFixtures";
 import { Segmented, Switch } from "../src/main/blocks";
@@ -267,5 +270,95 @@ describe("MainLayout without Riot's static data", () => {
     const root = layout("home", null);
     expect(root.querySelector(".static-error")).toBeNull();
     expect(subtitle(root)).toBe("Loading champion and item data…");
+  });
+});
+
+describe("Try again beside the static-data error", () => {
+  // The real files of one game version, beside the repository.
+  const fixtureDir = resolve(__dirname, "../../../shared/fixtures/ddragon/15.22.1");
+  const files = ["item.json", "champion.json", "runesReforged.json", "summoner.json"];
+
+  /** The page's hook and the layout over a fresh module, as a page load has them; the CDN
+   * answers while `online.value` is on and fails as offline fetches do otherwise. */
+  async function page(online: { value: boolean }) {
+    vi.resetModules();
+    const sd = await import("../src/shared/staticData");
+    const { MainLayout: Layout } = await import("../src/main/layout");
+    const { tryAgainShownMs } = await import("../src/shared/tryAgain");
+    const data = `${sd.cdnBaseUrl}/cdn/15.22.1/data/en_US/`;
+    const routes: Record<string, FetchAnswer> = {
+      [`${sd.cdnBaseUrl}/api/versions.json`]: { status: 200, body: ["15.22.1"] },
+      ...Object.fromEntries(
+        files.map((file) => [
+          data + file,
+          { status: 200, text: readFileSync(resolve(fixtureDir, file), "utf8") },
+        ]),
+      ),
+    };
+    const served = fetchRoutes(routes);
+    const asked: string[] = [];
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
+        asked.push(String(input));
+        if (!online.value) throw new TypeError("Failed to fetch");
+        return served.fetch(input, init);
+      }),
+    );
+    function Page() {
+      const { data: loaded, error } = sd.useStaticData();
+      return (
+        <Layout
+          phase="None"
+          status="Connected"
+          tab="help"
+          setTab={() => {}}
+          gameActive={false}
+          data={loaded}
+          error={error}
+          advice={null}
+          lobbyPicks={false}
+        />
+      );
+    }
+    const root = mountPage(<Page />);
+    await advance();
+    return { root, asked, shownMs: tryAgainShownMs };
+  }
+
+  const banner = (root: HTMLElement) => root.querySelector(".static-error");
+  const button = (root: HTMLElement) =>
+    root.querySelector<HTMLButtonElement>(".static-error button")!;
+
+  it.each([
+    ["the network is still down", false],
+    ["the network is back", true],
+  ])("shows the try under way, then its result, when %s", async (_name, back) => {
+    vi.setSystemTime(new Date(2026, 11, 17, 20, 14, 5));
+    const online = { value: false };
+    const { root, asked, shownMs } = await page(online);
+    expect(banner(root)!.querySelector("p")!.textContent).toMatch(/^Couldn't load/);
+    const before = asked.length;
+    online.value = back;
+    await click(button(root));
+    expect(banner(root)!.querySelector("p")!.textContent).toBe(
+      "Trying again to load Riot's static data…",
+    );
+    expect(button(root).textContent).toBe("Trying again…");
+    expect(button(root).disabled).toBe(true);
+    await advance(shownMs);
+    // One try, whatever the number of components waiting.
+    expect(asked.slice(before)[0]).toMatch(/versions\.json$/);
+    expect(asked.slice(before).filter((url) => url.endsWith("versions.json"))).toHaveLength(1);
+    if (back) {
+      expect(banner(root)).toBeNull();
+      return;
+    }
+    expect(banner(root)!.querySelector("p")!.textContent).toBe(
+      "Still couldn't load Riot's static data: no connection to Riot's servers. Check your " +
+        "internet connection. Tried again at 20:14:05. Brindleway keeps trying on its own.",
+    );
+    expect(button(root).textContent).toBe("Try again");
+    expect(button(root).disabled).toBe(false);
   });
 });

@@ -12,6 +12,7 @@ import {
   readBreakdown,
 } from "../src/profile/matchReviewModel";
 import { statsBaseUrl } from "../src/shared/statsApi";
+import { tryAgainShownMs } from "../src/shared/tryAgain";
 import type { Breakdown, MatchFacts } from "../src/shared/statsTypes";
 import fixture from "./fixtures/match-review.json";
 import { type FetchAnswer, fetchRoutes } from "./support/fetchRoutes";
@@ -125,13 +126,19 @@ describe("the review's loops", () => {
     expect(count(breakdownPath)).toBe(121);
   });
 
-  it("stops at a failed breakdown", async () => {
-    const root = await open({ [matchPath]: [ok(board)], [breakdownPath]: [broken] });
-    expect(text(root, ".bd-waiting p")).toBe(
-      "Couldn't load this match. Check your connection and try again.",
-    );
+  it("stops at a failed breakdown, says the service could not be reached, and tries again on a click", async () => {
+    const root = await open({
+      [matchPath]: [ok(board)],
+      [breakdownPath]: [broken, ok(withReview)],
+    });
+    expect(text(root, ".bd-waiting p")).toBe("Could not reach the statistics service.");
     await pass(120_000);
     expect(count(breakdownPath)).toBe(1);
+    act(() => (root.querySelector(".bd-waiting .stats-unreachable button") as HTMLElement).click());
+    await pass(tryAgainShownMs);
+    expect(count(breakdownPath)).toBe(2);
+    expect(root.querySelector(".bd-waiting")).toBeNull();
+    expect(text(root, ".bd-hero")).not.toBeNull();
   });
 
   it("takes a breakdown without facts for a failure", async () => {

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   formatCount,
   formatPercentHalfUp,
@@ -29,5 +29,42 @@ describe("formatCount", () => {
     [0, "0"],
   ])("%d reads %s", (value, text) => {
     expect(formatCount(value)).toBe(text);
+  });
+});
+
+describe("counts on a machine whose locale groups no digits (C or POSIX)", () => {
+  // The web view takes its default locale from the machine: under C it groups nothing, and other
+  // locales group with other marks. The texts are English whatever the default.
+  const RealNumberFormat = Intl.NumberFormat;
+  const realToLocaleString = Number.prototype.toLocaleString;
+
+  beforeEach(() => {
+    vi.resetModules();
+    const cLocale = function (locales?: string | string[], options?: Intl.NumberFormatOptions) {
+      return locales === undefined
+        ? new RealNumberFormat("de-DE", { ...options, useGrouping: false })
+        : new RealNumberFormat(locales, options);
+    } as unknown as typeof Intl.NumberFormat;
+    vi.stubGlobal("Intl", { ...Intl, NumberFormat: cLocale });
+    Number.prototype.toLocaleString = function (this: number, locales?: string | string[]) {
+      return locales === undefined ? String(this) : realToLocaleString.call(this, locales);
+    };
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    Number.prototype.toLocaleString = realToLocaleString;
+  });
+
+  it.each([
+    ["formatCount", 14175, "14,175"],
+    ["formatCount", 25766.4, "25,766"],
+    ["formatCountOf", 25766, "25,766 games"],
+    ["formatSignedNumber", 14300, "+14,300"],
+    ["formatSignedNumber", -1234.5, "-1,234.5"],
+  ] as const)("%s(%d) reads %s", async (name, value, text) => {
+    const formats = await import("../src/shared/numberFormats");
+    const shown =
+      name === "formatCountOf" ? formats.formatCountOf(value, "game") : formats[name](value);
+    expect(shown).toBe(text);
   });
 });

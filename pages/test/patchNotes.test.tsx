@@ -222,18 +222,22 @@ describe("PatchNotesTab", () => {
       { status: 200, body: { patch: "25.24", champions: { Ahri: {} } } },
       "0 champions changed · from Riot's official patch notes",
     ],
-    [
-      "an error status",
-      { status: 500, body: {} },
-      "Couldn't load the patch notes right now. Try again in a bit.",
-    ],
-    [
-      "a body that is not JSON",
-      { status: 200, text: "<html>" },
-      "Couldn't load the patch notes right now. Try again in a bit.",
-    ],
   ])("%s", async (_name, answer, expected) => {
     const root = await open(answer);
     expect(subtitle(root)).toBe(expected);
   });
+
+  it.each([
+    ["an error status", { status: 500, body: {} }],
+    ["a body that is not JSON", { status: 200, text: "<html>" }],
+  ])(
+    "says the service could not be reached for %s, with a way to try again",
+    async (_n, answer) => {
+      const root = await open(answer);
+      expect(root.querySelector(".stats-unreachable p")?.textContent).toBe(
+        "Could not reach the statistics service.",
+      );
+      expect(root.querySelector(".stats-unreachable button")?.textContent).toBe("Try again");
+    },
+  );
 });

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import type { StatsUnreachable } from "../src/shared/statsApi";
 import type { ChampionDetail, ChampionStatsRow, RunePageStats } from "../src/shared/statsTypes";
 import { fetchRoutes } from "./support/fetchRoutes";
 
@@ -274,27 +275,44 @@ describe("fetching wrappers", () => {
       },
     });
     vi.stubGlobal("fetch", vi.fn(fake.fetch));
-    expect([...(await advice.mainPositions())]).toEqual([[1, "JUNGLE"]]);
-    expect((await advice.banTargets("top", new Set())).map((b) => b.games)).toEqual([100]);
-    expect((await advice.strongPicks("middle", new Set())).map((p) => p.championId)).toEqual([2]);
-    expect((await advice.counterPicks(7, "top", new Set())).map((p) => p.note)).toEqual([
+    const got = <T>(answer: T | StatsUnreachable) => answer as T;
+    expect([...got(await advice.mainPositions())]).toEqual([[1, "JUNGLE"]]);
+    expect(got(await advice.banTargets("top", new Set())).map((b) => b.games)).toEqual([100]);
+    expect(got(await advice.strongPicks("middle", new Set())).map((p) => p.championId)).toEqual([
+      2,
+    ]);
+    expect(got(await advice.counterPicks(7, "top", new Set())).map((p) => p.note)).toEqual([
       "75% in lane",
     ]);
-    expect((await advice.aramBench(3, [])).map((r) => r.games)).toEqual([10]);
+    expect(got(await advice.aramBench(3, [])).map((r) => r.games)).toEqual([10]);
     expect(fake.urls.filter((u) => u === `${base}/api/champions`)).toHaveLength(1);
   });
 
-  it("give empty lists when the service fails", async () => {
+  it("give the failure, not empty lists, when the service fails", async () => {
     const advice = await freshAdvice();
+    const { statsUnreachable } = await import("../src/shared/statsApi");
     vi.stubGlobal(
       "fetch",
       vi.fn(async () => new Response("down", { status: 500 })),
+    );
+    expect(await advice.strongPicks("top", new Set())).toBe(statsUnreachable);
+    expect(await advice.counterPicks(7, "top", new Set())).toBe(statsUnreachable);
+    expect(await advice.banTargets(undefined, new Set())).toBe(statsUnreachable);
+    expect(await advice.aramBench(1, [2])).toBe(statsUnreachable);
+    expect(await advice.mainPositions()).toBe(statsUnreachable);
+  });
+
+  it("give empty lists when the service has no figures", async () => {
+    const advice = await freshAdvice();
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response("", { status: 404 })),
     );
     expect(await advice.strongPicks("top", new Set())).toEqual([]);
     expect(await advice.counterPicks(7, "top", new Set())).toEqual([]);
     expect(await advice.banTargets(undefined, new Set())).toEqual([]);
     expect(await advice.aramBench(1, [2])).toMatchObject([{ championId: 1 }, { championId: 2 }]);
-    expect((await advice.mainPositions()).size).toBe(0);
+    expect(await advice.mainPositions()).toEqual(new Map());
   });
 });
 

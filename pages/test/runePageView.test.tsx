@@ -61,7 +61,7 @@ describe("RunePageView", () => {
       ["15.22.1/img/spell/SummonerDot.png", "Ignite", 28],
     ]);
     expect(view.querySelector(".page-label")?.textContent).toBe("All games");
-    expect(view.querySelector(".page-source .muted")?.textContent).toBe("53% WR · 1234 games");
+    expect(view.querySelector(".page-source .muted")?.textContent).toBe("53% WR · 1,234 games");
   });
 
   it("marks a client page and leaves out an unknown tree, keystone and spells", () => {

@@ -338,16 +338,15 @@ describe("ScoutPage", () => {
     expect(premades).toHaveBeenCalledTimes(3);
   });
 
-  it("asks again for a report whose request failed, keeping the card loading", async () => {
+  it("ends the wait of a failed report with the failure, and asks again at each poll", async () => {
     scout.mockResolvedValue(failed);
     const root = await showGame(midGame());
     expect(scout).toHaveBeenCalledTimes(2);
+    const down = ["Could not reach the statistics service. Brindleway keeps trying."];
+    expect(cardsOf(root).map((c) => c.body)).toEqual([down, down]);
     await advance(5000);
     expect(scout).toHaveBeenCalledTimes(4);
-    expect(cardsOf(root).map((c) => c.body)).toEqual([
-      ["Reading their recent games…"],
-      ["Reading their recent games…"],
-    ]);
+    expect(cardsOf(root).map((c) => c.body)).toEqual([down, down]);
     scout.mockResolvedValue(ok(report()));
     await emitEvent("purchase");
     expect(scout).toHaveBeenCalledTimes(6);

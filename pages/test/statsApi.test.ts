@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { formatPercentMathRound } from "../src/shared/numberFormats";
-import { fetchRoutes, hangingFetch } from "./support/fetchRoutes";
+import { fetchRoutes, hangingFetch, type FetchAnswer } from "./support/fetchRoutes";
 import { benchmarkQueue } from "../src/shared/statsApi";
 
 type StatsApi = typeof import("../src/shared/statsApi");
@@ -212,7 +212,7 @@ describe("the five-minute cache", () => {
   it("forgets a failure as soon as it settles", async () => {
     let status = 500;
     const server = serve({ [path]: async () => new Response("{}", { status }) });
-    expect(await api.fetchChampionDetail(266, "middle")).toBeNull();
+    expect(await api.fetchChampionDetail(266, "middle")).toBe(api.statsUnreachable);
     status = 200;
     expect(await api.fetchChampionDetail(266, "middle")).toEqual({});
     expect(server.paths()).toEqual([path, path]);
@@ -223,7 +223,7 @@ describe("the five-minute cache", () => {
     const server = serve({ [path]: () => gate.promise });
     const calls = [api.fetchChampionDetail(266, "middle"), api.fetchChampionDetail(266, "middle")];
     gate.resolve(new Response("not json"));
-    expect(await Promise.all(calls)).toEqual([null, null]);
+    expect(await Promise.all(calls)).toEqual([api.statsUnreachable, api.statsUnreachable]);
     expect(server.paths()).toEqual([path]);
   });
 });
@@ -264,6 +264,30 @@ describe("fetchChampionDetailWithFallback", () => {
       result: { detail: { games: 900 }, queue: 420 },
     },
     {
+      name: "a queue with no figures and a failed ranked request is a failure",
+      queue: 480,
+      first: { status: 404 },
+      ranked: { status: 502 },
+      requests: [`${own}&queue=480`, own],
+      result: { detail: "unreachable", queue: 480 },
+    },
+    {
+      name: "two failed requests are a failure, not an empty answer",
+      queue: 440,
+      first: { status: 503 },
+      ranked: { status: 500 },
+      requests: [`${own}&queue=440`, own],
+      result: { detail: "unreachable", queue: 440 },
+    },
+    {
+      name: "no figures anywhere is an empty answer",
+      queue: 480,
+      first: { status: 404 },
+      ranked: { status: 404 },
+      requests: [`${own}&queue=480`, own],
+      result: { detail: null, queue: 480 },
+    },
+    {
       name: "enough queue games need no second request",
       queue: 480,
       first: detail(30),
@@ -290,7 +314,11 @@ describe("fetchChampionDetailWithFallback", () => {
   ];
   it.each(cases)("$name", async ({ queue, first, ranked, requests, result }) => {
     const server = serve({ [`${own}&queue=${queue}`]: first, [own]: ranked });
-    expect(await api.fetchChampionDetailWithFallback(7, "top", queue)).toEqual(result);
+    const detail = result.detail === "unreachable" ? api.statsUnreachable : result.detail;
+    expect(await api.fetchChampionDetailWithFallback(7, "top", queue)).toEqual({
+      ...result,
+      detail,
+    });
     expect(server.paths()).toEqual(requests);
   });
 });
@@ -318,6 +346,15 @@ describe("replies", () => {
     expect(await api.fetchChampionsWithPatches()).toEqual({ champions, patches });
   });
 
+  it("tell a champions list that failed from one with no rows", async () => {
+    serve({ "/api/champions": { status: 500 } });
+    expect(await api.fetchChampionsWithPatches()).toBe(api.statsUnreachable);
+    expect(await api.fetchChampions()).toBe(api.statsUnreachable);
+    serve({});
+    expect(await api.fetchChampionsWithPatches()).toEqual({ champions: [], patches: [] });
+    expect(await api.fetchChampions()).toEqual([]);
+  });
+
   it("leave out the champion rows that are no records or lack a figure, and keep the rest", async () => {
     const odd = [
       null,
@@ -332,13 +369,14 @@ describe("replies", () => {
     ];
     const kept = { ...championRow, championId: 2 };
     serve({ "/api/champions": { status: 200, body: { champions: [...odd, kept] } } });
-    expect((await api.fetchChampionsWithPatches()).champions).toEqual([kept]);
+    expect(await api.fetchChampionsWithPatches()).toMatchObject({ champions: [kept] });
   });
 
   it("cut a champions answer longer than every champion in every position", async () => {
     const champions = Array.from({ length: 10_000 }, () => championRow);
     serve({ "/api/champions": { status: 200, body: { champions } } });
-    expect((await api.fetchChampionsWithPatches()).champions.length).toBe(api.maxChampionRows);
+    const answer = (await api.fetchChampionsWithPatches()) as { champions: unknown[] };
+    expect(answer.champions.length).toBe(api.maxChampionRows);
   });
 
   it.each([5, "notes", [], null])("give no patch notes for the answer %j", async (body) => {
@@ -346,7 +384,7 @@ describe("replies", () => {
     expect(await api.fetchPatchNotes()).toBeNull();
   });
 
-  it("give premade groups, absent without groups, null on failure", async () => {
+  it("give premade groups, absent without groups, null without an answer, else the failure", async () => {
     const groups = [{ riotIds: ["A#1"] }];
     serve({ "/api/premades?riotIds=A%231": { status: 200, body: { groups } } });
     expect(await api.fetchPremades(["A#1"])).toEqual([{ riotIds: ["A#1"] }]);
@@ -354,6 +392,8 @@ describe("replies", () => {
     expect(await api.fetchPremades(["A#1"])).toBeUndefined();
     serve({});
     expect(await api.fetchPremades(["A#1"])).toBeNull();
+    serve({ "/api/premades?riotIds=A%231": { status: 500 } });
+    expect(await api.fetchPremades(["A#1"])).toBe(api.statsUnreachable);
   });
 
   const scoutPath = "/api/scout?riotId=A%231&queue=420";
@@ -394,7 +434,31 @@ describe("replies", () => {
     );
     expect(await api.fetchScoutReport("A#1", "", 420)).toEqual({ status: "error" });
     expect(await api.fetchMatch("EUW1_5")).toEqual({ status: "error" });
-    expect(await api.fetchInsights("A#1")).toBeNull();
+    expect(await api.fetchInsights("A#1")).toBe(api.statsUnreachable);
+  });
+});
+
+describe("a failure is never an empty answer", () => {
+  const path = "/api/insights?riotId=A%231";
+  it.each<[string, FetchAnswer | "offline", unknown]>([
+    ["a record", { status: 200, body: { games: 9 } }, { games: 9 }],
+    ["a 404: the service has nothing", { status: 404 }, null],
+    ["a 500", { status: 500 }, "unreachable"],
+    ["a 503 of a proxy in front of a service that is down", { status: 503 }, "unreachable"],
+    ["a body that is not JSON", { status: 200, text: "<html>" }, "unreachable"],
+    ["no connection", "offline", "unreachable"],
+  ])("%s", async (_name, answer, expected) => {
+    if (answer === "offline") {
+      vi.stubGlobal(
+        "fetch",
+        vi.fn(async () => Promise.reject(new TypeError("Failed to fetch"))),
+      );
+    } else {
+      serve({ [path]: answer });
+    }
+    const got = await api.fetchInsights("A#1");
+    expect(got).toEqual(expected === "unreachable" ? api.statsUnreachable : expected);
+    expect(api.isUnreachable(got)).toBe(expected === "unreachable");
   });
 });
 
@@ -420,8 +484,19 @@ describe("fetchBenchmarks", () => {
       [path]: async () =>
         fail ? Promise.reject(new TypeError("offline")) : new Response(JSON.stringify(bench)),
     });
-    expect(await api.fetchBenchmarks(99, "", 450)).toBeNull();
+    expect(await api.fetchBenchmarks(99, "", 450)).toBe(api.statsUnreachable);
     fail = false;
+    expect(await api.fetchBenchmarks(99, "", 450)).toEqual(bench);
+    expect(server.paths()).toEqual([path, path]);
+  });
+
+  it("asks again after an error status, and keeps a 404", async () => {
+    let status = 500;
+    const server = serve({
+      [path]: async () => new Response(JSON.stringify(bench), { status }),
+    });
+    expect(await api.fetchBenchmarks(99, "", 450)).toBe(api.statsUnreachable);
+    status = 200;
     expect(await api.fetchBenchmarks(99, "", 450)).toEqual(bench);
     expect(server.paths()).toEqual([path, path]);
   });
@@ -442,16 +517,16 @@ describe("fetchBenchmarks", () => {
 
 describe("time-outs", () => {
   const cases: [string, (a: StatsApi) => Promise<unknown>, number, unknown][] = [
-    ["health", (a) => a.fetchHealth(), 4_000, null],
-    ["detail", (a) => a.fetchChampionDetail(1), 4_000, null],
-    ["premades", (a) => a.fetchPremades(["A#1"]), 60_000, null],
+    ["health", (a) => a.fetchHealth(), 4_000, "unreachable"],
+    ["detail", (a) => a.fetchChampionDetail(1), 4_000, "unreachable"],
+    ["premades", (a) => a.fetchPremades(["A#1"]), 60_000, "unreachable"],
     ["scout", (a) => a.fetchScoutReport("A#1", "", 420), 90_000, { status: "error" }],
-    ["combos", (a) => a.fetchCombos(1), 90_000, null],
-    ["insights", (a) => a.fetchInsights("A#1"), 120_000, null],
-    ["mastery", (a) => a.fetchMastery("A#1"), 20_000, null],
+    ["combos", (a) => a.fetchCombos(1), 90_000, "unreachable"],
+    ["insights", (a) => a.fetchInsights("A#1"), 120_000, "unreachable"],
+    ["mastery", (a) => a.fetchMastery("A#1"), 20_000, "unreachable"],
     ["match", (a) => a.fetchMatch("EUW1_1"), 30_000, { status: "error" }],
     ["breakdown", (a) => a.fetchBreakdown("EUW1_1", "A#1", true), 120_000, { status: "error" }],
-    ["benchmarks", (a) => a.fetchBenchmarks(1, "TOP", 420), 15_000, null],
+    ["benchmarks", (a) => a.fetchBenchmarks(1, "TOP", 420), 15_000, "unreachable"],
   ];
   it.each(cases)("%s gives up after %i ms", async (_name, call, timeoutMs, failure) => {
     vi.useFakeTimers();
@@ -461,7 +536,8 @@ describe("time-outs", () => {
     await vi.advanceTimersByTimeAsync(timeoutMs - 1);
     expect(settled).toBeNull();
     await vi.advanceTimersByTimeAsync(1);
-    expect(settled).toEqual({ value: failure });
+    const value = failure === "unreachable" ? api.statsUnreachable : failure;
+    expect(settled).toEqual({ value });
   });
 });
 

@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { TierListTab } from "../src/main/tierList";
 import type { ChampionStatsRow } from "../src/shared/statsTypes";
+import { act } from "preact/test-utils";
 import { statsBaseUrl } from "../src/shared/statsApi";
+import { tryAgainShownMs } from "../src/shared/tryAgain";
 import {
   click,
   deferredAnswer,
@@ -105,7 +107,37 @@ describe("TierListTab", () => {
     expect(bodyRows(root).map((tr) => cells(tr)[1])).toEqual(["Lux"]);
   });
 
-  it("shows the empty state and 'this patch' when the statistics service fails", async () => {
+  it("keeps the queues and says so, with a retry, while the service cannot be reached", async () => {
+    let up = false;
+    const answer = (body: unknown) => async () =>
+      up ? new Response(JSON.stringify(body)) : new Response("", { status: 502 });
+    const { root, server } = await open({
+      "/api/health": answer({ queues: [] }),
+      "/api/champions": answer({ champions: mixed, patch: "15.22" }),
+    });
+    expect(root.querySelector(".stats-unreachable p")?.textContent).toBe(
+      "Could not reach the statistics service.",
+    );
+    expect(root.querySelector(".empty-state")).toBeNull();
+    expect(root.textContent).not.toMatch(/Loading…|Not enough games/);
+    // Every queue stays to choose from: which of them has games is unknown, not none.
+    expect(
+      [...root.querySelectorAll(".large-title .segmented button")].map((b) => b.textContent),
+    ).toEqual(["Ranked", "Swiftplay", "ARAM"]);
+    up = true;
+    await click(root.querySelector(".stats-unreachable button"));
+    await act(() => new Promise((done) => setTimeout(done, tryAgainShownMs)));
+    await settle();
+    expect(root.querySelector(".stats-unreachable")).toBeNull();
+    expect(bodyRows(root).map((tr) => cells(tr)[1])).toEqual([
+      "Ahri · Mid",
+      "Lux · Support",
+      "Zed · Mid",
+    ]);
+    expect(server.paths().filter((p) => p === "/api/health")).toHaveLength(2);
+  });
+
+  it("shows the empty state and 'this patch' when the statistics service has nothing", async () => {
     const { root } = await open({});
     expect(root.querySelector(".large-title p")?.textContent).toBe(
       "From games Brindleway has collected on this patch",

@@ -390,8 +390,8 @@ class RankedGame(Walk):
         self.assertEqual(len(self.stats_asked(board)), 3)
 
         # The gold card: the fixture's team gold swings most from 20:00 (+5,100) to 23:00
-        # (+8,300), when Baron and an inhibitor were taken. (Digits are grouped as the locale
-        # does: not at all in the C locale of the test machines.)
+        # (+8,300), when Baron and an inhibitor were taken. (The digits are grouped in English
+        # whatever the machine's locale; tesseract may miss a comma, so commas are not compared.)
         _, lines = self.showing("24-turning-point.png", "Gold over time", scroll=True)
         turning = line_with(lines, "Turning point")
         self.assertTrue(turning, lines)

@@ -602,9 +602,12 @@ class FakeStats(ServedFake):
     """The statistics web API on http://127.0.0.1:8787: every endpoint the pages call (see
     stats_answers.py), error reports recorded. `records` (path -> reply) answer before those."""
 
-    def __init__(self, records=None, port=8787, extra_route=None, answers=None):
+    def __init__(self, records=None, port=8787, extra_route=None, answers=None, down=False):
         """`extra_route(method, raw_path, body)` answers first when it returns a response (tests
-        use it for their own routes on this host, which the pages' policy admits)."""
+        use it for their own routes on this host, which the pages' policy admits). While `down`
+        is set (it can be changed at any time) every request under /api/ but the error reports
+        is answered 503, as by a proxy in front of a service that is down."""
+        self.down = down
         self.records = dict(records or {})
         self.extra_route = extra_route
         self.answers = answers or stats_answers.StatsAnswers(
@@ -625,6 +628,8 @@ class FakeStats(ServedFake):
         path = urllib.parse.urlsplit(raw_path).path
         if method == "POST" and path == "/api/errors":
             return 204, None, "application/json"
+        if self.down and path.startswith("/api/"):
+            return 503, {"error": "service unavailable"}, "application/json"
         if method == "GET" and path in self.records:
             return 200, self.records[path], "application/json"
         if method == "GET":
@@ -916,6 +921,9 @@ def main(argv=None):
     parser.add_argument("--game-window", nargs="?", const="1280x720+0+0", metavar="GEOMETRY",
                         help="open a window titled as the game's in the foreground while the game "
                              "runs (default geometry 1280x720+0+0), for the overlays")
+    parser.add_argument("--stats-down", action="store_true",
+                        help="the statistics service answers every request with 503, as when "
+                             "it is down")
     ports = parser.add_argument_group("ports on 127.0.0.1 (0 takes a free one)")
     ports.add_argument("--client-port", type=int, default=0,
                        help="the League client's API (default: a free one, as the real client)")
@@ -946,7 +954,8 @@ def main(argv=None):
     try:
         live = _start("live game", args.live_port, lambda: FakeLiveGame(port=args.live_port))
         started.append(live)
-        stats = _start("statistics service", args.stats_port, lambda: FakeStats(port=args.stats_port))
+        stats = _start("statistics service", args.stats_port,
+                       lambda: FakeStats(port=args.stats_port, down=args.stats_down))
         started.append(stats)
         cdn = _start("CDN", args.cdn_port, lambda: FakeCdn(port=args.cdn_port))
         started.append(cdn)

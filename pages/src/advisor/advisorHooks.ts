@@ -13,9 +13,11 @@ import {
   fetchBenchmarks,
   fetchChampionDetailWithFallback,
   fetchSlotOptions,
+  isUnreachable,
   queueForMap,
   statsQueue,
   swiftplayQueue,
+  type StatsAnswer,
 } from "../shared/statsApi";
 import type { ChampionDetail, SlotMode, SlotOptions } from "../shared/statsTypes";
 import { lastResult, sameInputs, useShownValue, type OfferView } from "../shared/shownWork";
@@ -78,7 +80,7 @@ async function adviceOnce(
   const { user, champion } = userOf(live, data);
   const focus = focusEnemy !== "" ? championById(data, focusEnemy) : undefined;
   const queue = await gameStatsQueue(live);
-  const detail = champion
+  const answer = champion
     ? (
         await fetchChampionDetailWithFallback(
           numericKey(champion),
@@ -88,6 +90,8 @@ async function adviceOnce(
         )
       ).detail
     : null;
+  // Without the service the advice stands on the game alone; the panel says what failed.
+  const detail = isUnreachable(answer) ? null : answer;
   offer([live, data, focusEnemy, detail], () => adviceFrom(live, data, focusEnemy, detail));
 }
 
@@ -156,7 +160,7 @@ async function panelSlotOptions(
   basis: PanelBasis,
   tab: string,
   queue: number,
-): Promise<SlotOptions | null> {
+): Promise<StatsAnswer<SlotOptions>> {
   const request = {
     slot: basis.slot,
     mode: tab as SlotMode,
@@ -164,8 +168,10 @@ async function panelSlotOptions(
     vs: basis.vs ? numericKey(basis.vs) : undefined,
   };
   const first = await fetchSlotOptions(key, { ...request, queue });
-  if (queue !== swiftplayQueue || (first && first.games >= minBuildGames)) return first;
-  return fetchSlotOptions(key, request);
+  const enough = first !== null && !isUnreachable(first) && first.games >= minBuildGames;
+  if (queue !== swiftplayQueue || enough) return first;
+  const all = await fetchSlotOptions(key, request);
+  return all === null && isUnreachable(first) ? first : all;
 }
 
 /** What the panel poll keeps between its runs, shown or hidden. */
@@ -232,15 +238,19 @@ async function panelOnce(
   followAlerts(state, live, data, basis, settings.alerts);
   const queue = await gameStatsQueue(live);
   const key = numericKey(champion);
-  const [slot, detail] = await Promise.all([
+  const [slotAnswer, detailAnswer] = await Promise.all([
     panelSlotOptions(key, basis, settings.tab, queue),
     fetchChampionDetailWithFallback(key, basis.position, queue).then((r) => r.detail),
   ]);
+  // A failed request counts as no statistics, and the panel says the service failed.
+  const unreachable = isUnreachable(slotAnswer) || isUnreachable(detailAnswer);
+  const slot = isUnreachable(slotAnswer) ? null : slotAnswer;
+  const detail = isUnreachable(detailAnswer) ? null : detailAnswer;
   const { tab } = settings;
   const kept = state.kept;
-  offer([live, data, basis, tab, slot, detail, kept], () => {
+  offer([live, data, basis, tab, slot, detail, unreachable, kept], () => {
     try {
-      return buildPanelData(live, data, basis, tab, { slot, detail }, kept);
+      return buildPanelData(live, data, basis, tab, { slot, detail, unreachable }, kept);
     } catch {
       // A failed poll, found when the panel shows: the next good poll only takes a new baseline.
       resetAlerts(state);
@@ -318,7 +328,7 @@ async function liveStatsOnce(data: StaticData, offer: OfferView<LiveStatRow[]>):
     return offer([live], () => liveStatRows(user.scores, live.gameData.gameTime, null));
   }
   const bench = await fetchBenchmarks(numericKey(champion), positionOf(user), queue);
-  if (!bench) return offer([], () => noRows);
+  if (!bench || isUnreachable(bench)) return offer([], () => noRows);
   offer([live, bench], () => liveStatRows(user.scores, live.gameData.gameTime, bench));
 }
 

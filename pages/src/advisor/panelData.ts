@@ -33,6 +33,8 @@ export interface BuildPanelData {
   vs: ChampionData | null;
   enemies: ChampionData[];
   source: "slot" | "final" | "none";
+  /** A request to the statistics service failed on this poll: no statistics is no verdict. */
+  statsUnreachable?: boolean;
   games: number;
   mains?: number;
   options: SlotOption[];
@@ -101,6 +103,8 @@ export function detailForTab(detail: ChampionDetail | null, tab: string): Detail
 export interface PanelStats {
   slot: SlotOptions | null;
   detail: ChampionDetail | null;
+  /** A request for them failed (the service could not be reached). */
+  unreachable?: boolean;
 }
 
 /** The panel's record for one poll. */
@@ -138,6 +142,7 @@ export function buildPanelData(
     vs: basis.vs,
     enemies: basis.enemies,
     source: rows.source,
+    ...(stats.unreachable ? { statsUnreachable: true } : {}),
     games: rows.games,
     ...(mains != null ? { mains } : {}),
     options,

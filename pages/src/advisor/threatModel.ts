@@ -13,7 +13,7 @@ import {
   itemGold,
 } from "./items";
 import { itemById } from "./lookup";
-import { formatPercentHalfUp } from "../shared/numberFormats";
+import { formatCount, formatPercentHalfUp } from "../shared/numberFormats";
 import { clamp } from "./numbers";
 
 export type RoleClass = "mage" | "marksman" | "assassin" | "fighter" | "tank" | "enchanter";
@@ -348,7 +348,7 @@ export function blendItemStats(
     score: base.score + delta + Math.min(4, share * 6),
     reasons: [
       ...base.reasons.filter((reason) => !reason.startsWith("Core stats")),
-      `${formatPercentHalfUp(record.winRate)} WR in ${record.games} games`,
+      `${formatPercentHalfUp(record.winRate)} WR in ${formatCount(record.games)} games`,
     ],
   };
 }

@@ -30,17 +30,21 @@ import {
   fetchChampions,
   fetchCombos,
   fetchInsights,
+  isUnreachable,
   minStatGames,
   patchLabel,
   queueForMap,
+  statsUnreachableText,
+  type StatsUnreachable,
 } from "../shared/statsApi";
+import { StatsUnreachableNotice } from "../shared/tryAgain";
 import type {
   ChampionDetail,
   ChampionStatsRow,
   CombosReport,
   InsightMatchup,
 } from "../shared/statsTypes";
-import { formatPercentMathRound } from "../shared/numberFormats";
+import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { usePoll } from "../shared/usePoll";
 import { scoutRoleWords } from "../overlay/scoutModel";
 import { Switch } from "./blocks";
@@ -53,6 +57,7 @@ import {
   findByMainPosition,
   mainPositions,
   protectingBans,
+  rankAramBench,
   runeOptions,
   strongPicks,
 } from "./pickAdvice";
@@ -131,11 +136,21 @@ function useChampSelectPoll(): { state: ChampSelectState | null; lobbyPicks: boo
   return { state, lobbyPicks };
 }
 
-/** The player's records against opponents and recent games, loaded once. */
-function usePlayerHistory(): { history: GameRecord[]; records: InsightMatchup[] } {
+/** The player's records against opponents and recent games, loaded once (the records again on
+ * every `attempt` while their request failed). */
+function usePlayerHistory(attempt: number): {
+  history: GameRecord[];
+  records: InsightMatchup[];
+  recordsUnreachable: boolean;
+} {
   const [history, setHistory] = useState<GameRecord[]>([]);
   const [records, setRecords] = useState<InsightMatchup[]>([]);
+  const [recordsUnreachable, setRecordsUnreachable] = useState(false);
+  const asked = useRef(-1);
   useEffect(() => {
+    if (asked.current >= 0 && !recordsUnreachable) return;
+    const first = asked.current < 0;
+    asked.current = attempt;
     let alive = true;
     getCurrentSummoner()
       .then((me) => {
@@ -144,12 +159,18 @@ function usePlayerHistory(): { history: GameRecord[]; records: InsightMatchup[] 
         const riotId = riotIdOf(me);
         if (riotId !== null) {
           void fetchInsights(riotId).then((insights) => {
-            if (alive && isRecord(insights) && Array.isArray(insights.matchups)) {
+            if (!alive) return;
+            setRecordsUnreachable(isUnreachable(insights));
+            if (
+              !isUnreachable(insights) &&
+              isRecord(insights) &&
+              Array.isArray(insights.matchups)
+            ) {
               setRecords(insights.matchups);
             }
           });
         }
-        if (typeof me.puuid !== "string") return;
+        if (!first || typeof me.puuid !== "string") return;
         getMyHistory(me.puuid)
           .then((games) => alive && Array.isArray(games) && setHistory(games))
           .catch(() => undefined);
@@ -158,8 +179,9 @@ function usePlayerHistory(): { history: GameRecord[]; records: InsightMatchup[] 
     return () => {
       alive = false;
     };
-  }, []);
-  return { history, records };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- asked again only on a retry
+  }, [attempt]);
+  return { history, records, recordsUnreachable };
 }
 
 interface Suggestions {
@@ -168,6 +190,8 @@ interface Suggestions {
   counters: PickSuggestion[];
   bans: PickSuggestion[];
   yours: PickSuggestion[];
+  /** A request for them failed: the lists are empty for want of the service, not of games. */
+  unreachable: boolean;
 }
 
 const noSuggestions: Suggestions = {
@@ -176,7 +200,17 @@ const noSuggestions: Suggestions = {
   counters: [],
   bans: [],
   yours: [],
+  unreachable: false,
 };
+
+/** Answers of the service with failures as empty ones, and whether any failed. */
+function withoutFailures<T extends readonly unknown[]>(
+  answers: T,
+): [{ [K in keyof T]: Exclude<T[K], StatsUnreachable> | [] }, boolean] {
+  const failed = answers.some(isUnreachable);
+  const kept = answers.map((answer) => (isUnreachable(answer) ? [] : answer));
+  return [kept as unknown as { [K in keyof T]: Exclude<T[K], StatsUnreachable> | [] }, failed];
+}
 
 /** The player's own picks as list entries, with the meta win rate where it has enough games. */
 function ownPicks(
@@ -204,26 +238,39 @@ async function loadSuggestions(
   position: string,
   history: GameRecord[],
 ): Promise<Suggestions> {
-  const positions = await mainPositions();
+  const found = await mainPositions();
+  const positions = isUnreachable(found) ? new Map<number, string>() : found;
   const opponent = position ? findByMainPosition(state.enemies, position, positions) : undefined;
   const unavailable = new Set(state.unavailable);
-  const [strong, counters, bans, meta] = await Promise.all([
-    position ? strongPicks(position, unavailable) : [],
-    opponent !== undefined && position ? counterPicks(opponent, position, unavailable) : [],
-    banTargets(position || undefined, new Set([...state.unavailable, champion])),
-    position ? fetchChampions(position) : [],
-  ]);
+  const [[strong, counters, bans, meta], failed] = withoutFailures(
+    await Promise.all([
+      position ? strongPicks(position, unavailable) : [],
+      opponent !== undefined && position ? counterPicks(opponent, position, unavailable) : [],
+      banTargets(position || undefined, new Set([...state.unavailable, champion])),
+      position ? fetchChampions(position) : [],
+    ]),
+  );
+  // The player's own picks come from the client's history; only their meta notes need the
+  // service.
   const yours = position ? ownPicks(history, position, unavailable, meta) : [];
-  return { opponent, strong, counters, bans, yours };
+  const unreachable = failed || isUnreachable(found);
+  return { opponent, strong, counters, bans, yours, unreachable };
 }
 
 export function ChampSelectHelper(props: { data: StaticData }) {
   const { data } = props;
   const { state, lobbyPicks } = useChampSelectPoll();
-  const { history, records } = usePlayerHistory();
+  // Bumped by "Try again" while the statistics service could not be reached.
+  const [attempt, setAttempt] = useState(0);
+  const { history, records, recordsUnreachable } = usePlayerHistory(attempt);
   const [autoImport, setAutoImport] = useAutoImport();
   const [suggestions, setSuggestions] = useState<Suggestions>(noSuggestions);
   const [bench, setBench] = useState<AramBenchRow[]>([]);
+  const [benchUnreachable, setBenchUnreachable] = useState(false);
+  const [detailUnreachable, setDetailUnreachable] = useState(false);
+  // The two loads of the latest run, each giving whether it reached the service.
+  const runs = useRef({ suggestions: Promise.resolve(true), detail: Promise.resolve(true) });
+  const afterRetry = useRef<((answered: boolean) => void) | null>(null);
   const [loading, setLoading] = useState(true);
   const [loaded, setLoaded] = useState<LoadedOptions | null>(null);
   const [status, setStatus] = useState("");
@@ -259,25 +306,36 @@ export function ChampSelectHelper(props: { data: StaticData }) {
     if (!state) return;
     let cancelled = false;
     const work = aram
-      ? aramBench(champion, state.bench).then((rows) => !cancelled && setBench(rows))
+      ? aramBench(champion, state.bench).then((rows) => {
+          if (!cancelled) {
+            // Without the service the bench still shows, unranked.
+            setBench(isUnreachable(rows) ? rankAramBench([], champion, state.bench) : rows);
+            setBenchUnreachable(isUnreachable(rows));
+          }
+          return !isUnreachable(rows);
+        })
       : loadSuggestions(state, champion, position, history).then((next) => {
-          if (cancelled) return;
-          setSuggestions(next);
-          setLoading(false);
+          if (!cancelled) {
+            setSuggestions(next);
+            setLoading(false);
+          }
+          return !next.unreachable;
         });
-    work.catch(() => undefined);
+    runs.current.suggestions = work.catch(() => true);
     return () => {
       cancelled = true;
     };
     // Keyed by the parts of the session that change the advice: every poll brings a new state
     // object, and asking again on each would refetch the suggestions every 1.5 s.
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the state is read through these keys
-  }, [inSelect, position, champion, aram, enemyIds, unavailableIds, benchIds, history]);
+  }, [inSelect, position, champion, aram, enemyIds, unavailableIds, benchIds, history, attempt]);
 
   useEffect(() => {
     setLoaded(null);
     setStatus("");
     setImported(null);
+    setDetailUnreachable(false);
+    runs.current.detail = Promise.resolve(true);
     if (!state || !champion) return;
     const key = { championId: champion, position, map, opponent };
     let cancelled = false;
@@ -285,7 +343,13 @@ export function ChampSelectHelper(props: { data: StaticData }) {
       ? fetchChampionDetail(champion, undefined, { queue: aramQueue })
       : fetchChampionDetail(champion, position || undefined, { queue: statsQueue, vs: opponent });
     const opponentName = opponent !== undefined ? data.championsByKey.get(opponent)?.name : null;
-    Promise.all([ask.then(usableDetail), getRecommendedPages(state).catch(() => [])])
+    // A failed request leaves the client's own recommended pages, and says why no others.
+    const fromService = ask.then((reply) => {
+      if (!cancelled) setDetailUnreachable(isUnreachable(reply));
+      return isUnreachable(reply) ? null : usableDetail(reply);
+    });
+    runs.current.detail = ask.then((reply) => !isUnreachable(reply));
+    Promise.all([fromService, getRecommendedPages(state).catch(() => [])])
       .then(([answer, client]) => {
         if (cancelled) return;
         const fromStats = answer ? runeOptions(answer, opponentName) : [];
@@ -297,7 +361,26 @@ export function ChampSelectHelper(props: { data: StaticData }) {
       cancelled = true;
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps -- a new poll's equal state must not ask again; the queue follows from the map
-  }, [champion, position, map, opponent]);
+  }, [champion, position, map, opponent, attempt]);
+
+  // After a "Try again", once both loads of the new run have answered.
+  useEffect(() => {
+    const done = afterRetry.current;
+    if (!done) return;
+    afterRetry.current = null;
+    const { suggestions: asked, detail: detailed } = runs.current;
+    void Promise.all([asked, detailed]).then(([a, b]) => done(a && b));
+  }, [attempt]);
+  const retry = () =>
+    new Promise<boolean>((answered) => {
+      afterRetry.current = answered;
+      setAttempt((n) => n + 1);
+    });
+  const unreachable =
+    inSelect &&
+    (detailUnreachable ||
+      recordsUnreachable ||
+      (aram ? benchUnreachable : suggestions.unreachable));
 
   const importOption = (option: RuneOption) => {
     if (!state || !championData || !shown) return;
@@ -341,6 +424,11 @@ export function ChampSelectHelper(props: { data: StaticData }) {
 
   return (
     <>
+      {unreachable && (
+        <StatsUnreachableNotice retry={retry}>
+          Your champion, the client's own rune pages and your picks from your games still show.
+        </StatsUnreachableNotice>
+      )}
       <Boundary what="your pick">
         <Hero
           data={data}
@@ -356,6 +444,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
             <MatchupLine
               row={matchupRow}
               record={opponent !== undefined ? matchupRecord : undefined}
+              unreachable={detailUnreachable}
             />
           }
         />
@@ -370,6 +459,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
             imported={imported}
             lobbyPicks={lobbyPicks}
             onImport={importOption}
+            unreachable={detailUnreachable}
           />
         </Boundary>
       )}
@@ -402,6 +492,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
                 items={suggestions.strong}
                 data={data}
                 loading={loading}
+                unreachable={suggestions.unreachable}
               />
             )}
             {opponentData && (
@@ -411,6 +502,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
                 items={suggestions.counters}
                 data={data}
                 loading={loading}
+                unreachable={suggestions.unreachable}
               />
             )}
             {protecting.length > 0 && championData && !state?.locked ? (
@@ -428,6 +520,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
                 items={suggestions.bans}
                 data={data}
                 loading={loading}
+                unreachable={suggestions.unreachable}
               />
             )}
           </>
@@ -534,7 +627,7 @@ function StatsLine(props: { detail: ChampionDetail; aram: boolean }) {
   const winRate = figure(detail.winRate);
   const patches = listOf<unknown>(detail.patches).filter((p): p is string => typeof p === "string");
   const label = patchLabel(patches, textOf(detail.patch) || null);
-  const games = figure(detail.games).toLocaleString();
+  const games = formatCount(figure(detail.games));
   return (
     <p class="cs-stats">
       <span>
@@ -558,6 +651,8 @@ function StatsLine(props: { detail: ChampionDetail; aram: boolean }) {
 function MatchupLine(props: {
   row: { games: number; winRate: number } | undefined;
   record: InsightMatchup | undefined;
+  /** The champion's figures could not be had: no verdict on the matchup's games. */
+  unreachable?: boolean;
 }) {
   const { row } = props;
   return (
@@ -569,8 +664,10 @@ function MatchupLine(props: {
             <b class={row.winRate >= 0.5 ? "wr-up" : "wr-bad"}>
               {formatPercentMathRound(row.winRate)}
             </b>{" "}
-            of {row.games.toLocaleString()} games
+            of {formatCount(row.games)} games
           </>
+        ) : props.unreachable ? (
+          statsUnreachableText
         ) : (
           "Not enough games for this matchup yet"
         )}
@@ -626,6 +723,7 @@ function RunePagesCard(props: {
   imported: RuneOption | null;
   lobbyPicks: boolean;
   onImport: (option: RuneOption) => void;
+  unreachable?: boolean;
 }) {
   const { detail, options, status, imported, lobbyPicks } = props;
   const buildDue = !!detail && (detail.items ?? []).length > 0 && detail.games >= minBuildGames;
@@ -645,7 +743,9 @@ function RunePagesCard(props: {
       )}
       {status !== "" && <p class={statusClass(status)}>{statusText(status, imported)}</p>}
       {options.length === 0 ? (
-        <p class="muted">No rune data for this champion yet.</p>
+        <p class="muted">
+          {props.unreachable ? statsUnreachableText : "No rune data for this champion yet."}
+        </p>
       ) : (
         <ul class="pages cs-pages">
           {options.map((option, i) => (
@@ -710,7 +810,7 @@ function RankedEntry(props: {
 }
 
 const gamesText = (games: number) =>
-  games === 1 ? "1 game" : `${figure(games).toLocaleString()} games`;
+  games === 1 ? "1 game" : `${formatCount(figure(games))} games`;
 
 interface PickListProps {
   title: string;
@@ -718,6 +818,8 @@ interface PickListProps {
   items: PickSuggestion[];
   data: StaticData;
   loading?: boolean;
+  /** The list's request failed: it is empty for want of the service. */
+  unreachable?: boolean;
 }
 
 /** A list of suggested champions, as a card of its own: a throw in it leaves the others. */
@@ -735,7 +837,13 @@ function PickList(props: PickListProps) {
     <section class="card cs-list">
       <ListHead title={props.title} subtitle={props.subtitle} />
       {items.length === 0 ? (
-        <p class="muted small">{props.loading ? "Loading…" : "Not enough games yet."}</p>
+        <p class="muted small">
+          {props.loading
+            ? "Loading…"
+            : props.unreachable
+              ? statsUnreachableText
+              : "Not enough games yet."}
+        </p>
       ) : (
         <ol>
           {items.map((item, i) => {
@@ -791,7 +899,7 @@ export function AramBenchCard(props: { options: AramBenchRow[]; data: StaticData
               winRate={enough ? option.winRate : null}
             >
               <b>{enough ? `${formatPercentMathRound(option.winRate)} WR` : "—"}</b>
-              <span>{enough ? `${option.games.toLocaleString()} games` : "not enough games"}</span>
+              <span>{enough ? `${formatCount(option.games)} games` : "not enough games"}</span>
             </RankedEntry>
           );
         })}
@@ -800,7 +908,7 @@ export function AramBenchCard(props: { options: AramBenchRow[]; data: StaticData
   );
 }
 
-type CombosState = "loading" | "none" | CombosReport;
+type CombosState = "loading" | "none" | "unreachable" | CombosReport;
 
 export function CombosCard(props: {
   championId: number;
@@ -813,7 +921,8 @@ export function CombosCard(props: {
     setCombos("loading");
     let cancelled = false;
     void fetchCombos(championId).then((report) => {
-      if (!cancelled) setCombos(isRecord(report) ? report : "none");
+      if (cancelled) return;
+      setCombos(isUnreachable(report) ? "unreachable" : isRecord(report) ? report : "none");
     });
     return () => {
       cancelled = true;
@@ -852,6 +961,8 @@ export function CombosCard(props: {
           <p class="muted">
             Writing combos for this champion… (only the first time anyone plays it)
           </p>
+        ) : combos === "unreachable" ? (
+          <p class="muted">{statsUnreachableText}</p>
         ) : comboList.length === 0 ? (
           <p class="muted">Combos aren't available right now.</p>
         ) : (
@@ -922,7 +1033,7 @@ function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData })
       </span>
       <span class="cs-num">
         <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercentMathRound(winRate)} WR</b>
-        <span>{figure(setup.games).toLocaleString()} games</span>
+        <span>{formatCount(figure(setup.games))} games</span>
       </span>
     </li>
   );

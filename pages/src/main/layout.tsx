@@ -8,6 +8,7 @@ import { HomeTab } from "../profile/homeTab";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import { Boundary } from "../shared/errorBoundary";
 import { retryStaticData, type StaticData } from "../shared/staticData";
+import { TryAgainButton, triedText, useManualTry } from "../shared/tryAgain";
 import { Icon, LargeTitle } from "./blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "./frame";
 import { GameTab } from "./gameTab";
@@ -61,14 +62,22 @@ export function MainLayout(props: MainLayoutProps) {
   );
 }
 
-/** Why the tabs have no data, with a way to try again now; the load also retries by itself. */
-function StaticDataError(props: { error: string }) {
+/** Why the tabs have no data, with a way to try again now; the load also retries by itself. A
+ * try shows that it is under way, then its result: the tabs on success, else that it still
+ * failed and when. */
+export function StaticDataError(props: { error: string }) {
+  const [manual, tryAgain] = useManualTry(retryStaticData);
   return (
-    <div class="status error static-error">
-      <p>Couldn't load Riot's static data: {props.error} Brindleway keeps trying on its own.</p>
-      <button type="button" onClick={retryStaticData}>
-        Try again
-      </button>
+    <div class="status error static-error" role="alert">
+      {manual?.state === "trying" ? (
+        <p>Trying again to load Riot's static data…</p>
+      ) : (
+        <p>
+          {manual ? "Still couldn't" : "Couldn't"} load Riot's static data: {props.error}
+          {triedText(manual)} Brindleway keeps trying on its own.
+        </p>
+      )}
+      <TryAgainButton manual={manual} onClick={tryAgain} />
     </div>
   );
 }

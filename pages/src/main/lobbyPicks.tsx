@@ -14,9 +14,10 @@ import {
 import { Boundary } from "../shared/errorBoundary";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { championIconUrl, type StaticData } from "../shared/staticData";
-import { fetchChampionDetailWithFallback, swiftplayQueue } from "../shared/statsApi";
+import { fetchChampionDetailWithFallback, isUnreachable, swiftplayQueue } from "../shared/statsApi";
+import { StatsUnreachableNotice } from "../shared/tryAgain";
 import type { ChampionDetail } from "../shared/statsTypes";
-import { formatPercentMathRound, formatPlain } from "../shared/numberFormats";
+import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { usePoll } from "../shared/usePoll";
 import { buildItemSetBlocks, writeItemSet } from "./itemSet";
 import { runeOptions } from "./pickAdvice";
@@ -92,6 +93,8 @@ interface Builds {
   detail: ChampionDetail | null;
   fromRanked: boolean;
   pages: RuneOption[];
+  /** The statistics service could not be reached. */
+  unreachable?: boolean;
 }
 
 const noBuilds: Builds = { detail: null, fromRanked: false, pages: [] };
@@ -103,6 +106,7 @@ async function loadBuilds(championKey: number, position: string | undefined): Pr
     position,
     swiftplayQueue,
   );
+  if (isUnreachable(detail)) return { ...noBuilds, unreachable: true };
   if (!detail) return noBuilds;
   return { detail, fromRanked: queue !== swiftplayQueue, pages: runeOptions(detail).slice(0, 2) };
 }
@@ -124,15 +128,25 @@ export function LobbyPickCard({ slot, index, data }: LobbyPickCardProps) {
   const generation = useRef(0);
   const pick = index + 1;
 
+  /** Loads the builds for the current generation; gives whether the service answered. */
+  const load = (current: number) =>
+    loadBuilds(championKey, position).then(
+      (loaded) => {
+        if (current === generation.current) setBuilds(loaded);
+        return !loaded.unreachable;
+      },
+      () => {
+        if (current === generation.current) setBuilds(noBuilds);
+        return true;
+      },
+    );
+
   useEffect(() => {
     const current = ++generation.current;
     setBuilds(null);
     setStatus("");
     if (!champion) return;
-    loadBuilds(championKey, position).then(
-      (loaded) => current === generation.current && setBuilds(loaded),
-      () => current === generation.current && setBuilds(noBuilds),
-    );
+    void load(current);
     return () => {
       // The generation is a counter, not an element: the cleanup bumps whatever it holds now.
       // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
@@ -188,7 +202,7 @@ export function LobbyPickCard({ slot, index, data }: LobbyPickCardProps) {
           {builds?.detail && (
             <div class="champ-stats">
               {formatPercentMathRound(builds.detail.winRate)} WR ·{" "}
-              {formatPlain(builds.detail.games)} games
+              {formatCount(builds.detail.games)} games
               {builds.fromRanked ? " (ranked data)" : " in Swiftplay"}
             </div>
           )}
@@ -196,6 +210,8 @@ export function LobbyPickCard({ slot, index, data }: LobbyPickCardProps) {
       </div>
       {builds === null ? (
         <p class="muted small">Loading builds…</p>
+      ) : builds.unreachable ? (
+        <StatsUnreachableNotice retry={() => load(generation.current)} />
       ) : builds.pages.length === 0 ? (
         <p class="muted small">No rune data for this champion yet.</p>
       ) : (

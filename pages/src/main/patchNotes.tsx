@@ -1,10 +1,11 @@
 // The Patch notes tab: the newest patch's champion changes as the statistics service reports them.
-import { useEffect, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 import { Boundary } from "../shared/errorBoundary";
 import { figure, formatCountOf, formatPercent1 } from "../shared/numberFormats";
 import { isRecord } from "../shared/records";
 import { championIconUrl, type StaticData } from "../shared/staticData";
-import { displayPatch, fetchPatchNotes } from "../shared/statsApi";
+import { displayPatch, fetchPatchNotes, isUnreachable } from "../shared/statsApi";
+import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
 import type { GamesWins, PatchChampionChange, PatchNotesReport } from "../shared/statsTypes";
 import { LargeTitle, Segmented } from "./blocks";
 
@@ -163,19 +164,17 @@ function PatchReport(props: { report: PatchNotesReport; data: StaticData }) {
 }
 
 export function PatchNotesTab(props: { data: StaticData }) {
-  // undefined while loading, null when the service could not answer.
-  const [report, setReport] = useState<PatchNotesReport | null | undefined>(undefined);
-  useEffect(() => {
-    let alive = true;
-    void fetchPatchNotes().then((answer) => {
-      if (alive) setReport(answer);
-    });
-    return () => {
-      alive = false;
-    };
-  }, []);
-  if (report === undefined) {
+  const [report, retry] = useStatsAnswer(fetchPatchNotes, []);
+  if (report === statsLoading) {
     return <LargeTitle title="Patch notes" subtitle="Reading the newest patch…" />;
+  }
+  if (isUnreachable(report)) {
+    return (
+      <>
+        <LargeTitle title="Patch notes" />
+        <StatsUnreachableNotice retry={retry} />
+      </>
+    );
   }
   if (report === null) {
     return (

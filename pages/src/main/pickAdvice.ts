@@ -6,7 +6,9 @@ import {
   aramQueue,
   fetchChampionDetail,
   fetchChampions,
+  isUnreachable,
   rankedSoloQueue,
+  type StatsUnreachable,
 } from "../shared/statsApi";
 import { isRecord } from "../shared/records";
 import type {
@@ -74,8 +76,13 @@ export function mainPositionsFrom(rows: readonly ChampionStatsRow[]): Map<number
   return positions;
 }
 
-export async function mainPositions(): Promise<Map<number, string>> {
-  return mainPositionsFrom(await fetchChampions(undefined, rankedSoloQueue));
+/** A ranking of an answer of the service; a failed request stays the failure. */
+function ranked<T, R>(answer: T | StatsUnreachable, rank: (rows: T) => R): R | StatsUnreachable {
+  return isUnreachable(answer) ? answer : rank(answer);
+}
+
+export async function mainPositions(): Promise<Map<number, string> | StatsUnreachable> {
+  return ranked(await fetchChampions(undefined, rankedSoloQueue), mainPositionsFrom);
 }
 
 export function findByMainPosition(
@@ -107,8 +114,9 @@ export async function strongPicks(
   position: string,
   excluded: ReadonlySet<number>,
   n = pickListLength,
-): Promise<PickSuggestion[]> {
-  return rankStrongPicks(await fetchChampions(position, rankedSoloQueue), excluded, n);
+): Promise<PickSuggestion[] | StatsUnreachable> {
+  const rows = await fetchChampions(position, rankedSoloQueue);
+  return ranked(rows, (found) => rankStrongPicks(found, excluded, n));
 }
 
 /** A matchup seen from the opponent's side. */
@@ -151,9 +159,9 @@ export async function counterPicks(
   position: string,
   excluded: ReadonlySet<number>,
   n = pickListLength,
-): Promise<PickSuggestion[]> {
+): Promise<PickSuggestion[] | StatsUnreachable> {
   const detail = await fetchChampionDetail(opponentId, position, { queue: rankedSoloQueue });
-  return rankCounterPicks(detail, excluded, n);
+  return ranked(detail, (found) => rankCounterPicks(found, excluded, n));
 }
 
 /** One row per champion: its first row for the position, else its most played row. */
@@ -198,9 +206,9 @@ export async function banTargets(
   position: string | undefined,
   excluded: ReadonlySet<number>,
   n = pickListLength,
-): Promise<PickSuggestion[]> {
+): Promise<PickSuggestion[] | StatsUnreachable> {
   const rows = await fetchChampions(undefined, rankedSoloQueue);
-  return rankBanTargets(rows, position, excluded, n);
+  return ranked(rows, (found) => rankBanTargets(found, position, excluded, n));
 }
 
 /** Opponents that beat the player's champion, the strongest first. */
@@ -337,6 +345,7 @@ export function rankAramBench(
 export async function aramBench(
   championId: number,
   bench: readonly number[],
-): Promise<AramBenchRow[]> {
-  return rankAramBench(await fetchChampions(undefined, aramQueue), championId, bench);
+): Promise<AramBenchRow[] | StatsUnreachable> {
+  const rows = await fetchChampions(undefined, aramQueue);
+  return ranked(rows, (found) => rankAramBench(found, championId, bench));
 }

@@ -2,7 +2,7 @@
 // runes, the stat shards, the summoner spells and where the page comes from.
 import type { RuneOption } from "../shared/clientOps";
 import { cdnImageUrl, spellIconUrl, statShardNames, type StaticData } from "../shared/staticData";
-import { formatPercentMathRound } from "../shared/numberFormats";
+import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 
 /** An icon whose alternative text and tooltip are its name. */
 function NamedIcon(props: { src: string; size: number; name: string; class?: string }) {
@@ -60,7 +60,8 @@ export function RunePageView(props: { page: RuneOption; data: StaticData }) {
           <>
             <span class="page-label">{page.stats.label}</span>
             <span class="muted">
-              {formatPercentMathRound(page.stats.winRate)} WR · {page.stats.games} games
+              {formatPercentMathRound(page.stats.winRate)} WR · {formatCount(page.stats.games)}{" "}
+              games
             </span>
           </>
         ) : (

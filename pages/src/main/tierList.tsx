@@ -1,16 +1,18 @@
 // The Tier list tab: champions of the chosen queue and position sorted into six tiers.
-import { useEffect, useMemo, useState } from "preact/hooks";
+import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { Boundary } from "../shared/errorBoundary";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import {
   aramQueue,
   fetchChampionsWithPatches,
   fetchHealth,
+  isUnreachable,
   patchLabel,
   rankedSoloQueue,
 } from "../shared/statsApi";
 import type { ChampionStatsRow } from "../shared/statsTypes";
-import { formatPercentMathRound } from "../shared/numberFormats";
+import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
+import { StatsUnreachableNotice } from "../shared/tryAgain";
 import { EmptyState, LargeTitle, Segmented } from "./blocks";
 import {
   type TierRow,
@@ -30,56 +32,88 @@ function subtitle(patches: string[]): string {
   return `From games Brindleway has collected on ${patchLabel(patches) || "this patch"}`;
 }
 
-/** The queues to offer, from a health report read once per visit. */
-function useOfferedQueues(onOffered: (queues: string[]) => void): string[] {
+const everyQueue = tierQueueOptions.map((option) => option.value);
+
+/** The queues to offer, from a health report read once per visit; every queue while the
+ * service cannot be reached (the choice stays, and each list says if it failed), and the
+ * report asked again with `retry`. */
+function useOfferedQueues(onOffered: (queues: string[]) => void): [string[], () => void] {
   const [offered, setOffered] = useState<string[]>([rankedValue]);
+  const [attempt, setAttempt] = useState(0);
+  const failed = useRef(false);
   useEffect(() => {
     let alive = true;
     void fetchHealth().then((report) => {
       if (!alive) return;
-      const queues = availableTierQueues(report);
+      failed.current = isUnreachable(report);
+      const queues = isUnreachable(report) ? [...everyQueue] : availableTierQueues(report);
       setOffered(queues);
       onOffered(queues);
     });
     return () => {
       alive = false;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- read once per visit of the tab
-  }, []);
-  return offered;
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- read once per visit, or on retry
+  }, [attempt]);
+  return [offered, () => failed.current && setAttempt((n) => n + 1)];
 }
 
 interface ChampionList {
   champions: ChampionStatsRow[] | null;
   patches: string[];
+  unreachable: boolean;
 }
 
-/** The rows of one queue and position; only the answer to the latest request is applied. */
-function useChampionList(queue: string, position: string | undefined): ChampionList {
-  const [list, setList] = useState<ChampionList>({ champions: null, patches: [] });
+/** The rows of one queue and position; only the answer to the latest request is applied. The
+ * second value asks again and gives whether the service answered. */
+function useChampionList(
+  queue: string,
+  position: string | undefined,
+): [ChampionList, () => Promise<boolean>] {
+  const [list, setList] = useState<ChampionList>({
+    champions: null,
+    patches: [],
+    unreachable: false,
+  });
+  const latest = useRef(0);
+  const load = useCallback(
+    async (fresh: boolean) => {
+      const ask = ++latest.current;
+      if (fresh) setList((old) => ({ champions: null, patches: old.patches, unreachable: false }));
+      const statsQueue = queue === rankedValue ? undefined : Number(queue);
+      const answer = await fetchChampionsWithPatches(position, statsQueue);
+      if (ask !== latest.current) return false;
+      if (isUnreachable(answer)) {
+        setList((old) => ({ champions: null, patches: old.patches, unreachable: true }));
+        return false;
+      }
+      setList({ ...answer, unreachable: false });
+      return true;
+    },
+    [queue, position],
+  );
   useEffect(() => {
-    let current = true;
-    setList((old) => ({ champions: null, patches: old.patches }));
-    const statsQueue = queue === rankedValue ? undefined : Number(queue);
-    void fetchChampionsWithPatches(position, statsQueue).then((answer) => {
-      if (current) setList(answer);
-    });
+    void load(true);
     return () => {
-      current = false;
+      latest.current += 1;
     };
-  }, [queue, position]);
-  return list;
+  }, [load]);
+  return [list, () => load(false)];
 }
 
 export function TierListTab(props: { data: StaticData }) {
   const [queue, setQueue] = useState(rankedValue);
   const [position, setPosition] = useState("ALL");
-  const offered = useOfferedQueues((queues) =>
+  const [offered, retryQueues] = useOfferedQueues((queues) =>
     setQueue((q) => (queues.includes(q) ? q : rankedValue)),
   );
   const aram = queue === aramValue;
   const asked = aram || position === "ALL" ? undefined : position;
-  const { champions, patches } = useChampionList(queue, asked);
+  const [{ champions, patches, unreachable }, retryList] = useChampionList(queue, asked);
+  const retry = () => {
+    retryQueues();
+    return retryList();
+  };
   const rows = useMemo(() => (champions ? assignTiers(champions) : []), [champions]);
   const queueOptions = tierQueueOptions.filter((o) => offered.includes(o.value));
 
@@ -99,7 +133,9 @@ export function TierListTab(props: { data: StaticData }) {
           <Segmented value={position} options={tierPositionOptions} onChange={setPosition} />
         </div>
       )}
-      {champions === null ? (
+      {unreachable ? (
+        <StatsUnreachableNotice retry={retry} />
+      ) : champions === null ? (
         <p class="muted">Loading…</p>
       ) : rows.length === 0 ? (
         <EmptyState
@@ -166,7 +202,7 @@ function TierTable(props: { rows: TierRow[]; data: StaticData; aram: boolean; al
                 </td>
                 <td>{formatPercentMathRound(row.pickRate)}</td>
                 {!aram && <td>{formatPercentMathRound(row.banRate)}</td>}
-                <td class="muted">{row.games.toLocaleString()}</td>
+                <td class="muted">{formatCount(row.games)}</td>
               </tr>
             );
           })}

@@ -11,6 +11,7 @@ import { appCommands, callApp } from "../shared/commands";
 import { formatCount, formatKiloGold, formatPercent1 } from "../shared/numberFormats";
 import { setBuildTab, setFocusEnemy } from "../shared/sharedSettings";
 import { championIconUrl, itemIconUrl, type StaticData } from "../shared/staticData";
+import { statsUnreachableText } from "../shared/statsApi";
 
 /** How long a newly promoted top option is announced. */
 export const newPickMs = 8000;
@@ -294,7 +295,9 @@ export function sourceLine(panel: BuildPanelData): string {
       ? `${build} · Slot ${panel.slot}`
       : panel.source === "final"
         ? `${build} · from final builds (slot data still collecting)`
-        : "Not enough games for a build yet (needs 30)";
+        : panel.statsUnreachable
+          ? statsUnreachableText
+          : "Not enough games for a build yet (needs 30)";
   const mains = panel.tab === "otp" && panel.mains ? ` · ${formatCount(panel.mains)} mains` : "";
   return line + mains;
 }
@@ -377,9 +380,11 @@ function Options(props: { panel: BuildPanelData; version: string; limit: number 
   if (panel.options.length === 0) {
     return (
       <p class="bp-empty muted small">
-        {panel.tab === "otp"
-          ? "No one-trick games recorded for this champion yet."
-          : "Not enough games recorded for this slot yet."}
+        {panel.source === "none" && panel.statsUnreachable
+          ? unreachableOptionsText
+          : panel.tab === "otp"
+            ? "No one-trick games recorded for this champion yet."
+            : "Not enough games recorded for this slot yet."}
       </p>
     );
   }
@@ -392,18 +397,30 @@ function Options(props: { panel: BuildPanelData; version: string; limit: number 
   );
 }
 
+/** The empty options while the statistics service fails: the panel asks again every second. */
+export const unreachableOptionsText = "Item options show once it answers; Brindleway keeps trying.";
+
 function OptionRow(props: { option: SlotOption; first: boolean; version: string }) {
   const { option, first } = props;
   const title = option.reasons.length > 0 ? option.reasons.join(" · ") : undefined;
   const fill = Math.min(100, Math.max(0, option.score));
+  // An item with no games behind it (one the player has started, say) has no figures and no
+  // score: zeros there would read as a verdict.
+  const counted = option.games > 0;
   return (
     <li class={first ? "best" : undefined} title={title}>
       <img src={itemIconUrl(props.version, option.id)} width={34} height={34} alt="" />
       <div class="bp-option-text">
         <div class="bp-option-name">{option.name}</div>
         <div class="bp-option-figures">
-          <span class="bp-wr">{formatPercent1(option.winRate)} WR</span>{" "}
-          <span>{formatPercent1(option.pickRate)} PR</span>
+          {counted ? (
+            <>
+              <span class="bp-wr">{formatPercent1(option.winRate)} WR</span>{" "}
+              <span>{formatPercent1(option.pickRate)} PR</span>
+            </>
+          ) : (
+            <span>no games recorded</span>
+          )}
         </div>
       </div>
       <div class="bp-score">
@@ -412,10 +429,14 @@ function OptionRow(props: { option: SlotOption; first: boolean; version: string 
             {option.inProgress ? "IN PROGRESS" : "BEST"}
           </span>
         )}
-        <span class="bp-score-value">{option.score.toFixed(1)}</span>
-        <span class="bp-score-bar">
-          <span style={{ width: `${fill}%` }} />
-        </span>
+        {counted && (
+          <>
+            <span class="bp-score-value">{option.score.toFixed(1)}</span>
+            <span class="bp-score-bar">
+              <span style={{ width: `${fill}%` }} />
+            </span>
+          </>
+        )}
       </div>
     </li>
   );

@@ -1,6 +1,6 @@
 // The scouting report's content: whom to scout in a game, what an enemy's recent games say
 // about them, and which enemies queue together.
-import { figure, formatPercentHalfUp, missingText } from "../shared/numberFormats";
+import { figure, formatCount, formatPercentHalfUp, missingText } from "../shared/numberFormats";
 import { isRecord } from "../shared/records";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
 import { championIdOf } from "../shared/champions";
@@ -23,6 +23,8 @@ export interface ScoutTarget {
 export interface ScoutCardState extends ScoutTarget {
   report: ScoutReport | null;
   loading: boolean;
+  /** The last ask failed: the service could not be reached; the next poll asks again. */
+  unreachable?: boolean;
 }
 
 export type ScoutTone = "good" | "danger";
@@ -118,7 +120,8 @@ function reportCount(value: unknown): number | null {
 }
 
 /** A count as written in a report's lines: "–" when missing. */
-const countText = (count: number | null): string => (count === null ? missingText : String(count));
+const countText = (count: number | null): string =>
+  count === null ? missingText : formatCount(count);
 
 /** Lane records sorted by value, largest first; a missing or odd value counts as 0, ties keep
  * order; a record that is none has no lanes. */

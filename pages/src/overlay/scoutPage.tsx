@@ -9,6 +9,7 @@ import { championIconUrl, useStaticData, type StaticData } from "../shared/stati
 import { fetchPremades, fetchScoutReport, normalizeQueue } from "../shared/statsApi";
 import type { ScoutReport } from "../shared/statsTypes";
 import { useShownValue } from "../shared/shownWork";
+import { StatsUnreachableNotice } from "../shared/tryAgain";
 import { usePoll, useRefreshTick } from "../shared/usePoll";
 import {
   premadeCandidates,
@@ -75,6 +76,7 @@ function useScouting(data: StaticData | null, refresh: number): Scouting {
     if (riotIds.length < 2 || key === premadeKey.current) return;
     premadeKey.current = key;
     void fetchPremades(riotIds).then((groups) => {
+      // A failure or an answer without groups is asked again at the next poll.
       // An answer for another list of enemies, or from before the page was cleared, is stale.
       if (premadeKey.current !== key) return;
       if (Array.isArray(groups))
@@ -94,14 +96,16 @@ function useScouting(data: StaticData | null, refresh: number): Scouting {
 
   const askReport = async (t: ScoutTarget, queue: number) => {
     const result = await fetchScoutReport(t.name, t.position, queue);
-    if (result.status === "error") return;
+    const update = (change: Partial<ScoutCardState>) =>
+      showCards(
+        cardsNow.current.map((card) => (card.name === t.name ? { ...card, ...change } : card)),
+      );
+    // A failed ask ends the wait with the failure; it stays unsettled, so the next poll asks
+    // again, and the card keeps saying so meanwhile.
+    if (result.status === "error") return update({ loading: false, unreachable: true });
     const report = result.status === "ok" ? result.report : null;
     settled.current.set(t.name, report);
-    showCards(
-      cardsNow.current.map((card) =>
-        card.name === t.name ? { ...card, report, loading: false } : card,
-      ),
-    );
+    update({ report, loading: false, unreachable: false });
   };
 
   usePoll(
@@ -169,6 +173,8 @@ function ScoutCard({ card, data }: { card: ScoutCardState; data: StaticData }) {
       </div>
       {card.loading ? (
         <div class="muted small">Reading their recent games…</div>
+      ) : card.unreachable ? (
+        <StatsUnreachableNotice />
       ) : card.report ? (
         <ReportBody report={card.report} role={role} />
       ) : (

@@ -87,7 +87,8 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
   const [games, setGames] = useState<GameRecord[] | null>(null);
   const [openMatch, setOpenMatch] = useState<GameRecord | null>(null);
   const [lpHistory, setLpHistory] = useState<LpEntry[]>(() => loadLpHistory());
-  const scores = usePerformanceScores(games);
+  const performance = usePerformanceScores(games);
+  const { scores } = performance;
 
   usePoll(
     async () => {
@@ -161,7 +162,7 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
       )}
       <div class="bd-pair">
         <Boundary what="your performance">
-          <PerformanceCard scores={scores} />
+          <PerformanceCard {...performance} />
         </Boundary>
         <Boundary what="your ranked progress">
           <section class="card">

@@ -1,9 +1,10 @@
 // The Home tab's insights card: where the player dies, how they recall and how wide their
 // champion pool is, from the statistics service's analysis of their recent games.
-import { useEffect, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 import { Segmented } from "../main/blocks";
 import { type StaticData, championIconUrl, riftMapUrl } from "../shared/staticData";
-import { fetchInsights, fetchPool } from "../shared/statsApi";
+import { fetchInsights, fetchPool, isUnreachable } from "../shared/statsApi";
+import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
 import type { Insights, PoolAdvice } from "../shared/statsTypes";
 import { figure, formatCount, formatPercentMathRound, formatPlain } from "../shared/numberFormats";
 import { listOf } from "./formats";
@@ -24,8 +25,16 @@ const views = [
   { value: "pool", label: "Pool" },
 ] as const;
 
-const loading = Symbol("loading");
-type Loaded<T> = T | null | typeof loading;
+/** An answer still awaited, the record, null for none, or "unreachable" when the request
+ * failed. */
+type Loaded<T> = T | null | typeof statsLoading | "unreachable";
+
+/** A loaded answer as the card reads it: a record, or null for anything else it got. */
+function loadedRecord<T>(answer: unknown): Loaded<T> {
+  if (answer === statsLoading) return statsLoading;
+  if (isUnreachable(answer)) return "unreachable";
+  return answer && typeof answer === "object" ? (answer as T) : null;
+}
 
 export interface InsightsCardProps {
   /** The player's Riot ID; null when the client names none, and nothing is asked then. */
@@ -37,22 +46,11 @@ export interface InsightsCardProps {
 
 export function InsightsCard(props: InsightsCardProps) {
   const [view, setView] = useState<InsightsView>("deaths");
-  const [insights, setInsights] = useState<Loaded<Insights>>(loading);
-
-  useEffect(() => {
-    const riotId = props.riotId;
-    if (riotId === null) {
-      setInsights(null);
-      return;
-    }
-    let cancelled = false;
-    void fetchInsights(riotId).then((answer) => {
-      if (!cancelled) setInsights(answer && typeof answer === "object" ? answer : null);
-    });
-    return () => {
-      cancelled = true;
-    };
-  }, [props.riotId]);
+  const { riotId } = props;
+  // The insights of the Riot ID before stay while a new one is read.
+  const asked = riotId === null ? null : () => fetchInsights(riotId);
+  const [answer, retry] = useStatsAnswer(asked, [riotId], { keep: true });
+  const insights = loadedRecord<Insights>(answer);
 
   return (
     <section class="card insights">
@@ -60,21 +58,26 @@ export function InsightsCard(props: InsightsCardProps) {
         <h2>Insights</h2>
         <Segmented value={view} options={views} onChange={setView} />
       </div>
-      <InsightsBody view={view} insights={insights} {...props} />
+      <InsightsBody view={view} insights={insights} retry={retry} {...props} />
     </section>
   );
 }
 
-type BodyProps = InsightsCardProps & { view: InsightsView; insights: Loaded<Insights> };
+type BodyProps = InsightsCardProps & {
+  view: InsightsView;
+  insights: Loaded<Insights>;
+  retry: () => Promise<boolean>;
+};
 
 function InsightsBody(props: BodyProps) {
   const { view, insights } = props;
   if (view === "pool") return <PoolInsight main={props.main} role={props.role} data={props.data} />;
-  if (insights === loading) {
+  if (insights === statsLoading) {
     return (
       <p class="muted small">Reading your recent games… the first time takes up to a minute.</p>
     );
   }
+  if (insights === "unreachable") return <StatsUnreachableNotice retry={props.retry} />;
   if (insights === null || !((figure(insights.games) ?? 0) > 0)) {
     return <p class="muted small">Insights appear after a few Summoner's Rift games.</p>;
   }
@@ -148,24 +151,12 @@ export function RecallsInsight(props: { insights: Insights }) {
 
 export function PoolInsight(props: { main: number | null; role: string; data: StaticData }) {
   const { main, role, data } = props;
-  const [advice, setAdvice] = useState<Loaded<PoolAdvice>>(loading);
+  const asked = main === null || role === "" ? null : () => fetchPool(main, role);
+  const [answer, retry] = useStatsAnswer(asked, [main, role]);
+  const advice = loadedRecord<PoolAdvice>(answer);
 
-  useEffect(() => {
-    if (main === null || role === "") {
-      setAdvice(null);
-      return;
-    }
-    let cancelled = false;
-    setAdvice(loading);
-    void fetchPool(main, role).then((answer) => {
-      if (!cancelled) setAdvice(answer && typeof answer === "object" ? answer : null);
-    });
-    return () => {
-      cancelled = true;
-    };
-  }, [main, role]);
-
-  if (advice === loading) return <p class="muted small">Looking at matchups…</p>;
+  if (advice === statsLoading) return <p class="muted small">Looking at matchups…</p>;
+  if (advice === "unreachable") return <StatsUnreachableNotice retry={retry} />;
   const champion = main === null ? undefined : data.championsByKey.get(main);
   if (!champion || advice === null) {
     return <p class="muted small">Play a few games in one role and pool advice appears here.</p>;

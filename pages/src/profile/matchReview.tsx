@@ -7,6 +7,7 @@ import { Boundary } from "../shared/errorBoundary";
 import { formatPlain } from "../shared/numberFormats";
 import { type StaticData, championIconUrl, championSplashUrl } from "../shared/staticData";
 import { fetchBreakdown, fetchMatch } from "../shared/statsApi";
+import { StatsUnreachableNotice } from "../shared/tryAgain";
 import type { Breakdown, MatchBoard, MatchFacts } from "../shared/statsTypes";
 import { GoldChart } from "./goldChart";
 import { findTurningPoint, summarizeKeyEvents } from "./goldChartModel";
@@ -34,7 +35,7 @@ import { Scoreboards } from "./scoreboards";
 export const pendingRetryMs = 30_000;
 export const errorRetryMs = 10_000;
 
-type LoadStatus = "loading" | "ok" | "pending" | "error";
+type LoadStatus = "loading" | "ok" | "pending" | "error" | "unreadable";
 
 export interface MatchReviewProps {
   matchId: string;
@@ -72,26 +73,36 @@ interface BreakdownState {
   status: LoadStatus;
   breakdown: Breakdown | null;
   writing: boolean;
+  /** Asks again after a failure; gives whether the service answered. */
+  retry: () => Promise<boolean>;
 }
 
 /** The breakdown, asked again every 30 s while unpublished, for as long as the page is shown;
  * then, once, its written review. */
 function useBreakdown(matchId: string, riotId: string): BreakdownState {
-  const [state, setState] = useState<BreakdownState>({
+  const [state, setState] = useState<Omit<BreakdownState, "retry">>({
     status: "loading",
     breakdown: null,
     writing: false,
   });
+  const [attempt, setAttempt] = useState(0);
+  const retried = useRef<((answered: boolean) => void) | null>(null);
   useEffect(() => {
     let stopped = false;
     let timer: ReturnType<typeof setTimeout> | undefined;
-    setState({ status: "loading", breakdown: null, writing: false });
+    // A retry keeps the failure on screen until the new answer comes.
+    if (!retried.current) setState({ status: "loading", breakdown: null, writing: false });
     const run = async () => {
       const answer = await fetchBreakdown(matchId, riotId, false);
       if (stopped) return;
+      retried.current?.(answer.status !== "error");
+      retried.current = null;
       const first = answer.status === "ok" ? readBreakdown(answer.data) : null;
       if (!first) {
-        if (answer.status !== "pending") return setState((s) => ({ ...s, status: "error" }));
+        if (answer.status !== "pending") {
+          const status = answer.status === "error" ? "error" : "unreadable";
+          return setState((s) => ({ ...s, status }));
+        }
         setState((s) => ({ ...s, status: "pending" }));
         timer = setTimeout(run, pendingRetryMs);
         return;
@@ -109,8 +120,13 @@ function useBreakdown(matchId: string, riotId: string): BreakdownState {
       stopped = true;
       clearTimeout(timer);
     };
-  }, [matchId, riotId]);
-  return state;
+  }, [matchId, riotId, attempt]);
+  const retry = () =>
+    new Promise<boolean>((answered) => {
+      retried.current = answered;
+      setAttempt((n) => n + 1);
+    });
+  return { ...state, retry };
 }
 
 const waitingTexts: Record<LoadStatus, string> = {
@@ -119,12 +135,13 @@ const waitingTexts: Record<LoadStatus, string> = {
     "Riot hasn't published this match yet. It usually takes a minute or two after the game " +
     "ends; this page checks again on its own.",
   error: "Couldn't load this match. Check your connection and try again.",
+  unreadable: "Couldn't load this match. Check your connection and try again.",
   ok: "Couldn't load this match. Check your connection and try again.",
 };
 
 export function MatchReview(props: MatchReviewProps) {
   const board = useScoreboard(props.matchId);
-  const { status, breakdown, writing } = useBreakdown(props.matchId, props.riotId);
+  const { status, breakdown, writing, retry } = useBreakdown(props.matchId, props.riotId);
   const top = useRef<HTMLDivElement>(null);
   // A match opened from far down the list starts at the top of its review.
   useEffect(() => top.current?.scrollIntoView?.({ block: "start" }), [props.matchId]);
@@ -136,7 +153,11 @@ export function MatchReview(props: MatchReviewProps) {
           <button type="button" class="link" onClick={props.onBack}>
             ‹ Matches
           </button>
-          <p class="muted">{waitingTexts[status]}</p>
+          {status === "error" ? (
+            <StatsUnreachableNotice retry={retry} />
+          ) : (
+            <p class="muted">{waitingTexts[status]}</p>
+          )}
         </section>
       </div>
     );

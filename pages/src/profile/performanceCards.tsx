@@ -1,6 +1,6 @@
 // Performance scores on screen: the hook that scores a list of games, the score pill, the area
 // bars and the two "Performance" cards (over recent games, and of one game).
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import type { GameRecord } from "../shared/matchHistory";
 import {
   performanceScore,
@@ -10,12 +10,25 @@ import {
   type PerformanceScore,
 } from "../shared/performanceScoring";
 import { roundHalfUp } from "../shared/numberFormats";
-import { fetchBenchmarks } from "../shared/statsApi";
+import { fetchBenchmarks, isUnreachable } from "../shared/statsApi";
+import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
+
+export interface PerformanceScores {
+  /** Scores of the counted games, by game id. */
+  scores: Map<number, PerformanceScore>;
+  /** A request for averages failed: the service could not be reached. */
+  unreachable: boolean;
+  /** Asks again for what failed; gives whether the service answered. */
+  retry: () => Promise<boolean>;
+}
 
 /** Scores of the counted games of a list, by game id; empty until every benchmark answered.
  * A null list (not loaded yet) leaves the map as it is. */
-export function usePerformanceScores(games: GameRecord[] | null): Map<number, PerformanceScore> {
+export function usePerformanceScores(games: GameRecord[] | null): PerformanceScores {
   const [scores, setScores] = useState<Map<number, PerformanceScore>>(() => new Map());
+  const [unreachable, setUnreachable] = useState(false);
+  const [attempt, setAttempt] = useState(0);
+  const retried = useRef<((answered: boolean) => void) | null>(null);
   const ids = games ? games.map((g) => g.gameId).join(",") : null;
   useEffect(() => {
     if (!games) return;
@@ -25,19 +38,32 @@ export function usePerformanceScores(games: GameRecord[] | null): Map<number, Pe
     void Promise.all(
       counted.map(async (g) => {
         const bench = await fetchBenchmarks(g.championId, g.position, g.queueId);
+        if (isUnreachable(bench)) return bench;
         const line = { ...g, durationMin: g.durationMin ?? 0 };
         return bench ? ([g.gameId, performanceScore(line, bench)] as const) : null;
       }),
     ).then((scored) => {
       if (!live) return;
-      setScores(new Map(scored.filter((s) => s !== null)));
+      const failed = scored.some(isUnreachable);
+      const pairs = scored.filter((s): s is readonly [number, PerformanceScore] =>
+        Array.isArray(s),
+      );
+      setScores(new Map(pairs));
+      setUnreachable(failed);
+      retried.current?.(!failed);
+      retried.current = null;
     });
     return () => {
       live = false;
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps -- only a change in the games themselves scores again; the next poll's equal list does not
-  }, [ids]);
-  return scores;
+  }, [ids, attempt]);
+  const retry = () =>
+    new Promise<boolean>((answered) => {
+      retried.current = answered;
+      setAttempt((n) => n + 1);
+    });
+  return { scores, unreachable, retry };
 }
 
 const pillTitle = "Performance score: 50 is average for this champion";
@@ -104,9 +130,21 @@ export function averageAreas(scores: PerformanceScore[]): PerformanceArea[] {
   }));
 }
 
-export function PerformanceCard(props: { scores: Map<number, PerformanceScore> }) {
+/** The card over recent games; while the averages cannot be had, the card says so with a way to
+ * try again, beside the scores it has. */
+export function PerformanceCard(
+  props: Partial<PerformanceScores> & Pick<PerformanceScores, "scores">,
+) {
   const scores = [...props.scores.values()];
-  if (scores.length === 0) return null;
+  const notice = props.unreachable ? <StatsUnreachableNotice retry={props.retry} /> : null;
+  if (scores.length === 0) {
+    return notice ? (
+      <section class="card">
+        <CardHead note="vs players on the same champions" />
+        {notice}
+      </section>
+    ) : null;
+  }
   const areas = averageAreas(scores);
   const overall = mean(scores.map((s) => s.overall));
   const best = extreme(areas, 1).label.toLowerCase();
@@ -124,6 +162,7 @@ export function PerformanceCard(props: { scores: Map<number, PerformanceScore> }
           </p>
         </div>
       </div>
+      {notice}
     </section>
   );
 }
@@ -137,19 +176,23 @@ export function GamePerformanceCard(props: {
   line: PerformanceLine;
 }) {
   const { championId, position, queueId, line } = props;
-  const [result, setResult] = useState<{ score: PerformanceScore; scope: string } | null>(null);
-  useEffect(() => {
-    let live = true;
-    setResult(null);
-    void fetchBenchmarks(championId, position, queueId).then((bench) => {
-      if (live && bench) setResult({ score: performanceScore(line, bench), scope: bench.scope });
-    });
-    return () => {
-      live = false;
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the line is read when the averages arrive; a new line alone does not score again
-  }, [championId, position, queueId]);
-  if (!result) return null;
+  const [bench, retry] = useStatsAnswer(
+    () => fetchBenchmarks(championId, position, queueId),
+    [championId, position, queueId],
+  );
+  // The line is read when the averages arrive; a new line alone does not score again.
+  const lineAt = useRef(line);
+  if (bench === statsLoading) lineAt.current = line;
+  if (isUnreachable(bench)) {
+    return (
+      <section class="card">
+        <CardHead note="vs the average player" />
+        <StatsUnreachableNotice retry={retry} />
+      </section>
+    );
+  }
+  if (bench === statsLoading || bench === null) return null;
+  const result = { score: performanceScore(lineAt.current, bench), scope: bench.scope };
   const who = result.scope === "champion" ? "player on this champion" : "player in this role";
   return (
     <section class="card">

@@ -13,7 +13,8 @@ import {
 } from "../shared/matchHistory";
 import { championIconUrl, profileIconUrl, type StaticData } from "../shared/staticData";
 import { Boundary } from "../shared/errorBoundary";
-import { fetchMastery } from "../shared/statsApi";
+import { fetchMastery, isUnreachable } from "../shared/statsApi";
+import { StatsUnreachableNotice, useStatsAnswer } from "../shared/tryAgain";
 import type { MasteryEntry } from "../shared/statsTypes";
 import {
   figure,
@@ -95,7 +96,6 @@ export function MasteryCard(props: {
 function useProfile(name: string, tag: string) {
   const [profile, setProfile] = useState<LoadedProfile | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const [mastery, setMastery] = useState<MasteryEntry[] | null | undefined>(undefined);
   useEffect(() => {
     let cancelled = false;
     setError(null);
@@ -116,19 +116,17 @@ function useProfile(name: string, tag: string) {
         if (!cancelled) setError(profileLoadError);
       },
     );
-    fetchMastery(`${name}#${tag}`).then(
-      (list) => {
-        if (!cancelled) setMastery(Array.isArray(list) ? list : null);
-      },
-      () => {
-        if (!cancelled) setMastery(null);
-      },
-    );
     return () => {
       cancelled = true;
     };
   }, [name, tag]);
-  return { profile, error, mastery };
+  const [answer, retryMastery] = useStatsAnswer(() => fetchMastery(`${name}#${tag}`), [name, tag]);
+  const mastery = isUnreachable(answer)
+    ? ("unreachable" as const)
+    : Array.isArray(answer)
+      ? answer
+      : null;
+  return { profile, error, mastery, retryMastery };
 }
 
 function RecentChampions(props: { games: GameRecord[]; player: PlayerRef; data: StaticData }) {
@@ -177,7 +175,7 @@ function RecentChampions(props: { games: GameRecord[]; player: PlayerRef; data: 
 function RecentGames(props: { games: GameRecord[]; player: PlayerRef; data: StaticData }) {
   const { games } = props;
   const summary = summarizeGames(games);
-  const scores = usePerformanceScores(games);
+  const performance = usePerformanceScores(games);
   if (summary.games === 0) return <p class="muted">No recent games on this account.</p>;
   const form = games.filter((g) => g.counted).slice(0, formDotCount);
   const averages = [summary.avgKills, summary.avgDeaths, summary.avgAssists];
@@ -207,7 +205,7 @@ function RecentGames(props: { games: GameRecord[]; player: PlayerRef; data: Stat
           />
         ))}
       </div>
-      <PerformanceCard scores={scores} />
+      <PerformanceCard {...performance} />
       <RecentChampions {...props} />
     </>
   );
@@ -215,7 +213,7 @@ function RecentGames(props: { games: GameRecord[]; player: PlayerRef; data: Stat
 
 export function PlayerProfile(props: { player: PlayerRef; data: StaticData; onClose: () => void }) {
   const { player, data, onClose } = props;
-  const { profile, error, mastery } = useProfile(player.name, player.tag);
+  const { profile, error, mastery, retryMastery } = useProfile(player.name, player.tag);
   const anchor = useRef<HTMLSpanElement>(null);
   const [host, setHost] = useState<Element | null>(null);
   useLayoutEffect(() => setHost(anchor.current?.closest(".app-shell") ?? null), []);
@@ -241,10 +239,20 @@ export function PlayerProfile(props: { player: PlayerRef; data: StaticData; onCl
             <RankBadges ranks={profile.ranks} showPeaks />
           </Boundary>
         )}
-        {mastery && mastery.length > 0 && (
-          <Boundary what="their most played champions">
-            <MasteryCard mastery={mastery} data={data} current={player.championId} />
-          </Boundary>
+        {mastery === "unreachable" ? (
+          <section class="card">
+            <div class="card-header">
+              <h2>Most played</h2>
+            </div>
+            <StatsUnreachableNotice retry={retryMastery} />
+          </section>
+        ) : (
+          mastery &&
+          mastery.length > 0 && (
+            <Boundary what="their most played champions">
+              <MasteryCard mastery={mastery} data={data} current={player.championId} />
+            </Boundary>
+          )
         )}
         <Boundary what="their recent games">
           <RecentGames games={profile.games} player={player} data={data} />

@@ -64,10 +64,20 @@ export function kdaText(kills: unknown, deaths: unknown, assists: unknown): stri
   return ((k + a) / Math.max(1, d)).toFixed(1);
 }
 
-/** A count or an amount, rounded and grouped by thousands in the page's locale: "12,435". */
+// The pages' texts are English, so their numbers follow the English rules whatever the machine's
+// locale (a C or POSIX locale would group no digits at all).
+const englishNumbers = new Intl.NumberFormat("en-US");
+
+/** A finite number with English digit grouping and at most three decimals: 12435.5 gives
+ * "12,435.5". */
+export function groupDigits(value: number): string {
+  return englishNumbers.format(value);
+}
+
+/** A count or an amount, rounded and grouped by thousands: "12,435". */
 export function formatCount(value: number): string {
   const shown = figure(value);
-  return shown === null ? missingText : Math.round(shown).toLocaleString();
+  return shown === null ? missingText : groupDigits(Math.round(shown));
 }
 
 /** A count with its noun, singular for exactly one: "1 Baron", "3 Barons", "1,204 games". */
@@ -75,12 +85,12 @@ export function formatCountOf(value: number, noun: string, plural = `${noun}s`):
   return `${formatCount(value)} ${Math.round(value) === 1 ? noun : plural}`;
 }
 
-/** "+" before a positive number, then the locale's digit grouping: 1234 gives +1,234. */
+/** "+" before a positive number, then English digit grouping: 1234 gives +1,234. */
 export function formatSignedNumber(value: number): string {
   const shown = figure(value);
   if (shown === null) return missingText;
   if (shown === 0) return "0";
-  const text = shown.toLocaleString();
+  const text = groupDigits(shown);
   return shown > 0 ? `+${text}` : text;
 }
 

@@ -1,6 +1,6 @@
 // Item, champion, rune and summoner-spell data from the publisher's static-data CDN, loaded once
 // per page, with the image addresses built from the same CDN.
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { isRecord } from "./records";
 import { cdnOrigin } from "./settings.generated";
 
@@ -218,12 +218,19 @@ export function staticDataRetryMs(failures: number): number {
   return Math.min(60_000, 5_000 * 2 ** Math.max(0, failures - 1));
 }
 
-/** The components waiting for their next try after a failed load. */
-const waitingToRetry = new Set<() => void>();
+/** The components waiting for their next try after a failed load, each handed the load to
+ * wait for when the try is asked for ("Try again"), none when its own wait is over. */
+const waitingToRetry = new Set<(load?: Promise<StaticData>) => void>();
 
-/** Tries the load again now in every component that waits after a failure ("Try again"). */
-export function retryStaticData(): void {
-  for (const retry of [...waitingToRetry]) retry();
+/** Tries the load again now in every component that waits after a failure ("Try again"): one
+ * load for all of them. Gives whether that load succeeded. */
+export function retryStaticData(): Promise<boolean> {
+  const load = loadStaticData();
+  for (const retry of [...waitingToRetry]) retry(load);
+  return load.then(
+    () => true,
+    () => false,
+  );
 }
 
 /**
@@ -235,15 +242,21 @@ export function retryStaticData(): void {
 export function useStaticData(): StaticDataState {
   const [state, setState] = useState<StaticDataState>({ data: null, error: null });
   const [failures, setFailures] = useState(0);
+  // The load a "Try again" started, which the next run of the effect waits for: asking anew
+  // there could find that load already failed and dropped, and start a second one.
+  const handed = useRef<Promise<StaticData> | null>(null);
   useEffect(() => {
     let mounted = true;
     let timer: ReturnType<typeof setTimeout> | undefined;
-    const retry = () => {
+    const retry = (load?: Promise<StaticData>) => {
       waitingToRetry.delete(retry);
       clearTimeout(timer);
+      handed.current = load ?? null;
       setFailures(failures + 1);
     };
-    loadStaticData().then(
+    const load = handed.current ?? loadStaticData();
+    handed.current = null;
+    load.then(
       (data) => mounted && setState({ data, error: null }),
       (e: unknown) => {
         if (!mounted) return;

@@ -1,6 +1,9 @@
 // Client of the statistics service: base address, timed JSON requests, the five-minute request
 // cache, the benchmark cache, query strings, queue helpers and one fetcher per endpoint.
-// No fetcher rejects: failures become null, an absent value or a status record.
+// No fetcher rejects. An answer with nothing in it (404, or a record the reader cannot use) is
+// null, an absent value or an empty list; a service that could not be reached, timed out,
+// failed or sent what cannot be read gives `statsUnreachable` (or the status "error"), so that
+// no screen takes a failure for "not enough games".
 import { figure } from "./numberFormats";
 import { isRecord } from "./records";
 import { statsOrigin } from "./settings.generated";
@@ -36,7 +39,7 @@ export interface ChampionsWithPatches {
 }
 
 export interface DetailWithFallback {
-  detail: ChampionDetail | null;
+  detail: StatsAnswer<ChampionDetail>;
   /** The queue the figures belong to: 420 when they are the ranked fallback. */
   queue: number;
 }
@@ -79,6 +82,29 @@ export function statsBaseUrl(): string {
 }
 
 type Reply = { ok: true; body: unknown } | { ok: false; status: number | null };
+
+/** The answer of a fetcher whose request failed: the service is down, unreachable, timed out,
+ * answered with an error or sent what cannot be read. Never an empty answer. */
+export interface StatsUnreachable {
+  readonly unreachable: true;
+}
+
+export const statsUnreachable: StatsUnreachable = Object.freeze({ unreachable: true });
+
+export function isUnreachable(value: unknown): value is StatsUnreachable {
+  return value === statsUnreachable;
+}
+
+/** What every screen says when the statistics service could not be reached. */
+export const statsUnreachableText = "Could not reach the statistics service.";
+
+/** A fetcher's answer: the record, null when the service has none, or the failure. */
+export type StatsAnswer<T> = T | null | StatsUnreachable;
+
+/** A failed reply as a fetcher gives it: a 404 is an answer without data, the rest failures. */
+function failureOf(reply: { status: number | null }): null | StatsUnreachable {
+  return reply.status === 404 ? null : statsUnreachable;
+}
 
 /** The largest answer read: no answer of the service comes near, and a bigger one would hold a
  * page up for seconds. Larger answers are refused as failed ones. */
@@ -134,13 +160,14 @@ async function request(path: string, timeoutMs: number): Promise<Reply> {
   }
 }
 
-/** The parsed reply of a GET of base address plus path, or null on any failure. */
+/** The parsed reply of a GET of base address plus path; null for a 404, `statsUnreachable` for
+ * any other failure. */
 export async function getJson<T = unknown>(
   path: string,
   timeoutMs = defaultTimeoutMs,
-): Promise<T | null> {
+): Promise<StatsAnswer<T>> {
   const reply = await request(path, timeoutMs);
-  return reply.ok ? (reply.body as T) : null;
+  return reply.ok ? (reply.body as T) : failureOf(reply);
 }
 
 interface CacheEntry {
@@ -150,13 +177,15 @@ interface CacheEntry {
 
 const statsCache = new Map<string, CacheEntry>();
 
-/** `getJson` through the five-minute cache: pending requests are shared, failures forgotten. */
-export function getCached<T = unknown>(path: string): Promise<T | null> {
+/** `getJson` through the five-minute cache: pending requests are shared, failures and empty
+ * answers forgotten. */
+export function getCached<T = unknown>(path: string): Promise<StatsAnswer<T>> {
   const now = Date.now();
   const hit = statsCache.get(path);
-  if (hit && now - hit.at < statsCacheMs) return hit.value as Promise<T | null>;
-  const value: Promise<T | null> = getJson<T>(path).then((reply) => {
-    if (reply === null && statsCache.get(path)?.value === value) statsCache.delete(path);
+  if (hit && now - hit.at < statsCacheMs) return hit.value as Promise<StatsAnswer<T>>;
+  const value: Promise<StatsAnswer<T>> = getJson<T>(path).then((reply) => {
+    const kept = reply !== null && !isUnreachable(reply);
+    if (!kept && statsCache.get(path)?.value === value) statsCache.delete(path);
     return reply;
   });
   statsCache.set(path, { at: now, value });
@@ -247,7 +276,7 @@ export function finiteNumber(value: unknown): number {
   return typeof value === "number" && Number.isFinite(value) ? value : 0;
 }
 
-export function fetchHealth(): Promise<HealthReport | null> {
+export function fetchHealth(): Promise<StatsAnswer<HealthReport>> {
   return getJson<HealthReport>("/api/health");
 }
 
@@ -262,10 +291,11 @@ interface ChampionsReply {
 export async function fetchChampionsWithPatches(
   position?: string,
   queue = rankedSoloQueue,
-): Promise<ChampionsWithPatches> {
+): Promise<ChampionsWithPatches | StatsUnreachable> {
   const query = queryString({ position: upper(position), queue: queueField(queue) });
   const path = `/api/champions${query}`;
   const reply = await getCached<ChampionsReply>(path);
+  if (isUnreachable(reply)) return reply;
   const listed = Array.isArray(reply?.patches) ? reply.patches.filter(isText) : [];
   const single = isText(reply?.patch) && reply.patch !== "" ? [reply.patch] : [];
   const champions = Array.isArray(reply?.champions)
@@ -292,15 +322,16 @@ function isChampionRow(row: unknown): row is ChampionStatsRow {
 export async function fetchChampions(
   position?: string,
   queue = rankedSoloQueue,
-): Promise<ChampionStatsRow[]> {
-  return (await fetchChampionsWithPatches(position, queue)).champions;
+): Promise<ChampionStatsRow[] | StatsUnreachable> {
+  const answer = await fetchChampionsWithPatches(position, queue);
+  return isUnreachable(answer) ? answer : answer.champions;
 }
 
 export async function fetchChampionDetail(
   championKey: number,
   position?: string,
   { queue, vs }: DetailOptions = {},
-): Promise<ChampionDetail | null> {
+): Promise<StatsAnswer<ChampionDetail>> {
   const key = championSegment(championKey);
   if (key === null) return null;
   const query = queryString({ position: lane(position), queue: queueField(queue), vs });
@@ -316,15 +347,19 @@ export async function fetchChampionDetailWithFallback(
 ): Promise<DetailWithFallback> {
   const detail = await fetchChampionDetail(championKey, position, { queue, vs });
   const ownQueue = queue === rankedSoloQueue || queue === aramQueue;
-  if (ownQueue || (detail && detail.games >= fallbackMinGames)) return { detail, queue };
+  const enough = detail !== null && !isUnreachable(detail) && detail.games >= fallbackMinGames;
+  if (ownQueue || enough) return { detail, queue };
   const ranked = await fetchChampionDetail(championKey, position, { vs });
-  return ranked ? { detail: ranked, queue: rankedSoloQueue } : { detail, queue };
+  if (ranked !== null && !isUnreachable(ranked)) return { detail: ranked, queue: rankedSoloQueue };
+  // The queue's own thin answer stands when the ranked one has nothing or failed; a failure
+  // stands only when neither request reached the service.
+  return { detail: detail === null && isUnreachable(ranked) ? ranked : detail, queue };
 }
 
 export async function fetchSlotOptions(
   championKey: number,
   { slot, mode, position, queue, vs }: SlotRequest,
-): Promise<SlotOptions | null> {
+): Promise<StatsAnswer<SlotOptions>> {
   const key = championSegment(championKey);
   if (key === null) return null;
   const query = queryString({
@@ -337,30 +372,36 @@ export async function fetchSlotOptions(
   return getCached<SlotOptions>(`/api/champions/${key}/slot${query}`);
 }
 
-export async function fetchPool(championKey: number, position: string): Promise<PoolAdvice | null> {
+export async function fetchPool(
+  championKey: number,
+  position: string,
+): Promise<StatsAnswer<PoolAdvice>> {
   const key = championSegment(championKey);
   if (key === null) return null;
   return getCached<PoolAdvice>(`/api/pool/${key}${queryString({ position: upper(position) })}`);
 }
 
-export async function fetchJunglePath(championKey: number): Promise<JunglePath | null> {
+export async function fetchJunglePath(championKey: number): Promise<StatsAnswer<JunglePath>> {
   const key = championSegment(championKey);
   return key === null ? null : getCached<JunglePath>(`/api/jungle-path/${key}`);
 }
 
-/** The newest patch's changes; null when the service could not answer or sent no record. */
-export async function fetchPatchNotes(): Promise<PatchNotesReport | null> {
+/** The newest patch's changes; null when the service sent no record. */
+export async function fetchPatchNotes(): Promise<StatsAnswer<PatchNotesReport>> {
   const report = await getCached<PatchNotesReport>("/api/patch");
+  if (isUnreachable(report)) return report;
   return isRecord(report) ? report : null;
 }
 
 /** The groups of players who queue together; absent when the reply carries none. */
-export async function fetchPremades(riotIds: string[]): Promise<PremadeGroup[] | null | undefined> {
+export async function fetchPremades(
+  riotIds: string[],
+): Promise<PremadeGroup[] | null | undefined | StatsUnreachable> {
   const reply = await getJson<{ groups?: PremadeGroup[] }>(
     `/api/premades${queryString({ riotIds: riotIds.join(",") })}`,
     60_000,
   );
-  return reply === null ? null : reply.groups;
+  return reply === null || isUnreachable(reply) ? reply : reply.groups;
 }
 
 export async function fetchScoutReport(
@@ -381,16 +422,16 @@ export async function fetchScoutReport(
   return reply.status === 404 || reply.status === 400 ? { status: "none" } : { status: "error" };
 }
 
-export async function fetchCombos(championKey: number): Promise<CombosReport | null> {
+export async function fetchCombos(championKey: number): Promise<StatsAnswer<CombosReport>> {
   const key = championSegment(championKey);
   return key === null ? null : getJson<CombosReport>(`/api/combos/${key}`, 90_000);
 }
 
-export function fetchInsights(riotId: string): Promise<Insights | null> {
+export function fetchInsights(riotId: string): Promise<StatsAnswer<Insights>> {
   return getJson<Insights>(`/api/insights${queryString({ riotId })}`, 120_000);
 }
 
-export function fetchMastery(riotId: string): Promise<MasteryEntry[] | null> {
+export function fetchMastery(riotId: string): Promise<StatsAnswer<MasteryEntry[]>> {
   return getJson<MasteryEntry[]>(`/api/mastery${queryString({ riotId })}`, 20_000);
 }
 
@@ -414,7 +455,7 @@ export function fetchBreakdown(
   return fetchMatchStatus<Breakdown>(`/api/breakdown${query}`, 120_000);
 }
 
-const benchmarkCache = new Map<string, Promise<Benchmarks | null>>();
+const benchmarkCache = new Map<string, Promise<StatsAnswer<Benchmarks>>>();
 
 const benchmarkFields = ["cs", "vision", "takedowns", "deaths", "damage"] as const;
 
@@ -424,12 +465,13 @@ function isBenchmarks(body: unknown): body is Benchmarks {
   return isRecord(body) && benchmarkFields.every((field) => figure(body[field]) !== null);
 }
 
-/** Per-minute benchmarks, kept for the page's life; only a request that threw is asked again. */
+/** Per-minute benchmarks, kept for the page's life; a failed request is asked again, an answer
+ * without benchmarks (a 404, or figures that cannot be used) is not. */
 export function fetchBenchmarks(
   championKey: number,
   position: string,
   queue: number,
-): Promise<Benchmarks | null> {
+): Promise<StatsAnswer<Benchmarks>> {
   const key = championSegment(championKey);
   if (key === null) return Promise.resolve(null);
   const benchQueue = statsQueue(queue, queue === aramQueue ? 12 : 11);
@@ -441,10 +483,9 @@ export function fetchBenchmarks(
   if (benchPosition) form.set("position", benchPosition);
   const value = request(`/api/benchmarks/${key}?${form}`, 15_000).then((reply) => {
     if (reply.ok) return isBenchmarks(reply.body) ? reply.body : null;
-    if (reply.status === null && benchmarkCache.get(cacheKey) === value) {
-      benchmarkCache.delete(cacheKey);
-    }
-    return null;
+    const failure = failureOf(reply);
+    if (failure !== null && benchmarkCache.get(cacheKey) === value) benchmarkCache.delete(cacheKey);
+    return failure;
   });
   benchmarkCache.set(cacheKey, value);
   return value;

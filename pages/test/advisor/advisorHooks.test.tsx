@@ -117,6 +117,37 @@ describe("useBuildPanelData", () => {
     hook.unmount();
   });
 
+  it.each([
+    ["down", 503, true],
+    ["empty", 404, false],
+  ])(
+    "tells a service that is %s from the rest: no statistics, and whether that is a failure",
+    async (_name, status, unreachable) => {
+      inQueue(420);
+      const served = fetchRoutes({});
+      vi.stubGlobal(
+        "fetch",
+        vi.fn(async (input: RequestInfo | URL) => {
+          served.urls.push(String(input));
+          return new Response("", { status });
+        }),
+      );
+      fake.scriptLive({ value: midGame() });
+      const hook = await mountPanel({ data });
+      expect(hook.current).toMatchObject({ champion: { id: "Ahri" }, source: "none" });
+      expect(hook.current!.statsUnreachable ?? false).toBe(unreachable);
+      // The game's own part stays: the enemies, the drakes and the threat tags.
+      expect(hook.current!.enemies).toHaveLength(5);
+      expect(hook.current!.objectives).toMatchObject({ drakes: { ally: 2, enemy: 1 } });
+      // The service back, the next poll has its statistics and no failure.
+      serveStats({ [detailPath]: championDetail(), [slotPath(2)]: slotOptions() });
+      await advance(1000);
+      expect(hook.current).toMatchObject({ source: "slot" });
+      expect(hook.current!.statsUnreachable).toBeUndefined();
+      hook.unmount();
+    },
+  );
+
   it("polls every second, at once on a refresh or setting change, never without data", async () => {
     inQueue(420);
     const asked = serveStats({ [detailPath]: championDetail() });

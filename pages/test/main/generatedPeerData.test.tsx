@@ -17,7 +17,12 @@ import { TierListTab } from "../../src/main/tierList";
 import { assignTiers, availableTierQueues } from "../../src/main/tierListModel";
 import { getChampSelectState, getLobbyPicks } from "../../src/shared/clientOps";
 import { readLiveGame } from "../../src/shared/liveGame";
-import { fetchChampionsWithPatches, statsBaseUrl, statsCacheMs } from "../../src/shared/statsApi";
+import {
+  fetchChampionsWithPatches,
+  isUnreachable,
+  statsBaseUrl,
+  statsCacheMs,
+} from "../../src/shared/statsApi";
 import type { HealthReport } from "../../src/shared/statsTypes";
 import { HeldSettings, HeldSettingsContext } from "../../src/shared/storedSettings";
 import { fake } from "../fakeHost";
@@ -221,7 +226,9 @@ describe("main window models over generated replies", generatedTimeout, () => {
   it("reads any champions answer into rows that sort into tiers with finite scores", async () => {
     await checkAsync(hostile(championsReply), async (reply) => {
       serve({ "/api/champions": reply });
-      const { champions, patches } = await fetchChampionsWithPatches();
+      const answer = await fetchChampionsWithPatches();
+      if (isUnreachable(answer)) return;
+      const { champions, patches } = answer;
       for (const row of assignTiers(champions)) expect(Number.isFinite(row.score)).toBe(true);
       for (const patch of patches) expect(typeof patch).toBe("string");
     });

@@ -45,6 +45,7 @@ import {
   fetchPremades,
   fetchScoutReport,
   fetchSlotOptions,
+  isUnreachable,
   statsBaseUrl,
   statsCacheMs,
 } from "../../src/shared/statsApi";
@@ -278,9 +279,12 @@ describe("overlay models over generated replies", generatedTimeout, () => {
       if (!user || !champion) return;
       for (const tab of ["general", "vs", "otp"]) {
         const basis = panelBasis(live, data, user, champion, "Zed");
+        const slot = await fetchSlotOptions(103, { slot: basis.slot, mode: "general" });
+        const detail = await fetchChampionDetail(103);
         const stats = {
-          slot: await fetchSlotOptions(103, { slot: basis.slot, mode: "general" }),
-          detail: await fetchChampionDetail(103),
+          slot: isUnreachable(slot) ? null : slot,
+          detail: isUnreachable(detail) ? null : detail,
+          unreachable: isUnreachable(slot) || isUnreachable(detail),
         };
         const panel = buildPanelData(live, data, basis, tab, stats, []);
         const root = mountPage(<BuildPanel panel={panel} data={data} newPick={null} />);
@@ -295,7 +299,7 @@ describe("overlay models over generated replies", generatedTimeout, () => {
       serve({ "/api/benchmarks/": bench });
       const read = await fetchBenchmarks(103, "MIDDLE", 420);
       const user = live && findActivePlayer(live);
-      if (!user || !read) return;
+      if (!user || !read || isUnreachable(read)) return;
       for (const row of liveStatRows(user.scores, live.gameData.gameTime, read)) {
         clean(`${formatStatValue(row)} ${row.label} ${averageTooltip(row)}`);
         expect(["ahead", "behind", "even"]).toContain(ratioTone(row.ratio));

@@ -8,7 +8,7 @@ import {
 } from "../../src/profile/performanceCards";
 import type { GameRecord } from "../../src/shared/matchHistory";
 import type { PerformanceScore } from "../../src/shared/performanceScoring";
-import { fetchBenchmarks } from "../../src/shared/statsApi";
+import { fetchBenchmarks, statsUnreachable } from "../../src/shared/statsApi";
 import type { Benchmarks } from "../../src/shared/statsTypes";
 import { renderHook } from "../renderHook";
 import { gameRecord, remakeGame } from "../support/gameRecords";
@@ -76,7 +76,7 @@ describe("usePerformanceScores", () => {
       gameRecord({ gameId: 3, championId: 30 }),
       remakeGame({ gameId: 4, championId: 40 }),
     ];
-    const hook = renderHook((g: GameRecord[] | null) => usePerformanceScores(g), games);
+    const hook = renderHook((g: GameRecord[] | null) => usePerformanceScores(g).scores, games);
     expect(vi.mocked(fetchBenchmarks).mock.calls).toEqual([
       [10, "MIDDLE", 420],
       [20, "MIDDLE", 450],
@@ -97,7 +97,7 @@ describe("usePerformanceScores", () => {
     vi.mocked(fetchBenchmarks).mockResolvedValue(bench);
     const first = [gameRecord({ gameId: 1, ...line })];
     const hook = renderHook<GameRecord[] | null, Map<number, PerformanceScore>>(
-      (g) => usePerformanceScores(g),
+      (g) => usePerformanceScores(g).scores,
       first,
     );
     await settle();
@@ -119,7 +119,7 @@ describe("usePerformanceScores", () => {
       championId === 1 ? slow.promise : Promise.resolve(bench),
     );
     const hook = renderHook(
-      (g: GameRecord[] | null) => usePerformanceScores(g),
+      (g: GameRecord[] | null) => usePerformanceScores(g).scores,
       [gameRecord({ gameId: 1, championId: 1 })],
     );
     hook.rerender([gameRecord({ gameId: 2, championId: 2, ...line })]);
@@ -127,6 +127,53 @@ describe("usePerformanceScores", () => {
     slow.resolve(bench);
     await settle();
     expect([...hook.current.keys()]).toEqual([2]);
+    hook.unmount();
+  });
+});
+
+describe("performance without the statistics service", () => {
+  // [what the service answers for the second game, the card's note, whether it offers a retry]
+  it.each<[string, Benchmarks | null | "down", string | null]>([
+    ["averages for both games", bench, null],
+    ["no averages for the second game", null, null],
+    ["a failure for the second game", "down", "Could not reach the statistics service."],
+  ])("%s", async (_name, second, notice) => {
+    vi.mocked(fetchBenchmarks).mockImplementation(async (championId) =>
+      championId === 2 ? (second === "down" ? statsUnreachable : second) : bench,
+    );
+    const games = [
+      gameRecord({ gameId: 1, championId: 1, ...line }),
+      gameRecord({ gameId: 2, championId: 2, ...line }),
+    ];
+    const hook = renderHook((g: GameRecord[] | null) => usePerformanceScores(g), games);
+    await settle();
+    expect([...hook.current.scores.keys()]).toEqual(second === bench ? [1, 2] : [1]);
+    expect(hook.current.unreachable).toBe(notice !== null);
+    page = mount(<PerformanceCard {...hook.current} />);
+    expect(page.root.querySelector(".perf-overall-num")?.textContent).toBe("50");
+    expect(page.root.querySelector(".stats-unreachable p")?.textContent ?? null).toBe(notice);
+    hook.unmount();
+  });
+
+  it("shows the card with the failure alone when no game could be scored, and asks again", async () => {
+    let down = true;
+    vi.mocked(fetchBenchmarks).mockImplementation(async () => (down ? statsUnreachable : bench));
+    const hook = renderHook(
+      (g: GameRecord[] | null) => usePerformanceScores(g),
+      [gameRecord({ gameId: 1, ...line })],
+    );
+    await settle();
+    page = mount(<PerformanceCard {...hook.current} />);
+    expect(page.root.querySelector("h2")?.textContent).toBe("Performance");
+    expect(page.root.querySelector(".stats-unreachable p")?.textContent).toBe(
+      "Could not reach the statistics service.",
+    );
+    down = false;
+    const retried = hook.current.retry();
+    await settle();
+    expect(await retried).toBe(true);
+    expect([...hook.current.scores.keys()]).toEqual([1]);
+    expect(hook.current.unreachable).toBe(false);
     hook.unmount();
   });
 });

@@ -271,6 +271,17 @@ class OverHttp(unittest.TestCase):
         self.assertEqual(self.stats.errors, [{"message": "boom", "window": "main"}])
         self.assertEqual(self.get("/api/match/EUW1_7100000042")[0], 404)
 
+    def test_a_service_that_is_down_answers_503_but_keeps_the_error_reports(self):
+        self.stats.down = True
+        for path in ("/api/patch", "/api/health", "/api/champions/103?position=MIDDLE"):
+            self.assertEqual(self.get(path)[0], 503, path)
+        self.assertEqual(self.get("/probe/next"), (200, {"probe": True}))
+        request = urllib.request.Request(self.base + "/api/errors", data=b"{}", method="POST")
+        with urllib.request.urlopen(request, timeout=10) as r:
+            self.assertEqual(r.status, 204)
+        self.stats.down = False
+        self.assertEqual(self.get("/api/patch")[0], 200)
+
 
 if __name__ == "__main__":
     unittest.main()

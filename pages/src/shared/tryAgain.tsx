@@ -1,0 +1,124 @@
+// Failures a player can see and try again: the try the player asked for, shown while it runs and
+// with its result after, and the one notice of a statistics service that could not be reached.
+import type { ComponentChildren } from "preact";
+import { useEffect, useRef, useState } from "preact/hooks";
+import { isUnreachable, statsUnreachableText, type StatsAnswer } from "./statsApi";
+
+/** How long "Trying again…" stays at least: offline a try fails within milliseconds, too fast
+ * for the player to see that the button did anything. */
+export const tryAgainShownMs = 600;
+
+export type ManualTry = { state: "trying" } | { state: "failed"; at: number };
+
+/**
+ * A try the player asks for: "trying" for at least `tryAgainShownMs`, then null when `run`
+ * gave true (the screen shows what it got) or "failed" with the time of the try.
+ */
+export function useManualTry(run: () => Promise<boolean>): [ManualTry | null, () => void] {
+  const [manual, setManual] = useState<ManualTry | null>(null);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+  const tryAgain = () => {
+    setManual({ state: "trying" });
+    const shown = new Promise((done) => setTimeout(done, tryAgainShownMs));
+    const worked = run().catch(() => false);
+    void Promise.all([worked, shown]).then(([ok]) => {
+      if (mounted.current) setManual(ok ? null : { state: "failed", at: Date.now() });
+    });
+  };
+  return [manual, tryAgain];
+}
+
+/** The time of day as hours, minutes and seconds on the 24-hour clock: "20:14:05". */
+export function clockTime(at: number): string {
+  const time = new Date(at);
+  const two = (n: number) => String(n).padStart(2, "0");
+  return `${two(time.getHours())}:${two(time.getMinutes())}:${two(time.getSeconds())}`;
+}
+
+/** " Tried again at 20:14:05." after a failed try the player asked for, else "". */
+export function triedText(manual: ManualTry | null): string {
+  return manual?.state === "failed" ? ` Tried again at ${clockTime(manual.at)}.` : "";
+}
+
+export function TryAgainButton(props: { manual: ManualTry | null; onClick: () => void }) {
+  const trying = props.manual?.state === "trying";
+  return (
+    <button type="button" onClick={props.onClick} disabled={trying}>
+      {trying ? "Trying again…" : "Try again"}
+    </button>
+  );
+}
+
+/**
+ * The statistics service could not be reached. With `retry` (a new ask that gives whether it
+ * reached the service) the player can try again; without, the screen asks again on its own and
+ * says so. `children` tell what the screen still shows without the service.
+ */
+export function StatsUnreachableNotice(props: {
+  retry?: () => Promise<boolean>;
+  children?: ComponentChildren;
+}) {
+  const { retry } = props;
+  const [manual, tryAgain] = useManualTry(retry ?? (async () => false));
+  const trying = manual?.state === "trying";
+  return (
+    <div class="stats-unreachable" role="status">
+      <p>
+        {trying
+          ? "Trying again to reach the statistics service…"
+          : `${statsUnreachableText}${triedText(manual)}${retry ? "" : " Brindleway keeps trying."}`}
+        {props.children && !trying && <> {props.children}</>}
+      </p>
+      {retry && <TryAgainButton manual={manual} onClick={tryAgain} />}
+    </div>
+  );
+}
+
+/** An answer of the statistics service a screen still waits for. */
+export const statsLoading = Symbol("loading");
+
+export type LoadedAnswer<T> = StatsAnswer<T> | typeof statsLoading;
+
+/**
+ * One request of a screen to the statistics service, made again when `deps` change: the answer
+ * (`statsLoading` meanwhile, null when `ask` is null and nothing is asked), and a retry that
+ * asks again now, keeping the shown answer until the new one comes, and gives whether the
+ * service answered. Only the latest request's answer is applied. With `keep` a change of
+ * `deps` also keeps the shown answer until the new one comes.
+ */
+export function useStatsAnswer<T>(
+  ask: (() => Promise<StatsAnswer<T>>) | null,
+  deps: readonly unknown[],
+  { keep = false } = {},
+): [LoadedAnswer<T>, () => Promise<boolean>] {
+  const [answer, setAnswer] = useState<LoadedAnswer<T>>(ask ? statsLoading : null);
+  const latest = useRef(0);
+  const asking = useRef(ask);
+  asking.current = ask;
+  const run = async (): Promise<boolean> => {
+    const current = asking.current;
+    const number = ++latest.current;
+    if (!current) {
+      setAnswer(null);
+      return true;
+    }
+    const got = await current();
+    if (number === latest.current) setAnswer(got);
+    return !isUnreachable(got);
+  };
+  useEffect(() => {
+    if (!keep) setAnswer(asking.current ? statsLoading : null);
+    void run();
+    return () => {
+      latest.current += 1;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the caller names what the ask reads
+  }, deps);
+  return [answer, run];
+}
