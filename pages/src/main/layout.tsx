@@ -158,7 +158,12 @@ export function PlayerSearch(props: { data: StaticData | null }) {
       >
         <Icon name="search" size={20} />
       </button>
-      <form class={open ? "side-search open" : "side-search"} onSubmit={submit}>
+      <form
+        class={["side-search", open && "open", shownHint !== "" && "has-hint"]
+          .filter(Boolean)
+          .join(" ")}
+        onSubmit={submit}
+      >
         <Icon name="search" size={16} />
         <input
           ref={input}
