@@ -402,9 +402,10 @@ describe("BuildPanel: folding into the room it has", () => {
       ["NEW"],
     ],
     [
+      // The second option freed 46 px more than needed: one alert comes back.
       "then the last options",
       642 - 328 - 60,
-      "bp-new:0 bp-spike:0 bp-tags:0 bp-game:0 bp-skills:0 bp-champ:0 bp-vs:0 bp-next:0",
+      "bp-new:0 bp-spike:1 bp-tags:0 bp-game:0 bp-skills:0 bp-champ:0 bp-vs:0 bp-next:0",
       2,
       ["NEW"],
     ],

@@ -21,27 +21,28 @@ export const foldSteps = [
 export type FoldStep = (typeof foldSteps)[number];
 
 export interface PanelFold {
-  /** The steps taken, always a leading part of `foldSteps`. */
-  steps: number;
+  /** The parts left out (or shrunk). */
+  folded: readonly FoldStep[];
   /** How many item options stay; null for all of them. */
   options: number | null;
 }
 
-export const unfolded: PanelFold = { steps: 0, options: null };
+export const unfolded: PanelFold = { folded: [], options: null };
 
 /** Whether the panel leaves out (or shrinks) that part. */
 export function isFolded(fold: PanelFold, step: FoldStep): boolean {
-  return foldSteps.indexOf(step) < fold.steps;
+  return fold.folded.includes(step);
 }
 
 /**
- * One fold further: the next step, or, once every step is taken, one item option fewer, down to
- * the first one. Null when nothing is left to give up.
+ * One fold further: the first step not taken yet, or, once every step is taken, one item option
+ * fewer, down to the first one. Null when nothing is left to give up.
  */
 export function foldMore(fold: PanelFold, optionCount: number): PanelFold | null {
-  if (fold.steps < foldSteps.length) return { steps: fold.steps + 1, options: fold.options };
+  const step = foldSteps.find((s) => !fold.folded.includes(s));
+  if (step) return { folded: [...fold.folded, step], options: fold.options };
   const shown = Math.min(fold.options ?? optionCount, optionCount);
-  return shown > 1 ? { steps: fold.steps, options: shown - 1 } : null;
+  return shown > 1 ? { folded: fold.folded, options: shown - 1 } : null;
 }
 
 /** What the unfolded panel's parts measure, in CSS pixels. */
@@ -56,19 +57,31 @@ export interface PanelMeasure {
 
 /**
  * The least folding that brings the panel within `room`: steps that save nothing are passed
- * over, and when even the first option alone does not fit, that is as far as it goes.
+ * over, and when even the first option alone does not fit, that is as far as it goes. What the
+ * last step freed beyond the need goes back to the folded parts that fit in it, the latest
+ * folded (the most wanted) first.
  */
 export function foldPanel(measure: PanelMeasure, room: number): PanelFold {
+  const saving = (step: FoldStep) => measure.savings[step] ?? 0;
   let excess = measure.height - room;
   let fold = unfolded;
   while (excess > 0) {
     const next = foldMore(fold, measure.rows.length);
     if (next === null) break;
     excess -=
-      next.steps > fold.steps
-        ? (measure.savings[foldSteps[fold.steps]] ?? 0)
+      next.folded.length > fold.folded.length
+        ? saving(next.folded[next.folded.length - 1])
         : (measure.rows[next.options!] ?? 0);
     fold = next;
   }
-  return fold;
+  let slack = -excess;
+  const folded = [...fold.folded];
+  for (const step of [...fold.folded].reverse()) {
+    if (saving(step) <= 0 || saving(step) > slack) continue;
+    // All the alerts come back only where the first one is back.
+    if (step === "alertsToOne" && folded.includes("alerts")) continue;
+    folded.splice(folded.indexOf(step), 1);
+    slack -= saving(step);
+  }
+  return { folded, options: fold.options };
 }
