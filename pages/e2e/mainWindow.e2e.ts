@@ -56,4 +56,38 @@ describe("the main window", () => {
     expect(problems).toEqual([]);
     await page.close();
   });
+
+  // The hint under the search field never lies over the Home tab; in the narrow layout the
+  // field opens from its button with the typing in it.
+  it.each([
+    ["wide", 1280, false],
+    ["narrow", 900, true],
+  ])("keeps the player search's hint off the Home tab (%s)", async (_name, width, narrow) => {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width, height: 700 });
+    await page.goto(`${server.origin}/index.html`, { waitUntil: "load" });
+    await page.waitForSelector(".titlebar-status");
+    if (narrow) {
+      await page.click(".side-search-button");
+      await page.keyboard.type("Nobody");
+      expect(await page.inputValue(".side-search input")).toBe("Nobody");
+    } else {
+      await page.fill(".side-search input", "Nobody");
+    }
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(".side-search-hint");
+    expect(await page.textContent(".side-search-hint")).toBe("Use Name#TAG");
+    // Enter searched: the field is still there, with its text.
+    expect(await page.isVisible(".side-search input")).toBe(true);
+    const hint = (await page.locator(".side-search-hint").boundingBox())!;
+    const home = (await page.locator('.side-item[title="Home"]').boundingBox())!;
+    const overlaps =
+      hint.x < home.x + home.width &&
+      home.x < hint.x + hint.width &&
+      hint.y < home.y + home.height &&
+      home.y < hint.y + hint.height;
+    await page.screenshot({ path: resolve(results, `player-search-${_name}.png`) });
+    expect(overlaps, JSON.stringify({ hint, home })).toBe(false);
+    await page.close();
+  });
 });

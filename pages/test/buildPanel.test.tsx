@@ -337,6 +337,169 @@ describe("BuildPanel: skills, alerts, notice, tags", () => {
   });
 });
 
+// A stand-in for the browser's layout: every part of the panel has a fixed height, stacked
+// without gaps inside the glass frame's 26 px of padding and border.
+const partHeights: [string, number][] = [
+  ["bp-header", 14],
+  ["bp-new", 30],
+  ["bp-spike", 34],
+  ["bp-game", 14],
+  ["bp-skills", 32],
+  ["bp-vs", 38],
+  ["bp-tabs", 32],
+  ["bp-champ", 36],
+  ["bp-next", 60],
+  ["bp-section", 12],
+  ["bp-options", 0],
+  ["bp-tags", 22],
+  ["bp-footer", 24],
+];
+const rowHeight = 50;
+
+function fakeHeight(element: Element): number {
+  if (element.classList.contains("bp")) {
+    return 26 + [...element.children].reduce((sum, child) => sum + fakeHeight(child), 0);
+  }
+  if (element.matches(".bp-options, .bp-spikes")) {
+    return [...element.children].reduce((sum, child) => sum + fakeHeight(child), 0);
+  }
+  if (element.matches(".bp-options > li")) return rowHeight;
+  return partHeights.find(([name]) => element.classList.contains(name))?.[1] ?? 0;
+}
+
+function fakeLayout() {
+  vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+    const height = fakeHeight(this);
+    const index = this.matches(".bp-options > li")
+      ? [...this.parentElement!.children].indexOf(this)
+      : 0;
+    return { height, top: index * rowHeight, bottom: (index + 1) * rowHeight } as DOMRect;
+  });
+}
+
+describe("BuildPanel: folding into the room it has", () => {
+  afterEach(() => vi.restoreAllMocks());
+  const alert = (key: string): SpikeAlert => ({
+    key,
+    championId: "Zed",
+    champion: "Zed",
+    kind: "level",
+    text: `${key} text`,
+    at: 600,
+    laneOpponent: false,
+  });
+  const plan: PurchasePlan = {
+    action: "save",
+    buy: null,
+    saveFor: { id: "3135", name: "Void Staff", cost: 3000 },
+    remaining: 3000,
+    short: 800,
+    target,
+  };
+  // 26 + 14 + 30 + 3 × 34 + 14 + 32 + 38 + 32 + 36 + 60 + 12 + 4 × 50 + 22 + 24 = 642.
+  const busy = panelOf({
+    spikes: [alert("a"), alert("b"), alert("c")],
+    skills: { maxOrder: ["Q", "W", "E"], start: "QWE", winRate: 0.5, games: 900, next: "Q" },
+    next: plan,
+    tags: [{ label: "Armor", kind: "armor" }],
+    options: ["3135", "3089", "3020", "3157"].map((id) => option(id)),
+  });
+  const parts = () =>
+    ["bp-new", "bp-spike", "bp-tags", "bp-game", "bp-skills", "bp-champ", "bp-vs", "bp-next"]
+      .map((name) => `${name}:${$$(`.${name}`).length}`)
+      .join(" ");
+
+  it.each<[string, number, string, number, string[]]>([
+    [
+      "room for all of it",
+      642,
+      "bp-new:1 bp-spike:3 bp-tags:1 bp-game:1 bp-skills:1 bp-champ:1 bp-vs:1 bp-next:1",
+      4,
+      ["BEST"],
+    ],
+    // Three alerts: they fold to one before anything else goes.
+    [
+      "the alerts fold first",
+      600,
+      "bp-new:1 bp-spike:1 bp-tags:1 bp-game:1 bp-skills:1 bp-champ:1 bp-vs:1 bp-next:1",
+      4,
+      ["BEST"],
+    ],
+    // Then the notice: the top option says NEW in its place.
+    [
+      "then the notice",
+      560,
+      "bp-new:0 bp-spike:1 bp-tags:1 bp-game:1 bp-skills:1 bp-champ:1 bp-vs:1 bp-next:1",
+      4,
+      ["NEW"],
+    ],
+    [
+      "every other part before an option",
+      642 - 328,
+      "bp-new:0 bp-spike:0 bp-tags:0 bp-game:0 bp-skills:0 bp-champ:0 bp-vs:0 bp-next:0",
+      4,
+      ["NEW"],
+    ],
+    [
+      // The second option freed 46 px more than needed: one alert comes back.
+      "then the last options",
+      642 - 328 - 60,
+      "bp-new:0 bp-spike:1 bp-tags:0 bp-game:0 bp-skills:0 bp-champ:0 bp-vs:0 bp-next:0",
+      2,
+      ["NEW"],
+    ],
+    [
+      "never the first option",
+      40,
+      "bp-new:0 bp-spike:0 bp-tags:0 bp-game:0 bp-skills:0 bp-champ:0 bp-vs:0 bp-next:0",
+      1,
+      ["NEW"],
+    ],
+  ])("%s", (_name, maxHeight, shown, options, badges) => {
+    fakeLayout();
+    act(() =>
+      render(
+        <BuildPanel panel={busy} data={data} newPick="Void Staff" maxHeight={maxHeight} />,
+        container,
+      ),
+    );
+    expect(parts()).toBe(shown);
+    expect($$(".bp-options li")).toHaveLength(options);
+    expect($$(".bp-badge").map((b) => b.textContent)).toEqual(badges);
+    expect(fakeHeight($(".bp")!)).toBeLessThanOrEqual(
+      Math.max(maxHeight, 26 + 14 + 32 + 12 + 50 + 24),
+    );
+    // The alert kept counts the others.
+    if ($$(".bp-spike").length === 1) expect(text(".bp-spike-more")).toBe("+2");
+  });
+
+  it("folds a new content afresh: more room gives the parts back", () => {
+    fakeLayout();
+    const at = (maxHeight: number, panel = busy) =>
+      act(() =>
+        render(
+          <BuildPanel panel={panel} data={data} newPick={null} maxHeight={maxHeight} />,
+          container,
+        ),
+      );
+    at(300);
+    expect($$(".bp-next")).toHaveLength(0);
+    at(642);
+    expect($$(".bp-next")).toHaveLength(1);
+    expect($$(".bp-spike")).toHaveLength(3);
+    at(642, { ...busy, spikes: [...busy.spikes, alert("d")] });
+    expect($$(".bp-spike")).toHaveLength(1);
+    expect(text(".bp-spike-more")).toBe("+3");
+  });
+
+  it("leaves the embedded panel whole", () => {
+    fakeLayout();
+    show(busy, { newPick: "Void Staff", embedded: true });
+    expect($$(".bp-spike")).toHaveLength(3);
+    expect($$(".bp-options li")).toHaveLength(4);
+  });
+});
+
 describe("BuildPanel: controls", () => {
   const click = (element: HTMLElement) => act(() => element.click());
   const stored = () => [localStorage.getItem("focusEnemy"), localStorage.getItem("buildTab")];

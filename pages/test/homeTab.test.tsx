@@ -80,8 +80,11 @@ describe("timeAgo", () => {
     [90, "2h ago"],
     [47 * 60, "47h ago"],
     [48 * 60, "2d ago"],
-    [0, "0m ago"],
-    [-30, "0m ago"],
+    [1, "1m ago"],
+    [0.49, "just now"],
+    [0.5, "1m ago"],
+    [0, "just now"],
+    [-30, "just now"],
   ])("%d minutes ago reads %s", (minutes, text) => {
     expect(timeAgo(now - minutes * 60_000, now)).toBe(text);
   });

@@ -230,6 +230,22 @@ describe("PlayerSearch", () => {
     click(root.querySelector("[role=dialog] button"));
     expect(root.querySelector("[role=dialog]")).toBeNull();
   });
+
+  it("opens its field from the narrow layout's button with the typing in it; Escape closes", () => {
+    const root = mountPage(<PlayerSearch data={null} />);
+    const form = root.querySelector("form")!;
+    const input = root.querySelector("input")!;
+    click(root.querySelector(".side-search-button"));
+    expect(form.classList.contains("open")).toBe(true);
+    expect(document.activeElement).toBe(input);
+    act(
+      () =>
+        void input.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })),
+    );
+    expect(form.classList.contains("open")).toBe(false);
+    click(root.querySelector(".side-search-button"));
+    expect(document.activeElement).toBe(input);
+  });
 });
 
 describe("MainLayout without Riot's static data", () => {

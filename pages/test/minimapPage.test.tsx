@@ -15,9 +15,11 @@ import type { JunglePath } from "../src/shared/statsTypes";
 import { fetchJunglePath } from "../src/shared/statsApi";
 import {
   campTimers,
+  chipScale,
   formatCountdown,
   inhibitorTimers,
   chipSize,
+  compactFramePx,
   pathStepLabel,
   pathStepPoint,
   separateLabels,
@@ -56,8 +58,14 @@ const respawn = (name: string, at: number): LiveEvent => ({
   InhibRespawned: name,
 });
 
+/** The screen the page reads its height from (the minimap's size is a share of it). */
+function screenOf(height: number) {
+  vi.spyOn(window.screen, "height", "get").mockReturnValue(height);
+}
+
 beforeEach(() => {
   fake.reset();
+  screenOf(1080);
   vi.useFakeTimers();
   vi.setSystemTime(Date.UTC(2025, 0, 1));
   resetOverlayPage();
@@ -68,6 +76,7 @@ beforeEach(() => {
 afterEach(() => {
   resetOverlayPage();
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 /** Mounts the page over a game (or none) with the static data loaded, and lets it poll. */
@@ -183,6 +192,30 @@ describe("minimap countdowns", () => {
     expect(overlapping(placed, 300)).toEqual([]);
   });
 
+  // How much of the default minimap the chips cover at 62 s, when every camp still counts down.
+  it.each([
+    // screen height, frame, chips drawn
+    [720, 176.4, 6],
+    [768, 188.16, 6],
+    [900, 220.5, 6],
+    [1080, 264.6, 14],
+    [1440, 352.8, 14],
+  ])("on a screen %d px high a %d px minimap stays readable", (height, frame, count) => {
+    const side = 0.245 * height;
+    expect(side).toBeCloseTo(frame, 6);
+    const scale = chipScale(side);
+    const labels = campTimers(62, side < compactFramePx);
+    expect(labels).toHaveLength(count);
+    // Only the buffs and the crabs on a small frame: the other camps spawn with the buffs.
+    if (count === 6) expect(labels.every((l) => !/ camp\b/.test(l.classes))).toBe(true);
+    const area = labels.reduce(
+      (sum, l) => sum + chipSize(l.text, scale).reduce((w, h) => w * h),
+      0,
+    );
+    expect(area / (side * side)).toBeLessThan(0.15);
+    expect(chipSize("0:28", scale)[1]).toBeGreaterThanOrEqual(14.4); // 8.8 px figures at least
+  });
+
   it("drops every camp label once its first spawn is reached", () => {
     expect(campTimers(90).map((l) => l.id)).toEqual(["scuttle-top", "scuttle-bot"]);
     expect(campTimers(210)).toEqual([]);
@@ -277,6 +310,15 @@ describe("MinimapPage", () => {
     expect(pixels(frame, "bottom")).toBeCloseTo(0.003 * window.screen.height, 6);
     expect(pixels(frame, "right")).toBeCloseTo(0.003 * window.screen.height, 6);
     expect(frame.style.left).toBe("");
+  });
+
+  it("draws the buffs' and crabs' timers only, smaller, on a 1280 by 720 screen", async () => {
+    screenOf(720);
+    const root = await showGame(atTime(midGame(), 62));
+    expect(texts(root, ".mm-timer")).toEqual([...Array(4).fill("0:28"), "2:28", "2:28"]);
+    const frame = root.querySelector<HTMLElement>(".mm-frame")!;
+    expect(pixels(frame, "width")).toBeCloseTo(176.4, 6);
+    expect(frame.style.getPropertyValue("--mm-scale")).toBe("0.8");
   });
 
   it("places the frame from the stored layout, on the left when mapLeft is on", async () => {

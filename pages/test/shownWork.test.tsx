@@ -233,7 +233,16 @@ async function runPage(
 
 // Each page, how it is set up, and a text that its frame after the stretch shows.
 const pages: [string, () => ComponentChild, () => void, string][] = [
-  ["the build panel", () => <OverlayPage />, () => fake.setLabel("overlay"), "Zed finished"],
+  [
+    "the build panel",
+    () => <OverlayPage />,
+    () => {
+      fake.setLabel("overlay");
+      // A screen tall enough for the whole panel, which the layout below makes 480 px.
+      vi.spyOn(window.screen, "height", "get").mockReturnValue(1440);
+    },
+    "Zed finished",
+  ],
   ["the lanes", () => <LanesPage />, () => fake.setLabel("lanes"), "chip-totals"],
   [
     "the minimap",

@@ -73,6 +73,20 @@ void heartbeat_thread(const shell::AppHandle& app, shell::Clock& clock);
 // Unminimizes, shows and focuses `main`; each failure ignored, nothing without the window.
 void show_main_window(const shell::AppHandle& app);
 
+// Where the main window first opens, in physical pixels: centred on the work area (the whole
+// monitor when the system names none), shrunk to fit it but never below `minimum`, and its
+// top-left corner kept inside the area, so that the title bar can always be reached.
+struct WindowPlace {
+  shell::Point position;
+  shell::Size size;
+  bool operator==(const WindowPlace&) const = default;
+};
+WindowPlace main_window_place(const shell::Monitor& monitor, shell::Size outer,
+                              shell::Size minimum);
+// Moves `main` to its first place on the primary monitor (and shrinks it there when it is too
+// large); nothing when the monitor or the window's size cannot be read.
+void place_main_window(const shell::AppHandle& app);
+
 // Starts a plain thread that is never joined; stops the program with "failed to spawn thread"
 // when it cannot.
 void spawn_detached(std::function<void()> body);

@@ -70,6 +70,62 @@ TEST(Setup, RegistersTheRemainingStatesInOrderAndBuildsTheTray) {
   fs::remove_all(root);
 }
 
+// The main window opens centred on the (headless) 1920 by 1080 monitor, not at its corner, also
+// when it starts hidden.
+TEST_F(RunningProgram, MainOpensCentredOnTheMonitor) {
+  for (const auto& args : {std::vector<std::string>{"brindleway"},
+                           std::vector<std::string>{"brindleway", "--hidden"}}) {
+    start(args);
+    auto main = backend_->window_state("main");
+    ASSERT_TRUE(main.has_value());
+    EXPECT_EQ(main->position, (shell::Point{420, 160})) << args.size();
+    EXPECT_EQ(main->size, (shell::Size{1080, 760}));
+    backend_->request_exit(0);
+    EXPECT_EQ(wait_exit(), 0);
+  }
+}
+
+TEST(MainWindowPlace, CentredOnTheWorkAreaAndShrunkToIt) {
+  auto monitor = [](shell::Point at, shell::Size size, shell::Point work_at, shell::Size work) {
+    shell::Monitor m;
+    m.position = at;
+    m.size = size;
+    m.work_position = work_at;
+    m.work_size = work;
+    return m;
+  };
+  const shell::Size window{1080, 760};
+  const shell::Size minimum{760, 560};
+  struct Case {
+    const char* name;
+    shell::Monitor monitor;
+    WindowPlace place;
+  };
+  const Case cases[] = {
+      {"1920x1080 with a task bar of 40 at the bottom",
+       monitor({0, 0}, {1920, 1080}, {0, 0}, {1920, 1040}),
+       {{420, 140}, window}},
+      {"1280x720 with a task bar: shrunk to the area's height",
+       monitor({0, 0}, {1280, 720}, {0, 0}, {1280, 680}),
+       {{100, 0}, {1080, 680}}},
+      {"a task bar at the top moves the area down",
+       monitor({0, 0}, {1280, 720}, {0, 40}, {1280, 680}),
+       {{100, 40}, {1080, 680}}},
+      {"no work area named: the whole monitor",
+       monitor({0, 0}, {1366, 768}, {0, 0}, {0, 0}),
+       {{143, 4}, window}},
+      {"a monitor left of the origin",
+       monitor({-1920, 0}, {1920, 1080}, {-1920, 0}, {1920, 1040}),
+       {{-1500, 140}, window}},
+      {"an area smaller than the minimum: the minimum, at the area's corner",
+       monitor({0, 0}, {800, 600}, {0, 0}, {700, 500}),
+       {{0, 0}, {760, 560}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(main_window_place(c.monitor, window, minimum), c.place) << c.name;
+  }
+}
+
 TEST_F(RunningProgram, OnlyTheWholeHiddenArgumentKeepsMainHidden) {
   struct Case {
     std::vector<std::string> args;

@@ -1,5 +1,7 @@
 #include "overlay/visibility.h"
 
+#include "overlay/drag.h"
+
 namespace bw::overlay {
 
 bool overlay_visible(const OverlayConfig& config, bool tab) {
@@ -67,6 +69,26 @@ Foreground read_foreground(const shell::InputState& input) {
   return foreground;
 }
 
+bool rectangles_overlap(shell::Point a, shell::Size a_size, shell::Point b, shell::Size b_size) {
+  auto overlap = [](std::int64_t a0, std::uint32_t a_len, std::int64_t b0, std::uint32_t b_len) {
+    return a_len > 0 && b_len > 0 && a0 < b0 + b_len && b0 < a0 + a_len;
+  };
+  return overlap(a.x, a_size.width, b.x, b_size.width) &&
+         overlap(a.y, a_size.height, b.y, b_size.height);
+}
+
+bool panel_over_main(const shell::AppHandle& app) {
+  auto main = app.window("main");
+  auto panel = app.window("overlay");
+  if (!main || !panel) return false;
+  auto main_at = main->outer_position();
+  auto main_size = main->outer_size();
+  auto panel_at = panel->outer_position();
+  auto panel_size = panel->outer_size();
+  if (!main_at || !main_size || !panel_at || !panel_size) return false;
+  return rectangles_overlap(*main_at, *main_size, *panel_at, *panel_size);
+}
+
 bool tab_peek_active(const shell::InputState& input) { return read_foreground(input).tab_held; }
 
 TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rules_on,
@@ -82,7 +104,8 @@ TickActions decide_tick(LoopState& state, const OverlayConfig& config, bool rule
   TickActions actions;
   for (std::size_t row = 0; row < kPanelCount; ++row) {
     const OverlayPanel& panel = OVERLAY_PANELS[row];
-    bool stands_aside = foreground.main_in_front && click_through(panel.label);
+    bool stands_aside =
+        foreground.main_in_front && (click_through(panel.label) || foreground.panel_over_main);
     bool wanted = preview_visible(panel.label, config) ||
                   (rules_on && !stands_aside && panel.visible(config, state.tab));
     if (wanted == state.shown[row] || now - state.last_change[row] < kMinChangeInterval) continue;
@@ -106,6 +129,9 @@ void visibility_tick(LoopState& state, Overlays& overlays, const shell::AppHandl
   OverlayState copy = overlays.snapshot();
   bool rules_on = copy.config.in_game && !copy.hidden;
   Foreground foreground = rules_on ? read_foreground(input) : Foreground{};
+  // A panel being dragged stays on screen until it is let go.
+  foreground.panel_over_main =
+      foreground.main_in_front && !drag_in_progress() && panel_over_main(app);
 
   TickActions actions = decide_tick(state, copy.config, rules_on, foreground, clock.now());
   for (std::size_t row = 0; row < kPanelCount; ++row) {

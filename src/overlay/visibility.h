@@ -74,9 +74,18 @@ struct Foreground {
   // The player switched to the program's main window: the click-through overlays step aside,
   // so that none covers it (they would sit over its Game tab).
   bool main_in_front = false;
+  // While the main window is in front, the build panel stands over part of it and is not being
+  // dragged: the panel steps aside too, so that no click meant for the main window lands on it.
+  bool panel_over_main = false;
 };
 // One key read and one title read.
 Foreground read_foreground(const shell::InputState& input);
+
+// Whether two windows' outer rectangles share a pixel; empty ones share none.
+bool rectangles_overlap(shell::Point a, shell::Size a_size, shell::Point b, shell::Size b_size);
+// Whether the build panel's window stands over part of the main window, as the shell reports
+// their places now; false when either cannot be read.
+bool panel_over_main(const shell::AppHandle& app);
 
 struct TickActions {
   // Per row of OVERLAY_PANELS: the visibility to request, or nothing.

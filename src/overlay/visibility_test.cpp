@@ -238,7 +238,7 @@ TEST_F(VisibilityLoop, TabShowsThePanelWithoutFocusAndTheChordHidesIt) {
 }
 
 // While the player looks at the main window the click-through overlays step aside (none may
-// cover it); the build panel, which takes clicks, and the placement previews stay.
+// cover it); the build panel, off the main window here, and the placement previews stay.
 TEST_F(VisibilityLoop, ClickThroughOverlaysStepAsideWhileMainIsInFront) {
   OverlayConfig config = in_game(ItemsMode::Always);
   config.scout = config.early = config.minimap = config.hud = true;
@@ -268,6 +268,65 @@ TEST_F(VisibilityLoop, ClickThroughOverlaysStepAsideWhileMainIsInFront) {
     input.set_foreground(title);
     for (int i = 0; i < 3; ++i) tick();
     EXPECT_EQ(shown(), "++++.") << title;
+  }
+  app.take();
+}
+
+TEST(RectanglesOverlap, SharedPixelsOnly) {
+  struct Case {
+    shell::Point at;
+    shell::Size size;
+    bool overlap;
+  };
+  // Against a 100 by 50 rectangle at (10, 20).
+  const Case cases[] = {
+      {{50, 30}, {10, 10}, true},                   // inside
+      {{0, 0}, {300, 300}, true},                   // around it
+      {{109, 69}, {5, 5}, true},                    // its last pixel
+      {{110, 20}, {10, 10}, false},                 // touching its right edge
+      {{10, 70}, {10, 10}, false},                  // touching its bottom edge
+      {{-10, 20}, {20, 10}, false},                 // touching its left edge
+      {{50, 30}, {0, 10}, false},                   // empty
+      {{-2000000000, 0}, {4000000000u, 30}, true},  // no overflow on huge sizes
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rectangles_overlap({10, 20}, {100, 50}, c.at, c.size), c.overlap)
+        << c.at.x << "," << c.at.y << " " << c.size.width << "x" << c.size.height;
+    EXPECT_EQ(rectangles_overlap(c.at, c.size, {10, 20}, {100, 50}), c.overlap);
+  }
+}
+
+// The build panel takes clicks: dragged over the main window, it steps aside while the main
+// window is in front, so that a click meant for the main window (Settings' Reset) reaches it.
+TEST_F(VisibilityLoop, BuildPanelOverTheMainWindowStepsAsideWhileMainIsInFront) {
+  push(in_game(ItemsMode::Always));
+  input.set_foreground("League of Legends (TM) Client");
+  tick();
+  ASSERT_TRUE(app.window("overlay")->visible);
+  auto main = app.handle.window("main");
+  ASSERT_TRUE(main.has_value());
+  ASSERT_TRUE(main->set_position({100, 100}).ok());
+  auto settle = [&] {
+    for (int i = 0; i < 3; ++i) tick();
+  };
+  struct Step {
+    const char* foreground;
+    shell::Point panel_at;
+    bool shown;
+  };
+  const Step steps[] = {
+      {"League of Legends (TM) Client", {500, 300}, true},   // over the main window, game in front
+      {"Brindleway", {500, 300}, false},                     // main in front: aside
+      {"Brindleway", {1300, 300}, true},                     // moved off the main window
+      {"Brindleway", {1179, 859}, false},                    // one pixel over its corner
+      {"League of Legends (TM) Client", {1179, 859}, true},  // back to the game
+  };
+  for (const Step& step : steps) {
+    input.set_foreground(step.foreground);
+    ASSERT_TRUE(app.handle.window("overlay")->set_position(step.panel_at).ok());
+    settle();
+    EXPECT_EQ(app.window("overlay")->visible, step.shown)
+        << step.foreground << " " << step.panel_at.x;
   }
   app.take();
 }

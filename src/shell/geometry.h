@@ -23,6 +23,10 @@ struct Monitor {
   Point position;
   Size size;
   double scale_factor = 1.0;
+  // The part of the monitor that windows may use (without task bars and docks); an empty size
+  // when the system does not say, which means the whole monitor.
+  Point work_position{};
+  Size work_size{};
 };
 
 }  // namespace bw::shell

@@ -17,7 +17,7 @@ import time
 import unittest
 import urllib.parse
 
-from league import GAME_TITLE, fake_league
+from league import GAME_TITLE, fake_league, snapshots
 from test_desktop import (ARTIFACTS, screenshot, user_folders, wait_for, window_info,
                           windows_by_title, xdo)
 from test_game_tab import accent_buttons, colours, settled_screenshot, window_pixels
@@ -29,6 +29,7 @@ AHRI = 103
 SETTLING = "journey-settling.png"  # the shots that wait for calm
 PURCHASE_CHECK_SECONDS = 2.0  # how often the program compares the player's items
 ORANGE = (0xFF, 0x9F, 0x0A)  # the lane opponent's alert tag in the build panel
+SCREEN = os.environ.get("BW_X_SIZE", "1920x1080")  # run-x.sh's screen, which the game fills
 
 
 def pixels(path, window_id, box=None):
@@ -180,6 +181,107 @@ class Walk(unittest.TestCase):
 
     def settled(self, window_id):
         return settled_screenshot(SETTLING, window_info(window_id))
+
+    def read_main(self):
+        """Main's settled screenshot and the lines of text it shows."""
+        path = self.settled(self.main)
+        return path, screen_lines(path, self.main)
+
+    def showing(self, name, *parts, limit=120, scroll=False):
+        """Waits until main shows a line that holds every part; keeps that screenshot (or the
+        last one, when it never shows) as the journey's `name` and gives the line and all the
+        lines read. With `scroll` the page scrolls down between reads until the line stands in
+        the window's upper half, or the page's end is reached with the line in view."""
+        last = {}
+        info = window_info(self.main)
+        half = int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2
+
+        def read():
+            before = last.get("lines")
+            if scroll and before is not None:
+                xdo("mousemove", "--window", self.main, *map(str, PAGE_MIDDLE),
+                    "click", "--repeat", str(SCROLL_NOTCHES), "5")
+            # The pointer rests off the window, so no row is hovered and no tooltip shows.
+            xdo("mousemove", "0", "0")
+            last["path"], last["lines"] = self.read_main()
+            line = line_with(last["lines"], *parts)
+            at_end = before is not None and [l.text for l in before] == [
+                l.text for l in last["lines"]]
+            return line if line and (not scroll or line.box[1] < half or at_end) else None
+        try:
+            line = wait_for(read, f"main to show {parts}", limit)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
+        finally:
+            if "path" in last:
+                shutil.copy(last["path"], os.path.join(ARTIFACTS, "journey", name))
+        return line, last["lines"]
+
+    def open_game_window(self):
+        game, game.window = open_game_window(f"{SCREEN}+0+0")
+        self.addCleanup(stop, game)
+        return game
+
+    @contextlib.contextmanager
+    def holding_tab(self, game):
+        """Tab held over the game, which stays the active window while the overlays show."""
+        xdo("windowactivate", "--sync", game.window)
+        xdo("keydown", "Tab")
+        try:
+            yield
+            self.assertEqual(" ".join(xdo("getactivewindow", "getwindowname")), GAME_TITLE)
+        finally:
+            xdo("keyup", "Tab")
+
+
+def box(window_id):
+    """A window's outer rectangle on the screen: x, y, width, height."""
+    info = window_info(window_id)
+    return tuple(int(info[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y",
+                                            "Width", "Height"))
+
+
+@unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
+@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
+@unittest.skipIf(SCREEN == "1920x1080", "for other screens than the journey's (CTest's "
+                 "e2e_test_journey_720 runs it on 1280 by 720)")
+class SmallScreen(Walk):
+    """A game on a smaller screen than the journey's: the main window opens centred and fits the
+    screen, and the build panel, with three fresh enemy alerts, stays above the game's minimap
+    and on the screen."""
+
+    def test_a_game_on_a_small_screen(self):
+        self.launch()
+        screen_w, screen_h = map(int, SCREEN.split("x"))
+        # Xvfb's screen has no task bar: the work area is the whole screen.
+        height = min(760, screen_h)
+        self.assertEqual(box(self.main),
+                         ((screen_w - 1080) // 2, (screen_h - height) // 2, 1080, height))
+        self.showing("small-00-home.png", "Fake Player")
+
+        self.live.snapshot = snapshots.build_snapshot(game_time=1150.0)
+        self.client.set(phase="InProgress")
+        self.phase_seen("None", "InProgress")
+        game = self.open_game_window()
+        minimap, overlay = self.windows["Brindleway Minimap"], self.windows["Brindleway Overlay"]
+        wait_for(lambda: mapped(minimap), "the minimap overlay", limit=30)
+        with self.holding_tab(game):
+            wait_for(lambda: mapped(overlay) and colours(pixels(self.shot("small-01-panel.png"),
+                                                                overlay)) > 20,
+                     "the build panel to be drawn", limit=30)
+            before = pixels(self.settled(overlay), overlay)
+            # Three enemies finish an item at 20:00: three alerts join the panel.
+            self.live.snapshot = snapshots.build_snapshot(game_time=1210.0)
+            wait_for(lambda: pixels(self.shot("small-02-alerts.png"), overlay) != before,
+                     "the build panel to show the enemies' items", limit=30)
+            self.settled(overlay)
+            shown = self.shot("small-03-alerts-settled.png")
+            x, y, width, height = box(overlay)
+            # The default minimap's top: the screen's height less 0.3% and 24.5% of it.
+            self.assertLessEqual(y + height, screen_h * (1 - 0.003 - 0.245), (x, y, width, height))
+            self.assertGreaterEqual(y, 0)
+            self.assertGreater(colours(pixels(shown, overlay)), 20)
+        wait_for(lambda: not mapped(overlay), "Tab's release to hide the panel")
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
@@ -398,41 +500,6 @@ class RankedGame(Walk):
         for part in ("20:00", "23:00", "+5100", "+8300", "Took Baron, took an inhibitor"):
             self.assertIn(part.replace(",", ""), turning.text.replace(",", ""), lines)
 
-    def read_main(self):
-        """Main's settled screenshot and the lines of text it shows."""
-        path = self.settled(self.main)
-        return path, screen_lines(path, self.main)
-
-    def showing(self, name, *parts, limit=120, scroll=False):
-        """Waits until main shows a line that holds every part; keeps that screenshot (or the
-        last one, when it never shows) as the journey's `name` and gives the line and all the
-        lines read. With `scroll` the page scrolls down between reads until the line stands in
-        the window's upper half, or the page's end is reached with the line in view."""
-        last = {}
-        info = window_info(self.main)
-        half = int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2
-
-        def read():
-            before = last.get("lines")
-            if scroll and before is not None:
-                xdo("mousemove", "--window", self.main, *map(str, PAGE_MIDDLE),
-                    "click", "--repeat", str(SCROLL_NOTCHES), "5")
-            # The pointer rests off the window, so no row is hovered and no tooltip shows.
-            xdo("mousemove", "0", "0")
-            last["path"], last["lines"] = self.read_main()
-            line = line_with(last["lines"], *parts)
-            at_end = before is not None and [l.text for l in before] == [
-                l.text for l in last["lines"]]
-            return line if line and (not scroll or line.box[1] < half or at_end) else None
-        try:
-            line = wait_for(read, f"main to show {parts}", limit)
-        except AssertionError as error:
-            raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
-        finally:
-            if "path" in last:
-                shutil.copy(last["path"], os.path.join(ARTIFACTS, "journey", name))
-        return line, last["lines"]
-
     def stats_asked(self, prefix, review=False):
         """The statistics service's GETs whose path and query begin with the prefix; with
         `review`, only those that asked for the written review."""
@@ -448,22 +515,6 @@ class RankedGame(Walk):
         wait_for(lambda: (p := pixels(screenshot(SETTLING), self.main, (x - 10, y, 1, 1)))
                  and p[1] > 150 and p[1] > p[0] + 80 and p[1] > p[2] + 80,
                  "the auto-accept switch to be on")
-
-    def open_game_window(self):
-        game, game.window = open_game_window("1920x1080+0+0")
-        self.addCleanup(stop, game)
-        return game
-
-    @contextlib.contextmanager
-    def holding_tab(self, game):
-        """Tab held over the game, which stays the active window while the overlays show."""
-        xdo("windowactivate", "--sync", game.window)
-        xdo("keydown", "Tab")
-        try:
-            yield
-            self.assertEqual(" ".join(xdo("getactivewindow", "getwindowname")), GAME_TITLE)
-        finally:
-            xdo("keyup", "Tab")
 
     def buy_next_items(self):
         """The player's items grow in the next snapshot; nothing else changes."""

@@ -1,7 +1,7 @@
 // The main window's page: the frame, the player search and the page of the current tab. The
 // content area is keyed by the tab, so each tab's page starts afresh whenever it is shown.
 import type { ComponentChildren } from "preact";
-import { useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import type { LiveBuildAdvice } from "../advisor/advisorHooks";
 import type { LiveGameState } from "../shared/champions";
 import { HomeTab } from "../profile/homeTab";
@@ -146,6 +146,11 @@ export function PlayerSearch(props: { data: StaticData | null }) {
   const [open, setOpen] = useState(false);
   const [player, setPlayer] = useState<PlayerRef | null>(null);
   const [hint, setHint] = useState("");
+  const input = useRef<HTMLInputElement>(null);
+  // In the narrow layout the field opens from its button: typing goes to the field at once.
+  useEffect(() => {
+    if (open) input.current?.focus();
+  }, [open]);
   // Without Riot's data a profile cannot be drawn: the search waits for it and says so.
   const shownHint = player && !props.data ? "Opens once Riot's data has loaded" : hint;
   const submit = (event: Event) => {
@@ -166,9 +171,15 @@ export function PlayerSearch(props: { data: StaticData | null }) {
       >
         <Icon name="search" size={20} />
       </button>
-      <form class={open ? "side-search open" : "side-search"} onSubmit={submit}>
+      <form
+        class={["side-search", open && "open", shownHint !== "" && "has-hint"]
+          .filter(Boolean)
+          .join(" ")}
+        onSubmit={submit}
+      >
         <Icon name="search" size={16} />
         <input
+          ref={input}
           type="text"
           value={text}
           placeholder="Find a player · Name#TAG"
@@ -177,6 +188,9 @@ export function PlayerSearch(props: { data: StaticData | null }) {
           onInput={(event) => {
             setText(event.currentTarget.value);
             setHint("");
+          }}
+          onKeyDown={(event) => {
+            if (event.key === "Escape") setOpen(false);
           }}
         />
         {shownHint !== "" && <span class="side-search-hint">{shownHint}</span>}

@@ -12,6 +12,15 @@ import { formatCount, formatKiloGold, formatPercent1 } from "../shared/numberFor
 import { setBuildTab, setFocusEnemy } from "../shared/sharedSettings";
 import { championIconUrl, itemIconUrl, type StaticData } from "../shared/staticData";
 import { statsUnreachableText } from "../shared/statsApi";
+import {
+  foldMore,
+  foldPanel,
+  isFolded,
+  unfolded,
+  type FoldStep,
+  type PanelFold,
+  type PanelMeasure,
+} from "./panelFold";
 
 /** How long a newly promoted top option is announced. */
 export const newPickMs = 8000;
@@ -58,74 +67,122 @@ export interface BuildPanelProps {
   data: StaticData;
   newPick: string | null;
   embedded?: boolean;
-  /** The tallest the panel may be, in CSS pixels; item options that do not fit are left out. */
+  /** The tallest the panel may be, in CSS pixels; what does not fit folds away (see panelFold). */
   maxHeight?: number;
 }
 
-/** How many of the panel's option rows fit in `maxHeight`: the last ones go first, one stays. */
-function rowsThatFit(panel: HTMLElement, maxHeight: number): number {
+/** The height of an element, 0 when it is not there. */
+function heightOf(element: Element | null | undefined): number {
+  return element ? element.getBoundingClientRect().height : 0;
+}
+
+/** What the unfolded panel's parts measure: each part's height with the gap before it. */
+function measurePanel(panel: HTMLElement): PanelMeasure {
+  const gap = parseFloat(getComputedStyle(panel).rowGap) || 0;
+  const part = (name: string) => {
+    const element = panel.querySelector(`:scope > [data-fold="${name}"]`);
+    return element ? heightOf(element) + gap : 0;
+  };
+  const alerts = panel.querySelector(":scope > .bp-spikes");
+  const firstAlert = heightOf(alerts?.firstElementChild);
   const rows = [...panel.querySelectorAll(".bp-options > li")];
-  let excess = panel.getBoundingClientRect().height - maxHeight;
-  let count = rows.length;
-  while (excess > 0 && count > 1) {
-    excess -= rows[count - 1].getBoundingClientRect().bottom;
-    excess += rows[count - 2].getBoundingClientRect().bottom;
-    count -= 1;
-  }
-  return count;
+  return {
+    height: heightOf(panel),
+    savings: {
+      alertsToOne: alerts ? heightOf(alerts) - firstAlert : 0,
+      notice: part("notice"),
+      tags: part("tags"),
+      game: part("game"),
+      skills: part("skills"),
+      champion: part("champion"),
+      vs: part("vs"),
+      alerts: alerts ? firstAlert + gap : 0,
+      card: part("card"),
+    },
+    rows: rows.map((row, i) =>
+      i === 0 ? 0 : row.getBoundingClientRect().bottom - rows[i - 1].getBoundingClientRect().bottom,
+    ),
+  };
 }
 
 /**
- * The number of option rows to show: each new content is laid out whole once and measured
- * before it is painted, then cut to the rows that fit.
+ * How far the panel folds to stay within `maxHeight`: each new content is laid out whole once
+ * and measured before it is painted, then folded; a fold that still overflows (a line that wraps
+ * once another has gone) folds one step further, so the panel never ends taller than its room
+ * while it has anything left to give up.
  */
-function useRowLimit(maxHeight: number | undefined, content: readonly unknown[]) {
+function usePanelFold(maxHeight: number | undefined, optionCount: number, content: unknown[]) {
   const ref = useRef<HTMLDivElement>(null);
-  const [limit, setLimit] = useState<number | null>(null);
-  // eslint-disable-next-line react-hooks/exhaustive-deps -- the caller names the pieces of content that change the rows
-  useLayoutEffect(() => setLimit(null), [maxHeight, ...content]);
-  // After every render: measures once while no limit is set, so it cannot loop.
-  // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
+  const [fold, setFold] = useState<PanelFold>(unfolded);
+  // The content the fold was measured for: a new one is drawn whole first.
+  const measured = useRef<unknown[] | null>(null);
+  const key = [maxHeight, optionCount, ...content];
+  const fresh =
+    measured.current === null ||
+    measured.current.length !== key.length ||
+    key.some((value, i) => value !== measured.current![i]);
+  // After every render; each pass folds further or stops, so it cannot loop.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- runs after every render on purpose
   useLayoutEffect(() => {
-    if (limit === null && maxHeight !== undefined && ref.current) {
-      setLimit(rowsThatFit(ref.current, maxHeight));
+    const panel = ref.current;
+    if (maxHeight === undefined || !panel) return;
+    if (fresh) {
+      measured.current = key;
+      setFold(foldPanel(measurePanel(panel), maxHeight));
+      return;
     }
+    if (heightOf(panel) <= maxHeight) return;
+    const further = foldMore(fold, optionCount);
+    if (further) setFold(further);
   });
-  return [ref, limit] as const;
+  return [ref, maxHeight === undefined || fresh ? unfolded : fold] as const;
 }
 
 export function BuildPanel(props: BuildPanelProps) {
   const { panel, data, newPick, embedded = false } = props;
   const version = data.version;
-  const [ref, limit] = useRowLimit(props.maxHeight, [panel, newPick]);
+  const [ref, fold] = usePanelFold(props.maxHeight, panel.options.length, [panel, newPick]);
+  const shows = (step: FoldStep) => !isFolded(fold, step);
+  const card = panel.starters ? (
+    <StartCard plan={panel.starters} version={version} />
+  ) : (
+    panel.next && <NextCard plan={panel.next} version={version} />
+  );
   return (
     <div ref={ref} class={embedded ? "bp bp-embedded" : "overlay-panel bp"}>
       <Header embedded={embedded} />
-      {newPick !== null && (
-        <div class="bp-new" role="status">
+      {newPick !== null && shows("notice") && (
+        <div class="bp-new" role="status" data-fold="notice">
           <span class="bp-new-badge">NEW</span>
           <span>
             Next up: <b>{newPick}</b>
           </span>
         </div>
       )}
-      {panel.spikes.length > 0 && <Alerts spikes={panel.spikes} version={version} />}
-      <GameRow panel={panel} />
-      {panel.skills && <SkillRow skills={panel.skills} />}
-      <VsRow panel={panel} version={version} />
-      <Tabs panel={panel} />
-      <ChampionRow panel={panel} version={version} />
-      {panel.starters ? (
-        <StartCard plan={panel.starters} version={version} />
-      ) : (
-        panel.next && <NextCard plan={panel.next} version={version} />
+      {panel.spikes.length > 0 && shows("alerts") && (
+        <Alerts
+          spikes={shows("alertsToOne") ? panel.spikes : panel.spikes.slice(0, 1)}
+          more={shows("alertsToOne") ? 0 : panel.spikes.length - 1}
+          version={version}
+        />
       )}
+      {shows("game") && <GameRow panel={panel} />}
+      {panel.skills && shows("skills") && <SkillRow skills={panel.skills} />}
+      {shows("vs") && <VsRow panel={panel} version={version} />}
+      <Tabs panel={panel} />
+      {shows("champion") && <ChampionRow panel={panel} version={version} />}
+      {shows("card") && card}
       {panel.options.length > 0 && (
         <div class="bp-section">{panel.next ? "Building toward" : "Best items"}</div>
       )}
-      <Options panel={panel} version={version} limit={limit} />
-      {panel.tags.length > 0 && (
-        <div class="bp-tags">
+      <Options
+        panel={panel}
+        version={version}
+        limit={fold.options}
+        isNew={newPick !== null && !shows("notice")}
+      />
+      {panel.tags.length > 0 && shows("tags") && (
+        <div class="bp-tags" data-fold="tags">
           {panel.tags.map((tag) => (
             <span key={tag.label} class={`bp-tag ${tag.kind}`}>
               {tag.label}
@@ -162,7 +219,8 @@ function Header({ embedded }: { embedded: boolean }) {
   );
 }
 
-function Alerts({ spikes, version }: { spikes: SpikeAlert[]; version: string }) {
+function Alerts(props: { spikes: SpikeAlert[]; more: number; version: string }) {
+  const { spikes, more, version } = props;
   return (
     <ul class="bp-spikes" role="status">
       {spikes.map((spike) => (
@@ -173,6 +231,11 @@ function Alerts({ spikes, version }: { spikes: SpikeAlert[]; version: string }) 
           )}
           <span class="bp-spike-text">{spike.text}</span>
           {spike.laneOpponent && <span class="bp-spike-tag">LANE</span>}
+          {more > 0 && (
+            <span class="bp-spike-more" title={more === 1 ? "1 more alert" : `${more} more alerts`}>
+              +{more}
+            </span>
+          )}
         </li>
       ))}
     </ul>
@@ -184,7 +247,7 @@ function GameRow({ panel }: { panel: BuildPanelData }) {
   const lead = ally - enemy;
   const drakes = panel.objectives?.drakes;
   return (
-    <div class="bp-game">
+    <div class="bp-game" data-fold="game">
       <div class="bp-gold">
         <span class={lead >= 0 ? "bp-gold-lead up" : "bp-gold-lead down"}>
           {lead >= 0 ? `+${formatKiloGold(lead)}` : `\u2212${formatKiloGold(-lead)}`}
@@ -210,7 +273,7 @@ function SkillRow({ skills }: { skills: SkillAdvice }) {
   const rate = formatPercent1(skills.winRate);
   const order = `Most played order · ${rate} WR in ${formatCount(skills.games)} games`;
   return (
-    <div class={skills.next ? "bp-skills has-next" : "bp-skills"}>
+    <div class={skills.next ? "bp-skills has-next" : "bp-skills"} data-fold="skills">
       <span class="bp-skills-label">Max</span>
       <span class="bp-skill-order" title={order}>
         {skills.maxOrder.map((letter, i) => (
@@ -233,7 +296,7 @@ function SkillRow({ skills }: { skills: SkillAdvice }) {
 
 function VsRow({ panel, version }: { panel: BuildPanelData; version: string }) {
   return (
-    <div class="bp-vs">
+    <div class="bp-vs" data-fold="vs">
       <span class="bp-vs-label">VS</span>
       {panel.enemies.map((champion) => {
         const selected = panel.tab === "vs" && panel.vs?.id === champion.id;
@@ -304,7 +367,7 @@ export function sourceLine(panel: BuildPanelData): string {
 
 function ChampionRow({ panel, version }: { panel: BuildPanelData; version: string }) {
   return (
-    <div class="bp-champ">
+    <div class="bp-champ" data-fold="champion">
       <img src={championIconUrl(version, panel.champion.id)} width={32} height={32} alt="" />
       <div class="bp-champ-text">
         <div class="bp-champ-name">{panel.champion.name}</div>
@@ -324,7 +387,7 @@ export function starterNames(items: StarterPlan["items"]): string {
 function StartCard({ plan, version }: { plan: StarterPlan; version: string }) {
   const fromGames = plan.source === "games" && plan.winRate != null;
   return (
-    <div class="bp-next start">
+    <div class="bp-next start" data-fold="card">
       <span class="bp-start-icons">
         {plan.items.map((item, i) => (
           <img
@@ -364,7 +427,7 @@ function NextCard({ plan, version }: { plan: PurchasePlan; version: string }) {
   if (!shown) return null;
   const save = plan.action === "save";
   return (
-    <div class={save ? "bp-next save" : "bp-next"}>
+    <div class={save ? "bp-next save" : "bp-next"} data-fold="card">
       <img src={itemIconUrl(version, shown.id)} width={40} height={40} alt="" />
       <div class="bp-next-text">
         <div class="bp-next-label">{save ? "Save for" : "Buy now"}</div>
@@ -375,7 +438,12 @@ function NextCard({ plan, version }: { plan: PurchasePlan; version: string }) {
   );
 }
 
-function Options(props: { panel: BuildPanelData; version: string; limit: number | null }) {
+function Options(props: {
+  panel: BuildPanelData;
+  version: string;
+  limit: number | null;
+  isNew: boolean;
+}) {
   const { panel, version } = props;
   if (panel.options.length === 0) {
     return (
@@ -391,7 +459,13 @@ function Options(props: { panel: BuildPanelData; version: string; limit: number 
   return (
     <ul class="bp-options">
       {panel.options.slice(0, props.limit ?? undefined).map((option, i) => (
-        <OptionRow key={option.id} option={option} first={i === 0} version={version} />
+        <OptionRow
+          key={option.id}
+          option={option}
+          first={i === 0}
+          isNew={i === 0 && props.isNew}
+          version={version}
+        />
       ))}
     </ul>
   );
@@ -400,8 +474,9 @@ function Options(props: { panel: BuildPanelData; version: string; limit: number 
 /** The empty options while the statistics service fails: the panel asks again every second. */
 export const unreachableOptionsText = "Item options show once it answers; Brindleway keeps trying.";
 
-function OptionRow(props: { option: SlotOption; first: boolean; version: string }) {
+function OptionRow(props: { option: SlotOption; first: boolean; isNew: boolean; version: string }) {
   const { option, first } = props;
+  const badge = props.isNew ? "NEW" : option.inProgress ? "IN PROGRESS" : "BEST";
   const title = option.reasons.length > 0 ? option.reasons.join(" · ") : undefined;
   const fill = Math.min(100, Math.max(0, option.score));
   // An item with no games behind it (one the player has started, say) has no figures and no
@@ -425,8 +500,12 @@ function OptionRow(props: { option: SlotOption; first: boolean; version: string 
       </div>
       <div class="bp-score">
         {first && (
-          <span class={option.inProgress ? "bp-badge started" : "bp-badge"}>
-            {option.inProgress ? "IN PROGRESS" : "BEST"}
+          <span
+            class={
+              props.isNew ? "bp-badge new" : option.inProgress ? "bp-badge started" : "bp-badge"
+            }
+          >
+            {badge}
           </span>
         )}
         {counted && (

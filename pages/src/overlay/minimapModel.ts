@@ -141,10 +141,18 @@ export function campTimeLeft(kind: SpotKind, gameTime: number): number {
   return Math.max(0, Math.ceil(firstSpawnSeconds[kind] - gameTime));
 }
 
-/** The countdowns of the camps that have not spawned yet, in drawing order. */
-export function campTimers(gameTime: number): MapLabel[] {
+/** A map frame smaller than this, in pixels (the default minimap below 1080p), is compact. */
+export const compactFramePx = 240;
+
+/**
+ * The countdowns of the camps that have not spawned yet, in drawing order. A compact frame draws
+ * the buffs' and the crabs' only: the other camps spawn with the buffs, whose chips tell their
+ * time, and twelve chips would cover a small minimap.
+ */
+export function campTimers(gameTime: number, compact = false): MapLabel[] {
   const labels: MapLabel[] = [];
   for (const spot of campTimerSpots) {
+    if (compact && spot.kind === "camp") continue;
     const left = campTimeLeft(spot.kind, gameTime);
     if (left <= 0) continue;
     const soon = left <= soonSeconds ? " soon" : "";
@@ -267,9 +275,16 @@ export interface PlacedLabel extends MapLabel {
   dy: number;
 }
 
-/** About how large a timer chip is drawn, in pixels: 11 px bold figures with 5 px of padding. */
-export function chipSize(text: string): [width: number, height: number] {
-  return [text.length * 7 + 12, 18];
+/** About how large a timer chip is drawn, in pixels: 11 px bold figures with 5 px of padding,
+ * all of it times `scale`. */
+export function chipSize(text: string, scale = 1): [width: number, height: number] {
+  return [(text.length * 7 + 12) * scale, 18 * scale];
+}
+
+/** How the chips scale with the frame: as drawn on the default 1080p minimap (264 px) and
+ * larger, smaller with a smaller frame down to four fifths, where 11 px figures become 8.8 px. */
+export function chipScale(framePx: number): number {
+  return Math.min(1, Math.max(0.8, framePx / 264));
 }
 
 /**

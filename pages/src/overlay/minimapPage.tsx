@@ -9,6 +9,9 @@ import { useShownValue } from "../shared/shownWork";
 import { usePoll, useRefreshTick } from "../shared/usePoll";
 import {
   campTimers,
+  chipScale,
+  chipSize,
+  compactFramePx,
   inhibitorTimers,
   mapFraction,
   minimapGame,
@@ -153,8 +156,10 @@ export function MinimapPage() {
   const showPath = junglePath && game.jungler && game.gameTime < pathUntilSeconds && steps;
   const markers = showPath ? pathMarkers(steps, game.myTeam) : [];
 
+  const framePx = (layout.mapSize / 100) * height;
+  const scale = chipScale(framePx);
   const labels = [
-    ...(jungleTimers ? campTimers(game.gameTime) : []),
+    ...(jungleTimers ? campTimers(game.gameTime, framePx < compactFramePx) : []),
     ...(inhibTimers ? inhibitorTimers(game.events, game.gameTime, game.myTeam) : []),
   ];
 
@@ -164,11 +169,12 @@ export function MinimapPage() {
     height: percentOf(layout.mapSize, height),
     bottom: percentOf(layout.mapBottom, height),
     ...(layout.mapLeft ? { left: side } : { right: side }),
+    "--mm-scale": scale,
   };
   return (
     <div class={preview ? "mm-frame preview" : "mm-frame"} style={frameStyle}>
       {markers.length > 0 && <Route markers={markers} />}
-      <Labels labels={separateLabels(labels, (layout.mapSize / 100) * height)} />
+      <Labels labels={separateLabels(labels, framePx, (text) => chipSize(text, scale))} />
     </div>
   );
 }

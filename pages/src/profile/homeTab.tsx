@@ -41,18 +41,19 @@ import { RankBadges, StatTile } from "./rankBadges";
 export const homePollMs = 60_000;
 const soloQueue = "RANKED_SOLO_5x5";
 
-/** "12m ago", "5h ago" or "3d ago", halves upward; a time in the future reads "0m ago", and a
- * time that is no time reads "–". */
+/** "12m ago", "5h ago" or "3d ago", halves upward; less than half a minute ago (or a time in
+ * the future) reads "just now", and a time that is no time reads "–". */
 export function timeAgo(time: number, now = Date.now()): string {
   if (!Number.isFinite(time) || time <= 0) return missingText;
   const minutes = Math.max(0, roundHalfUp((now - time) / 60_000));
+  if (minutes === 0) return "just now";
   if (minutes < 60) return `${minutes}m ago`;
   const hours = roundHalfUp(minutes / 60);
   if (hours < 48) return `${hours}h ago`;
   return `${roundHalfUp(hours / 24)}d ago`;
 }
 
-/** When a game ended: its start plus its length, so a game just over reads "0m ago", not its
+/** When a game ended: its start plus its length, so a game just over reads "just now", not its
  * length again. */
 export function endedAt(game: GameRecord): number {
   const length =

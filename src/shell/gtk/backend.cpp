@@ -472,6 +472,11 @@ Monitor GtkBackend::monitor_info(GdkMonitor* monitor) {
   info.size = {static_cast<std::uint32_t>(std::max(0, area.width * scale)),
                static_cast<std::uint32_t>(std::max(0, area.height * scale))};
   info.scale_factor = scale;
+  GdkRectangle work;
+  gdk_monitor_get_workarea(monitor, &work);
+  info.work_position = {work.x * scale, work.y * scale};
+  info.work_size = {static_cast<std::uint32_t>(std::max(0, work.width * scale)),
+                    static_cast<std::uint32_t>(std::max(0, work.height * scale))};
   return info;
 }
 

@@ -152,7 +152,7 @@ HeadlessBackend::HeadlessBackend(Output output, Monitor primary)
 HeadlessBackend::~HeadlessBackend() = default;
 
 Monitor HeadlessBackend::default_monitor() {
-  Monitor m{"headless-0", {0, 0}, {1920, 1080}, 1.0};
+  Monitor m{"headless-0", {0, 0}, {1920, 1080}, 1.0, {0, 0}, {1920, 1080}};
   if (const char* spec = std::getenv("BW_HEADLESS_MONITOR")) {
     unsigned w = 0, h = 0;
     if (std::sscanf(spec, "%ux%u", &w, &h) == 2 && w > 0 && h > 0) m.size = {w, h};

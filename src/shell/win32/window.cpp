@@ -42,6 +42,9 @@ std::optional<Monitor> describe(HMONITOR handle) {
   out.size = {static_cast<std::uint32_t>(info.rcMonitor.right - info.rcMonitor.left),
               static_cast<std::uint32_t>(info.rcMonitor.bottom - info.rcMonitor.top)};
   out.scale_factor = monitor_scale(handle);
+  out.work_position = {info.rcWork.left, info.rcWork.top};
+  out.work_size = {static_cast<std::uint32_t>(info.rcWork.right - info.rcWork.left),
+                   static_cast<std::uint32_t>(info.rcWork.bottom - info.rcWork.top)};
   return out;
 }
 
