@@ -104,8 +104,8 @@ TEST(Installer, InstallsPassivelyForTheUserUpgradesInPlaceRefusesADowngradeAndUn
   EXPECT_EQ(copies, 1);
   EXPECT_EQ(read(panel_position_file()), saved);
   EXPECT_EQ(read(log_file()).substr(0, log.size()), log);
-  // The player's setting outlives the upgrade.
-  EXPECT_EQ(startup_entry(), entry);
+  // Wine's RemoveExistingProducts removes the old package without UPGRADINGPRODUCTCODE, which
+  // Windows sets (so there the entry stays); the uninstall as Windows runs it is tested below.
 
   // An older one is refused, and the newer stays. Quietly here: in passive mode the installer
   // shows its refusal ("A newer version of Brindleway is already installed.") and waits for OK.
@@ -119,6 +119,20 @@ TEST(Installer, InstallsPassivelyForTheUserUpgradesInPlaceRefusesADowngradeAndUn
   ASSERT_EQ(products.size(), 1u);
   EXPECT_EQ(product_info(products[0], INSTALLPROPERTY_VERSIONSTRING), "1.6.1");
   EXPECT_TRUE(fs::is_regular_file(install_dir() / "brindleway.exe"));
+
+  // The old package's removal as Windows runs it within an upgrade keeps the player's
+  // start-at-login entry; then the newer package again, for the real uninstall.
+  set_startup_entry(entry);
+  code = msiexec({L"/x", products[0], L"/qn",
+                  L"UPGRADINGPRODUCTCODE={00000000-0000-0000-0000-000000000161}", L"/l*v",
+                  (logs / "removed-by-upgrade.log").wstring()});
+  ASSERT_EQ(code, 0u) << "see " << (logs / "removed-by-upgrade.log");
+  EXPECT_EQ(startup_entry(), entry);
+  code = msiexec({L"/i", build_file(BW_TEST_MSI_1_6_1).wstring(), L"/passive", L"/l*v",
+                  (logs / "reinstall-1.6.1.log").wstring()});
+  ASSERT_EQ(code, 0u) << "see " << (logs / "reinstall-1.6.1.log");
+  products = installed_products();
+  ASSERT_EQ(products.size(), 1u);
 
   // The uninstall removes the program's files, its shortcut and its entry, nothing of the user's.
   code = msiexec({L"/x", products[0], L"/passive", L"/l*v", (logs / "uninstall.log").wstring()});
