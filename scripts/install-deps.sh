@@ -33,11 +33,14 @@ test_packages=(
 )
 # The Windows cross build and its tests under wine (scripts/windows-tests.sh); autotools build
 # libsodium's Debian sources for it (scripts/windows-deps.sh); chromium runs the Windows
-# program's real pages in its test over the Chromium stand-in runtime, and tesseract reads them.
+# program's real pages in its test over the Chromium stand-in runtime, and tesseract reads them;
+# osslsigncode signs the program and its package when a certificate is given
+# (packaging/windows/sign.sh).
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev googletest wine wine64
   autoconf automake libtool msitools wixl chromium imagemagick tesseract-ocr tesseract-ocr-eng
+  osslsigncode
 )
 
 groups=("$@")

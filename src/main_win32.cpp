@@ -9,7 +9,10 @@
 
 #include "app/app.h"
 #include "config/config.h"
+#include "config/settings.h"
+#include "shell/autostart.h"
 #include "shell/core/updater.h"
+#include "shell/system.h"
 #include "text/text_win32.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -19,8 +22,22 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     for (int i = 0; i < count; ++i) args.push_back(bw::text::narrow(wide[i]));
     LocalFree(wide);
   }
-  // Started as the updater's helper: no window, no single instance, only the helper's work.
-  if (auto helper = bw::shell::run_after_exit_helper(args)) std::_Exit(*helper);
+  // Started as the updater's helper: no window, no single instance, only the helper's work, with
+  // this executable's own update key and log folder.
+  if (args.size() > 1 && args[1] == bw::shell::kAfterExitFlag) {
+    bw::shell::HelperSettings helper;
+    if (auto updater = bw::shell::read_updater_settings(bw::config::plugin_settings()))
+      helper.public_key = updater->pubkey;
+    if (auto logs = bw::shell::app_log_folder(bw::config::settings::kAppIdentifier))
+      helper.log_dir = std::move(*logs);
+    if (auto code = bw::shell::run_after_exit_helper(args, helper)) std::_Exit(*code);
+  }
+  // Run by the installer on a real uninstall (not on an upgrade): the start-at-login entry goes
+  // with the program it would start.
+  if (args.size() == 2 && args[1] == "--bw-remove-startup-entry") {
+    const auto removed = bw::shell::Autostart(bw::app::kStartupEntryName, {}).disable();
+    std::_Exit(removed ? 0 : 1);
+  }
   auto backend = bw::shell::make_default_backend(args);
   const int code = bw::app::run(std::move(args), std::move(backend), bw::config::build_app_context,
                                 bw::shell::steady_clock());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -149,11 +150,17 @@ TEST_F(Program, StartsAsTheOneInstanceWithItsWindowsAndEndsWhenItsMainWindowIsCl
   EXPECT_NE(message_in(main).find("Install the WebView2 Runtime from Microsoft, then start "
                                   "Brindleway again."),
             std::string::npos);
+  // The start line first, then what is missing.
   EXPECT_TRUE(eventually([] {
     const std::string log = read_file(log_file());
-    return log.find("ERROR") != std::string::npos &&
-           log.find("WebView2 Runtime is missing") != std::string::npos;
+    const auto started = log.rfind("Brindleway 1.6.0 started");
+    const auto missing = log.rfind("ERROR");
+    return started != std::string::npos && missing != std::string::npos && missing > started &&
+           log.find("WebView2 Runtime is missing", missing) != std::string::npos;
   })) << read_file(log_file());
+  // In a frame of the system's, with a way out.
+  EXPECT_NE(GetWindowLongPtrW(main, GWL_STYLE) & WS_CAPTION, 0);
+  EXPECT_NE(message_in(main).find("Quit"), std::string::npos);
 
   // Closing the main window ends the program while close-to-tray is off, as it is at first.
   ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
@@ -236,6 +243,112 @@ TEST_F(Program, OverTheStandInRuntimeEachWindowShowsItsPageAndNothingIsLeftAtIts
     }
   }
   EXPECT_TRUE(ended) << read_file(journal);
+}
+
+// A later launch, after the player mended what was missing, shows the pages in the running one.
+TEST_F(Program, ALaterLaunchTriesThePagesAgain) {
+  testing::TempFolder temp;
+  const auto copy = temp.path() / "brindleway.exe";
+  std::filesystem::copy_file(program(), copy);
+  const auto journal = temp.path() / "journal.jsonl";
+  SetEnvironmentVariableW(L"BW_STANDIN_JOURNAL", journal.c_str());
+  Child first(copy, {L"--hidden"});
+  SetEnvironmentVariableW(L"BW_STANDIN_JOURNAL", nullptr);
+  ASSERT_TRUE(first.started());
+  HWND main = nullptr;
+  ASSERT_TRUE(eventually([&] {
+    main = main_window(first.pid());
+    return main && message_in(main).find("WebView2Loader.dll, one of Brindleway's own files") !=
+                       std::string::npos;
+  })) << (main ? message_in(main) : "no main window");
+  EXPECT_NE(message_in(main).find("Reinstall Brindleway"), std::string::npos);
+
+  // The loader is back; the player starts Brindleway again.
+  std::filesystem::copy_file(testing::own_folder() / "standin" / "WebView2Loader.dll",
+                             temp.path() / "WebView2Loader.dll");
+  Child later(copy, {});
+  ASSERT_TRUE(later.started());
+  const auto code = later.wait(std::chrono::seconds(30));
+  ASSERT_TRUE(code.has_value()) << "the later launch did not end";
+  EXPECT_EQ(*code, 0u);
+  const auto pages = [&] {
+    std::set<std::string> out;
+    std::istringstream in(read_file(journal));
+    for (std::string line; std::getline(in, line);) {
+      auto json = nlohmann::json::parse(line, nullptr, false);
+      if (json.contains("loaded") && json["answer"].is_object() &&
+          json["answer"]["status"] == 200) {
+        out.insert(json["loaded"].get<std::string>());
+      }
+    }
+    return out;
+  };
+  EXPECT_TRUE(eventually([&] { return pages() == configured_titles(); })) << read_file(journal);
+  EXPECT_TRUE(eventually([&] { return message_in(main).empty(); })) << message_in(main);
+  EXPECT_TRUE(IsWindowVisible(main));
+  ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
+  EXPECT_TRUE(first.wait(std::chrono::seconds(30)).has_value());
+}
+
+// The start refreshes the start-at-login entry only while it is on: an entry the player turned
+// off in Windows' settings is left as it is, the player's mark too.
+TEST_F(Program, TheStartLeavesAStartupEntryThePlayerTurnedOffAlone) {
+  constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+  constexpr const wchar_t* kApprovedKey =
+      L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+  const std::wstring stale = L"\"C:\\Old\\brindleway.exe\" --hidden";
+  auto set = [](const wchar_t* key, DWORD type, const void* data, DWORD size) {
+    HKEY opened = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened,
+                    nullptr);
+    RegSetValueExW(opened, L"Thorn Mere", 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(opened);
+  };
+  auto run_value = [&] {
+    wchar_t data[1024] = {};
+    DWORD size = sizeof data;
+    RegGetValueW(HKEY_CURRENT_USER, kRunKey, L"Thorn Mere", RRF_RT_REG_SZ, nullptr, data, &size);
+    return std::wstring(data);
+  };
+  struct Case {
+    const char* what;
+    std::optional<BYTE> mark;
+    bool refreshed;
+  };
+  const Case cases[] = {{"turned off by the player", BYTE{0x03}, false},
+                        {"on", std::nullopt, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    set(kRunKey, REG_SZ, stale.c_str(), static_cast<DWORD>((stale.size() + 1) * sizeof(wchar_t)));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kApprovedKey, L"Thorn Mere");
+    if (c.mark) {
+      BYTE approved[12] = {*c.mark};
+      set(kApprovedKey, REG_BINARY, approved, sizeof approved);
+    }
+    Child first(program(), {L"--hidden"});
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(eventually([&] { return main_window(first.pid()) != nullptr && instance_held(); }));
+    // The setup hook has run once the tray is there; give its refresh a moment beside it.
+    const std::wstring refreshed = L"\"" + program().wstring() + L"\" --hidden";
+    if (c.refreshed) {
+      EXPECT_TRUE(eventually([&] { return run_value() == refreshed; }))
+          << text::narrow(run_value());
+    } else {
+      Sleep(1500);
+      EXPECT_EQ(run_value(), stale);
+      BYTE kept[12] = {};
+      DWORD size = sizeof kept;
+      EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kApprovedKey, L"Thorn Mere", RRF_RT_REG_BINARY,
+                             nullptr, kept, &size),
+                ERROR_SUCCESS);
+      EXPECT_EQ(kept[0], *c.mark);
+    }
+    ASSERT_TRUE(PostMessageW(main_window(first.pid()), WM_CLOSE, 0, 0));
+    EXPECT_TRUE(first.wait(std::chrono::seconds(30)).has_value());
+    EXPECT_TRUE(eventually([] { return !instance_held(); }));
+  }
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Thorn Mere");
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kApprovedKey, L"Thorn Mere");
 }
 
 }  // namespace

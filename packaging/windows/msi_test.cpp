@@ -11,6 +11,29 @@ using testing::Child;
 using testing::eventually;
 using namespace testing;  // the installer's helpers
 
+constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// The start-at-login entry, as the program writes it, if there is one.
+std::optional<std::wstring> startup_entry() {
+  wchar_t data[1024] = {};
+  DWORD size = sizeof data;
+  if (RegGetValueW(HKEY_CURRENT_USER, kRunKey, L"Thorn Mere", RRF_RT_REG_SZ, nullptr, data,
+                   &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(data);
+}
+
+void set_startup_entry(const std::wstring& line) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, L"Thorn Mere", 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
+                 static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
 // Starts the installed program hidden, checks that a later launch hands over to it and ends, and
 // closes it again.
 void run_installed_program_as_the_one_instance() {
@@ -61,6 +84,9 @@ TEST(Installer, InstallsPassivelyForTheUserUpgradesInPlaceRefusesADowngradeAndUn
   std::ofstream(panel_position_file(), std::ios::binary) << saved;
   const std::string log = read(log_file());
   EXPECT_NE(log.find("Brindleway 1.6.0 started"), std::string::npos) << log;
+  // The player turned start at login on.
+  const std::wstring entry = L"\"" + (install_dir() / "brindleway.exe").wstring() + L"\" --hidden";
+  set_startup_entry(entry);
 
   // A newer package replaces the installed one in place.
   code = msiexec({L"/i", build_file(BW_TEST_MSI_1_6_1).wstring(), L"/passive", L"/l*v",
@@ -78,6 +104,8 @@ TEST(Installer, InstallsPassivelyForTheUserUpgradesInPlaceRefusesADowngradeAndUn
   EXPECT_EQ(copies, 1);
   EXPECT_EQ(read(panel_position_file()), saved);
   EXPECT_EQ(read(log_file()).substr(0, log.size()), log);
+  // Wine's RemoveExistingProducts removes the old package without UPGRADINGPRODUCTCODE, which
+  // Windows sets (so there the entry stays); the uninstall as Windows runs it is tested below.
 
   // An older one is refused, and the newer stays. Quietly here: in passive mode the installer
   // shows its refusal ("A newer version of Brindleway is already installed.") and waits for OK.
@@ -92,6 +120,20 @@ TEST(Installer, InstallsPassivelyForTheUserUpgradesInPlaceRefusesADowngradeAndUn
   EXPECT_EQ(product_info(products[0], INSTALLPROPERTY_VERSIONSTRING), "1.6.1");
   EXPECT_TRUE(fs::is_regular_file(install_dir() / "brindleway.exe"));
 
+  // The old package's removal as Windows runs it within an upgrade keeps the player's
+  // start-at-login entry; then the newer package again, for the real uninstall.
+  set_startup_entry(entry);
+  code = msiexec({L"/x", products[0], L"/qn",
+                  L"UPGRADINGPRODUCTCODE={00000000-0000-0000-0000-000000000161}", L"/l*v",
+                  (logs / "removed-by-upgrade.log").wstring()});
+  ASSERT_EQ(code, 0u) << "see " << (logs / "removed-by-upgrade.log");
+  EXPECT_EQ(startup_entry(), entry);
+  code = msiexec({L"/i", build_file(BW_TEST_MSI_1_6_1).wstring(), L"/passive", L"/l*v",
+                  (logs / "reinstall-1.6.1.log").wstring()});
+  ASSERT_EQ(code, 0u) << "see " << (logs / "reinstall-1.6.1.log");
+  products = installed_products();
+  ASSERT_EQ(products.size(), 1u);
+
   // The uninstall removes the program's files, its shortcut and its entry, nothing of the user's.
   code = msiexec({L"/x", products[0], L"/passive", L"/l*v", (logs / "uninstall.log").wstring()});
   ASSERT_EQ(code, 0u) << "see " << (logs / "uninstall.log");
@@ -101,6 +143,8 @@ TEST(Installer, InstallsPassivelyForTheUserUpgradesInPlaceRefusesADowngradeAndUn
   EXPECT_FALSE(uninstall_entry(products[0], L"DisplayName").has_value());
   EXPECT_EQ(read(panel_position_file()), saved);
   EXPECT_NE(read(log_file()).find("Brindleway 1.6.0 started"), std::string::npos);
+  // The entry would start a program that is gone: it goes with it.
+  EXPECT_EQ(startup_entry(), std::nullopt);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "shell/core/testing/minisign_keys.h"
+#include "shell/core/update_helper_win32.h"
 #include "shell/core/updater.h"
 #include "shell/headless/test_app.h"
 
@@ -102,6 +103,11 @@ Json manifest(const std::string& version, const std::string& url, const std::str
 
 fs::path staging_folder() { return fs::temp_directory_path() / "brindleway-update"; }
 
+// The key the test packages' program was built with (packaging/windows/CMakeLists.txt).
+shell::testing::MinisignKey built_in_key() {
+  return shell::testing::MinisignKey("brindleway windows update tests!", "bw-tests");
+}
+
 std::size_t helpers_waiting() {
   std::size_t n = 0;
   std::error_code ec;
@@ -112,13 +118,15 @@ std::size_t helpers_waiting() {
 }
 
 // The probe: checks the endpoint and installs what it offers, for the executable it is given.
+// The helper starts the process that started it again, here this executable, which then starts
+// the installed program as the helper would start the program itself.
 int run_probe(const std::vector<std::string>& args) {
   // --bw-update-probe <endpoint> <public key> <executable> <log folder>
   UpdaterSettings settings;
   settings.endpoints = {args[2]};
   settings.pubkey = args[3];
   settings.log_dir = fs::path(text::widen(args[5]));
-  settings.restart_args = {args[4], "--hidden"};
+  settings.restart_args = {args[0], "--bw-start", args[4], "--hidden"};
   Updater updater(settings, *parse_version("1.6.0"), fs::path(text::widen(args[4])));
   auto found = updater.check(std::chrono::seconds(20));
   if (!found || !*found) {
@@ -182,9 +190,140 @@ class WindowsUpdate : public ::testing::Test {
   std::string package_url() const { return origin() + "/brindleway-1.6.1-x64.msi"; }
 
   TrustedServer trust_;
-  shell::testing::MinisignKey key_;
+  shell::testing::MinisignKey key_ = built_in_key();
   std::string package_;
 };
+
+TEST(WindowsUpdateKey, TheTestProgramCarriesTheTestsKey) {
+  EXPECT_EQ(built_in_key().public_key_setting(), BW_TEST_UPDATE_PUBKEY);
+}
+
+// This process's own handle, inheritable, as the updater hands it to its helper.
+class InheritedSelf {
+ public:
+  InheritedSelf() {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &handle_,
+                    SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0);
+  }
+  ~InheritedSelf() { CloseHandle(handle_); }
+  std::wstring word() const { return std::to_wstring(reinterpret_cast<std::uintptr_t>(handle_)); }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// The update helper given words that the updater never gives: it refuses at once, and installs,
+// removes, truncates and starts nothing.
+TEST(WindowsUpdateHelper, RefusesPackagesAndProgramsItCannotCheck) {
+  ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
+  const std::string package = read(build_file(BW_TEST_MSI_1_6_1));
+  ASSERT_FALSE(package.empty());
+  const auto key = built_in_key();
+  shell::testing::MinisignKey stranger;
+  const std::string good = encode_base64(key.sign(package));
+
+  // The player's files, outside the staging folder.
+  const fs::path player = fs::temp_directory_path() / "bw-helper-player";
+  fs::remove_all(player);
+  fs::create_directories(player);
+  const fs::path outside = player / "brindleway-update-1.msi";
+  std::ofstream(outside, std::ios::binary) << package;
+  const fs::path notes = player / "notes.txt";
+  std::ofstream(notes) << "the player's notes";
+  const fs::path marker = player / "started";
+  fs::create_directories(staging_folder());
+  const fs::path inside = staging_folder() / "brindleway-update-helper-test.msi";
+  const fs::path misnamed = staging_folder() / "notes.msi";
+
+  InheritedSelf self;
+  const std::wstring self_exe = executable_path();
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> words;  // after the flag
+    const fs::path* staged;           // a copy of the package put there first, or none
+  };
+  const std::wstring mark = marker.wstring();
+  const Case cases[] = {
+      {"a package outside the staging folder",
+       {self.word(), outside.wstring(), text::widen(good), L"--bw-mark", mark},
+       nullptr},
+      {"a path that climbs out of the staging folder",
+       {self.word(),
+        (staging_folder() / ".." / "bw-helper-player" / "brindleway-update-1.msi").wstring(),
+        text::widen(good), L"--bw-mark", mark},
+       nullptr},
+      {"a file of the staging folder that is not a package",
+       {self.word(), misnamed.wstring(), text::widen(good), L"--bw-mark", mark},
+       &misnamed},
+      {"a package signed by another key",
+       {self.word(), inside.wstring(), text::widen(encode_base64(stranger.sign(package))),
+        L"--bw-mark", mark},
+       &inside},
+      {"a package without a signature",
+       {self.word(), inside.wstring(), L"", L"--bw-mark", mark},
+       &inside},
+      {"a handle that is not the parent's", {L"4", L"", L"", L"--bw-mark", mark}, nullptr},
+      {"the words of the old helper: a process id, a program, a package and an installer log",
+       {std::to_wstring(GetCurrentProcessId()), self_exe, outside.wstring(), notes.wstring(),
+        player.wstring(), L"--bw-mark", mark},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.staged) std::ofstream(*c.staged, std::ios::binary) << package;
+    std::vector<std::wstring> words{text::widen(kAfterExitFlag)};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    Child helper(build_file(BW_TEST_KEY_PROGRAM), words);
+    ASSERT_TRUE(helper.started());
+    const auto code = helper.wait(std::chrono::seconds(30));
+    ASSERT_TRUE(code.has_value()) << "the helper did not end";
+    EXPECT_EQ(*code, static_cast<DWORD>(kHelperRefused));
+    EXPECT_EQ(read(outside), package);
+    EXPECT_EQ(read(notes), "the player's notes");
+    EXPECT_FALSE(fs::exists(marker)) << "the helper started a program";
+    EXPECT_TRUE(installed_products().empty());
+    EXPECT_NE(read(log_file()).find("The update's helper refused to run"), std::string::npos);
+    std::error_code ignored;
+    if (c.staged) fs::remove(*c.staged, ignored);
+  }
+  fs::remove_all(player);
+}
+
+// While the helper holds a package, nobody can write, rename or delete it; the checked bytes are
+// the ones the installer gets.
+TEST(WindowsUpdateHelper, HeldPackageCannotBeSwapped) {
+  const auto staging = win32::update_staging_folder();
+  ASSERT_TRUE(staging) << staging.error();
+  const fs::path file = *staging / "brindleway-update-held.msi";
+  const std::string package = "a package of a few bytes";
+  std::ofstream(file, std::ios::binary) << package;
+  const auto key = built_in_key();
+  {
+    auto held = win32::StagedPackage::open(*staging, file);
+    ASSERT_TRUE(held) << held.error();
+    EXPECT_TRUE(held->verify(key.public_key_setting(), key.sign(package)));
+    EXPECT_FALSE(held->verify(key.public_key_setting(), key.sign("another package")));
+
+    HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "the held package could be opened for writing";
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    EXPECT_FALSE(MoveFileW(file.c_str(), (*staging / "moved.msi").c_str()));
+    EXPECT_FALSE(DeleteFileW(file.c_str()));
+    // The folder is held without delete sharing too, which keeps Windows from renaming it; wine
+    // renames it all the same (measured), so that part is proven on Windows only.
+    held->remove();
+    EXPECT_FALSE(fs::exists(file)) << "the package stayed after its install";
+  }
+  // Another file under the package's name is not removed by a hold that let go of its own.
+  std::ofstream(file, std::ios::binary) << package;
+  {
+    auto held = win32::StagedPackage::open(*staging, file);
+    ASSERT_TRUE(held) << held.error();
+  }
+  EXPECT_TRUE(fs::exists(file)) << "letting go of a package removed it";
+  fs::remove(file);
+}
 
 TEST_F(WindowsUpdate, InstallsTheVerifiedPackagePassivelyAndStartsTheNewVersion) {
   auto code = msiexec({L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/passive"});
@@ -306,6 +445,27 @@ TEST_F(WindowsUpdate, AttacksInstallNothingAndSayWhy) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   if (args.size() == 6 && args[1] == "--bw-update-probe") return bw::shell::win32::run_probe(args);
+  // Started again by the update helper: starts the installed program as the helper would.
+  if (args.size() >= 3 && args[1] == "--bw-start") {
+    std::vector<std::wstring> words;
+    for (std::size_t i = 2; i < args.size(); ++i) words.push_back(bw::text::widen(args[i]));
+    std::wstring line = bw::shell::win32::command_line(words);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(words[0].c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+      return 1;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return 0;
+  }
+  // Started by a helper that should have refused: leaves a mark.
+  if (args.size() == 3 && args[1] == "--bw-mark") {
+    std::ofstream(args[2]) << "started";
+    return 0;
+  }
   // A helper started from this executable means an attack got as far as the installer.
   if (args.size() > 1 && args[1] == bw::shell::kAfterExitFlag) return 99;
   ::testing::InitGoogleTest(&argc, argv);

@@ -16,6 +16,9 @@
 
 namespace bw::app {
 
+// The name of the start-at-login entry, which starts the program with "--hidden".
+inline constexpr const char* kStartupEntryName = "Thorn Mere";
+
 // The shell preferences the native side acts on; both off until the main page sends its own.
 struct Shell {
   std::shared_ptr<std::atomic<bool>> tray_on_close = std::make_shared<std::atomic<bool>>(false);

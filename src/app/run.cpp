@@ -42,7 +42,7 @@ shell::Builder make_builder(std::vector<std::string> args) {
   builder.single_instance(on_second_instance)
       .updater()
       .process()
-      .autostart("Thorn Mere", {"--hidden"})
+      .autostart(kStartupEntryName, {"--hidden"})
       .args(std::move(args));
   builder.manage(lcu::Lcu::create());
   builder.manage(std::make_shared<Shell>());

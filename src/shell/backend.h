@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -68,6 +69,9 @@ class Backend {
     std::function<void(Invocation)> command;
     // A window event; the listener may prevent a close.
     std::function<void(const std::string& label, WindowEvent&)> window_event;
+    // Writes a line to the application's own log, so that one logger serves the log file; false
+    // when the application keeps none (yet).
+    std::function<bool(std::string_view level, std::string_view message)> log;
   };
 
   // Creates the configured windows (hidden), calls hooks.ready, runs the loop until an exit is
@@ -77,6 +81,9 @@ class Backend {
   void request_exit(int code);
   // Runs a function on the loop thread; callable from any thread.
   void post(std::function<void()> fn) { post_impl(std::move(fn)); }
+  // The program was launched again and handed over to this instance; on the loop thread. A
+  // backend that could not show its pages tries again.
+  virtual void later_launch() {}
 
   // Emits an event to the pages: listeners of that target and listeners of any target. The
   // program's own events carry no payload (null); the shell's (updater progress) may.
@@ -133,6 +140,8 @@ class Backend {
   // A command without a listener is answered "Command <name> not found".
   void call_command(Invocation call) const;
   void window_event(const std::string& label, WindowEvent& event) const;
+  // Through the application's log; false when it keeps none.
+  bool app_log(std::string_view level, std::string_view message) const;
 
  private:
   // ----- the native operations -----

@@ -14,5 +14,7 @@ namespace bw::shell {
 // Per-user folders following the XDG base-directory rules.
 Result<std::filesystem::path> xdg_data_home();
 Result<std::filesystem::path> xdg_config_home();
+// The application's log folder: "logs" in its folder (named by `identifier`) of the data home.
+Result<std::filesystem::path> app_log_folder(const std::string& identifier);
 
 }  // namespace bw::shell

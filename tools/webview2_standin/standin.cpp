@@ -15,6 +15,10 @@
 //   BW_STANDIN_JOURNAL=<file>        one JSON line per view made, page loaded, call not modelled,
 //                                    and at the end the number of objects still alive
 //   BW_STANDIN_FAIL_WINDOW=<title>   the controller of the window with this title fails
+//
+// Through StandInControl the tests also make the runtime missing ("no_runtime") and the next
+// environments fail ("fail_environments": at once, or in their completion), as a runtime that is
+// not installed or cannot start does.
 #include <windows.h>
 
 #include <atomic>
@@ -34,6 +38,10 @@ namespace standin {
 namespace {
 
 std::vector<std::string> g_not_modelled;
+// What the tests asked to fail.
+std::atomic<bool> g_no_runtime{false};
+std::atomic<int> g_failing_environments{0};
+std::atomic<bool> g_fail_at_once{false};
 
 void journal(const Json& line) {
   wchar_t path[MAX_PATH];
@@ -267,6 +275,15 @@ Json control(const Json& request) {
     return g_not_modelled;
   }
   if (op == "schemes") return g_last_schemes;
+  if (op == "no_runtime") {
+    g_no_runtime = request.value("on", true);
+    return true;
+  }
+  if (op == "fail_environments") {
+    g_fail_at_once = request.value("at_once", false);
+    g_failing_environments = request.value("count", 1);
+    return true;
+  }
   if (op == "views") {
     Json out = Json::array();
     for (const auto& view : g_views) out.push_back(view->describe());
@@ -316,6 +333,11 @@ extern "C" {
 __declspec(dllexport) HRESULT STDAPICALLTYPE
     GetAvailableCoreWebView2BrowserVersionString(PCWSTR, LPWSTR* version) {
   if (!version) return E_POINTER;
+  // As the real loader without a runtime: an error and no version.
+  if (g_no_runtime) {
+    *version = nullptr;
+    return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  }
   *version = copy_out("120.0.0.0 stand-in");
   return S_OK;
 }
@@ -329,6 +351,15 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOp
   const Json schemes = registered_schemes(options);
   g_last_schemes = schemes;
   journal({{"environment", narrow(user_data)}, {"schemes", schemes}});
+  // A runtime that cannot start: refused at once (no completion follows), or in the completion.
+  if (g_failing_environments > 0) {
+    --g_failing_environments;
+    const HRESULT failure = HRESULT_FROM_WIN32(ERROR_SERVICE_DISABLED);
+    if (g_fail_at_once) return failure;
+    auto handler = Com<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
+    later([handler, failure] { handler->Invoke(failure, nullptr); });
+    return S_OK;
+  }
   auto handler = Com<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
   later([handler, schemes] {
     auto environment = make<Environment>(schemes);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "log/log.h"
 #include "shell/core/instance.h"
 #include "shell/system.h"
 
@@ -107,10 +108,14 @@ void AppHandle::spawn(std::function<void()> task) const { app_->spawn(std::move(
 
 StateRegistry& AppHandle::states() const { return *app_->states; }
 
-Result<std::filesystem::path> AppHandle::app_log_dir() const {
+Result<std::filesystem::path> app_log_folder(const std::string& identifier) {
   auto base = xdg_data_home();
   if (!base) return Err{base.error()};
-  return *base / app_->context.config.identifier / "logs";
+  return *base / identifier / "logs";
+}
+
+Result<std::filesystem::path> AppHandle::app_log_dir() const {
+  return app_log_folder(app_->context.config.identifier);
 }
 
 Result<std::filesystem::path> AppHandle::app_data_dir() const {
@@ -235,9 +240,9 @@ Result<single_instance::AppInstance> claim_single_instance(const std::shared_ptr
     if (!app) return;
     app->backend->post([weak, later = std::move(later)] {
       auto app = weak.lock();
-      if (app && app->on_second_instance) {
-        app->on_second_instance(app->handle(), later.args, later.cwd);
-      }
+      if (!app) return;
+      app->backend->later_launch();
+      if (app->on_second_instance) app->on_second_instance(app->handle(), later.args, later.cwd);
     });
   };
   auto claimed =
@@ -295,6 +300,14 @@ Result<int> Builder::run(const AppHandle& handle) {
     if (!app) return;
     Window window = app->window(label);
     for (auto* handler : app->window_handlers) handler(window, event);
+  };
+  // The log file has one logger: the one the application registered.
+  hooks.log = [weak](std::string_view level, std::string_view message) {
+    auto app = weak.lock();
+    auto logger = app ? app->states->try_get<log::Logger>() : nullptr;
+    if (!logger) return false;
+    logger->write(level, message);
+    return true;
   };
   return app->backend->run(app->context, std::move(hooks));
 }

@@ -65,6 +65,16 @@ Result<void> Autostart::enable() const {
   if (status != ERROR_SUCCESS) {
     return Err{text::error_text("cannot write the startup entry", static_cast<DWORD>(status))};
   }
+  // Turning the entry on is the player's latest word: a mark from Task Manager or Settings that
+  // turned it off goes, or Windows would still skip it. (The setup hook's refresh only comes here
+  // for an entry that is on.)
+  if (turned_off_by_user(name)) {
+    status = RegDeleteKeyValueW(HKEY_CURRENT_USER, kApprovedKey, name.c_str());
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+      return Err{text::error_text("cannot turn the startup entry on in Windows' settings",
+                                  static_cast<DWORD>(status))};
+    }
+  }
   return {};
 }
 

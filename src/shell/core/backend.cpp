@@ -60,6 +60,10 @@ bool Backend::has_window(const std::string& label) const { return find_window(la
 
 Result<void> Backend::ready() const { return hooks_.ready ? hooks_.ready() : Result<void>{}; }
 
+bool Backend::app_log(std::string_view level, std::string_view message) const {
+  return hooks_.log && hooks_.log(level, message);
+}
+
 void Backend::call_command(Invocation call) const {
   if (hooks_.command) {
     hooks_.command(std::move(call));

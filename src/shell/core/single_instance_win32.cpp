@@ -195,6 +195,12 @@ Result<void> hand_over(const std::wstring& pipe_name, const Launch& launch) {
   if (!SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr)) {
     return Err{text::last_error_text("cannot reach the running instance")};
   }
+  // This launch is the player's doing, so it may hand the foreground on: without this, Windows
+  // lets the running instance only flash its taskbar button when it brings its window forward.
+  ULONG primary = 0;
+  if (GetNamedPipeServerProcessId(pipe.get(), &primary) && primary != 0) {
+    AllowSetForegroundWindow(primary);
+  }
   if (!write_message(pipe.get(), encode(launch), nullptr)) {
     return Err{text::last_error_text("cannot send to the running instance")};
   }

@@ -158,7 +158,8 @@ Result<Installed> Updater::download_and_install(
       !verified) {
     return Err{"the update was not installed: " + verified.error()};
   }
-  auto installed = updater_platform::install_package(settings_, package.path(), executable_);
+  auto installed =
+      updater_platform::install_package(settings_, package.path(), executable_, manifest.signature);
   if (installed) package.keep();
   return installed;
 }

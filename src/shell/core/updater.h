@@ -113,12 +113,22 @@ Result<void> restart_process(const std::vector<std::string>& args);
 #ifdef _WIN32
 // The first argument that starts this executable as the updater's helper: it waits for the
 // program to end, runs the installer when it was given a package (logging a failure with the
-// installer's exit code), and starts the program again.
+// installer's exit code), and starts the program again. The program is the process whose handle
+// the helper inherited from its parent; a package is taken only from the update staging folder
+// and only when it verifies against the program's own key.
 inline constexpr const char* kAfterExitFlag = "--bw-after-exit";
 // The installer's log, in the program's log folder.
 inline constexpr const char* kInstallerLogName = "brindleway-installer.log";
+// The helper's exit code when it refused its arguments and did nothing.
+inline constexpr int kHelperRefused = 1625;  // ERROR_INSTALL_PACKAGE_REJECTED
+// What the helper takes from the program it is a copy of, not from its command line.
+struct HelperSettings {
+  std::string public_key;                        // the configured update key
+  std::optional<std::filesystem::path> log_dir;  // the program's log folder
+};
 // When `args` (the executable's name first) start the helper, runs it and returns its exit code.
-std::optional<int> run_after_exit_helper(const std::vector<std::string>& args);
+std::optional<int> run_after_exit_helper(const std::vector<std::string>& args,
+                                         const HelperSettings& settings);
 #endif
 
 }  // namespace bw::shell

@@ -34,9 +34,11 @@ Result<void> download_package(const UpdaterSettings& settings, const std::string
                               const std::function<void(const DownloadProgress&)>& progress);
 
 // Installs the verified package: renames it over the executable (Linux), or starts the
-// installer, which waits for this program to end (Windows).
+// installer, which waits for this program to end and verifies the package again against
+// `signature` (Windows).
 Result<Installed> install_package(const UpdaterSettings& settings,
                                   const std::filesystem::path& package,
-                                  const std::filesystem::path& executable);
+                                  const std::filesystem::path& executable,
+                                  const std::string& signature);
 
 }  // namespace bw::shell::updater_platform

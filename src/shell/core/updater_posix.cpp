@@ -186,7 +186,7 @@ Result<void> download_package(const UpdaterSettings& settings, const std::string
 // The package, written whole beside the executable, is renamed over it, so the old file stays
 // whole until the new one is complete.
 Result<Installed> install_package(const UpdaterSettings&, const std::filesystem::path& package,
-                                  const std::filesystem::path& executable) {
+                                  const std::filesystem::path& executable, const std::string&) {
   if (::chmod(package.c_str(), 0755) != 0)
     return Err{"cannot write the update: " + errno_message(errno)};
   if (::rename(package.c_str(), executable.c_str()) != 0)

@@ -1,21 +1,30 @@
 // The updater on Windows: the release JSON and the package through WinHTTP, the package straight
 // into a file (only https, the certificate and host name verified, no proxy, no redirects). A
 // verified package is installed by Windows Installer, which cannot replace a running program: a
-// copy of this executable, started as the helper, waits for the program to end, runs `msiexec /i
-// <package> /passive` with its log beside the program's log, logs a failure with the installer's
-// exit code, and starts the program again (the new version, or the old one when the install
-// failed). A restart goes through the same helper, which waits until the single instance is free.
+// copy of this executable, started as the helper, takes the package only from the update staging
+// folder, holds it so that it cannot be changed, verifies it again with the program's own key,
+// waits for the program to end, runs `msiexec /i <package> /passive` with its log beside the
+// program's log, logs a failure with the installer's exit code, and starts the program again (the
+// new version, or the old one when the install failed). A restart goes through the same helper,
+// which waits until the single instance is free. The helper learns the program from a handle of
+// the program's process that it inherits, never from a path on its command line.
 #include <windows.h>
 // After windows.h, which they need.
 #include <io.h>
+#include <tlhelp32.h>
 #include <winhttp.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "log/log.h"
 #include "shell/core/command_line_win32.h"
+#include "shell/core/minisign.h"
+#include "shell/core/update_helper_win32.h"
 #include "shell/core/updater_platform.h"
 #include "text/text_win32.h"
 
@@ -24,17 +33,6 @@ namespace bw::shell {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The folder where packages and the helper wait for their install, in the user's temporary folder.
-Result<fs::path> staging_folder() {
-  std::error_code ec;
-  fs::path folder = fs::temp_directory_path(ec);
-  if (ec) return Err{"cannot find the temporary folder: " + ec.message()};
-  folder /= "brindleway-update";
-  fs::create_directories(folder, ec);
-  if (ec) return Err{"cannot create " + folder.string() + ": " + ec.message()};
-  return folder;
-}
 
 // Removes what earlier updates left behind (a helper cannot remove itself); what is in use stays.
 void remove_leftovers(const fs::path& folder) {
@@ -181,43 +179,133 @@ bool is_success(DWORD installer_code) {
   return installer_code == 0 || installer_code == 3010 || installer_code == 1641;
 }
 
-// The helper's words: the flag, the process to wait for, the program to start after, the package
-// ("" for a restart), the installer's log, the program's log folder ("" for none), then the
-// program's own arguments.
-constexpr std::size_t kHelperFixedWords = 7;
+// The helper's words: the flag, the inherited handle of the program's process, the package (""
+// for a restart), the Base64 of its signature's text ("" for a restart), then the program's own
+// arguments.
+constexpr std::size_t kHelperFixedWords = 5;
 
-Result<void> start_process(const fs::path& program, const std::vector<std::wstring>& words) {
+Result<void> start_process(const fs::path& program, const std::vector<std::wstring>& words,
+                           HANDLE inherited = nullptr) {
   std::wstring line = win32::command_line(words);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &info)) {
-    return Err{text::last_error_text("cannot start " + program.string())};
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  // Only the one handle is inherited, where the system can say so.
+  std::vector<char> attributes;
+  DWORD flags = 0;
+  if (inherited) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    attributes.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    if (size && InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+      if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited,
+                                    sizeof inherited, nullptr, nullptr)) {
+        startup.lpAttributeList = list;
+        flags = EXTENDED_STARTUPINFO_PRESENT;
+      } else {
+        DeleteProcThreadAttributeList(list);
+      }
+    }
   }
+  PROCESS_INFORMATION info{};
+  const BOOL started =
+      CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, inherited ? TRUE : FALSE,
+                     flags, nullptr, nullptr, &startup.StartupInfo, &info);
+  const DWORD error = GetLastError();
+  if (startup.lpAttributeList) DeleteProcThreadAttributeList(startup.lpAttributeList);
+  if (!started) return Err{text::error_text("cannot start " + program.string(), error)};
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
   return {};
 }
 
-// Starts `helper` to wait for this process, then install `package` (when there is one) and start
-// `program` with `args` (the first, the program's own name, left out).
-Result<void> start_helper(const fs::path& helper, const fs::path& program,
-                          const std::optional<fs::path>& package,
-                          const std::optional<fs::path>& log_dir,
-                          const std::vector<std::string>& args) {
-  fs::path installer_log;
-  if (package)
-    installer_log = log_dir ? *log_dir / kInstallerLogName : fs::path(*package) += L".log";
-  std::vector<std::wstring> words{helper.wstring(),
-                                  text::widen(kAfterExitFlag),
-                                  std::to_wstring(GetCurrentProcessId()),
-                                  program.wstring(),
+// Starts `helper` to wait for this process, then install `package` (when there is one, with its
+// signature's text) and start this program again with `args` (the first, the program's own name,
+// left out).
+Result<void> start_helper(const fs::path& helper, const std::optional<fs::path>& package,
+                          const std::string& signature, const std::vector<std::string>& args) {
+  HANDLE self = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self,
+                       SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0)) {
+    return Err{text::last_error_text("cannot prepare the update's helper")};
+  }
+  std::vector<std::wstring> words{helper.wstring(), text::widen(kAfterExitFlag),
+                                  std::to_wstring(reinterpret_cast<std::uintptr_t>(self)),
                                   package ? package->wstring() : L"",
-                                  installer_log.wstring(),
-                                  log_dir ? log_dir->wstring() : L""};
+                                  package ? text::widen(encode_base64(signature)) : L""};
   for (std::size_t i = 1; i < args.size(); ++i) words.push_back(text::widen(args[i]));
-  return start_process(helper, words);
+  auto started = start_process(helper, words, self);
+  CloseHandle(self);
+  return started;
+}
+
+// The process id of this process's parent, from the system's process list.
+std::optional<DWORD> parent_process_id() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  std::optional<DWORD> parent;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == GetCurrentProcessId()) {
+      parent = entry.th32ParentProcessID;
+      break;
+    }
+  }
+  CloseHandle(snapshot);
+  return parent;
+}
+
+// The program that started this helper: the handle named by `word` must be a handle of the
+// parent's process that this process inherited. Gives the handle and the program's path.
+Result<std::pair<HANDLE, fs::path>> program_of(const std::string& word) {
+  if (word.empty() || word.size() > 20 ||
+      word.find_first_not_of("0123456789") != std::string::npos) {
+    return Err{"no handle of the program's process"};
+  }
+  HANDLE process = reinterpret_cast<HANDLE>(
+      static_cast<std::uintptr_t>(std::strtoull(word.c_str(), nullptr, 10)));
+  const DWORD id = GetProcessId(process);
+  const auto parent = parent_process_id();
+  if (id == 0 || !parent || id != *parent) return Err{"no handle of the program's process"};
+  wchar_t path[MAX_PATH * 4] = {};
+  DWORD size = static_cast<DWORD>(std::size(path));
+  if (!QueryFullProcessImageNameW(process, 0, path, &size))
+    return Err{text::last_error_text("cannot find the program's executable")};
+  return std::pair<HANDLE, fs::path>(process, fs::path(std::wstring(path, size)));
+}
+
+// Runs the installer on the held package and waits for it; gives its exit code and logs how it
+// went.
+DWORD run_installer(const win32::StagedPackage& package, const fs::path& installer_log,
+                    log::Logger& logger) {
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  const fs::path msiexec = fs::path(system) / "msiexec.exe";
+  std::wstring line = win32::command_line({msiexec.wstring(), L"/i", package.path().wstring(),
+                                           L"/passive", L"/l*v", installer_log.wstring()});
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(msiexec.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    const DWORD error = GetLastError();
+    logger.write("ERROR", text::error_text("The update's installer could not be started", error));
+    return error ? error : 1;
+  }
+  CloseHandle(info.hThread);
+  WaitForSingleObject(info.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hProcess);
+  if (is_success(code)) {
+    logger.write("INFO", "The update was installed");
+  } else {
+    logger.write("ERROR", "The update's installer failed with exit code " + std::to_string(code) +
+                              " (its log: " + installer_log.string() + ")");
+  }
+  return code;
 }
 
 }  // namespace
@@ -253,7 +341,7 @@ Result<Reply> fetch_release(const UpdaterSettings& settings, const std::string& 
 }
 
 Result<fs::path> new_package_file(const fs::path&) {
-  auto folder = staging_folder();
+  auto folder = win32::update_staging_folder();
   if (!folder) return Err{folder.error()};
   remove_leftovers(*folder);
   return new_file(*folder, L"brindleway-update", L".msi");
@@ -301,8 +389,8 @@ Result<void> download_package(const UpdaterSettings& settings, const std::string
 }
 
 Result<Installed> install_package(const UpdaterSettings& settings, const fs::path& package,
-                                  const fs::path& executable) {
-  auto folder = staging_folder();
+                                  const fs::path& executable, const std::string& signature) {
+  auto folder = win32::update_staging_folder();
   if (!folder) return Err{folder.error()};
   // The helper runs from a copy, so the installer can replace the program's own file.
   auto helper = new_file(*folder, L"brindleway-update-helper", L".exe");
@@ -310,8 +398,7 @@ Result<Installed> install_package(const UpdaterSettings& settings, const fs::pat
   if (!CopyFileW(executable.c_str(), helper->c_str(), FALSE)) {
     return Err{text::last_error_text("cannot prepare the update's installer")};
   }
-  auto started =
-      start_helper(*helper, executable, package, settings.log_dir, settings.restart_args);
+  auto started = start_helper(*helper, package, signature, settings.restart_args);
   if (!started) return Err{started.error()};
   return Installed::InstallerStarted;
 }
@@ -331,66 +418,62 @@ Result<fs::path> current_executable() {
 Result<void> restart_process(const std::vector<std::string>& args) {
   auto exe = current_executable();
   if (!exe) return Err{exe.error()};
-  auto started = start_helper(*exe, *exe, std::nullopt, std::nullopt, args);
+  auto started = start_helper(*exe, std::nullopt, "", args);
   if (!started) return Err{"cannot restart: " + started.error()};
   return {};
 }
 
-std::optional<int> run_after_exit_helper(const std::vector<std::string>& args) {
-  if (args.size() < kHelperFixedWords || args[1] != kAfterExitFlag) return std::nullopt;
-  const DWORD pid = static_cast<DWORD>(std::strtoul(args[2].c_str(), nullptr, 10));
-  const fs::path program = text::widen(args[3]);
-  const std::string package = args[4];
-  const fs::path installer_log = text::widen(args[5]);
-  std::optional<fs::path> log_dir;
-  if (!args[6].empty()) log_dir = fs::path(text::widen(args[6]));
+std::optional<int> run_after_exit_helper(const std::vector<std::string>& args,
+                                         const HelperSettings& settings) {
+  if (args.size() < 2 || args[1] != kAfterExitFlag) return std::nullopt;
+  auto logger = log::Logger::create(settings.log_dir);
+  // Whatever the words say, the helper takes only what it can check: a refusal is logged and
+  // nothing is installed, removed or started.
+  auto refuse = [&](const std::string& why) {
+    logger->write("ERROR", "The update's helper refused to run: " + why);
+    return kHelperRefused;
+  };
+  if (args.size() < kHelperFixedWords) return refuse("its arguments are incomplete");
+  auto program = program_of(args[2]);
+  if (!program) return refuse(program.error());
+  const HANDLE process = program->first;
 
-  // The program ends within moments of starting the helper; a minute is ample.
-  if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
-    WaitForSingleObject(process, 60000);
-    CloseHandle(process);
+  std::optional<win32::StagedPackage> package;
+  if (!args[3].empty()) {
+    auto staging = win32::update_staging_folder();
+    if (!staging) return refuse(staging.error());
+    auto held = win32::StagedPackage::open(*staging, fs::path(text::widen(args[3])));
+    if (!held) return refuse(held.error());
+    auto signature = decode_base64(args[4]);
+    if (!signature) return refuse("the package's signature is not Base64");
+    // Checked through the held file, which nobody can change until the installer has run.
+    if (auto verified = held->verify(settings.public_key, *signature); !verified) {
+      held->remove();
+      return refuse("the package does not verify: " + verified.error());
+    }
+    package.emplace(std::move(*held));
   }
 
+  // The program ends within moments of starting the helper; a minute is ample.
+  WaitForSingleObject(process, 60000);
+  CloseHandle(process);
+
   int code = 0;
-  if (!package.empty()) {
-    const fs::path package_path = text::widen(package);
-    auto logger = log::Logger::create(log_dir);
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    const fs::path msiexec = fs::path(system) / "msiexec.exe";
-    std::wstring line = win32::command_line({msiexec.wstring(), L"/i", package_path.wstring(),
-                                             L"/passive", L"/l*v", installer_log.wstring()});
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    DWORD installer_code = 0;
-    if (CreateProcessW(msiexec.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &info)) {
-      CloseHandle(info.hThread);
-      WaitForSingleObject(info.hProcess, INFINITE);
-      GetExitCodeProcess(info.hProcess, &installer_code);
-      CloseHandle(info.hProcess);
-      if (is_success(installer_code)) {
-        logger->write("INFO", "The update was installed");
-      } else {
-        logger->write("ERROR", "The update's installer failed with exit code " +
-                                   std::to_string(installer_code) +
-                                   " (its log: " + installer_log.string() + ")");
-      }
-    } else {
-      installer_code = GetLastError();
-      logger->write("ERROR", text::last_error_text("The update's installer could not be started"));
-    }
-    code = static_cast<int>(installer_code);
-    std::error_code ignored;
-    fs::remove(package_path, ignored);
+  if (package) {
+    fs::path installer_log = settings.log_dir ? *settings.log_dir / kInstallerLogName
+                                              : fs::path(package->path()) += L".log";
+    code = static_cast<int>(run_installer(*package, installer_log, *logger));
+    package->remove();
   }
 
   // The new version after an install, the old one after a failure, the same after a restart.
-  std::vector<std::wstring> words{program.wstring()};
+  std::vector<std::wstring> words{program->second.wstring()};
   for (std::size_t i = kHelperFixedWords; i < args.size(); ++i)
     words.push_back(text::widen(args[i]));
-  if (!start_process(program, words)) return code != 0 ? code : 1;
+  if (auto started = start_process(program->second, words); !started) {
+    logger->write("ERROR", started.error());
+    return code != 0 ? code : 1;
+  }
   return code;
 }
 

@@ -69,7 +69,7 @@ TEST_F(AutostartTest, ArgumentsWithBlanksAndQuotesAreQuoted) {
             L"\"" + win32::executable_path() + L"\" --profile \"two words\" \"say \\\"hi\\\"\"");
 }
 
-TEST_F(AutostartTest, AnEntryTheUserTurnedOffIsNotEnabledAndStaysOff) {
+TEST_F(AutostartTest, AnEntryTheUserTurnedOffIsNotEnabledUntilTheAppTurnsItOnAgain) {
   ASSERT_TRUE(entry.enable().ok());
   struct Case {
     BYTE first;
@@ -82,9 +82,23 @@ TEST_F(AutostartTest, AnEntryTheUserTurnedOffIsNotEnabledAndStaysOff) {
     set_value(kApprovedKey, L"Thorn Mere", REG_BINARY, approved, sizeof approved);
     EXPECT_EQ(*entry.is_enabled(), c.enabled) << int(c.first);
   }
-  // The user's switch is theirs: a refresh of the Run value leaves it as it is.
+  // Turning it on in the app is the player's latest word: the mark goes, so Windows runs it.
   ASSERT_TRUE(entry.enable().ok());
-  EXPECT_EQ(*entry.is_enabled(), false);
+  EXPECT_EQ(*entry.is_enabled(), true);
+  DWORD size = 0;
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kApprovedKey, L"Thorn Mere", RRF_RT_ANY, nullptr,
+                         nullptr, &size),
+            ERROR_FILE_NOT_FOUND);
+  // A mark that says on is left as it is.
+  BYTE on[12] = {0x02};
+  set_value(kApprovedKey, L"Thorn Mere", REG_BINARY, on, sizeof on);
+  ASSERT_TRUE(entry.enable().ok());
+  BYTE kept[12] = {};
+  size = sizeof kept;
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kApprovedKey, L"Thorn Mere", RRF_RT_REG_BINARY, nullptr,
+                         kept, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(kept[0], 0x02);
 }
 
 TEST_F(AutostartTest, AValueOfAnotherTypeIsNoEntryAndEnableReplacesIt) {

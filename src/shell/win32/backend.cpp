@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+#include <utility>
+
 #include "shell/core/bridge.h"
 #include "shell/core/loop_answer.h"
 #include "shell/core/page_events.h"
@@ -190,12 +192,15 @@ Result<void> Win32Backend::run_impl(const AppContext& context) {
     add_window(config.label, win);
     win->attach();
   }
+  context_ = &context;
   start_pages(context);
   if (auto started = ready(); !started) {
     stop();
     if (SUCCEEDED(com)) CoUninitialize();
     return started;
   }
+  setup_done_ = true;
+  for (const auto& line : std::exchange(held_lines_, {})) write_log(line);
   // An exit asked for before or during the setup hook ends the run here.
   if (!exit_code()) {
     MSG message;
@@ -211,6 +216,8 @@ Result<void> Win32Backend::run_impl(const AppContext& context) {
 
 void Win32Backend::stop() {
   calls_.close();
+  context_ = nullptr;
+  no_pages_.reset();
   tray_.reset();
   if (views_) views_->close();
   views_.reset();
@@ -264,7 +271,17 @@ Result<void> Win32Backend::emit_impl(const std::string&, const std::string& even
 // ----- pages ------------------------------------------------------------------------------------
 
 void Win32Backend::log_error(const std::string& text) {
-  if (logger_) logger_->write("ERROR", text);
+  if (!setup_done_) {
+    held_lines_.push_back(text);
+    return;
+  }
+  write_log(text);
+}
+
+void Win32Backend::write_log(const std::string& text) {
+  if (app_log("ERROR", text)) return;
+  if (!logger_) logger_ = log::Logger::create(log_dir_);
+  logger_->write("ERROR", text);
 }
 
 Win32Backend::Win* Win32Backend::find(const std::string& label) const {
@@ -275,9 +292,7 @@ Win32Backend::Win* Win32Backend::find(const std::string& label) const {
 }
 
 void Win32Backend::start_pages(const AppContext& context) {
-  if (auto base = xdg_data_home()) {
-    logger_ = log::Logger::create(*base / context.config.identifier / "logs");
-  }
+  if (auto logs = app_log_folder(context.config.identifier)) log_dir_ = std::move(*logs);
   WebViewOptions options;
   options.loader = loader_.empty() ? default_loader_path() : loader_;
   if (auto base = xdg_data_home())
@@ -288,29 +303,50 @@ void Win32Backend::start_pages(const AppContext& context) {
   events.page_state = [this](const std::string& label, bool in_place) {
     page_state(label, in_place);
   };
-  events.error = [this](const std::string& text, bool none) {
+  events.error = [this](const std::string& text, std::optional<NoPages> none) {
     if (none) {
-      no_pages(text);
+      no_pages(text, *none);
     } else {
       log_error(text);
     }
   };
-  auto views = WebViews::start(context, std::move(options), std::move(events));
+  NoPages why = NoPages::RuntimeMissing;
+  auto views = WebViews::start(context, std::move(options), std::move(events), why);
   if (!views) {
-    no_pages(views.error());
+    no_pages(views.error(), why);
     return;
   }
   views_ = std::move(*views);
   for (const auto& win : created_) {
     if (auto* native = win->native()) {
-      views_->add(win->config(), native->hwnd(), false);
+      const HWND hwnd = native->hwnd();
+      views_->add(win->config(), hwnd, IsWindowVisible(hwnd) && !IsIconic(hwnd));
     }
   }
 }
 
-void Win32Backend::no_pages(const std::string& why) {
+void Win32Backend::no_pages(const std::string& why, NoPages reason) {
   log_error(why);
-  if (Win* main = find("main")) main->native()->show_message(kNoRuntimeText);
+  no_pages_ = reason;
+  Win* main = find("main");
+  if (!main) return;
+  main->native()->show_message(no_pages_text(reason), [this](Win32Window::MessageAction action) {
+    if (action == Win32Window::MessageAction::Quit) {
+      request_exit(0);
+    } else {
+      retry_pages();
+    }
+  });
+}
+
+void Win32Backend::later_launch() { retry_pages(); }
+
+void Win32Backend::retry_pages() {
+  if (!no_pages_ || !context_) return;
+  no_pages_.reset();
+  if (views_) views_->close();
+  views_.reset();
+  start_pages(*context_);
 }
 
 void Win32Backend::page_state(const std::string& label, bool in_place) {
@@ -320,6 +356,8 @@ void Win32Backend::page_state(const std::string& label, bool in_place) {
     win->page_events.loading();
     return;
   }
+  // The page is there: the words that stood in its place go.
+  if (win->native()->shows_message()) win->native()->clear_message();
   for (const auto& script : win->page_events.in_place()) (void)views_->execute(label, script);
 }
 

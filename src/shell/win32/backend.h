@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "log/log.h"
@@ -32,6 +34,8 @@ class Win32Backend : public Backend {
   // `loader`: the WebView2Loader.dll to load, the one beside the executable if empty.
   explicit Win32Backend(std::filesystem::path loader = {});
   ~Win32Backend() override;
+  // Tries the pages again when none could be shown.
+  void later_launch() override;
 
   // One configured window over its native window (window.h).
   class Win;
@@ -49,9 +53,15 @@ class Win32Backend : public Backend {
 
   // ----- pages -----
   void start_pages(const AppContext& context);
-  // No page can be shown: the log says why, the main window says it in plain words.
-  void no_pages(const std::string& why);
+  // No page can be shown: the log says why, the main window says it in plain words, with "Try
+  // again" and "Quit".
+  void no_pages(const std::string& why, NoPages reason);
+  // A new environment and new views, when no page could be shown.
+  void retry_pages();
+  // Through the application's logger once its setup hook has run (so the start line comes
+  // first); held until then. A logger of the backend's own only for an application without one.
   void log_error(const std::string& text);
+  void write_log(const std::string& text);
   Win* find(const std::string& label) const;
   void page_state(const std::string& label, bool in_place);
   void page_message(const std::string& label, const std::string& source, const std::string& json);
@@ -74,7 +84,12 @@ class Win32Backend : public Backend {
   // On the loop thread only:
   std::unique_ptr<TrayIcon> tray_;
   std::filesystem::path loader_;
-  std::shared_ptr<log::Logger> logger_;
+  std::shared_ptr<log::Logger> logger_;  // only when the application keeps no log
+  std::optional<std::filesystem::path> log_dir_;
+  bool setup_done_ = false;
+  std::vector<std::string> held_lines_;  // written once the setup hook has run
+  const AppContext* context_ = nullptr;
+  std::optional<NoPages> no_pages_;  // why no page can be shown, while none can
   std::unique_ptr<WebViews> views_;
   // Every window of this run, destroyed ones too: a window that Windows destroys is still inside
   // its own window procedure when it reports its end.

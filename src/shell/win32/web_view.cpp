@@ -226,6 +226,8 @@ struct WebViews::State : std::enable_shared_from_this<WebViews::State> {
   Com<ICoreWebView2Environment> environment;
   bool environment_pending = false;
   bool closed = false;
+  // A new environment is on its way after the browser process ended.
+  bool rebuilding = false;
   std::map<std::string, std::shared_ptr<View>> views;
 
   Result<void> request_environment();
@@ -239,10 +241,24 @@ struct WebViews::State : std::enable_shared_from_this<WebViews::State> {
   void close_views();
   void fit(View& view);
   bool live(const View& view) const { return !closed && !view.removed && view.webview; }
-  void report(const std::string& text, bool no_pages = false) {
+  void report(const std::string& text, std::optional<NoPages> no_pages = std::nullopt) {
     if (events.error) events.error(text, no_pages);
   }
 };
+
+const wchar_t* no_pages_text(NoPages why) {
+  switch (why) {
+    case NoPages::LoaderMissing:
+      return kNoLoaderText;
+    case NoPages::RuntimeMissing:
+      return kNoRuntimeText;
+    case NoPages::RuntimeCannotStart:
+      return kRuntimeCannotStartText;
+    case NoPages::BrowserLost:
+      return kBrowserLostText;
+  }
+  return kNoRuntimeText;
+}
 
 std::filesystem::path default_loader_path() {
   return std::filesystem::path(executable_path()).parent_path() / "WebView2Loader.dll";
@@ -251,13 +267,14 @@ std::filesystem::path default_loader_path() {
 // ----- the environment ------------------------------------------------------------------------
 
 Result<std::unique_ptr<WebViews>> WebViews::start(const AppContext& context, WebViewOptions options,
-                                                  WebViewEvents events) {
+                                                  WebViewEvents events, NoPages& why) {
   auto state = std::make_shared<State>();
   state->context = &context;
   state->options = std::move(options);
   state->events = std::move(events);
   state->loader =
       LoadLibraryExW(state->options.loader.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  why = NoPages::LoaderMissing;
   if (!state->loader) {
     return Err{
         text::last_error_text("cannot load " + text::narrow(state->options.loader.wstring()))};
@@ -274,6 +291,7 @@ Result<std::unique_ptr<WebViews>> WebViews::start(const AppContext& context, Web
   const HRESULT found = version_of(nullptr, &version);
   std::string version_text = take(version);
   if (FAILED(found) || version_text.empty()) {
+    why = NoPages::RuntimeMissing;
     return Err{"the Microsoft Edge WebView2 Runtime is missing: " +
                describe("no runtime was found",
                         FAILED(found) ? found : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND))};
@@ -282,7 +300,10 @@ Result<std::unique_ptr<WebViews>> WebViews::start(const AppContext& context, Web
   if (GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", nullptr, 0) == 0) {
     SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"00000000");
   }
-  if (auto asked = state->request_environment(); !asked) return Err{asked.error()};
+  if (auto asked = state->request_environment(); !asked) {
+    why = NoPages::RuntimeCannotStart;
+    return Err{asked.error()};
+  }
   return std::unique_ptr<WebViews>(new WebViews(std::move(state)));
 }
 
@@ -316,9 +337,10 @@ void WebViews::State::environment_ready(HRESULT code, ICoreWebView2Environment* 
   if (FAILED(code) || !made) {
     report("the Microsoft Edge WebView2 Runtime cannot start: " +
                describe("no environment was made", FAILED(code) ? code : E_POINTER),
-           true);
+           rebuilding ? NoPages::BrowserLost : NoPages::RuntimeCannotStart);
     return;
   }
+  rebuilding = false;
   environment = Com<ICoreWebView2Environment>::share(made);
   for (auto& [label, view] : views) create_view(view);
 }
@@ -572,19 +594,55 @@ void WebViews::State::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
   args->put_Response(response.get());
 }
 
+namespace {
+
+std::string process_kind_name(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+      return "unresponsive renderer";
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED:
+      return "utility";
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED:
+      return "sandbox helper";
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED:
+      return "GPU";
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_PPAPI_PLUGIN_PROCESS_EXITED:
+      return "plug-in";
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_PPAPI_BROKER_PROCESS_EXITED:
+      return "plug-in broker";
+    default:
+      return "unknown (kind " + std::to_string(static_cast<int>(kind)) + ")";
+  }
+}
+
+}  // namespace
+
 void WebViews::State::process_failed(const std::shared_ptr<View>& view,
                                      COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
-  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
-    // Every view went with the browser: a new environment, then new views.
-    report("the web view's browser process ended; the pages are made again");
-    close_views();
-    environment.reset();
-    if (auto asked = request_environment(); !asked) report(asked.error(), true);
-    return;
+  switch (kind) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+      // Every view went with the browser: a new environment, then new views.
+      report("the web view's browser process ended; the pages are made again");
+      close_views();
+      environment.reset();
+      rebuilding = true;
+      if (auto asked = request_environment(); !asked) report(asked.error(), NoPages::BrowserLost);
+      return;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED:
+      // The page went with its renderer.
+      report("the page of " + view->config.label + " lost its process; it is loaded again");
+      if (events.page_state) events.page_state(view->config.label, false);
+      view->webview->Reload();
+      return;
+    default:
+      // A process the page does not live in (GPU, utility, plug-in...), or one that hangs: the
+      // runtime starts it again or the page carries on, so the page is not reloaded, which in a
+      // game would blank the overlays.
+      report("the web view of " + view->config.label + " reported a failed " +
+             process_kind_name(kind) + " process; its page carries on");
+      return;
   }
-  report("the page of " + view->config.label + " lost its process; it is loaded again");
-  if (events.page_state) events.page_state(view->config.label, false);
-  view->webview->Reload();
 }
 
 void WebViews::State::close_views() {

@@ -18,12 +18,21 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/result.h"
 #include "shell/shell.h"
 
 namespace bw::shell::win32 {
+
+// Why no page can be shown, each with its own words and remedy for the player.
+enum class NoPages {
+  LoaderMissing,       // WebView2Loader.dll is missing or damaged: a damaged install
+  RuntimeMissing,      // no WebView2 Runtime is installed
+  RuntimeCannotStart,  // a runtime is there but its environment could not be made
+  BrowserLost,         // the runtime's browser process ended and could not be started again
+};
 
 // What the web views tell their owner, always on the loop thread.
 struct WebViewEvents {
@@ -33,8 +42,8 @@ struct WebViewEvents {
   // A window's page is in place (loaded), or a new document is on its way (not in place).
   std::function<void(const std::string& label, bool in_place)> page_state;
   // Something the owner should log: a view that could not be made, a crashed process; with
-  // `no_pages` when no page will come at all (the runtime could not start).
-  std::function<void(const std::string& text, bool no_pages)> error;
+  // `no_pages` when no page will come at all, and why.
+  std::function<void(const std::string& text, std::optional<NoPages> no_pages)> error;
 };
 
 struct WebViewOptions {
@@ -45,9 +54,9 @@ struct WebViewOptions {
 class WebViews {
  public:
   // Loads the loader and asks for the environment; the views come once it is there. An error
-  // here means that no view will ever come (no runtime, no loader).
+  // here means that no view will come (no runtime, no loader), and `why` says which.
   static Result<std::unique_ptr<WebViews>> start(const AppContext& context, WebViewOptions options,
-                                                 WebViewEvents events);
+                                                 WebViewEvents events, NoPages& why);
   ~WebViews();
   WebViews(const WebViews&) = delete;
   WebViews& operator=(const WebViews&) = delete;
@@ -74,10 +83,22 @@ class WebViews {
   std::shared_ptr<State> state_;
 };
 
-// The words of the main window when no page can be shown.
+// The words of the main window when no page can be shown, one text and remedy for each reason.
 inline constexpr const wchar_t* kNoRuntimeText =
     L"Brindleway cannot show its pages: the Microsoft Edge WebView2 Runtime is missing on this "
     L"computer.\r\n\r\nInstall the WebView2 Runtime from Microsoft, then start Brindleway again.";
+inline constexpr const wchar_t* kNoLoaderText =
+    L"Brindleway cannot show its pages: WebView2Loader.dll, one of Brindleway's own files, is "
+    L"missing or damaged.\r\n\r\nReinstall Brindleway, then start it again.";
+inline constexpr const wchar_t* kRuntimeCannotStartText =
+    L"Brindleway cannot show its pages: the Microsoft Edge WebView2 Runtime is installed but did "
+    L"not start.\r\n\r\nRestart the computer, then start Brindleway again. If that does not "
+    L"help, repair the WebView2 Runtime in Windows Settings, under Apps.";
+inline constexpr const wchar_t* kBrowserLostText =
+    L"Brindleway's pages stopped: the Microsoft Edge WebView2 Runtime ended and could not start "
+    L"again.\r\n\r\nTry again, or quit Brindleway and start it again. If it keeps happening, "
+    L"restart the computer.";
+const wchar_t* no_pages_text(NoPages why);
 
 // The loader beside the running executable.
 std::filesystem::path default_loader_path();

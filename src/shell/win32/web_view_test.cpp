@@ -10,17 +10,23 @@
 #include <WebView2.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "config/config.h"
+#include "log/log.h"
 #include "shell/builder.h"
 #include "shell/win32/backend.h"
 #include "shell/win32/test_support.h"
+#include "text/text_win32.h"
 
 namespace bw::shell::win32 {
 namespace {
@@ -64,8 +70,16 @@ class TestPages : public Assets {
 std::mutex g_lock;
 std::optional<AppHandle> g_app;
 std::vector<Responder> g_held;
+// The application's log, when a case gives it one: its setup hook registers the logger and
+// writes its first line, as the program's does.
+std::optional<std::filesystem::path> g_log_dir;
 
 Result<void> setup(const AppHandle& app) {
+  if (g_log_dir) {
+    auto logger = log::Logger::create(*g_log_dir);
+    logger->write("INFO", "the application started");
+    app.states().manage(logger);
+  }
   std::lock_guard<std::mutex> hold(g_lock);
   g_app = app;
   // Before any page is in place: these wait, and come in this order.
@@ -97,22 +111,26 @@ class Pages : public ::testing::Test {
     ASSERT_NE(control_, nullptr);
   }
 
-  void start(std::size_t expected_views = 6) {
+  void start(std::size_t expected_views = 6,
+             const std::filesystem::path& loader = standin_loader()) {
     AppContext context;
     context.config.identifier = "app.thornmere.brindleway.test";
     context.config.windows = config::windows();
     context.config.csp = "default-src 'self'";
     context.assets = std::make_shared<TestPages>();
-    loop_ = std::thread([this, context = std::move(context)]() mutable {
+    loop_ = std::thread([this, loader, context = std::move(context)]() mutable {
       result_ = Builder().setup(setup).invoke_handler(commands).run(
-          std::move(context), std::make_unique<Win32Backend>(standin_loader()));
+          std::move(context), std::make_unique<Win32Backend>(loader));
       ended_ = true;
     });
     ASSERT_TRUE(eventually([&] { return loaded_views() == expected_views; }))
         << control({{"op", "views"}}).dump(1);
   }
 
-  void TearDown() override {
+  void TearDown() override { stop(); }
+
+  // Ends the loop and checks that the runtime holds nothing of the program.
+  void stop() {
     if (loop_.joinable()) {
       {
         std::lock_guard<std::mutex> hold(g_lock);
@@ -482,6 +500,226 @@ TEST_F(Pages, AControllerThatFailsForOneWindowLeavesTheOtherFiveWorking) {
     }
     return true;
   }));
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(Pages, OnlyAFailureThatLosesThePageReloadsItTheOthersAreLogged) {
+  testing::TempFolder logs;
+  g_log_dir = logs.path();
+  start();
+  g_log_dir.reset();
+  const int hud = view_of("hud");
+  struct Case {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+    bool reloads;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, true, "lost its process"},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED, true, "lost its process"},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE, false,
+       "failed unresponsive renderer process"},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, false, "failed GPU process"},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED, false, "failed utility process"},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED, false,
+       "failed sandbox helper process"},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_PPAPI_PLUGIN_PROCESS_EXITED, false,
+       "failed plug-in process"},
+      {COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED, false, "failed unknown"},
+  };
+  int reloads = 0, lines = 1;
+  const auto log = logs.path() / log::kLogFileName;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    control({{"op", "process_failed"}, {"view", hud}, {"kind", static_cast<int>(c.kind)}});
+    reloads += c.reloads;
+    ++lines;
+    // Each failure is one line of the application's log, in the hud's words.
+    ASSERT_TRUE(eventually([&] {
+      const std::string text = read_text(log);
+      return std::count(text.begin(), text.end(), '\n') == lines;
+    })) << read_text(log);
+    const std::string text = read_text(log);
+    const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_NE(last.find(c.logged), std::string::npos) << last;
+    EXPECT_NE(last.find("hud"), std::string::npos) << last;
+    EXPECT_EQ(views()[hud]["reloads"], reloads);
+  }
+  // The other windows' pages were never touched.
+  EXPECT_EQ(views()[view_of("overlay")]["reloads"], 0);
+}
+
+// The main window of this process, and what stands in it in place of its page.
+HWND main_window() {
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t title[64] = {};
+        GetWindowTextW(window, title, 64);
+        if (owner != GetCurrentProcessId() || std::wstring(title) != L"Brindleway") return TRUE;
+        reinterpret_cast<Search*>(param)->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+struct Standing {
+  std::wstring text;
+  HWND try_again = nullptr;
+  HWND quit = nullptr;
+};
+
+Standing standing_in(HWND window) {
+  Standing out;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Standing*>(param);
+        wchar_t kind[32] = {}, words[1024] = {};
+        GetClassNameW(child, kind, 32);
+        GetWindowTextW(child, words, 1024);
+        if (_wcsicmp(kind, L"Static") == 0) s->text = words;
+        if (_wcsicmp(kind, L"Button") == 0 && std::wstring(words) == L"Try again")
+          s->try_again = child;
+        if (_wcsicmp(kind, L"Button") == 0 && std::wstring(words) == L"Quit") s->quit = child;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
+bool framed(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) != 0; }
+
+// Without pages the main window says why in the player's words, with its own remedy, in a frame
+// with "Try again" and "Quit"; the log has the reason after the start line. "Try again" makes the
+// views again, and once the page is there the words and the frame go.
+TEST_F(Pages, EachReasonForNoPagesHasItsOwnWordsAndTryAgainBringsThePages) {
+  testing::TempFolder folder;
+  const auto copied_loader = folder.path() / "WebView2Loader.dll";
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // before the start
+    std::function<void()> after;   // after six views came
+    const wchar_t* words;
+    const char* logged;
+    std::function<void()> mend;  // before "Try again"
+  };
+  const Case cases[] = {
+      {"the loader is missing",
+       {},
+       {},
+       kNoLoaderText,
+       "cannot load",
+       [&] { std::filesystem::copy_file(standin_loader(), copied_loader); }},
+      {"no runtime is installed",
+       [this] {
+         control({{"op", "no_runtime"}, {"on", true}});
+       },
+       {},
+       kNoRuntimeText,
+       "WebView2 Runtime is missing",
+       [this] {
+         control({{"op", "no_runtime"}, {"on", false}});
+       }},
+      {"the runtime refuses at once",
+       [this] {
+         control({{"op", "fail_environments"}, {"count", 1}, {"at_once", true}});
+       },
+       {},
+       kRuntimeCannotStartText,
+       "WebView2 Runtime cannot start",
+       {}},
+      {"the runtime fails in its completion",
+       [this] {
+         control({{"op", "fail_environments"}, {"count", 1}});
+       },
+       {},
+       kRuntimeCannotStartText,
+       "WebView2 Runtime cannot start",
+       {}},
+      {"the browser ends and cannot start again",
+       {},
+       [this] {
+         control({{"op", "fail_environments"}, {"count", 1}});
+         control(
+             {{"op", "process_failed"},
+              {"view", view_of("main")},
+              {"kind", static_cast<int>(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED)}});
+       },
+       kBrowserLostText,
+       "WebView2 Runtime cannot start",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder logs;
+    g_log_dir = logs.path();
+    const bool loader_missing = c.words == kNoLoaderText;
+    if (c.before) c.before();
+    start(c.after ? 6 : 0, loader_missing ? copied_loader : standin_loader());
+    if (c.after) c.after();
+    HWND main = nullptr;
+    ASSERT_TRUE(eventually([&] {
+      main = main_window();
+      return main && standing_in(main).text == c.words;
+    })) << (main ? text::narrow(standing_in(main).text) : "no main window");
+    EXPECT_TRUE(framed(main));
+    const Standing standing = standing_in(main);
+    EXPECT_NE(standing.try_again, nullptr);
+    EXPECT_NE(standing.quit, nullptr);
+    // The start line first, then what is missing.
+    const auto log = logs.path() / log::kLogFileName;
+    ASSERT_TRUE(eventually([&] { return read_text(log).find(c.logged) != std::string::npos; }))
+        << read_text(log);
+    EXPECT_LT(read_text(log).find("the application started"), read_text(log).find(c.logged));
+
+    if (c.mend) c.mend();
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(standing.try_again));
+    EXPECT_TRUE(eventually([&] { return standing_in(main).text.empty() && !framed(main); }))
+        << text::narrow(standing_in(main).text);
+    if (!loader_missing) {
+      EXPECT_TRUE(eventually([&] {
+        std::size_t open = 0;
+        for (const auto& view : views()) open += !view["closed"].get<bool>();
+        return open == 6 && loaded_views() >= 6;
+      })) << views().dump(1);
+    }
+    g_log_dir.reset();
+    stop();
+    control({{"op", "no_runtime"}, {"on", false}});
+    control({{"op", "fail_environments"}, {"count", 0}});
+  }
+}
+
+// "Quit" in place of the page ends the program with code 0.
+TEST_F(Pages, QuitInPlaceOfThePagesEndsTheProgram) {
+  control({{"op", "no_runtime"}, {"on", true}});
+  start(0);
+  HWND main = nullptr;
+  ASSERT_TRUE(eventually([&] {
+    main = main_window();
+    return main && standing_in(main).quit != nullptr;
+  }));
+  control({{"op", "no_runtime"}, {"on", false}});
+  PostMessageW(main, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+               reinterpret_cast<LPARAM>(standing_in(main).quit));
+  EXPECT_TRUE(eventually([&] { return ended_.load(); }));
+  loop_.join();
+  g_app.reset();
+  ASSERT_TRUE(result_.ok()) << result_.error();
+  EXPECT_EQ(*result_, 0);
 }
 
 }  // namespace

@@ -160,9 +160,10 @@ LRESULT Win32Window::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   switch (message) {
     case WM_NCCALCSIZE:
       // No frame: the client area is the whole window (the resizing border is hit-tested below).
-      if (wparam) return 0;
+      if (wparam && !framed_) return 0;
       break;
     case WM_NCHITTEST: {
+      if (framed_) break;
       if (!resizable_ || IsZoomed(hwnd_)) return HTCLIENT;
       RECT rect;
       GetWindowRect(hwnd_, &rect);
@@ -218,6 +219,16 @@ LRESULT Win32Window::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       place_message();
       emit(WindowEvent::Kind::Resized);
       break;
+    case WM_COMMAND:
+      if (HIWORD(wparam) == BN_CLICKED && on_action_ && lparam) {
+        const auto button = reinterpret_cast<HWND>(lparam);
+        // A copy: the action may clear the message and its handler with it.
+        auto on_action = on_action_;
+        if (button == try_again_) on_action(MessageAction::TryAgain);
+        if (button == quit_) on_action(MessageAction::Quit);
+        return 0;
+      }
+      break;
     case WM_CTLCOLORSTATIC:
       if (message_ && reinterpret_cast<HWND>(lparam) == message_) {
         auto dc = reinterpret_cast<HDC>(wparam);
@@ -232,26 +243,62 @@ LRESULT Win32Window::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-void Win32Window::show_message(const std::wstring& text) {
+void Win32Window::show_message(const std::wstring& text,
+                               std::function<void(MessageAction)> on_action) {
   if (!hwnd_) return;
+  on_action_ = std::move(on_action);
+  const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+  auto child = [&](const wchar_t* kind, const wchar_t* words, DWORD style) {
+    HWND made = CreateWindowExW(0, kind, words, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, hwnd_,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(made, WM_SETFONT, font, TRUE);
+    return made;
+  };
   if (!message_) {
-    message_ = CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 0,
-                               0, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(message_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-                 TRUE);
+    message_ = child(L"STATIC", text.c_str(), SS_LEFT);
+    try_again_ = child(L"BUTTON", L"Try again", BS_PUSHBUTTON | WS_TABSTOP);
+    quit_ = child(L"BUTTON", L"Quit", BS_PUSHBUTTON | WS_TABSTOP);
   } else {
     SetWindowTextW(message_, text.c_str());
   }
+  set_framed(true);
   place_message();
+}
+
+void Win32Window::clear_message() {
+  on_action_ = {};
+  for (HWND* child : {&message_, &try_again_, &quit_}) {
+    if (*child) DestroyWindow(*child);
+    *child = nullptr;
+  }
+  set_framed(false);
+}
+
+// The system's caption and frame, or none as configured; the window keeps its outer size.
+void Win32Window::set_framed(bool framed) {
+  if (!hwnd_ || framed_ == framed) return;
+  framed_ = framed;
+  const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+  const LONG_PTR frame = WS_CAPTION | WS_THICKFRAME;
+  LONG_PTR next = framed ? (style | frame) : (style & ~frame);
+  if (!framed && resizable_) next |= WS_THICKFRAME;
+  SetWindowLongPtrW(hwnd_, GWL_STYLE, next);
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::place_message() {
   if (!message_) return;
   RECT client{};
   GetClientRect(hwnd_, &client);
-  const int border = MulDiv(24, static_cast<int>(GetDpiForWindow(hwnd_)), 96);
-  MoveWindow(message_, border, border, std::max(0, static_cast<int>(client.right) - 2 * border),
-             std::max(0, static_cast<int>(client.bottom) - 2 * border), TRUE);
+  const int dpi = static_cast<int>(GetDpiForWindow(hwnd_));
+  const int border = MulDiv(24, dpi, 96), button_w = MulDiv(96, dpi, 96),
+            button_h = MulDiv(28, dpi, 96), gap = MulDiv(12, dpi, 96);
+  const int width = std::max(0, static_cast<int>(client.right) - 2 * border);
+  const int buttons_y = std::max(border, static_cast<int>(client.bottom) - border - button_h);
+  MoveWindow(message_, border, border, width, std::max(0, buttons_y - gap - border), TRUE);
+  MoveWindow(try_again_, border, buttons_y, button_w, button_h, TRUE);
+  MoveWindow(quit_, border + button_w + gap, buttons_y, button_w, button_h, TRUE);
 }
 
 Result<void> Win32Window::checked() const {

@@ -79,8 +79,15 @@ class Win32Window : public NativeWindow {
   Result<double> scale_factor() const override;
   Result<std::optional<Monitor>> current_monitor() const override;
 
-  // Fills the window with a text in place of its page (when no page can be shown).
-  void show_message(const std::wstring& text);
+  // What the player can do from the text that stands in place of the page.
+  enum class MessageAction { TryAgain, Quit };
+  // Fills the window with a text in place of its page (when no page can be shown), with the
+  // buttons "Try again" and "Quit" and, for as long as the text stands, the system's title bar
+  // and frame, so the window can be moved and closed like any other.
+  void show_message(const std::wstring& text, std::function<void(MessageAction)> on_action = {});
+  // The page again: the text and its buttons go, the window is frameless as configured.
+  void clear_message();
+  bool shows_message() const { return message_ != nullptr; }
 
  private:
   Win32Window(const WindowConfig& config, EventHandler on_event);
@@ -90,9 +97,13 @@ class Win32Window : public NativeWindow {
   void set_ex_style(DWORD add, DWORD remove);
   void emit(WindowEvent::Kind kind);
   void place_message();
+  void set_framed(bool framed);
 
   HWND hwnd_ = nullptr;
-  HWND message_ = nullptr;  // the text in place of the page, if any
+  HWND message_ = nullptr;                     // the text in place of the page, if any
+  HWND try_again_ = nullptr, quit_ = nullptr;  // its buttons
+  std::function<void(MessageAction)> on_action_;
+  bool framed_ = false;  // the system's frame, while the text stands
   bool resizable_;
   std::optional<double> min_width_, min_height_;
   EventHandler on_event_;

@@ -3,6 +3,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -17,6 +18,14 @@ class MinisignKey {
     if (sodium_init() < 0) std::abort();
     crypto_sign_keypair(public_key_.data(), secret_key_.data());
     randombytes_buf(key_id_.data(), key_id_.size());
+  }
+  // The same key pair every time from a 32-byte seed and an 8-byte key id: a key that a test
+  // build compiles in, whose secret is no secret.
+  MinisignKey(std::string_view seed, std::string_view key_id) {
+    if (sodium_init() < 0 || seed.size() != crypto_sign_SEEDBYTES || key_id.size() != 8)
+      std::abort();
+    crypto_sign_seed_keypair(public_key_.data(), secret_key_.data(), bytes(seed));
+    std::copy(key_id.begin(), key_id.end(), key_id_.begin());
   }
 
   // The setting form: Base64 of the whole public-key file.
