@@ -181,6 +181,27 @@ class Walk(unittest.TestCase):
     def settled(self, window_id):
         return settled_screenshot(SETTLING, window_info(window_id))
 
+    def read_main(self):
+        """Main's settled screenshot and the lines of text it shows."""
+        path = self.settled(self.main)
+        return path, screen_lines(path, self.main)
+
+    def open_game_window(self):
+        game, game.window = open_game_window("1920x1080+0+0")
+        self.addCleanup(stop, game)
+        return game
+
+    @contextlib.contextmanager
+    def holding_tab(self, game):
+        """Tab held over the game, which stays the active window while the overlays show."""
+        xdo("windowactivate", "--sync", game.window)
+        xdo("keydown", "Tab")
+        try:
+            yield
+            self.assertEqual(" ".join(xdo("getactivewindow", "getwindowname")), GAME_TITLE)
+        finally:
+            xdo("keyup", "Tab")
+
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
 @unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
@@ -398,11 +419,6 @@ class RankedGame(Walk):
         for part in ("20:00", "23:00", "+5100", "+8300", "Took Baron, took an inhibitor"):
             self.assertIn(part.replace(",", ""), turning.text.replace(",", ""), lines)
 
-    def read_main(self):
-        """Main's settled screenshot and the lines of text it shows."""
-        path = self.settled(self.main)
-        return path, screen_lines(path, self.main)
-
     def showing(self, name, *parts, limit=120, scroll=False):
         """Waits until main shows a line that holds every part; keeps that screenshot (or the
         last one, when it never shows) as the journey's `name` and gives the line and all the
@@ -448,22 +464,6 @@ class RankedGame(Walk):
         wait_for(lambda: (p := pixels(screenshot(SETTLING), self.main, (x - 10, y, 1, 1)))
                  and p[1] > 150 and p[1] > p[0] + 80 and p[1] > p[2] + 80,
                  "the auto-accept switch to be on")
-
-    def open_game_window(self):
-        game, game.window = open_game_window("1920x1080+0+0")
-        self.addCleanup(stop, game)
-        return game
-
-    @contextlib.contextmanager
-    def holding_tab(self, game):
-        """Tab held over the game, which stays the active window while the overlays show."""
-        xdo("windowactivate", "--sync", game.window)
-        xdo("keydown", "Tab")
-        try:
-            yield
-            self.assertEqual(" ".join(xdo("getactivewindow", "getwindowname")), GAME_TITLE)
-        finally:
-            xdo("keyup", "Tab")
 
     def buy_next_items(self):
         """The player's items grow in the next snapshot; nothing else changes."""

@@ -1,0 +1,135 @@
+"""Games as the real game and client send them, walked with the real program and the real pages
+(brindleway-fake, run inside tests/e2e/run-x.sh), one program start for the whole walk: a custom
+game against bots on a Chinese client from its champion select (the simulated League's
+custom-bots scenario: localised champion names, bots without Riot IDs, no positions), then a
+ranked game as Fiddlesticks in the jungle, whom the game names `FiddleSticks`
+(fiddlesticks-jungle). The test moves each scenario on step by step once the program has answered
+the step before. Every step leaves a screenshot in build/artifacts/real-games/, and the main
+window's text, as tesseract reads it, must never show a raw name, "NaN" or "undefined", a
+lane opponent in a game without positions, or an endless wait. BW_FAKE_DESKTOP names the
+program; CTest sets it."""
+
+import os
+import shutil
+import unittest
+
+from test_desktop import ARTIFACTS, screenshot, wait_for, xdo
+from test_journey import (DDRAGON, FAKE_DESKTOP, Scenario, Walk, colours, line_with, pixels,
+                          screen_lines)
+from test_league import stop
+
+FOLDER = "real-games"
+WAITING = "Waiting for the game to load"
+# Texts that never belong on a page: a raw name of the game's, a broken figure, a missing value.
+NEVER = ("game_character_displayname", "displayname_", "NaN", "undefined", "[object")
+
+
+@unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
+@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
+class RealGames(Walk):
+    def setUp(self):
+        super().setUp()
+        os.makedirs(os.path.join(ARTIFACTS, FOLDER), exist_ok=True)
+
+    def reading(self, name, until, what, limit=90):
+        """Reads main's text until `until(lines)` holds; keeps the last screenshot as `name` in
+        the artifacts and checks that no line shows what never belongs on a page."""
+        last = {}
+
+        def read():
+            xdo("mousemove", "0", "0")  # no row hovered, no tooltip
+            last["path"], last["lines"] = self.read_main()
+            return until(last["lines"])
+        try:
+            wait_for(read, f"main to show {what}", limit)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
+        finally:
+            if "path" in last:
+                shutil.copy(last["path"], os.path.join(ARTIFACTS, FOLDER, name))
+        self.assert_sound(last["lines"], name)
+        return last["lines"]
+
+    def assert_sound(self, lines, where):
+        for line in lines:
+            for text in NEVER:
+                self.assertNotIn(text, line.text, f"{where}: {lines}")
+
+    def live_game(self, name, champion):
+        """Main's Game tab once the game is read: the title "Live game", the champion and role
+        under it in place of the wait, and the build panel's tabs."""
+        def ready(lines):
+            # Tesseract reads the "·" between champion and role as a dash at times.
+            return (line_with(lines, "Live game") and line_with(lines, champion)
+                    and line_with(lines, "One-trick") and not line_with(lines, WAITING))
+        return self.reading(name, ready, f"the live game of {champion}")
+
+    def overlays_shot(self, name):
+        """The build panel and the lanes over a game window while Tab is held: both drawn, the
+        build panel's text sound. The game window goes again after, so that main shows."""
+        game = self.open_game_window()
+        overlay, lanes = self.windows["Brindleway Overlay"], self.windows["Brindleway Lanes"]
+        try:
+            with self.holding_tab(game):
+                shot = wait_for(
+                    lambda: (path := screenshot(os.path.join(FOLDER, name)))
+                    and colours(pixels(path, overlay)) > 20 and colours(pixels(path, lanes)) > 5
+                    and path, f"the build panel and the lanes over the game ({name})", limit=60)
+                self.assert_sound(screen_lines(shot, overlay), name)
+        finally:
+            stop(game)
+
+    def test_a_bot_game_then_a_fiddlesticks_jungler(self):
+        self.launch()
+
+        # Champion select of a custom game: bots without names or puuids, spell ids above 2^53.
+        bots = Scenario("custom-bots", self.client, self.live)
+        bots.play("Champion select of a custom game")
+        self.phase_seen("None", "ChampSelect")
+        self.reading("01-bots-champ-select.png",
+                     lambda lines: line_with(lines, "Champion select"), "champion select")
+        bots.play("Ahri locked in")
+        self.polls()
+        self.reading("02-bots-locked.png", lambda lines: line_with(lines, "Champion select"),
+                     "champion select after the lock")
+        bots.play("Game starting")
+        self.polls()
+
+        # The game against bots: Chinese champion names, nobody with a position.
+        bots.play("In game against bots")
+        self.phase_seen("ChampSelect", "InProgress")
+        lines = self.live_game("03-bots-game.png", "Ahri")
+        self.assertTrue(line_with(lines, "No lane positions in this game"), lines)
+        # Without positions there is no lane opponent: the build panel's tab is "Matchup", never
+        # "vs" someone.
+        self.assertIn("Matchup", line_with(lines, "One-trick").text, lines)
+        self.overlays_shot("04-bots-overlays.png")
+        bots.play("Later in the game")
+        self.polls()
+        lines = self.live_game("05-bots-later.png", "Ahri")
+        self.assertTrue(line_with(lines, "No lane positions in this game"), lines)
+        bots.play("Game over")
+        self.phase_seen("InProgress", "EndOfGame")
+        self.client.set(phase="None")
+        self.phase_seen("EndOfGame", "None")
+
+        # Fiddlesticks in the jungle: the Game tab, the build panel and the lanes follow him from
+        # the fountain on.
+        fiddle = Scenario("fiddlesticks-jungle", self.client, self.live)
+        fiddle.play("In game as Fiddlesticks")
+        self.phase_seen("None", "InProgress")
+        self.live_game("06-fiddlesticks-fountain.png", "Fiddlesticks")
+        fiddle.play("First clear")
+        self.polls()
+        lines = self.live_game("07-fiddlesticks-clear.png", "Fiddlesticks")
+        self.assertTrue(line_with(lines, "Lanes"), lines)
+        self.overlays_shot("08-fiddlesticks-overlays.png")
+        fiddle.play("Fiddlesticks finishes")
+        self.polls()
+        self.live_game("09-fiddlesticks-later.png", "Fiddlesticks")
+        fiddle.play("Game over")
+        self.phase_seen("InProgress", "EndOfGame")
+
+
+if __name__ == "__main__":
+    unittest.main()
