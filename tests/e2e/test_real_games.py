@@ -3,7 +3,8 @@
 game against bots on a Chinese client from its champion select (the simulated League's
 custom-bots scenario: localised champion names, bots without Riot IDs, no positions), then a
 ranked game as Fiddlesticks in the jungle, whom the game names `FiddleSticks`
-(fiddlesticks-jungle). The test moves each scenario on step by step once the program has answered
+(fiddlesticks-jungle), the Practice Tool (practice-tool) and a game spectated from its 26th
+minute (spectated-game). The test moves each scenario on step by step once the program has answered
 the step before. Every step leaves a screenshot in build/artifacts/real-games/, and the main
 window's text, as tesseract reads it, must never show a raw name, "NaN" or "undefined", a
 lane opponent in a game without positions, or an endless wait. BW_FAKE_DESKTOP names the
@@ -14,14 +15,15 @@ import shutil
 import unittest
 
 from test_desktop import ARTIFACTS, screenshot, wait_for, xdo
-from test_journey import (DDRAGON, FAKE_DESKTOP, Scenario, Walk, colours, line_with, pixels,
-                          screen_lines)
+from test_journey import (DDRAGON, FAKE_DESKTOP, Scenario, Walk, colours, line_with, near,
+                          pixels, screen_lines)
 from test_league import stop
 
 FOLDER = "real-games"
 WAITING = "Waiting for the game to load"
 # Texts that never belong on a page: a raw name of the game's, a broken figure, a missing value.
 NEVER = ("game_character_displayname", "displayname_", "NaN", "undefined", "[object")
+AHEAD, BEHIND = (0x30, 0xD1, 0x58), (0xFF, 0x6B, 0x61)  # the HUD's figures' verdict colours
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
@@ -64,22 +66,31 @@ class RealGames(Walk):
                     and line_with(lines, "One-trick") and not line_with(lines, WAITING))
         return self.reading(name, ready, f"the live game of {champion}")
 
-    def overlays_shot(self, name):
-        """The build panel and the lanes over a game window while Tab is held: both drawn, the
-        build panel's text sound. The game window goes again after, so that main shows."""
+    def overlays_shot(self, name, verdicts=True):
+        """The build panel, the lanes and the HUD over a game window while Tab is held: all
+        drawn, the build panel's text sound; without `verdicts` the HUD's figures stand without
+        the ahead or behind colours, as in a game without a fair benchmark. The game window goes
+        again after, so that main shows."""
         game = self.open_game_window()
         overlay, lanes = self.windows["Brindleway Overlay"], self.windows["Brindleway Lanes"]
+        hud = self.windows["Brindleway HUD"]
         try:
             with self.holding_tab(game):
                 shot = wait_for(
                     lambda: (path := screenshot(os.path.join(FOLDER, name)))
                     and colours(pixels(path, overlay)) > 20 and colours(pixels(path, lanes)) > 5
-                    and path, f"the build panel and the lanes over the game ({name})", limit=60)
+                    and colours(pixels(path, hud)) > 5 and path,
+                    f"the build panel, the lanes and the HUD over the game ({name})", limit=60)
                 self.assert_sound(screen_lines(shot, overlay), name)
+                if not verdicts:
+                    raw = pixels(shot, hud)
+                    toned = [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)
+                             if near(raw[i:i + 3], AHEAD) or near(raw[i:i + 3], BEHIND)]
+                    self.assertEqual(len(toned), 0, f"{name}: the HUD gives a verdict")
         finally:
             stop(game)
 
-    def test_a_bot_game_then_a_fiddlesticks_jungler(self):
+    def test_a_bot_game_a_fiddlesticks_jungler_the_practice_tool_and_a_spectated_game(self):
         self.launch()
 
         # Champion select of a custom game: bots without names or puuids, spell ids above 2^53.
@@ -103,7 +114,8 @@ class RealGames(Walk):
         # Without positions there is no lane opponent: the build panel's tab is "Matchup", never
         # "vs" someone.
         self.assertIn("Matchup", line_with(lines, "One-trick").text, lines)
-        self.overlays_shot("04-bots-overlays.png")
+        # A game against bots has no fair benchmark: the HUD's figures stand without a verdict.
+        self.overlays_shot("04-bots-overlays.png", verdicts=False)
         bots.play("Later in the game")
         self.polls()
         lines = self.live_game("05-bots-later.png", "Ahri")
@@ -129,6 +141,27 @@ class RealGames(Walk):
         self.live_game("09-fiddlesticks-later.png", "Fiddlesticks")
         fiddle.play("Game over")
         self.phase_seen("InProgress", "EndOfGame")
+        self.client.set(phase="None")
+        self.phase_seen("EndOfGame", "None")
+
+        # The Practice Tool: position "NONE" is no lane either.
+        practice = Scenario("practice-tool", self.client, self.live)
+        practice.play("In the Practice Tool")
+        self.phase_seen("None", "InProgress")
+        lines = self.live_game("10-practice-tool.png", "Ahri")
+        self.assertTrue(line_with(lines, "No lane positions in this game"), lines)
+        self.assertIn("Matchup", line_with(lines, "One-trick").text, lines)
+        practice.play("Left the Practice Tool")
+        self.phase_seen("InProgress", "None")
+
+        # Spectating a game joined at its 26th minute: the Game tab says so, and does not wait
+        # for a game that has long been loaded.
+        spectated = Scenario("spectated-game", self.client, self.live)
+        spectated.play("Spectating a game")
+        self.phase_seen("None", "InProgress")
+        self.reading("11-spectating.png",
+                     lambda lines: line_with(lines, "pectat") and not line_with(lines, WAITING),
+                     "that the player is spectating")
 
 
 if __name__ == "__main__":
