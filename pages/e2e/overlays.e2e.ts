@@ -179,6 +179,28 @@ describe("the overlay pages in a game", () => {
     await page.close();
   });
 
+  it("HUD in a game against bots: the figures without a verdict", async () => {
+    stats = {};
+    const { page, problems } = await open("hud.html", 756, 540);
+    const live = midGame();
+    for (const player of live.allPlayers) player.position = "";
+    await page.evaluate((snapshot) => {
+      const fake = window.__bwFake!;
+      fake.route("GET", "/lol-gameflow/v1/session", { gameData: { queue: { id: 830 } } });
+      fake.scriptLive({ value: snapshot });
+      fake.emit("overlay-shown");
+    }, live);
+    await page.locator(".hud-stat").nth(3).waitFor();
+    await screenshot(page, "hud-bot-game");
+    expect(await textsOf(page, ".hud-stat strong")).toEqual(["8.5", "0.56", "0.45", "0.10"]);
+    const classes = await page
+      .locator(".hud-stat")
+      .evaluateAll((chips) => chips.map((chip) => chip.className));
+    expect(classes).toEqual(["hud-stat", "hud-stat", "hud-stat", "hud-stat"]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it("scouting: the lane opponent, the enemy jungler and a duo, fitted to the window", async () => {
     const scoutPath = (riotId: string, position: string) =>
       `/api/scout?riotId=${encodeURIComponent(riotId)}&position=${position}&queue=420`;

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BuildAdvice } from "../src/advisor/buildAdvice";
+import type { LiveGameState } from "../src/shared/champions";
 import type { LaneBoard, LanePlayer } from "../src/advisor/laneBoard";
 import { formatSignedNumber } from "../src/shared/numberFormats";
 import {
@@ -166,6 +167,19 @@ describe("LaneTable", () => {
     ]);
   });
 
+  // Creep scores come in steps of 10: a difference within one step may be none at all.
+  it.each<[number, string, string]>([
+    [10, "+10", "lane-diff ahead"],
+    [9, "0", "lane-diff even"],
+    [-9, "0", "lane-diff even"],
+    [0, "0", "lane-diff even"],
+    [-10, "-10", "lane-diff behind"],
+  ])("shows a creep-score difference of %i as %s", (csDiff, shown, tone) => {
+    page = mount(<LaneTable report={board(0, 0, [{ ...midLane, csDiff }])} version="15.22.1" />);
+    const diff = page.root.querySelector(".lane-diff")!;
+    expect([diff.textContent, diff.className]).toEqual([shown, tone]);
+  });
+
   it("says so when the game mode has no lane positions", () => {
     page = mount(<LaneTable report={board(5000, 4000)} version="15.22.1" />);
     expect(page.root.querySelector("p.muted.small")!.textContent).toBe(
@@ -320,5 +334,34 @@ describe("GameTab", () => {
     const root = await show({ phase: "InProgress" });
     expect([title(root), subtitle(root)]).toEqual(["Live game", "Waiting for the game to load…"]);
     expect(root.querySelector(".bd-pair")!.children).toHaveLength(0);
+  });
+
+  it.each<[string, LiveGameState | null, string, string | null]>([
+    ["no state yet", null, "Waiting for the game to load…", null],
+    ["a game still loading", { kind: "loading" }, "Waiting for the game to load…", null],
+    [
+      "a spectated game",
+      { kind: "spectating" },
+      "Spectating",
+      "Build advice and the overlays are for games you play, so they stay off while you watch.",
+    ],
+    [
+      "a champion the game data does not know",
+      { kind: "unknownChampion", champion: "新英雄" },
+      "新英雄",
+      "Brindleway doesn't know 新英雄 yet, so it has no build advice for them. " +
+        "It will once Riot's game data includes them.",
+    ],
+    [
+      "a champion without any name",
+      { kind: "unknownChampion", champion: "Unknown champion" },
+      "Unknown champion",
+      "Brindleway doesn't know this champion yet, so it has no build advice for them. " +
+        "It will once Riot's game data includes them.",
+    ],
+  ])("in a game without advice, %s, says so", async (_what, liveState, sub, text) => {
+    const root = await show({ phase: "InProgress", liveState });
+    expect([title(root), subtitle(root)]).toEqual(["Live game", sub]);
+    expect(emptyText(root) ?? null).toBe(text);
   });
 });

@@ -84,11 +84,11 @@ describe("LanesPage", () => {
     expect(totalsOf(root)).toEqual(["12,435 ▶ 14,725", "2,290"]);
     expect(root.querySelector<HTMLElement>(".chip-totals")?.style.top).toBe("21%");
     expect(lanesOf(root)).toEqual([
-      ["▶ 965", "▶ 24 cs", "34%"],
-      ["▶ 750", "◀ 9 cs", "41.8%"],
-      ["▶ 550", "▶ 3 cs", "49.6%"],
-      ["▶ 25", "▶ 36 cs", "57.4%"],
-      ["=", "◀ 8 cs", "65.2%"],
+      ["▶ 965", "▶ 20 cs", "34%"],
+      ["▶ 750", "◀ 10 cs", "41.8%"],
+      ["▶ 550", "▶ 10 cs", "49.6%"],
+      ["▶ 25", "▶ 30 cs", "57.4%"],
+      ["=", "◀ 10 cs", "65.2%"],
     ]);
     expect(root.querySelector(".chip-main .chip-even")?.textContent).toBe("=");
   });
@@ -100,11 +100,11 @@ describe("LanesPage", () => {
     expect(totalsOf(root)).toEqual(["14,725 ◀ 12,435", "2,290"]);
     expect(root.querySelector<HTMLElement>(".chip-totals")?.style.top).toBe("18%");
     expect(lanesOf(root).map(([gold, cs, top]) => `${gold} | ${cs} | ${top}`)).toEqual([
-      "◀ 965 | ◀ 24 cs | 30%",
-      "◀ 750 | ▶ 9 cs | 40%",
-      "◀ 550 | ◀ 3 cs | 50%",
-      "◀ 25 | ◀ 36 cs | 60%",
-      "= | ▶ 8 cs | 70%",
+      "◀ 965 | ◀ 20 cs | 30%",
+      "◀ 750 | ▶ 10 cs | 40%",
+      "◀ 550 | ◀ 10 cs | 50%",
+      "◀ 25 | ◀ 30 cs | 60%",
+      "= | ▶ 10 cs | 70%",
     ]);
   });
 

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import {
-  championIdOf,
   dragonKillTeam,
   enemiesOf,
   findActivePlayer,
@@ -138,20 +137,6 @@ describe("identification", () => {
       200,
       null,
     ]);
-  });
-});
-
-describe("championIdOf", () => {
-  it.each([
-    [
-      { championName: "Wukong", rawChampionName: "game_character_displayname_MonkeyKing" },
-      "MonkeyKing",
-    ],
-    [{ championName: "Kai'Sa" }, "KaiSa"],
-    [{ championName: "Dr. Mundo", rawChampionName: "DrMundoNoUnderscore" }, "DrMundo"],
-    [{ championName: "Nunu & Willump", rawChampionName: "" }, "NunuWillump"],
-  ])("%j is %s", (player, id) => {
-    expect(championIdOf(player)).toBe(id);
   });
 });
 

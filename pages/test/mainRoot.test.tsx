@@ -8,7 +8,7 @@ import {
   resetOverlayPage,
   storeSetting,
 } from "./support/overlayPage";
-import { fixtureData } from "./fixtures/advisorFixtures";
+import { fixtureData, midGame } from "./fixtures/advisorFixtures";
 import { overlayConfigProblem } from "./support/overlayConfigReader";
 import { tabData } from "./support/tabs";
 import { useBuildAdvice } from "../src/advisor/advisorHooks";
@@ -254,6 +254,18 @@ describe("App phase tracking", () => {
     fake.scriptLive({ error: "No game running" });
     await wait(3000);
     expect(lastPush()).toMatchObject({ early: true });
+  });
+
+  it("pushes no overlays while the player spectates, and the Game tab says so", async () => {
+    clientPhase = "InProgress";
+    const spectator = { error: "Spectator mode doesn't currently support this feature" };
+    fake.scriptLive({ value: { ...midGame(), activePlayer: spectator } });
+    const page = start();
+    provideStaticData(fixtureData());
+    await wait(3000);
+    expect(page.selectedTab()).toBe("Game");
+    expect(lastPush()).toMatchObject({ inGame: false });
+    expect(page.root.querySelector(".large-title p")?.textContent).toBe("Spectating");
   });
 
   it("renders nothing for a game clock that moves on within a stretch", async () => {

@@ -5,7 +5,10 @@ import { advance, mountPage, resetOverlayPage, storeSetting } from "./support/ov
 import { App } from "../src/main/root";
 
 vi.mock("../src/shared/host", () => import("./fakeHost"));
-vi.mock("../src/advisor/advisorHooks", () => ({ useBuildAdvice: vi.fn(() => null) }));
+vi.mock("../src/advisor/advisorHooks", () => ({
+  useBuildAdvice: vi.fn(() => null),
+  useLiveGameState: vi.fn(() => null),
+}));
 vi.mock("../src/shared/settings.generated", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../src/shared/settings.generated")>()),
   platform: "linux",

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { formatPercentMathRound } from "../src/shared/numberFormats";
 import { fetchRoutes, hangingFetch } from "./support/fetchRoutes";
+import { benchmarkQueue } from "../src/shared/statsApi";
 
 type StatsApi = typeof import("../src/shared/statsApi");
 
@@ -123,6 +124,26 @@ describe("request paths", () => {
       "breakdown without review",
       (a) => a.fetchBreakdown("EUW1_7", "Ann#EUW", false),
       "/api/breakdown?matchId=EUW1_7&riotId=Ann%23EUW",
+    ],
+    [
+      "no position (the Practice Tool's NONE) is left out of the detail",
+      (a) => a.fetchChampionDetail(266, "NONE"),
+      "/api/champions/266",
+    ],
+    [
+      "no position is left out of the slot",
+      (a) => a.fetchSlotOptions(266, { slot: 1, mode: "general", position: "NONE", queue: 420 }),
+      "/api/champions/266/slot?slot=1&mode=general",
+    ],
+    [
+      "scout with NONE sends no position",
+      (a) => a.fetchScoutReport("Ann#EUW", "NONE", 420),
+      "/api/scout?riotId=Ann%23EUW&queue=420",
+    ],
+    [
+      "benchmarks with NONE send no position",
+      (a) => a.fetchBenchmarks(98, "NONE", 420),
+      "/api/benchmarks/98?queue=420",
     ],
     [
       "ARAM benchmarks drop the position",
@@ -507,5 +528,24 @@ describe("the answer size cap", () => {
     const headers = { "content-length": String(16 * 1024 * 1024) };
     serve({ [path]: async () => new Response('{"teams":[]}', { headers }) });
     expect(await api.fetchMatch("EUW1_5")).toEqual({ status: "error" });
+  });
+});
+
+describe("benchmarkQueue", () => {
+  it.each<[number | null, string, number, number | null]>([
+    [420, "CLASSIC", 11, 420],
+    [440, "CLASSIC", 11, 420],
+    [490, "CLASSIC", 11, 480],
+    [450, "ARAM", 12, 450],
+    [null, "CLASSIC", 11, 420],
+    [null, "ARAM", 12, 450],
+    [-1, "CLASSIC", 11, null],
+    [830, "CLASSIC", 11, null],
+    [870, "CLASSIC", 11, null],
+    [0, "PRACTICETOOL", 11, null],
+    [null, "PRACTICETOOL", 11, null],
+    [1700, "CHERRY", 30, null],
+  ])("queue %j, mode %s, map %i: %j", (queue, mode, map, expected) => {
+    expect(benchmarkQueue(queue, mode, map)).toBe(expected);
   });
 });

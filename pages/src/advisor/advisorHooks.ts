@@ -4,15 +4,16 @@
 // which computes it only while the page is shown (shared/shownWork.ts).
 import { useRef } from "preact/hooks";
 import { getCurrentQueueId, getLiveGameData } from "../shared/clientOps";
-import { championIdOf, findActivePlayer, type LiveGameData } from "../shared/liveGame";
+import { championOf, liveGameState, type LiveGameState } from "../shared/champions";
+import { findActivePlayer, type LiveGameData } from "../shared/liveGame";
 import { useBuildTab, useFocusEnemy, useSpikeAlerts } from "../shared/sharedSettings";
 import type { ChampionData, StaticData } from "../shared/staticData";
 import {
+  benchmarkQueue,
   fetchBenchmarks,
   fetchChampionDetailWithFallback,
   fetchSlotOptions,
   queueForMap,
-  rankedSoloQueue,
   statsQueue,
   swiftplayQueue,
 } from "../shared/statsApi";
@@ -33,6 +34,7 @@ import {
   type LiveStatRow,
   type SpikeAlert,
 } from "./spikeWatch";
+import { positionOf } from "../shared/positions";
 
 /** Games the detail's matchup section needs before the advice blends its item statistics. */
 export const matchupBlendMinGames = 10;
@@ -55,7 +57,7 @@ const noRows: LiveStatRow[] = [];
 /** The user's player and champion in the snapshot, when both are known. */
 function userOf(live: LiveGameData, data: StaticData) {
   const user = findActivePlayer(live);
-  const champion = user ? championById(data, championIdOf(user)) : undefined;
+  const champion = user ? championOf(user, data) : undefined;
   return { user, champion };
 }
 
@@ -80,7 +82,7 @@ async function adviceOnce(
     ? (
         await fetchChampionDetailWithFallback(
           numericKey(champion),
-          user?.position || undefined,
+          positionOf(user) || undefined,
           queue,
           focus ? numericKey(focus) : undefined,
         )
@@ -125,6 +127,27 @@ export function useBuildAdvice(
     [data, enabled, refresh, focusEnemy],
   );
   return advice;
+}
+
+/** What the running game is to the main window (spectated, an unknown champion, played),
+ * polled with the advice; null while disabled or when the game cannot be read. */
+export function useLiveGameState(
+  data: StaticData | null | undefined,
+  enabled = true,
+  intervalMs = buildAdviceIntervalMs,
+): LiveGameState | null {
+  const [state, offer] = useShownValue<LiveGameState | null>(null);
+  usePoll(
+    async () => {
+      if (!data || !enabled) return offer([], () => null);
+      const live = await getLiveGameData().catch(() => null);
+      if (live === null) return offer([], () => null);
+      offer([live, data], () => liveGameState(live, data));
+    },
+    intervalMs,
+    [data, enabled],
+  );
+  return state;
 }
 
 /** The slot result of a poll: Swiftplay falls back to all queues when its own is too thin. */
@@ -285,8 +308,16 @@ async function liveStatsOnce(data: StaticData, offer: OfferView<LiveStatRow[]>):
   const live = await getLiveGameData();
   const { user, champion } = userOf(live, data);
   if (!user || !champion) return offer([], () => noRows);
-  const queue = (await getCurrentQueueId()) ?? rankedSoloQueue;
-  const bench = await fetchBenchmarks(numericKey(champion), user.position ?? "", queue);
+  const queue = benchmarkQueue(
+    await getCurrentQueueId(),
+    live.gameData.gameMode,
+    live.gameData.mapNumber,
+  );
+  // Without a fair benchmark for the game's mode, the figures show without a verdict.
+  if (queue === null) {
+    return offer([live], () => liveStatRows(user.scores, live.gameData.gameTime, null));
+  }
+  const bench = await fetchBenchmarks(numericKey(champion), positionOf(user), queue);
   if (!bench) return offer([], () => noRows);
   offer([live, bench], () => liveStatRows(user.scores, live.gameData.gameTime, bench));
 }

@@ -1,7 +1,8 @@
 // The build advice: every completed item ranked for the user's role against the enemy team.
 import type { ChampionData, ItemData, StaticData } from "../shared/staticData";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf, enemiesOf, findActivePlayer, laneOpponent } from "../shared/liveGame";
+import { championIdOf, championOf } from "../shared/champions";
+import { enemiesOf, findActivePlayer, laneOpponent } from "../shared/liveGame";
 import {
   hasTag,
   isAntiHealItem,
@@ -12,7 +13,7 @@ import {
   riftMapKey,
 } from "./items";
 import { laneBoard, type LaneBoard } from "./laneBoard";
-import { cached, championById, itemById, itemIdsAscending } from "./lookup";
+import { cached, itemById, itemIdsAscending } from "./lookup";
 import { roundScore } from "./numbers";
 import {
   purchasePlan,
@@ -72,9 +73,12 @@ function holdingsOf(player: LivePlayer, data: StaticData): Holdings {
     if (!item) continue;
     holdings.names.add(item.name);
     if (isAntiHealItem(item)) holdings.antiHeal = true;
-    if (isBoots(item) && item.gold.total > basicBootsGold) holdings.upgradedBoots = true;
+    if (isBoots(item, data.items) && item.gold.total > basicBootsGold)
+      holdings.upgradedBoots = true;
     const isPart =
-      (item.into ?? []).length > 0 && !isBoots(item) && !hasTag(item, "Consumable", "Trinket");
+      (item.into ?? []).length > 0 &&
+      !isBoots(item, data.items) &&
+      !hasTag(item, "Consumable", "Trinket");
     if (isPart) holdings.parts.push({ id, name: item.name });
   }
   return holdings;
@@ -122,7 +126,7 @@ function candidateIds(data: StaticData, mapKey: string): readonly string[] {
   return cached(factsOf(data).candidates, mapKey, () =>
     itemIdsAscending(data).filter((id) => {
       const item = data.items[id];
-      return isCompletedItem(id, item, mapKey, data.items) && !isBoots(item);
+      return isCompletedItem(id, item, mapKey, data.items) && !isBoots(item, data.items);
     }),
   );
 }
@@ -182,12 +186,12 @@ export function buildAdvice(
 ): BuildAdvice | null {
   const user = findActivePlayer(live);
   if (!user) return null;
-  const champion = championById(data, championIdOf(user));
+  const champion = championOf(user, data);
   if (!champion) return null;
   const role = roleClass(champion);
   const enemies = enemiesOf(live, user);
-  const focused = focusId ? enemies.find((p) => championIdOf(p) === focusId) : undefined;
-  const threats = assessThreats(enemies, data, focused ? championIdOf(focused) : undefined);
+  const focused = focusId ? enemies.find((p) => championIdOf(p, data) === focusId) : undefined;
+  const threats = assessThreats(enemies, data, focused ? championIdOf(focused, data) : undefined);
   const ctx: ScoringContext = {
     data,
     role,
@@ -208,8 +212,8 @@ export function buildAdvice(
     boots: chooseBoots(ctx),
     items,
     next: items.length > 0 ? purchasePlan(items[0], heldIds, ctx.gold, data) : null,
-    enemies: enemies.flatMap((p) => championById(data, championIdOf(p)) ?? []),
-    laneOpponent: opponent ? (championById(data, championIdOf(opponent)) ?? null) : null,
+    enemies: enemies.flatMap((p) => championOf(p, data) ?? []),
+    laneOpponent: opponent ? (championOf(opponent, data) ?? null) : null,
     lanes: laneBoard(live, data, user.team),
   };
 }

@@ -1,6 +1,7 @@
 // The in-game build advisor: one import for the roles, threat model, item scoring, purchase
 // plan, slot options, starting items, skill order and lane board.
-export { championIdOf, findActivePlayer } from "../shared/liveGame";
+export { championIdOf, championOf } from "../shared/champions";
+export { findActivePlayer } from "../shared/liveGame";
 export * from "./items";
 export * from "./threatModel";
 export * from "./purchasePlan";

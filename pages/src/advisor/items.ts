@@ -24,8 +24,21 @@ export function hasHaste(item: ItemData): boolean {
   return hasTag(item, "AbilityHaste", "CooldownReduction");
 }
 
-export function isBoots(item: ItemData): boolean {
-  return hasTag(item, "Boots");
+/**
+ * Boots, and what is built from boots: Gunmetal Greaves carries no "Boots" tag of its own but is
+ * built from Berserker's Greaves. The recipe is followed through the item table.
+ */
+export function isBoots(item: ItemData, table: Record<string, ItemData>): boolean {
+  const seen = new Set<string>();
+  const walk = (entry: ItemData): boolean => {
+    if (hasTag(entry, "Boots")) return true;
+    return (Array.isArray(entry.from) ? entry.from : []).some((id) => {
+      if (seen.has(id) || !Object.hasOwn(table, id)) return false;
+      seen.add(id);
+      return walk(table[id]);
+    });
+  };
+  return walk(item);
 }
 
 export function isDefensiveItem(item: ItemData): boolean {
@@ -120,7 +133,7 @@ export function isCompletedItem(
 export function isTier1Boots(id: number | string, item: ItemData, mapKey: string): boolean {
   return (
     Number(id) < 10000 &&
-    isBoots(item) &&
+    hasTag(item, "Boots") &&
     item.gold.purchasable === true &&
     item.maps?.[mapKey] === true &&
     !item.requiredChampion &&

@@ -2,12 +2,12 @@
 import type { StaticData } from "../shared/staticData";
 import type { ChampionDetail } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf } from "../shared/liveGame";
+import { championIdOf, championNameOf } from "../shared/champions";
 import { figure } from "../shared/numberFormats";
 import { isRecord } from "../shared/records";
 import { itemGold } from "./items";
-import { championById } from "./lookup";
 import type { StatsBlend } from "./threatModel";
+import { lanePositions, positionOf } from "../shared/positions";
 
 export interface LanePlayer {
   championId: string;
@@ -32,19 +32,28 @@ export interface LaneBoard {
   teamGold: { ally: number; enemy: number };
 }
 
-export const lanePositions = ["TOP", "JUNGLE", "MIDDLE", "BOTTOM", "UTILITY"] as const;
+export { lanePositions };
+
+/**
+ * The game refreshes a creep score every 10 minions: each one it gives is a multiple of 10 and
+ * the true count can be up to 9 higher.
+ */
+export const creepScoreStep = 10;
+
+/** A lane's creep-score difference as far as the game can tell it: one within a step of the
+ * refresh (the true counts may be equal) is none. */
+export function csLead(diff: number): number {
+  return Math.abs(diff) < creepScoreStep ? 0 : diff;
+}
 
 /** A count of the game's (creep score, level): a whole number from a plausible one, else 0. */
 const countOf = (value: unknown): number => Math.max(0, Math.round(figure(value) ?? 0));
 
 export function lanePlayer(player: LivePlayer, data: StaticData): LanePlayer {
-  const championId = championIdOf(player);
-  const { riotId, championName } = player;
+  const { riotId } = player;
   return {
-    championId,
-    name:
-      championById(data, championId)?.name ??
-      (typeof championName === "string" ? championName : ""),
+    championId: championIdOf(player, data),
+    name: championNameOf(player, data),
     ...(typeof riotId === "string" ? { riotId } : {}),
     cs: countOf(isRecord(player.scores) ? player.scores.creepScore : undefined),
     gold: itemGold(player, data),
@@ -60,8 +69,8 @@ export function laneBoard(live: LiveGameData, data: StaticData, team: string): L
   );
   const lanes: Lane[] = [];
   for (const position of lanePositions) {
-    const ally = players.find((p) => p.team === team && p.position === position);
-    const enemy = players.find((p) => p.team !== team && p.position === position);
+    const ally = players.find((p) => p.team === team && positionOf(p) === position);
+    const enemy = players.find((p) => p.team !== team && positionOf(p) === position);
     if (!ally || !enemy) continue;
     const a = lanePlayer(ally, data);
     const e = lanePlayer(enemy, data);

@@ -3,10 +3,11 @@
 import type { ChampionData, StaticData } from "../shared/staticData";
 import type { ChampionDetail, SlotOptions } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf, enemiesOf, laneOpponent } from "../shared/liveGame";
+import { championOf } from "../shared/champions";
+import { enemiesOf, laneOpponent } from "../shared/liveGame";
 import { mapKeyFor } from "./items";
 import { laneBoard } from "./laneBoard";
-import { championById, itemById } from "./lookup";
+import { itemById } from "./lookup";
 import { purchasePlan, type PurchasePlan } from "./purchasePlan";
 import { skillAdvice, starterPlan, type SkillAdvice, type StarterPlan } from "./skillOrder";
 import {
@@ -22,6 +23,7 @@ import {
 } from "./slotOptions";
 import { liveObjectives, type LiveObjectives, type SpikeAlert } from "./spikeWatch";
 import { assessThreats, roleClass, type RoleClass, type Threats } from "./threatModel";
+import { positionOf } from "../shared/positions";
 
 export interface BuildPanelData {
   champion: ChampionData;
@@ -68,11 +70,11 @@ export function panelBasis(
 ): PanelBasis {
   const mapKey = mapKeyFor(live.gameData.mapNumber);
   const enemyPlayers = enemiesOf(live, user);
-  const enemies = enemyPlayers.flatMap((p) => championById(data, championIdOf(p)) ?? []);
+  const enemies = enemyPlayers.flatMap((p) => championOf(p, data) ?? []);
   const focused = focusEnemy !== "" ? enemies.find((c) => c.id === focusEnemy) : undefined;
   const threats = assessThreats(enemyPlayers, data, focused?.id);
   const opponent = laneOpponent(live, user);
-  const opponentChampion = opponent ? championById(data, championIdOf(opponent)) : undefined;
+  const opponentChampion = opponent ? championOf(opponent, data) : undefined;
   const completed = completedItems(user, data, mapKey);
   return {
     user,
@@ -84,7 +86,7 @@ export function panelBasis(
     vs: focused ?? opponentChampion ?? null,
     completed,
     slot: currentBuildSlot(completed),
-    position: user.position ? user.position : undefined,
+    position: positionOf(user) || undefined,
   };
 }
 

@@ -4,7 +4,8 @@ import type { SkillStats, StarterStats } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
 import { figure } from "../shared/numberFormats";
 import { isRecord } from "../shared/records";
-import { riftMapKey } from "./items";
+import { championOf } from "../shared/champions";
+import { hasTag, riftMapKey } from "./items";
 import { itemById } from "./lookup";
 import type { RoleClass } from "./threatModel";
 
@@ -53,6 +54,20 @@ function namedItems(ids: readonly (number | string)[], data: StaticData): Starte
   });
 }
 
+/**
+ * Whether an item held leaves the starting plan open: a trinket (any item tagged "Trinket"), or
+ * the player's champion's own starting item (Fiddlesticks' Scarecrow Effigy, Kalista's Black
+ * Spear).
+ */
+export function isStartingKeepsake(itemId: unknown, player: LivePlayer, data: StaticData): boolean {
+  if (trinketIds.includes(Number(itemId))) return true;
+  const item = itemById(data, String(itemId));
+  if (!item) return false;
+  if (hasTag(item, "Trinket")) return true;
+  const own = typeof item.requiredChampion === "string" ? item.requiredChampion.toLowerCase() : "";
+  return own !== "" && championOf(player, data)?.id.toLowerCase() === own;
+}
+
 /** What to buy first, while the game is young and the player holds nothing but a trinket. */
 export function starterPlan(
   player: LivePlayer,
@@ -63,7 +78,9 @@ export function starterPlan(
   starters: readonly StarterStats[] | null | undefined,
   data: StaticData,
 ): StarterPlan | null {
-  const onlyTrinkets = player.items.every((entry) => trinketIds.includes(Number(entry.itemID)));
+  const onlyTrinkets = player.items.every((entry) =>
+    isStartingKeepsake(entry.itemID, player, data),
+  );
   if (mapKey !== riftMapKey || gameTime > starterWindowSeconds || !onlyTrinkets) return null;
   // A set that is no record, or without a list of items, is no set.
   const played = (Array.isArray(starters) ? starters : []).find(

@@ -51,7 +51,11 @@ export interface ThreatTag {
 
 function isCompletedNonBoots(id: string, data: StaticData, mapKey: string): boolean {
   const item = itemById(data, id);
-  return item !== undefined && isCompletedItem(id, item, mapKey, data.items) && !isBoots(item);
+  return (
+    item !== undefined &&
+    isCompletedItem(id, item, mapKey, data.items) &&
+    !isBoots(item, data.items)
+  );
 }
 
 /** The player's completed non-boots items, in inventory order, duplicates kept. */
@@ -204,13 +208,15 @@ export function upgradeTargets(
       visited.add(id);
       const item = itemById(data, id);
       if (!item) continue;
-      if (isCompletedItem(id, item, mapKey, data.items) && !isBoots(item)) found.push(id);
-      else walk(item.into ?? []);
+      if (isCompletedItem(id, item, mapKey, data.items) && !isBoots(item, data.items)) {
+        found.push(id);
+      } else walk(item.into ?? []);
     }
   };
   for (const id of owned) {
     const item = itemById(data, id);
-    if (!item || isBoots(item) || isCompletedItem(id, item, mapKey, data.items)) continue;
+    if (!item || isBoots(item, data.items) || isCompletedItem(id, item, mapKey, data.items))
+      continue;
     walk(item.into ?? []);
   }
   return found;

@@ -3,10 +3,13 @@
 import type { StaticData } from "../shared/staticData";
 import type { Benchmarks } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf, dragonKillTeam, liveEvents, playerIdentity } from "../shared/liveGame";
+import { championIdOf, championNameOf } from "../shared/champions";
+import { dragonKillTeam, liveEvents, playerIdentity } from "../shared/liveGame";
 import { mapKeyFor } from "./items";
-import { championById, itemName } from "./lookup";
+import { itemName } from "./lookup";
+import { creepScoreStep } from "./laneBoard";
 import { completedItems } from "./slotOptions";
+import { positionOf } from "../shared/positions";
 
 export const alertLevels: readonly number[] = [6, 11, 16];
 export const alertLifeSeconds = 45;
@@ -42,8 +45,11 @@ export interface LiveStatRow {
   key: LiveStatKey;
   label: string;
   value: number;
-  average: number;
+  /** The champion's average; null where no fair one exists (a custom or bot game). */
+  average: number | null;
   ratio: number;
+  /** The verdict the figures support; null without an average. */
+  tone: RatioTone | null;
 }
 
 export type RatioTone = "ahead" | "behind" | "even";
@@ -92,9 +98,9 @@ export function detectSpikes(
     const before = previous.players.get(key);
     const now = current.players.get(key);
     if (!before || !now) continue;
-    const championId = championIdOf(player);
-    const champion = championById(data, championId)?.name ?? player.championName;
-    const laneOpponent = Boolean(active.position) && player.position === active.position;
+    const championId = championIdOf(player, data);
+    const champion = championNameOf(player, data);
+    const laneOpponent = positionOf(active) !== "" && positionOf(player) === positionOf(active);
     const base = { championId, champion, at, laneOpponent };
     for (const itemId of now.items) {
       if (before.items.includes(itemId)) continue;
@@ -143,29 +149,43 @@ export function liveObjectives(live: LiveGameData, team: string): LiveObjectives
   return { drakes };
 }
 
-/** The player's per-minute statistics against the champion's; none before three minutes. */
+/**
+ * The player's per-minute statistics against the champion's; none before three minutes. Without
+ * benchmarks (no fair ones for the game's mode) the figures come without averages or verdicts.
+ * The creep score is the game's, refreshed every 10 minions: it is called behind only when even
+ * a count 9 higher would be, and ahead only when the count given already is.
+ */
 export function liveStatRows(
   scores: LivePlayer["scores"],
   gameTime: number,
-  bench: Benchmarks,
+  bench: Benchmarks | null,
 ): LiveStatRow[] {
   if (gameTime < statsStartSeconds) return [];
   const minutes = gameTime / 60;
-  const row = (key: LiveStatKey, label: string, total: number, average = 0): LiveStatRow => {
+  const row = (key: LiveStatKey, label: string, total: number, mean?: number): LiveStatRow => {
     const value = total / minutes;
-    return { key, label, value, average, ratio: average > 0 ? value / average : 1 };
+    const average = bench ? (mean ?? 0) : null;
+    const ratio = average !== null && average > 0 ? value / average : 1;
+    return { key, label, value, average, ratio, tone: average !== null ? ratioTone(ratio) : null };
   };
-  const deaths = row("deaths", "Deaths/min", scores.deaths, bench.deaths);
+  const deaths = row("deaths", "Deaths/min", scores.deaths, bench?.deaths);
   // Fewer deaths is better: the ratio is inverted, and no death at all counts as far ahead.
+  const deathsAverage = deaths.average ?? 0;
   deaths.ratio =
-    deaths.value > 0 ? (deaths.average > 0 ? deaths.average / deaths.value : 1) : noDeathsRatio;
+    deaths.value > 0 ? (deathsAverage > 0 ? deathsAverage / deaths.value : 1) : noDeathsRatio;
+  if (deaths.tone !== null) deaths.tone = ratioTone(deaths.ratio);
+  const cs = row("cs", "CS/min", scores.creepScore, bench?.cs);
+  if (cs.tone !== null && cs.average) {
+    const most = (scores.creepScore + creepScoreStep - 1) / minutes / cs.average;
+    cs.tone = cs.ratio >= aheadRatio ? "ahead" : most <= behindRatio ? "behind" : "even";
+  }
   const rows = [
-    row("cs", "CS/min", scores.creepScore, bench.cs),
-    row("vision", "Vision/min", scores.wardScore ?? 0, bench.vision),
-    row("takedowns", "Takedowns/min", scores.kills + scores.assists, bench.takedowns),
+    cs,
+    row("vision", "Vision/min", scores.wardScore ?? 0, bench?.vision),
+    row("takedowns", "Takedowns/min", scores.kills + scores.assists, bench?.takedowns),
     deaths,
   ];
-  return (bench.cs ?? 0) < csCutoff ? rows.slice(1) : rows;
+  return bench && (bench.cs ?? 0) < csCutoff ? rows.slice(1) : rows;
 }
 
 export function ratioTone(ratio: number): RatioTone {

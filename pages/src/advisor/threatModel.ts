@@ -1,7 +1,7 @@
 // Champion roles, the enemy team's threat model and item scoring for a role against it.
 import type { ChampionData, ItemData, StaticData } from "../shared/staticData";
 import type { LivePlayer } from "../shared/liveGame";
-import { championIdOf } from "../shared/liveGame";
+import { championOf } from "../shared/champions";
 import {
   hasHaste,
   hasTag,
@@ -12,7 +12,7 @@ import {
   isShieldBreakItem,
   itemGold,
 } from "./items";
-import { championById, itemById } from "./lookup";
+import { itemById } from "./lookup";
 import { formatPercentHalfUp } from "../shared/numberFormats";
 import { clamp } from "./numbers";
 
@@ -221,9 +221,9 @@ export function assessThreats(enemies: LivePlayer[], data: StaticData, focusId?:
   let physicalWeight = 0;
   let magicWeight = 0;
   for (const enemy of enemies) {
-    const id = championIdOf(enemy);
-    const champion = championById(data, id);
+    const champion = championOf(enemy, data);
     if (!champion) continue;
+    const id = champion.id;
     const f = physicalFraction(enemy, champion, data);
     const { kills, deaths } = enemy.scores;
     let weight = Math.max(0.5, 1 + (kills - deaths) / 6) + itemGold(enemy, data) / 10000;

@@ -64,6 +64,7 @@ import {
 } from "./runeImport";
 import { RunePageView } from "./runePageView";
 import { type LoadedOptions, currentLoad } from "./champSelectModel";
+import { lanePosition } from "../shared/positions";
 
 export const champSelectPollMs = 1500;
 
@@ -238,7 +239,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
   const map = state?.mapId ?? 11;
   const statsQueue = queueForMap(map);
   const aram = statsQueue === aramQueue;
-  const position = state && !aram ? state.position.toUpperCase() : "";
+  const position = state && !aram ? lanePosition(state.position) : "";
   const championData = champion ? data.championsByKey.get(champion) : undefined;
   const { opponent } = suggestions;
   const opponentData = opponent !== undefined ? data.championsByKey.get(opponent) : undefined;

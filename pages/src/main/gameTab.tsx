@@ -3,11 +3,12 @@
 import { useState } from "preact/hooks";
 import { useBuildPanelData } from "../advisor/advisorHooks";
 import type { BuildAdvice } from "../advisor/buildAdvice";
-import type { LaneBoard, LanePlayer } from "../advisor/laneBoard";
+import { csLead, type LaneBoard, type LanePlayer } from "../advisor/laneBoard";
 import { BuildPanel, useNewPick } from "../overlay/buildPanel";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { GameflowPhase } from "../shared/clientOps";
 import { formatKiloGold, formatSignedNumber } from "../shared/numberFormats";
+import { unknownChampionText, type LiveGameState } from "../shared/champions";
 import { Boundary } from "../shared/errorBoundary";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import { EmptyState, LargeTitle } from "./blocks";
@@ -53,6 +54,8 @@ export interface GameTabProps {
   /** The static data failed to load; the window says why above the tab. */
   dataFailed?: boolean;
   advice: BuildAdvice | null;
+  /** What the running game is to the player; absent or null while it cannot be told. */
+  liveState?: LiveGameState | null;
   lobbyPicks: boolean;
 }
 
@@ -95,7 +98,24 @@ export function gameTabWaiting(phase: GameflowPhase | null): { title: string; te
   }
 }
 
-export function GameTab({ phase, data, dataFailed, advice, lobbyPicks }: GameTabProps) {
+/** What the Game tab says while the player spectates a game. */
+export const spectatingText = {
+  title: "You're spectating",
+  text: "Build advice and the overlays are for games you play, so they stay off while you watch.",
+};
+
+/** What the Game tab says while the player's champion is one the game data does not know. */
+export function unknownChampionMessage(champion: string): { title: string; text: string } {
+  const who = champion === unknownChampionText ? "this champion" : champion;
+  return {
+    title: "No build advice for this champion",
+    text:
+      `Brindleway doesn't know ${who} yet, so it has no build advice for them. ` +
+      "It will once Riot's game data includes them.",
+  };
+}
+
+export function GameTab({ phase, data, dataFailed, advice, liveState, lobbyPicks }: GameTabProps) {
   if (!data) {
     return (
       <LargeTitle
@@ -113,6 +133,23 @@ export function GameTab({ phase, data, dataFailed, advice, lobbyPicks }: GameTab
             <ChampSelectHelper data={data} />
           </Boundary>
         </div>
+      </>
+    );
+  }
+  if (phase === "InProgress" && !advice && liveState?.kind === "spectating") {
+    return (
+      <>
+        <LargeTitle title="Live game" subtitle="Spectating" />
+        <EmptyState icon="game" title={spectatingText.title} text={spectatingText.text} />
+      </>
+    );
+  }
+  if (phase === "InProgress" && !advice && liveState?.kind === "unknownChampion") {
+    const text = unknownChampionMessage(liveState.champion);
+    return (
+      <>
+        <LargeTitle title="Live game" subtitle={liveState.champion} />
+        <EmptyState icon="game" title={text.title} text={text.text} />
       </>
     );
   }
@@ -237,7 +274,9 @@ function LaneRow({
     <>
       <span class="lane-role">{laneRoleShort(lane.position)}</span>
       <LaneSide side={lane.ally} version={version} align="left" onPick={onPick} />
-      <span class={`lane-diff ${diffTone(lane.csDiff)}`}>{formatSignedNumber(lane.csDiff)}</span>
+      <span class={`lane-diff ${diffTone(csLead(lane.csDiff))}`}>
+        {formatSignedNumber(csLead(lane.csDiff))}
+      </span>
       <span class={`lane-diff ${diffTone(lane.goldDiff)}`}>{arrowed(lane.goldDiff)}</span>
       <LaneSide side={lane.enemy} version={version} align="right" onPick={onPick} />
     </>

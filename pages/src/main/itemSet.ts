@@ -96,7 +96,9 @@ export function buildItemSetBlocks(
     rows.push({ id, item: data.items[id], stats });
   }
   const completed = byGames(
-    rows.filter((r) => isCompletedItem(r.id, r.item, mapKey, data.items) && !isBoots(r.item)),
+    rows.filter(
+      (r) => isCompletedItem(r.id, r.item, mapKey, data.items) && !isBoots(r.item, data.items),
+    ),
   );
   const boots = byGames(rows.filter((r) => isTier1Boots(r.id, r.item, mapKey))).slice(
     0,

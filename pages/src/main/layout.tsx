@@ -3,6 +3,7 @@
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import type { LiveBuildAdvice } from "../advisor/advisorHooks";
+import type { LiveGameState } from "../shared/champions";
 import { HomeTab } from "../profile/homeTab";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import { Boundary } from "../shared/errorBoundary";
@@ -26,6 +27,8 @@ export interface MainLayoutProps {
   data: StaticData | null;
   error: string | null;
   advice: LiveBuildAdvice | null;
+  /** What the running game is to the player; absent or null while it cannot be told. */
+  liveState?: LiveGameState | null;
   lobbyPicks: boolean;
 }
 
@@ -98,6 +101,7 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
           data={data}
           dataFailed={failed}
           advice={props.advice}
+          liveState={props.liveState}
           lobbyPicks={props.lobbyPicks}
         />
       );

@@ -1,7 +1,7 @@
 // The main window's root: follows the League client's phase, accepts ready checks, switches tabs
 // at the edges of a game, holds the main settings and pushes what the native side needs.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { useBuildAdvice } from "../advisor/advisorHooks";
+import { useBuildAdvice, useLiveGameState } from "../advisor/advisorHooks";
 import { setLanesPreview } from "../shared/alignment";
 import { setShellPrefs, type Prefs } from "../shared/appHost";
 import {
@@ -213,6 +213,9 @@ function MainPage() {
   const phase = usePhase();
   const lobbyPicks = useLobbyPicksOpen(phase);
   const inGame = phase === "InProgress";
+  const liveState = useLiveGameState(data, inGame);
+  // A spectator gets no overlays: they are for games the player plays.
+  const playing = inGame && liveState?.kind !== "spectating";
   const early = useEarlyGame(inGame);
   const gameActive = phase === "ChampSelect" || inGame || lobbyPicks;
 
@@ -223,7 +226,7 @@ function MainPage() {
   }, [inGame]);
 
   const config = buildOverlayConfig({
-    inGame,
+    inGame: playing,
     early,
     itemsMode,
     lanes,
@@ -252,6 +255,7 @@ function MainPage() {
       data={data}
       error={error}
       advice={advice}
+      liveState={liveState}
       lobbyPicks={lobbyPicks}
     />
   );

@@ -3,10 +3,17 @@ import type { LiveStatRow } from "../advisor/spikeWatch";
 
 /** Shown in preview mode while the game gives no rows. */
 export const hudPreviewStats: readonly LiveStatRow[] = [
-  { key: "cs", label: "CS/min", value: 7.8, average: 7.1, ratio: 1.1 },
-  { key: "vision", label: "Vision/min", value: 0.6, average: 0.8, ratio: 0.75 },
-  { key: "takedowns", label: "Takedowns/min", value: 0.4, average: 0.38, ratio: 1.05 },
-  { key: "deaths", label: "Deaths/min", value: 0.12, average: 0.18, ratio: 1.5 },
+  { key: "cs", label: "CS/min", value: 7.8, average: 7.1, ratio: 1.1, tone: "ahead" },
+  { key: "vision", label: "Vision/min", value: 0.6, average: 0.8, ratio: 0.75, tone: "behind" },
+  {
+    key: "takedowns",
+    label: "Takedowns/min",
+    value: 0.4,
+    average: 0.38,
+    ratio: 1.05,
+    tone: "even",
+  },
+  { key: "deaths", label: "Deaths/min", value: 0.12, average: 0.18, ratio: 1.5, tone: "ahead" },
 ];
 
 /** The skill key shown in preview mode while the game gives none. */
@@ -22,5 +29,6 @@ export function formatStatValue(row: Pick<LiveStatRow, "key" | "value">): string
 }
 
 export function averageTooltip(row: Pick<LiveStatRow, "average">): string {
+  if (row.average === null) return "No average to compare with in this game mode";
   return `Average ${row.average.toFixed(2)}`;
 }

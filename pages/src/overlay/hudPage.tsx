@@ -1,7 +1,7 @@
 // The HUD strip above the ability bar: the level-up prompt with the next skill's key, and the
 // player's per-minute statistics against the champion's averages.
 import { useBuildPanelData, useLiveStats } from "../advisor/advisorHooks";
-import { ratioTone, type LiveStatRow } from "../advisor/spikeWatch";
+import type { LiveStatRow } from "../advisor/spikeWatch";
 import { useOverlayLayout, useOverlayPreview, useOverlayToggle } from "../shared/overlayLayout";
 import { useStaticData } from "../shared/staticData";
 import { useRefreshTick } from "../shared/usePoll";
@@ -10,7 +10,7 @@ import { percentOf, useScreenHeight } from "./screenSize";
 
 function StatChip({ row }: { row: LiveStatRow }) {
   return (
-    <div class={`hud-stat ${ratioTone(row.ratio)}`} title={averageTooltip(row)}>
+    <div class={row.tone ? `hud-stat ${row.tone}` : "hud-stat"} title={averageTooltip(row)}>
       <strong>{formatStatValue(row)}</strong>
       <small>{row.label}</small>
     </div>

@@ -8,16 +8,17 @@ function sampleLane(position: string, goldDiff: number, csDiff: number): Lane {
   return { position, ally: blankPlayer, enemy: blankPlayer, goldDiff, csDiff };
 }
 
-/** Shown while the lanes preview is on and there is no board. */
+/** Shown while the lanes preview is on and there is no board; its creep scores differ by whole
+ * steps of 10, as the game's do. */
 export const lanesPreviewBoard: LaneBoard = {
   myTeam: "ORDER",
   teamGold: { ally: 12435, enemy: 14725 },
   lanes: [
-    sampleLane("TOP", -965, -24),
-    sampleLane("JUNGLE", -750, 9),
-    sampleLane("MIDDLE", -550, -3),
-    sampleLane("BOTTOM", -25, -36),
-    sampleLane("UTILITY", 0, 8),
+    sampleLane("TOP", -965, -20),
+    sampleLane("JUNGLE", -750, 10),
+    sampleLane("MIDDLE", -550, -10),
+    sampleLane("BOTTOM", -25, -30),
+    sampleLane("UTILITY", 0, 10),
   ],
 };
 

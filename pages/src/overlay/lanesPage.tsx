@@ -1,6 +1,7 @@
 // The lanes overlay: chips between the two teams' rows of the game's scoreboard with the team
 // gold and each lane's gold and creep-score difference.
 import { useLaneBoard } from "../advisor/advisorHooks";
+import { csLead } from "../advisor/laneBoard";
 import { useLaneAlignment, useLanesPreview } from "../shared/alignment";
 import { useSetting } from "../shared/sharedSettings";
 import { useStaticData } from "../shared/staticData";
@@ -48,7 +49,7 @@ export function LanesPage() {
             <Difference value={sign * lane.goldDiff} />
           </div>
           <div class="chip-sub">
-            <Difference value={sign * lane.csDiff} unit=" cs" />
+            <Difference value={sign * csLead(lane.csDiff)} unit=" cs" />
           </div>
         </div>
       ))}

@@ -1,10 +1,12 @@
 // What the minimap overlay draws: Summoner's Rift's jungle camps and inhibitors, their
 // countdowns, and a jungler's first clear as points on the map.
-import { championById } from "../advisor/lookup";
 import type { LiveEvent, LiveGameData } from "../shared/liveGame";
-import { championIdOf, findActivePlayer } from "../shared/liveGame";
+import { championOf } from "../shared/champions";
+import { findActivePlayer, isSpectating } from "../shared/liveGame";
 import type { StaticData } from "../shared/staticData";
 import type { JunglePath } from "../shared/statsTypes";
+import { positionOf } from "../shared/positions";
+import { readStructure, type StructureLane } from "../shared/structures";
 
 /** The side of the square map in game units. */
 export const mapSide = 14870;
@@ -32,9 +34,9 @@ export interface TimerSpot {
 }
 
 export interface InhibitorSpot {
-  name: string;
   at: Point;
   team: Team;
+  lane: StructureLane;
 }
 
 /** The view of one snapshot that the minimap draws from. */
@@ -94,21 +96,22 @@ export const firstSpawnSeconds: Readonly<Record<SpotKind, number>> = {
   scuttle: 210,
 };
 
-/** An inhibitor's team by its structure name: "_T1_" is the blue side's. */
-export function inhibitorTeam(name: string): Team {
-  return name.includes("_T1_") ? 100 : 200;
-}
+export const inhibitorSpots: readonly InhibitorSpot[] = [
+  { team: 100, lane: "top", at: [1171, 3571] },
+  { team: 100, lane: "mid", at: [3203, 3208] },
+  { team: 100, lane: "bot", at: [3452, 1236] },
+  { team: 200, lane: "top", at: [11261, 13676] },
+  { team: 200, lane: "mid", at: [11598, 11667] },
+  { team: 200, lane: "bot", at: [13604, 11316] },
+];
 
-export const inhibitorSpots: readonly InhibitorSpot[] = (
-  [
-    ["Barracks_T1_L1", [1171, 3571]],
-    ["Barracks_T1_C1", [3203, 3208]],
-    ["Barracks_T1_R1", [3452, 1236]],
-    ["Barracks_T2_L1", [11261, 13676]],
-    ["Barracks_T2_C1", [11598, 11667]],
-    ["Barracks_T2_R1", [13604, 11316]],
-  ] as const
-).map(([name, at]) => ({ name, at, team: inhibitorTeam(name) }));
+/** Where an inhibitor of this structure name stands; none for a name whose team and lane
+ * cannot both be read, so that no timer is ever drawn on a guessed side. */
+export function inhibitorSpot(name: string): InhibitorSpot | undefined {
+  const structure = readStructure(name);
+  if (structure?.kind !== "inhibitor" || structure.lane === null) return undefined;
+  return inhibitorSpots.find((s) => s.team === structure.team && s.lane === structure.lane);
+}
 
 /** Shown in preview mode while there is no game: a blue-side jungler at 1:02. */
 export const minimapPreviewGame: MinimapGame = {
@@ -164,7 +167,7 @@ export function inhibitorTimers(events: readonly LiveEvent[], gameTime: number, 
   }
   const labels: MapLabel[] = [];
   for (const [name, at] of killedAt) {
-    const spot = inhibitorSpots.find((s) => s.name === name);
+    const spot = inhibitorSpot(name);
     const left = Math.ceil(at + inhibitorRespawnSeconds - gameTime);
     if (!spot || !(left > 0)) continue;
     const side = spot.team === myTeam ? "ally" : "enemy";
@@ -245,15 +248,15 @@ export function minimapGame(snapshot: LiveGameData, data: StaticData): MinimapGa
   if (!info || info.mapNumber !== riftMapNumber) return null;
   const gameTime = info.gameTime;
   if (typeof gameTime !== "number" || !Number.isFinite(gameTime)) return null;
-  if (!Array.isArray(snapshot.allPlayers)) return null;
+  if (!Array.isArray(snapshot.allPlayers) || isSpectating(snapshot)) return null;
   const me = findActivePlayer(snapshot);
-  const key = me ? Number(championById(data, championIdOf(me))?.key) : 0;
+  const key = me ? Number(championOf(me, data)?.key) : 0;
   const events = snapshot.events?.Events;
   return {
     gameTime,
     myTeam: me?.team === "CHAOS" ? 200 : 100,
     championKey: Number.isSafeInteger(key) ? key : 0,
-    jungler: me?.position === "JUNGLE",
+    jungler: positionOf(me) === "JUNGLE",
     events: Array.isArray(events) ? events.filter((e) => typeof e === "object" && e !== null) : [],
   };
 }

@@ -3,8 +3,11 @@
 import { figure, formatPercentHalfUp, missingText } from "../shared/numberFormats";
 import { isRecord } from "../shared/records";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf, enemiesOf, findActivePlayer } from "../shared/liveGame";
+import { championIdOf } from "../shared/champions";
+import { enemiesOf, findActivePlayer } from "../shared/liveGame";
+import type { StaticData } from "../shared/staticData";
 import type { PremadeGroup, ScoutReport } from "../shared/statsTypes";
+import { positionOf } from "../shared/positions";
 
 export type ScoutLabel = "Lane opponent" | "Enemy jungler";
 
@@ -59,27 +62,29 @@ export function roleWord(position: string): string {
 
 const hasRiotTag = (player: LivePlayer) => (player.riotId ?? "").includes("#");
 
-function target(player: LivePlayer, label: ScoutLabel): ScoutTarget {
+function target(player: LivePlayer, label: ScoutLabel, data: StaticData): ScoutTarget {
   return {
     label,
     name: player.riotId ?? "",
-    championId: championIdOf(player),
-    position: player.position ?? "",
+    championId: championIdOf(player, data),
+    position: positionOf(player),
   };
 }
 
 /** At most two targets: the lane opponent, then the enemy jungler; only Riot IDs with a tag. */
-export function scoutTargets(snapshot: LiveGameData): ScoutTarget[] {
+export function scoutTargets(snapshot: LiveGameData, data: StaticData): ScoutTarget[] {
   const me = findActivePlayer(snapshot);
-  if (!me || !me.position) return [];
+  const mine = positionOf(me);
+  if (!me || mine === "") return [];
   const enemies = enemiesOf(snapshot, me);
-  const opponent = enemies.find((p) => p.position === me.position);
-  const jungler = enemies.find((p) => p.position === "JUNGLE");
+  const opponent = enemies.find((p) => positionOf(p) === mine);
+  const jungler = enemies.find((p) => positionOf(p) === "JUNGLE");
   const targets: ScoutTarget[] = [];
   if (opponent) {
-    targets.push(target(opponent, me.position === "JUNGLE" ? "Enemy jungler" : "Lane opponent"));
+    const label = mine === "JUNGLE" ? "Enemy jungler" : "Lane opponent";
+    targets.push(target(opponent, label, data));
   }
-  if (jungler && jungler !== opponent) targets.push(target(jungler, "Enemy jungler"));
+  if (jungler && jungler !== opponent) targets.push(target(jungler, "Enemy jungler", data));
   return targets.filter((t) => t.name.includes("#"));
 }
 
@@ -90,11 +95,15 @@ export function premadeCandidates(snapshot: LiveGameData): LivePlayer[] {
 }
 
 /** One row per group; members matched to the enemies' champions regardless of letter case. */
-export function premadeRows(groups: readonly PremadeGroup[], enemies: LivePlayer[]): PremadeRow[] {
+export function premadeRows(
+  groups: readonly PremadeGroup[],
+  enemies: LivePlayer[],
+  data: StaticData,
+): PremadeRow[] {
   const championOf = (riotId: string) => {
     const wanted = riotId.toLowerCase();
     const enemy = enemies.find((p) => (p.riotId ?? "").toLowerCase() === wanted);
-    return enemy ? championIdOf(enemy) : riotId;
+    return enemy ? championIdOf(enemy, data) : riotId;
   };
   return groups.map((group) => {
     const riotIds: unknown[] = Array.isArray(group?.riotIds) ? group.riotIds : [];

@@ -69,7 +69,7 @@ function useScouting(data: StaticData | null, refresh: number): Scouting {
     offerPremades([], () => []);
   };
 
-  const askPremades = (enemies: LivePlayer[]) => {
+  const askPremades = (enemies: LivePlayer[], data: StaticData) => {
     const riotIds = enemies.map((p) => p.riotId ?? "");
     const key = riotIds.join(",");
     if (riotIds.length < 2 || key === premadeKey.current) return;
@@ -78,7 +78,7 @@ function useScouting(data: StaticData | null, refresh: number): Scouting {
       // An answer for another list of enemies, or from before the page was cleared, is stale.
       if (premadeKey.current !== key) return;
       if (Array.isArray(groups))
-        offerPremades([groups, enemies], () => premadeRows(groups, enemies));
+        offerPremades([groups, enemies], () => premadeRows(groups, enemies, data));
       else premadeKey.current = "";
     });
   };
@@ -110,8 +110,8 @@ function useScouting(data: StaticData | null, refresh: number): Scouting {
       try {
         const snapshot = await getLiveGameData();
         const queue = await currentQueue();
-        const targets = scoutTargets(snapshot);
-        askPremades(premadeCandidates(snapshot));
+        const targets = scoutTargets(snapshot, data);
+        askPremades(premadeCandidates(snapshot), data);
         showCards(targets.map(cardFor));
         const unasked = targets.filter((t) => !settled.current.has(t.name));
         await Promise.all(unasked.map((t) => askReport(t, queue)));

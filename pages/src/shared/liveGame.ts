@@ -2,6 +2,7 @@
 // champions and dragon killers in it.
 import { figure } from "./numberFormats";
 import { isRecord } from "./records";
+import { lanePosition, positionOf } from "./positions";
 
 export interface AbilityState {
   abilityLevel?: number;
@@ -129,6 +130,15 @@ export function findActivePlayer(snapshot: LiveGameData): LivePlayer | undefined
   return byName((a, b) => a === b) ?? byName((a, b) => withoutTag(a) === withoutTag(b));
 }
 
+/**
+ * Whether the snapshot is a spectator's: the game answers the active player with an error record
+ * (and nobody's name) while `allPlayers` and the events are full.
+ */
+export function isSpectating(snapshot: LiveGameData): boolean {
+  const active: Record<string, unknown> = snapshot.activePlayer ?? {};
+  return typeof active.error === "string" && namesOf(active as Identified).length === 0;
+}
+
 /** 100 for the blue side ("ORDER"), 200 for the red side ("CHAOS"). */
 export function teamNumber(team: LiveTeam): 100 | 200 | null {
   if (team === "ORDER") return 100;
@@ -139,19 +149,11 @@ export function enemiesOf(snapshot: LiveGameData, me: LivePlayer): LivePlayer[] 
   return snapshot.allPlayers.filter((player) => player.team !== me.team);
 }
 
-/** The enemy in the same non-empty position. */
+/** The enemy in the same lane position; none without one. */
 export function laneOpponent(snapshot: LiveGameData, me: LivePlayer): LivePlayer | undefined {
-  if (!me.position) return undefined;
-  return enemiesOf(snapshot, me).find((player) => player.position === me.position);
-}
-
-/** The champion's id name, the key of the static data's champions. */
-export function championIdOf(player: Pick<LivePlayer, "championName" | "rawChampionName">): string {
-  const raw = typeof player.rawChampionName === "string" ? player.rawChampionName : "";
-  const cut = raw.lastIndexOf("_");
-  if (cut >= 0) return raw.slice(cut + 1);
-  const name = typeof player.championName === "string" ? player.championName : "";
-  return name.replace(/[^A-Za-z]/g, "");
+  const mine = positionOf(me);
+  if (mine === "") return undefined;
+  return enemiesOf(snapshot, me).find((player) => positionOf(player) === mine);
 }
 
 /** The snapshot's event list; a missing record or list is empty. */
@@ -205,8 +207,12 @@ function withRiotId(raw: Identified, record: Record<string, unknown>): Record<st
 function readPlayer(raw: Record<string, unknown>): LivePlayer {
   const player = withRiotId(
     raw,
-    shaped(raw, ["level"], ["riotId", "summonerName", "rawChampionName", "position"]),
+    shaped(raw, ["level"], ["riotId", "summonerName", "rawChampionName"]),
   );
+  // Anything but the five lanes ("NONE", "") is no position, as if none were given.
+  const position = lanePosition(raw.position);
+  if (position !== "") player.position = position;
+  else delete player.position;
   player.championName = typeof raw.championName === "string" ? raw.championName : "";
   player.team = typeof raw.team === "string" ? raw.team : "";
   player.items = recordsOf(raw.items).map((item) => shaped(item, ["itemID"], []));

@@ -22,6 +22,7 @@ import type {
   MatchBoard,
   Breakdown,
 } from "./statsTypes";
+import { lanePosition } from "./positions";
 
 export type ScoutResult =
   { status: "ok"; report: ScoutReport } | { status: "none" } | { status: "error" };
@@ -182,6 +183,9 @@ function championSegment(championKey: number): string | null {
 
 const upper = (position: string | undefined) => position?.toUpperCase();
 
+/** A position of a game's as the statistics take it: one of the five lanes, else left out. */
+const lane = (position: string | undefined) => lanePosition(position) || undefined;
+
 /** The queue field of a champion request: left out for the ranked queue, the API's default. */
 const queueField = (queue: number | undefined) => (queue === rankedSoloQueue ? undefined : queue);
 
@@ -194,6 +198,28 @@ export function statsQueue(queue: number, mapId = 11): number {
   if (queue === aramQueue || mapId === 12) return aramQueue;
   if (queue === swiftplayQueue || queue === 490) return swiftplayQueue;
   return rankedSoloQueue;
+}
+
+/** The matchmade queues whose players the statistics' averages fairly stand for: Draft and
+ * Ranked (Solo/Duo and Flex), Blind, Clash, Swiftplay, Quickplay and ARAM. */
+export const benchmarkedQueues: ReadonlySet<number> = new Set([
+  400, 420, 430, 440, 450, 480, 490, 700,
+]);
+
+/**
+ * The statistics queue whose benchmarks a running game can fairly be compared with, or null
+ * where none exists: a custom game (queue -1), a game against bots, the Practice Tool (the game
+ * mode "PRACTICETOOL") or any other mode. A queue the client cannot tell (null) counts as the
+ * map's own.
+ */
+export function benchmarkQueue(
+  queue: number | null,
+  gameMode: unknown,
+  mapId: number,
+): number | null {
+  if (gameMode === "PRACTICETOOL") return null;
+  if (queue === null) return statsQueue(queueForMap(mapId), mapId);
+  return benchmarkedQueues.has(queue) ? statsQueue(queue, mapId) : null;
 }
 
 export function normalizeQueue(queue: number | null | undefined): number {
@@ -277,7 +303,7 @@ export async function fetchChampionDetail(
 ): Promise<ChampionDetail | null> {
   const key = championSegment(championKey);
   if (key === null) return null;
-  const query = queryString({ position: upper(position), queue: queueField(queue), vs });
+  const query = queryString({ position: lane(position), queue: queueField(queue), vs });
   return getCached<ChampionDetail>(`/api/champions/${key}${query}`);
 }
 
@@ -304,7 +330,7 @@ export async function fetchSlotOptions(
   const query = queryString({
     slot,
     mode,
-    position: upper(position),
+    position: lane(position),
     queue: queueField(queue),
     vs: mode === "vs" ? vs : undefined,
   });
@@ -342,7 +368,10 @@ export async function fetchScoutReport(
   position: string,
   queue: number,
 ): Promise<ScoutResult> {
-  const reply = await request(`/api/scout${queryString({ riotId, position, queue })}`, 90_000);
+  const reply = await request(
+    `/api/scout${queryString({ riotId, position: lane(position), queue })}`,
+    90_000,
+  );
   // An answer that is no record is no report.
   if (reply.ok) {
     return isRecord(reply.body)
@@ -404,7 +433,7 @@ export function fetchBenchmarks(
   const key = championSegment(championKey);
   if (key === null) return Promise.resolve(null);
   const benchQueue = statsQueue(queue, queue === aramQueue ? 12 : 11);
-  const benchPosition = benchQueue === aramQueue ? "" : position;
+  const benchPosition = benchQueue === aramQueue ? "" : lanePosition(position);
   const cacheKey = [key, benchPosition, benchQueue].join("|");
   const hit = benchmarkCache.get(cacheKey);
   if (hit) return hit;

@@ -416,4 +416,26 @@ describe("useLaneBoard and useLiveStats", () => {
     expect(hook.current).toEqual([]);
     hook.unmount();
   });
+
+  it.each<[string, number, string]>([
+    ["a custom game", -1, "CLASSIC"],
+    ["a game against bots", 830, "CLASSIC"],
+    ["the Practice Tool", 0, "PRACTICETOOL"],
+  ])("in %s gives the figures without averages or verdicts", async (_game, queue, gameMode) => {
+    const asked = serveStats({});
+    inQueue(queue);
+    const live = midGame();
+    live.gameData.gameMode = gameMode;
+    fake.scriptLive({ value: live });
+    const hook = renderHook(() => hooks.useLiveStats(data, true), {});
+    await advance(0);
+    expect(hook.current.map((r) => [r.key, r.average, r.tone])).toEqual([
+      ["cs", null, null],
+      ["vision", null, null],
+      ["takedowns", null, null],
+      ["deaths", null, null],
+    ]);
+    expect(asked()).toEqual([]);
+    hook.unmount();
+  });
 });

@@ -36,6 +36,19 @@ describe("starterPlan", () => {
     );
   });
 
+  const raw = (name: string) => `game_character_displayname_${name}`;
+  it.each<[string, [string, string], number[], boolean]>([
+    ["Fiddlesticks with Scarecrow Effigy", ["Fiddlesticks", raw("FiddleSticks")], [3330], true],
+    ["Kalista with The Black Spear", ["Kalista", raw("Kalista")], [3599], true],
+    ["Kalista with The Black Spear and a ward", ["Kalista", raw("Kalista")], [3599, 3340], true],
+    ["Ahri with Kalista's Black Spear", ["Ahri", raw("Ahri")], [3599], false],
+    ["Ahri with Scarecrow Effigy, a trinket", ["Ahri", raw("Ahri")], [3330], true],
+    ["Kalista with The Black Spear and a potion", ["Kalista", raw("Kalista")], [3599, 2003], false],
+  ])("is offered to %s", (_, [championName, rawChampionName], itemIds, offered) => {
+    const player = livePlayer(championName, itemIds, [0, 0, 0], { rawChampionName });
+    expect(starterPlan(player, 20, "11", "JUNGLE", "mage", starters, data) !== null).toBe(offered);
+  });
+
   it("offers the first starting set of at least 20 games, named and counted per copy", () => {
     expect(starters.map((s) => s.games)).toEqual([19, 25]);
     expect(starterPlan(user(), 15, "11", "MIDDLE", "mage", starters, data)).toEqual({

@@ -291,6 +291,30 @@ describe("liveStatRows", () => {
     }
   });
 
+  // At 10:00 against an average of 7.0 CS/min: the game's count may be 9 short of the true one.
+  it.each<[number, number, string]>([
+    [60, 7.0, "even"],
+    [50, 7.0, "behind"],
+    [80, 7.0, "ahead"],
+    [70, 6.4, "even"],
+    [70, 7.0, "even"],
+    [0, 7.0, "behind"],
+  ])("tones a creep score of %i against %d by what its step supports: %s", (cs, avg, tone) => {
+    const bench = { ...benchmarks(), cs: avg };
+    const row = liveStatRows({ ...scores, creepScore: cs }, 600, bench)[0];
+    expect([row.key, row.value, row.tone]).toEqual(["cs", cs / 10, tone]);
+  });
+
+  it("gives the figures without averages or verdicts where no benchmark is fair", () => {
+    const rows = liveStatRows({ ...scores, deaths: 0 }, 600, null);
+    expect(rows.map((r) => [r.key, r.value, r.average, r.tone])).toEqual([
+      ["cs", 17.1, null, null],
+      ["vision", 1.125, null, null],
+      ["takedowns", 0.9, null, null],
+      ["deaths", 0, null, null],
+    ]);
+  });
+
   it.each([
     [1.1, "ahead"],
     [1.0999, "even"],

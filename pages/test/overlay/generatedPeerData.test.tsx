@@ -7,7 +7,7 @@ import type { ComponentChild } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { buildPanelData, panelBasis } from "../../src/advisor/panelData";
 import { laneBoard } from "../../src/advisor/laneBoard";
-import { championById } from "../../src/advisor/lookup";
+import { championOf } from "../../src/shared/champions";
 import { liveStatRows, ratioTone } from "../../src/advisor/spikeWatch";
 import { BuildPanel } from "../../src/overlay/buildPanel";
 import { averageTooltip, formatStatValue } from "../../src/overlay/hudModel";
@@ -34,12 +34,7 @@ import {
 import { ScoutPage } from "../../src/overlay/scoutPage";
 import { defaultLaneAlignment } from "../../src/shared/alignment";
 import { Boundary } from "../../src/shared/errorBoundary";
-import {
-  championIdOf,
-  findActivePlayer,
-  readLiveGame,
-  type LiveGameData,
-} from "../../src/shared/liveGame";
+import { findActivePlayer, readLiveGame, type LiveGameData } from "../../src/shared/liveGame";
 import { formatCount } from "../../src/shared/numberFormats";
 import { defaultOverlayLayout } from "../../src/shared/overlayLayout";
 import { isRecord } from "../../src/shared/records";
@@ -279,7 +274,7 @@ describe("overlay models over generated replies", generatedTimeout, () => {
       serve({ "/api/champions/103/slot": slot, "/api/champions/103": detail });
       if (live === null) return;
       const user = findActivePlayer(live);
-      const champion = user ? championById(data, championIdOf(user)) : undefined;
+      const champion = user ? championOf(user, data) : undefined;
       if (!user || !champion) return;
       for (const tab of ["general", "vs", "otp"]) {
         const basis = panelBasis(live, data, user, champion, "Zed");
@@ -333,11 +328,11 @@ describe("overlay models over generated replies", generatedTimeout, () => {
         clean(tip);
       }
       if (live === null) return;
-      for (const target of scoutTargets(live)) clean(`${target.name} ${target.championId}`);
+      for (const target of scoutTargets(live, data)) clean(`${target.name} ${target.championId}`);
       const enemies = premadeCandidates(live);
       const answer = await fetchPremades(enemies.map((p) => p.riotId ?? ""));
       if (!Array.isArray(answer)) return;
-      for (const row of premadeRows(answer, enemies)) clean(row.champions.join(" + "));
+      for (const row of premadeRows(answer, enemies, data)) clean(row.champions.join(" + "));
     });
   });
 

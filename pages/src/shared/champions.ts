@@ -1,0 +1,121 @@
+// The champion a player of the live game plays, as a record of the static data: the one rule
+// every surface (build panel, HUD, Game tab, minimap, lanes, scouting, alerts) reads it with.
+import { findActivePlayer, isSpectating, type LiveGameData, type LivePlayer } from "./liveGame";
+import { writeLog } from "./pageLog";
+import type { ChampionData, StaticData } from "./staticData";
+
+type Named = Pick<LivePlayer, "championName" | "rawChampionName">;
+
+/**
+ * The forms the game names apart from their champion while transformed, by the form's name in
+ * lower case: the champion's id name in lower case.
+ */
+const transformedForms: Readonly<Record<string, string>> = { gnarbig: "gnar" };
+
+/**
+ * The game's own name of a player's character: `rawChampionName` after its last "_"
+ * ("game_character_displayname_FiddleSticks" gives "FiddleSticks"), else (no such name, or one
+ * without "_") the letters of the champion name (an English client's "Lee Sin" gives "LeeSin").
+ */
+export function characterName(player: Named): string {
+  const raw = typeof player.rawChampionName === "string" ? player.rawChampionName : "";
+  const cut = raw.lastIndexOf("_");
+  if (cut >= 0) return raw.slice(cut + 1);
+  const name = typeof player.championName === "string" ? player.championName : "";
+  return name.replace(/[^A-Za-z]/g, "");
+}
+
+const byLowerId = new WeakMap<StaticData, Map<string, ChampionData>>();
+
+/** The data's champions by their id name in lower case, worked out once per data. */
+function lowerIds(data: StaticData): Map<string, ChampionData> {
+  let map = byLowerId.get(data);
+  if (!map) {
+    map = new Map();
+    for (const champion of Object.values(data.champions)) {
+      if (typeof champion?.id === "string") map.set(champion.id.toLowerCase(), champion);
+    }
+    byLowerId.set(data, map);
+  }
+  return map;
+}
+
+/** The champion record of a character name, without regard to letter case; a transformed form
+ * gives its champion. */
+export function championByCharacter(data: StaticData, name: string): ChampionData | undefined {
+  const lower = name.toLowerCase();
+  const ids = lowerIds(data);
+  const form = Object.hasOwn(transformedForms, lower) ? transformedForms[lower] : undefined;
+  return ids.get(lower) ?? (form !== undefined ? ids.get(form) : undefined);
+}
+
+/** The names already said in the log as unknown: each is said once per page. */
+const reported = new Set<string>();
+
+/**
+ * The champion record of a player's champion; undefined (said once in the log) when the static
+ * data knows no champion of that name.
+ */
+export function championOf(player: Named, data: StaticData): ChampionData | undefined {
+  const name = characterName(player);
+  const champion = name !== "" ? championByCharacter(data, name) : undefined;
+  if (!champion && !reported.has(name)) {
+    reported.add(name);
+    const raw = typeof player.rawChampionName === "string" ? player.rawChampionName : "";
+    writeLog(
+      "INFO",
+      `The live game names a champion the game data does not know: "${raw || name}"`,
+    );
+  }
+  return champion;
+}
+
+/**
+ * The id name of a player's champion: the static data's id (the key of its champions and of the
+ * champion image), else the game's own character name.
+ */
+export function championIdOf(player: Named, data: StaticData): string {
+  return championOf(player, data)?.id ?? characterName(player);
+}
+
+/** The player's champion name as a player reads it: the static data's name, else the game's
+ * (localised) champion name, else "Unknown champion". */
+export function championNameOf(player: Named, data: StaticData): string {
+  const known = championOf(player, data)?.name;
+  if (known) return known;
+  const given = typeof player.championName === "string" ? player.championName.trim() : "";
+  return given !== "" ? given : unknownChampionText;
+}
+
+export const unknownChampionText = "Unknown champion";
+
+/**
+ * What the running game is to the pages: a spectated game, a game whose user plays a champion the
+ * static data does not know (with the name to show), one they play, or none yet (no user found).
+ */
+export type LiveGameState =
+  | { kind: "spectating" }
+  | { kind: "unknownChampion"; champion: string }
+  | { kind: "playing" }
+  | { kind: "loading" };
+
+const spectating: LiveGameState = { kind: "spectating" };
+const playing: LiveGameState = { kind: "playing" };
+const loading: LiveGameState = { kind: "loading" };
+const unknownChampions = new Map<string, LiveGameState>();
+
+/** The state of a snapshot; the same state is the same value, so that a page that holds it
+ * renders again only when it changes. */
+export function liveGameState(live: LiveGameData, data: StaticData): LiveGameState {
+  if (isSpectating(live)) return spectating;
+  const user = findActivePlayer(live);
+  if (!user) return loading;
+  if (championOf(user, data)) return playing;
+  const champion = championNameOf(user, data);
+  let state = unknownChampions.get(champion);
+  if (!state) {
+    state = { kind: "unknownChampion", champion };
+    unknownChampions.set(champion, state);
+  }
+  return state;
+}
