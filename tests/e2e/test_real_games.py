@@ -66,22 +66,32 @@ class RealGames(Walk):
                     and line_with(lines, "One-trick") and not line_with(lines, WAITING))
         return self.reading(name, ready, f"the live game of {champion}")
 
-    def overlays_shot(self, name, verdicts=True):
+    def overlays_shot(self, name, champion, verdicts=True):
         """The build panel, the lanes and the HUD over a game window while Tab is held: all
-        drawn, the build panel's text sound; without `verdicts` the HUD's figures stand without
-        the ahead or behind colours, as in a game without a fair benchmark. The game window goes
-        again after, so that main shows."""
+        drawn, the build panel on this game's champion (never the last game's) with its text
+        sound; without `verdicts` the HUD's figures stand without the ahead or behind colours,
+        as in a game without a fair benchmark. The game window goes again after, so that main
+        shows."""
         game = self.open_game_window()
         overlay, lanes = self.windows["Brindleway Overlay"], self.windows["Brindleway Lanes"]
         hud = self.windows["Brindleway HUD"]
+        last = {}
+
+        def drawn():
+            path = screenshot(os.path.join(FOLDER, name))
+            if not (colours(pixels(path, overlay)) > 20 and colours(pixels(path, lanes)) > 5
+                    and colours(pixels(path, hud)) > 5):
+                return None
+            last["lines"] = screen_lines(path, overlay)
+            return line_with(last["lines"], champion) and path
         try:
             with self.holding_tab(game):
-                shot = wait_for(
-                    lambda: (path := screenshot(os.path.join(FOLDER, name)))
-                    and colours(pixels(path, overlay)) > 20 and colours(pixels(path, lanes)) > 5
-                    and colours(pixels(path, hud)) > 5 and path,
-                    f"the build panel, the lanes and the HUD over the game ({name})", limit=60)
-                self.assert_sound(screen_lines(shot, overlay), name)
+                try:
+                    shot = wait_for(drawn, f"the overlays over the game on {champion} ({name})",
+                                    limit=60)
+                except AssertionError as error:
+                    raise AssertionError(f"{error}; the build panel showed {last.get('lines')}")
+                self.assert_sound(last["lines"], name)
                 if not verdicts:
                     raw = pixels(shot, hud)
                     toned = [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)
@@ -115,7 +125,7 @@ class RealGames(Walk):
         # "vs" someone.
         self.assertIn("Matchup", line_with(lines, "One-trick").text, lines)
         # A game against bots has no fair benchmark: the HUD's figures stand without a verdict.
-        self.overlays_shot("04-bots-overlays.png", verdicts=False)
+        self.overlays_shot("04-bots-overlays.png", "Ahri", verdicts=False)
         bots.play("Later in the game")
         self.polls()
         lines = self.live_game("05-bots-later.png", "Ahri")
@@ -135,7 +145,7 @@ class RealGames(Walk):
         self.polls()
         lines = self.live_game("07-fiddlesticks-clear.png", "Fiddlesticks")
         self.assertTrue(line_with(lines, "Lanes"), lines)
-        self.overlays_shot("08-fiddlesticks-overlays.png")
+        self.overlays_shot("08-fiddlesticks-overlays.png", "Fiddlesticks")
         fiddle.play("Fiddlesticks finishes")
         self.polls()
         self.live_game("09-fiddlesticks-later.png", "Fiddlesticks")
@@ -151,6 +161,8 @@ class RealGames(Walk):
         lines = self.live_game("10-practice-tool.png", "Ahri")
         self.assertTrue(line_with(lines, "No lane positions in this game"), lines)
         self.assertIn("Matchup", line_with(lines, "One-trick").text, lines)
+        practice.play("Later in the Practice Tool")
+        self.polls()
         practice.play("Left the Practice Tool")
         self.phase_seen("InProgress", "None")
 
