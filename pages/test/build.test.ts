@@ -91,6 +91,25 @@ describe("the built pages", () => {
   });
 });
 
+describe("the type in the build", () => {
+  // Names in Chinese, Japanese or Korean show as boxes where no font has their glyphs: every font
+  // stack a page sets, its custom properties resolved, falls back to Noto Sans CJK (the linked CSS
+  // comes without blanks).
+  it.each(pages.map(([file]) => file))("%s falls back to a CJK font everywhere", (file) => {
+    const css = linkedCss(parse(file));
+    const properties = new Map(
+      [...css.matchAll(/(--[\w-]+):([^;}]+)/g)].map(([, name, value]) => [name, value]),
+    );
+    const resolved = (value: string): string =>
+      value.replace(/var\((--[\w-]+)\)/g, (_all, name: string) =>
+        resolved(properties.get(name) ?? ""),
+      );
+    const stacks = [...css.matchAll(/font-family:([^;}]+)/g)].map(([, value]) => resolved(value));
+    expect(stacks.length).toBeGreaterThan(0);
+    for (const stack of stacks) expect(stack).toMatch(/"?NotoSansCJKSC"?,.*sans-serif$/);
+  });
+});
+
 describe("the host bridge in the build", () => {
   it("is the real one, never the test fake", () => {
     const scripts = readdirSync(join(outDir, "assets"))

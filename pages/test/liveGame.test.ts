@@ -6,10 +6,12 @@ import {
   laneOpponent,
   liveEvents,
   readLiveGame,
+  playerIdentity,
   teamNumber,
   type LiveGameData,
   type LivePlayer,
 } from "../src/shared/liveGame";
+import identities from "./fixtures/live-identities.json";
 
 function player(name: string, team: string, position = "", riotId?: string): LivePlayer {
   return {
@@ -93,6 +95,32 @@ describe("identification", () => {
     ],
   ])("finds the player by %s", (_name, players, active, found) => {
     expect(findActivePlayer(snapshot(players, active))?.summonerName).toBe(found);
+  });
+
+  // The same table drives the native purchase watcher's test (src/overlay/purchase_test.cpp).
+  it.each(identities.cases.map((c) => [c.name, c] as const))(
+    "finds the player as the native watcher does: %s",
+    (_name, { activePlayer, allPlayers, found }) => {
+      const players = allPlayers.map((entry) => ({ ...entry, championName: "Ahri", items: [] }));
+      const game = readLiveGame({ activePlayer, allPlayers: players, gameData: {} });
+      const me = findActivePlayer(game);
+      expect(me === undefined ? null : game.allPlayers.indexOf(me)).toBe(found);
+    },
+  );
+
+  it("reads a Riot ID sent as game name and tag line into riotId, for every reader", () => {
+    const game = readLiveGame({
+      activePlayer: { riotIdGameName: "Me", riotIdTagLine: "EUW" },
+      allPlayers: [
+        { riotIdGameName: "Them", riotIdTagLine: "56399", summonerName: "Them" },
+        { riotId: "Kept#1", riotIdGameName: "Other", riotIdTagLine: "2" },
+        { riotIdGameName: "Half", summonerName: "Bot" },
+      ],
+      gameData: {},
+    });
+    expect(game.activePlayer.riotId).toBe("Me#EUW");
+    expect(game.allPlayers.map((p) => p.riotId)).toEqual(["Them#56399", "Kept#1", undefined]);
+    expect(game.allPlayers.map(playerIdentity)).toEqual(["Them#56399", "Kept#1", "Bot"]);
   });
 
   it("has no active player when nobody matches, and no opponent without a position", () => {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace bw::overlay {
 
@@ -29,12 +31,59 @@ const Json* member(const Json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-const Json* find_player(const Json& players, const std::string& riot_id) {
-  for (const auto& player : players) {
-    const Json* id = member(player, "riotId");
-    if (id && id->is_string() && id->get_ref<const std::string&>() == riot_id) return &player;
-  }
-  return nullptr;
+// A text of the record that is a non-empty string, or nothing.
+std::optional<std::string> text(const Json& record, const char* key) {
+  const Json* value = member(record, key);
+  if (!value || !value->is_string() || value->get_ref<const std::string&>().empty())
+    return std::nullopt;
+  return value->get<std::string>();
+}
+
+// The player's Riot ID: `riotId`, else the game name and tag line joined by "#". The pages read
+// the same rule (`riotIdOf` and `findActivePlayer` in pages/src/shared/liveGame.ts), and one table
+// of the game's naming combinations tests both (pages/test/fixtures/live-identities.json).
+std::optional<std::string> riot_id_of(const Json& player) {
+  if (auto id = text(player, "riotId")) return id;
+  auto name = text(player, "riotIdGameName");
+  auto tag = text(player, "riotIdTagLine");
+  if (name && tag) return *name + "#" + *tag;
+  return std::nullopt;
+}
+
+// The names a player goes by: the summoner name, and the Riot ID when there is one.
+std::vector<std::string> names_of(const Json& player) {
+  std::vector<std::string> names;
+  if (auto name = text(player, "summonerName")) names.push_back(std::move(*name));
+  if (auto id = riot_id_of(player)) names.push_back(std::move(*id));
+  return names;
+}
+
+std::string_view without_tag(std::string_view name) { return name.substr(0, name.find('#')); }
+
+// The entry of `players` that is the active player. The Riot ID decides when both sides have
+// one; otherwise the names, first as given, then without their "#tag" (the game has given the
+// active player's name with its tag and everyone else's without). Letter case counts.
+const Json* find_player(const Json& active, const Json& players) {
+  const auto mine = names_of(active);
+  if (mine.empty()) return nullptr;
+  const auto my_riot_id = riot_id_of(active);
+  auto first = [&](auto same) -> const Json* {
+    for (const auto& player : players) {
+      auto theirs = riot_id_of(player);
+      if (my_riot_id && theirs) {
+        if (*my_riot_id == *theirs) return &player;
+        continue;
+      }
+      for (const auto& name : names_of(player))
+        for (const auto& me : mine)
+          if (same(me, name)) return &player;
+    }
+    return nullptr;
+  };
+  if (const Json* exact = first([](std::string_view a, std::string_view b) { return a == b; }))
+    return exact;
+  return first(
+      [](std::string_view a, std::string_view b) { return without_tag(a) == without_tag(b); });
 }
 
 void add_item(ItemCounts& counts, const Json& item) {
@@ -53,11 +102,10 @@ void add_item(ItemCounts& counts, const Json& item) {
 
 std::optional<ItemCounts> count_active_player_items(const Json& snapshot) {
   const Json* active = member(snapshot, "activePlayer");
-  const Json* name = active ? member(*active, "riotId") : nullptr;
-  if (!name || !name->is_string()) return std::nullopt;
+  if (!active || !active->is_object()) return std::nullopt;
   const Json* players = member(snapshot, "allPlayers");
   if (!players || !players->is_array()) return std::nullopt;
-  const Json* player = find_player(*players, name->get_ref<const std::string&>());
+  const Json* player = find_player(*active, *players);
   if (!player) return std::nullopt;
   const Json* items = member(*player, "items");
   if (!items || !items->is_array()) return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "overlay/live_identities.h"
+
 namespace bw::overlay {
 namespace {
 
@@ -77,11 +79,32 @@ TEST(CountItems, PlayerNotFound) {
   };
   for (const auto& s : cases) EXPECT_FALSE(count_active_player_items(s).has_value()) << s.dump();
 
-  // The first entry with a string riotId equal to the name is the player.
+  // The first entry with the player's Riot ID is the player; entries without names are passed.
   Json s = snapshot(mine);
   s["allPlayers"].insert(s["allPlayers"].begin(), Json{{"riotId", nullptr}, {"items", 1}});
   s["allPlayers"].push_back({{"riotId", "Ahri Main#EUW"}, {"items", {item(9, 0)}}});
   EXPECT_EQ(*count_active_player_items(s), (ItemCounts{{1055, 1}}));
+}
+
+// The game's naming combinations, the same table as the pages' test of `findActivePlayer`: the
+// watcher must take the entry the pages take. Each entry holds one item of id 2000 + its index.
+TEST(CountItems, FindsThePlayerAsThePagesDo) {
+  const Json table = Json::parse(kLiveIdentityCases);
+  ASSERT_FALSE(table.at("cases").empty());
+  for (const auto& c : table.at("cases")) {
+    Json players = c.at("allPlayers");
+    for (std::size_t i = 0; i < players.size(); ++i)
+      players[i]["items"] = {item(2000 + static_cast<int>(i), 0)};
+    Json s = {{"activePlayer", c.at("activePlayer")}, {"allPlayers", players}};
+    auto counts = count_active_player_items(s);
+    const std::string name = c.at("name");
+    if (c.at("found").is_null()) {
+      EXPECT_FALSE(counts.has_value()) << name;
+    } else {
+      ASSERT_TRUE(counts.has_value()) << name;
+      EXPECT_EQ(*counts, (ItemCounts{{2000 + c.at("found").get<int>(), 1}})) << name;
+    }
+  }
 }
 
 TEST(ItemsIncreased, OnlyARiseCounts) {

@@ -326,6 +326,18 @@ class ProbePages(unittest.TestCase):
         self.channel.wait(lambda r: len(self.channel.events("purchase")) > bought, "purchase",
                           limit=15)
 
+        # The same when activePlayer carries only its summoner name, as some clients send it:
+        # the program still finds the player, once it read the items it held already.
+        fetched = len(self.live.requests)
+        self.live.snapshot = snapshots.build_snapshot(game_time=1200.0,
+                                                      active_names="summonerName")
+        wait_for(lambda: len(self.live.requests) >= fetched + 2, "the program to read the game")
+        bought = len(self.channel.events("purchase"))
+        self.live.snapshot = snapshots.build_snapshot(game_time=1500.0,
+                                                      active_names="summonerName")
+        self.channel.wait(lambda r: len(self.channel.events("purchase")) > bought,
+                          "purchase with only the summoner name", limit=15)
+
 
 if __name__ == "__main__":
     unittest.main()

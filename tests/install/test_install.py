@@ -96,6 +96,9 @@ class Install(unittest.TestCase):
         for library in ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libdbusmenu-gtk3-4", "libcurl4",
                         "libsodium23"):
             self.assertIn(library, depends)
+        # The glyphs of Chinese, Japanese and Korean names: recommended, not required.
+        self.assertEqual(run("dpkg-deb", "-f", package, "Recommends").stdout.strip(),
+                         "fonts-noto-cjk")
 
         # A scratch root with a dpkg database of its own: the package goes in and out there.
         root = os.path.join(self.tmp, "root")

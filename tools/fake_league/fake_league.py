@@ -685,7 +685,12 @@ FIXTURES = os.path.join(HERE, "fixtures")
 STEP_KEYS = {"after", "say", "client", "live", "restartClient", "addMatch"}
 # A scenario's live snapshot, in the names of the JSON files, to build_snapshot's arguments.
 LIVE_KEYS = {"gameTime": "game_time", "gameMode": "game_mode", "activeIndex": "active_index",
-             "events": "extra_events", "timeline": "timeline", "riotIds": "riot_ids"}
+             "events": "extra_events", "timeline": "timeline", "riotIds": "riot_ids",
+             "roster": "roster", "positions": "positions", "spectating": "spectating",
+             "joinedAt": "joined_at", "activeNames": "active_names", "creepStep": "creep_step",
+             "structures": "structures"}
+LIVE_CHOICES = {"roster": set(snapshots.ROSTERS), "activeNames": {"riotId", "summonerName"},
+                "structures": {"classic", "2025"}}
 
 
 def scenario_names():
@@ -717,6 +722,10 @@ def _check_scenario(scenario, where):
             if unknown:
                 raise ValueError(f"{say}: unknown live keys {sorted(unknown)}; "
                                  f"known: {sorted(LIVE_KEYS)}")
+            for key, choices in LIVE_CHOICES.items():
+                if key in live and live[key] not in choices:
+                    raise ValueError(f"{say}: live {key} must be one of {sorted(choices)}")
+            live_snapshot(live)  # the snapshot can be made
         elif "live" in step and live is not None:
             raise ValueError(f"{say}: live must be an object or null")
         if step.get("restartClient", False) not in (True, False, "samePort"):

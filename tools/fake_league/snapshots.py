@@ -71,7 +71,7 @@ TIMELINE = [
                            "Assisters": ["Syndra", "Leona"]}),
     (905.0, "ChampionKill", {"KillerName": "Ahri", "VictimName": "Vi", "Assisters": ["Lee Sin", "Garen"]}),
     (910.0, "ChampionKill", {"KillerName": "Garen", "VictimName": "Darius", "Assisters": []}),
-    (1080.0, "DragonKill", {"DragonType": "Earth", "Stolen": "False", "KillerName": "Lee Sin",
+    (1080.0, "DragonKill", {"DragonType": "Earth", "Stolen": "True", "KillerName": "Lee Sin",
                             "Assisters": ["Jinx", "Thresh"]}),
     (1260.0, "BaronKill", {"KillerName": "Lee Sin", "Stolen": "False", "Assisters": ["Ahri", "Jinx"]}),
     (1320.0, "ChampionKill", {"KillerName": "Jinx", "VictimName": "Leona", "Assisters": ["Thresh"]}),
@@ -90,24 +90,97 @@ def _riot_id(index, name):
 
 GAME_NAMES = {name: _game_name(i, name) for i, (name, *_rest) in enumerate(CHAMPIONS)}
 
+# A turret's name before 2025 and after: the scripted game's turret under its new name.
+TURRET_NAMES_2025 = {"Turret_T2_R_03_A": "Turret_T200_L0_P2_528623213"}
 
-def _items(name, game_time):
-    chosen = BUILDS[name][0][1]
-    for start, items in BUILDS[name]:
+
+def _seat(index, champion, position, team, spells, key, id_name, **more):
+    """One player of a roster. `script` is the scripted game's champion whose part the seat plays
+    (the timeline's kills, the builds) and `role` that champion's position, which sets the pace
+    of the seat's levels and creep score; `raw` the game's own character name, which can differ
+    from the static data's id; a bot has no tag (no Riot ID) and `name` is its summoner name."""
+    script, role = CHAMPIONS[index][0], CHAMPIONS[index][1]
+    seat = {"champion": champion, "position": position, "team": team, "spells": spells,
+            "key": key, "id": id_name, "raw": id_name, "name": _game_name(index, champion),
+            "tag": "EUW", "bot": False, "build": BUILDS[script], "trinket": 3340,
+            "script": script, "role": role}
+    seat.update(more)
+    return seat
+
+
+def _ranked_seats():
+    return [_seat(i, *entry) for i, entry in enumerate(CHAMPIONS)]
+
+
+def _fiddlesticks_seats():
+    """The scripted game with Fiddlesticks in the blue side's jungle: the game names him
+    `FiddleSticks` and he holds Scarecrow Effigy (3330) where others hold a ward."""
+    seats = _ranked_seats()
+    seats[2] = _seat(2, "Fiddlesticks", "JUNGLE", "ORDER", ("Flash", "Smite"), 9, "Fiddlesticks",
+                     raw="FiddleSticks", trinket=3330,
+                     build=[(0, [1102, 2031]), (420, [1102, 1026, 1001]),
+                            (600, [1102, 3020, 1026]), (1000, [1102, 3020, 6653]),
+                            (1200, [1102, 3020, 6653, 1058]), (1450, [1102, 3020, 6653, 3089])])
+    return seats
+
+
+def _bot(index, champion, team, key, id_name, name):
+    return _seat(index, champion, "", team, ("Flash", "Heal"), key, id_name, name=name, tag=None,
+                 bot=True)
+
+
+def _custom_bot_seats():
+    """A custom game against bots on a Chinese client: champion names in Chinese, the player's
+    name in Chinese with a tag of digits, bots named in the two forms the game uses ("Tristana
+    Bot", "麦林炮手（电脑）"), no Riot ID for them. A custom blind pick lets both sides take the
+    same champion."""
+    me = _seat(0, "九尾妖狐", "", "ORDER", ("Flash", "Ignite"), 103, "Ahri", name="风行者",
+               tag="56399")
+    return [me,
+            _bot(1, "德玛西亚之力", "ORDER", 86, "Garen", "Garen Bot"),
+            _bot(2, "无极剑圣", "ORDER", 11, "MasterYi", "Master Yi Bot"),
+            _bot(3, "麦林炮手", "ORDER", 18, "Tristana", "Tristana Bot"),
+            _bot(4, "琴瑟仙女", "ORDER", 37, "Sona", "Sona Bot"),
+            _bot(5, "黑暗之女", "CHAOS", 1, "Annie", "黑暗之女（电脑）"),
+            _bot(6, "熔岩巨兽", "CHAOS", 54, "Malphite", "熔岩巨兽（电脑）"),
+            _bot(7, "殇之木乃伊", "CHAOS", 32, "Amumu", "殇之木乃伊（电脑）"),
+            _bot(8, "麦林炮手", "CHAOS", 18, "Tristana", "麦林炮手（电脑）"),
+            _bot(9, "光辉女郎", "CHAOS", 99, "Lux", "光辉女郎（电脑）")]
+
+
+# The players of a snapshot, by the name a scenario gives (its live "roster").
+ROSTERS = {
+    "ranked": _ranked_seats,
+    "fiddlesticks-jungle": _fiddlesticks_seats,
+    "custom-bots": _custom_bot_seats,
+    "practice-tool": lambda: _ranked_seats()[:1],  # the player alone
+}
+
+
+def _event_name(seat):
+    """How the game's events name a player: the game name, or a bot's summoner name."""
+    return seat["name"]
+
+
+def _items(build, game_time, trinket=3340):
+    chosen = build[0][1]
+    for start, items in build:
         if game_time >= start:
             chosen = items
     out = []
     for slot, item in enumerate(chosen):
-        out.append({"itemID": item, "count": 1, "slot": slot, "consumable": item in (2003, 2055),
+        out.append({"itemID": item, "count": 1, "slot": slot,
+                    "consumable": item in (2003, 2031, 2055),
                     "displayName": str(item), "canUse": False, "price": 0, "rawDescription": "",
                     "rawDisplayName": ""})
-    out.append({"itemID": 3340, "count": 1, "slot": 6, "consumable": False,
-                "displayName": "Stealth Ward", "canUse": True, "price": 0, "rawDescription": "",
-                "rawDisplayName": ""})
+    out.append({"itemID": trinket, "count": 1, "slot": 6, "consumable": False,
+                "displayName": "Scarecrow Effigy" if trinket == 3330 else "Stealth Ward",
+                "canUse": True, "price": 0, "rawDescription": "", "rawDisplayName": ""})
     return out
 
 
 def level_at(position, game_time):
+    """The level of a player of that position (the scripted game's) at that time."""
     return max(1, min(18, 1 + int(game_time / 60.0 * LEVEL_RATE[position])))
 
 
@@ -116,8 +189,12 @@ def purchase_times(name):
     return [start for start, _ in BUILDS[name][1:]]
 
 
-def timeline_events(game_time):
-    """The scripted events up to `game_time`, with the players' game names filled in."""
+def timeline_events(game_time, seats=None, structures="classic"):
+    """The scripted events up to `game_time`, with the players' names filled in (`seats`: the
+    roster, the ranked one by default). An event whose killer, victim or recipient has no seat
+    in the roster is left out, and so is an assister without one. With `structures` "2025" the
+    turrets carry their 2025 names."""
+    names = {seat["script"]: _event_name(seat) for seat in (seats or _ranked_seats())}
     events = []
     for at, event_name, fields in TIMELINE:
         if at > game_time:
@@ -125,12 +202,28 @@ def timeline_events(game_time):
         event = {"EventName": event_name, "EventTime": at}
         for key, value in fields.items():
             if key in ("KillerName", "VictimName", "Recipient"):
-                value = GAME_NAMES[value]
+                value = names.get(value)
+                if value is None:
+                    break
             elif key == "Assisters":
-                value = [GAME_NAMES[n] for n in value]
+                value = [names[n] for n in value if n in names]
+            elif key == "TurretKilled" and structures == "2025":
+                value = TURRET_NAMES_2025.get(value, value)
             event[key] = value
-        events.append(event)
+        else:
+            events.append(event)
     return events
+
+
+def _respawn_timer(events, game_name, level, game_time):
+    """Seconds until a player killed lately comes back (a float, as the game sends it); 0.0 for
+    the living."""
+    deaths = [e["EventTime"] for e in events
+              if e["EventName"] == "ChampionKill" and e.get("VictimName") == game_name]
+    if not deaths:
+        return 0.0
+    left = 6.0 + 2.375 * level - (game_time - deaths[-1])
+    return round(left, 3) if left > 0 else 0.0
 
 
 def _scores(events, game_name, position, minutes):
@@ -153,40 +246,52 @@ def _abilities(level):
     return {k: {"abilityLevel": v, "displayName": k} for k, v in levels.items()}
 
 
+SPECTATOR_ERROR = {"error": "Spectator mode doesn't currently support this feature"}
+
+
 def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_events=(),
-                   timeline=False, riot_ids=True):
-    """A ten-player Summoner's Rift snapshot at `game_time` seconds. With `timeline` the game's
-    scripted kills and objectives up to that time are in the events and the scores follow them;
-    without it only the game start and the minions' spawn are, and the scores grow evenly.
+                   timeline=False, riot_ids=True, roster="ranked", positions=None,
+                   spectating=False, joined_at=None, active_names="riotId", creep_step=1,
+                   structures="classic"):
+    """A Summoner's Rift snapshot at `game_time` seconds. With `timeline` the game's scripted
+    kills and objectives up to that time are in the events and the scores follow them; without
+    it only the game start and the minions' spawn are, and the scores grow evenly.
 
     Names are as the game gives them: every player's `summonerName` is the game name alone,
     except the active player's, which carries its "#tag". Without `riot_ids` the `riotId`
-    fields are missing, as the game has been seen to send them."""
+    fields are missing, as the game has been seen to send them.
+
+    The real game's other shapes: `roster` names the players (ROSTERS); `positions` puts that
+    text in every player's position ("" in customs and bot games, "NONE" in the Practice Tool
+    and spectated games); `spectating` makes activePlayer the game's error for a spectator, whose
+    GameStart event comes at `joined_at`; `active_names` "summonerName" leaves activePlayer
+    only its summoner name, without the tag; `creep_step` 10 gives the creep scores as the game
+    refreshes them, every ten minions; `structures` "2025" names the turrets the 2025 way."""
     minutes = game_time / 60.0
-    scripted = timeline_events(game_time) if timeline else []
+    seats = ROSTERS[roster]()
+    scripted = timeline_events(game_time, seats, structures) if timeline else []
     players = []
-    for i, (name, position, team, spells, _key, id_name) in enumerate(CHAMPIONS):
-        riot_id = _riot_id(i, name)
-        game_name = riot_id.split("#")[0]
+    for seat in seats:
+        game_name, role = seat["name"], seat["role"]
         if timeline:
-            level = level_at(position, game_time)
-            scores = _scores(scripted, game_name, position, minutes)
+            level = level_at(role, game_time)
+            scores = _scores(scripted, game_name, role, minutes)
         else:
             level = max(1, min(18, 1 + int(minutes * 0.8)))
             scores = {"assists": int(minutes / 3), "creepScore": int(minutes * 7),
                       "deaths": int(minutes / 5), "kills": int(minutes / 4), "wardScore": minutes}
-        players.append({
-            "championName": name,
-            "isBot": False,
-            "isDead": False,
-            "items": _items(name, game_time),
+        scores["creepScore"] -= scores["creepScore"] % creep_step
+        respawn = _respawn_timer(scripted, game_name, level, game_time)
+        spells = seat["spells"]
+        player = {
+            "championName": seat["champion"],
+            "isBot": seat["bot"],
+            "isDead": respawn > 0,
+            "items": _items(seat["build"], game_time, seat["trinket"]),
             "level": level,
-            "position": position,
-            "rawChampionName": f"game_character_displayname_{id_name}",
-            "respawnTimer": 0.0,
-            "riotId": riot_id,
-            "riotIdGameName": game_name,
-            "riotIdTagLine": "EUW",
+            "position": seat["position"] if positions is None else positions,
+            "rawChampionName": f"game_character_displayname_{seat['raw']}",
+            "respawnTimer": respawn,
             "runes": {"keystone": {"id": 8112, "displayName": "Electrocute"},
                       "primaryRuneTree": {"id": 8100, "displayName": "Domination"},
                       "secondaryRuneTree": {"id": 8300, "displayName": "Inspiration"}},
@@ -197,10 +302,15 @@ def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_e
                 "summonerSpellOne": {"displayName": spells[0]},
                 "summonerSpellTwo": {"displayName": spells[1]},
             },
-            "team": team,
-        })
+            "team": seat["team"],
+        }
+        if seat["tag"] is not None:
+            player.update(riotId=f"{game_name}#{seat['tag']}", riotIdGameName=game_name,
+                          riotIdTagLine=seat["tag"])
+        players.append(player)
     me = players[active_index]
-    events = [{"EventName": "GameStart", "EventTime": 0.0}]
+    events = [{"EventName": "GameStart",
+               "EventTime": float(joined_at) if spectating and joined_at is not None else 0.0}]
     if timeline:
         events.extend(scripted)
     elif game_time > 65:
@@ -208,20 +318,24 @@ def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_e
     events.extend(copy.deepcopy(list(extra_events)))
     for number, event in enumerate(events):
         event.setdefault("EventID", number)
+    active = {
+        "abilities": _abilities(me["level"]),
+        "championStats": {"currentHealth": 1000.0, "maxHealth": 1200.0, "attackDamage": 80.0,
+                          "abilityPower": 120.0, "armor": 60.0, "magicResist": 40.0},
+        "currentGold": float(int(500 + game_time * 2.2) % 1800),
+        "fullRunes": {"keystone": {"id": 8112, "displayName": "Electrocute"}},
+        "level": me["level"],
+        "teamRelativeColors": True,
+    }
+    if active_names == "summonerName":
+        active["summonerName"] = me["summonerName"]
+    else:
+        for key in ("riotId", "riotIdGameName", "riotIdTagLine"):
+            if key in me:
+                active[key] = me[key]
+        active["summonerName"] = me.get("riotId", me["summonerName"])
     snapshot = {
-        "activePlayer": {
-            "abilities": _abilities(me["level"]),
-            "championStats": {"currentHealth": 1000.0, "maxHealth": 1200.0, "attackDamage": 80.0,
-                              "abilityPower": 120.0, "armor": 60.0, "magicResist": 40.0},
-            "currentGold": float(int(500 + game_time * 2.2) % 1800),
-            "fullRunes": {"keystone": {"id": 8112, "displayName": "Electrocute"}},
-            "level": me["level"],
-            "riotId": me["riotId"],
-            "riotIdGameName": me["riotIdGameName"],
-            "riotIdTagLine": me["riotIdTagLine"],
-            "summonerName": me["riotId"],
-            "teamRelativeColors": True,
-        },
+        "activePlayer": copy.deepcopy(SPECTATOR_ERROR) if spectating else active,
         "allPlayers": players,
         "events": {"Events": events},
         "gameData": {"gameMode": game_mode, "gameTime": float(game_time), "mapName": "Map11",
@@ -229,5 +343,5 @@ def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_e
     }
     if not riot_ids:
         for player in [snapshot["activePlayer"], *players]:
-            del player["riotId"]
+            player.pop("riotId", None)
     return snapshot

@@ -76,13 +76,28 @@ export interface LiveGameData {
 }
 
 interface Identified {
-  riotId?: string;
-  summonerName?: string;
+  riotId?: unknown;
+  riotIdGameName?: unknown;
+  riotIdTagLine?: unknown;
+  summonerName?: unknown;
+}
+
+const someText = (value: unknown): value is string => typeof value === "string" && value !== "";
+
+/**
+ * A player's Riot ID: `riotId`, else the game name and tag line joined by "#" (the game has been
+ * seen to send those two without `riotId`); undefined without either. The native purchase
+ * watcher reads the same rule (src/overlay/purchase.cpp).
+ */
+export function riotIdOf(player: Identified): string | undefined {
+  if (someText(player.riotId)) return player.riotId;
+  const { riotIdGameName: name, riotIdTagLine: tag } = player;
+  return someText(name) && someText(tag) ? `${name}#${tag}` : undefined;
 }
 
 /** A player's identity: the Riot ID, else the summoner name. */
 export function playerIdentity(player: Identified): string {
-  return player.riotId || player.summonerName || "";
+  return riotIdOf(player) ?? (someText(player.summonerName) ? player.summonerName : "");
 }
 
 const withoutTag = (name: string) => {
@@ -91,24 +106,25 @@ const withoutTag = (name: string) => {
 };
 
 /** The names a player goes by: the summoner name, and the Riot ID when there is one. */
-const namesOf = (player: Identified) =>
-  [player.summonerName, player.riotId].filter(
-    (name): name is string => typeof name === "string" && name !== "",
-  );
+const namesOf = (player: Identified) => [player.summonerName, riotIdOf(player)].filter(someText);
 
 /**
  * The `allPlayers` entry of the player on this computer, if any. The Riot ID decides when both
  * sides have one; otherwise the names, first as given, then without their "#tag", since the game
  * has been seen to give the active player's name with its tag and everyone else's without.
+ * Letter case counts. pages/test/fixtures/live-identities.json holds the naming combinations,
+ * which the native purchase watcher's test reads too.
  */
 export function findActivePlayer(snapshot: LiveGameData): LivePlayer | undefined {
   const active: Identified = snapshot.activePlayer ?? {};
   const players = Array.isArray(snapshot.allPlayers) ? snapshot.allPlayers : [];
   const mine = namesOf(active);
   if (mine.length === 0) return undefined;
+  const myRiotId = riotIdOf(active);
   const byName = (same: (a: string, b: string) => boolean) =>
     players.find((player) => {
-      if (active.riotId && player.riotId) return active.riotId === player.riotId;
+      const theirs = riotIdOf(player);
+      if (myRiotId !== undefined && theirs !== undefined) return myRiotId === theirs;
       return namesOf(player).some((name) => mine.some((me) => same(me, name)));
     });
   return byName((a, b) => a === b) ?? byName((a, b) => withoutTag(a) === withoutTag(b));
@@ -181,8 +197,18 @@ function shaped(
   return record;
 }
 
+/** The record with its Riot ID in `riotId`, however the game sent it (`riotIdOf`). */
+function withRiotId(raw: Identified, record: Record<string, unknown>): Record<string, unknown> {
+  const riotId = riotIdOf(raw);
+  if (riotId !== undefined) record.riotId = riotId;
+  return record;
+}
+
 function readPlayer(raw: Record<string, unknown>): LivePlayer {
-  const player = shaped(raw, ["level"], ["riotId", "summonerName", "rawChampionName"]);
+  const player = withRiotId(
+    raw,
+    shaped(raw, ["level"], ["riotId", "summonerName", "rawChampionName"]),
+  );
   // Anything but the five lanes ("NONE", "") is no position, as if none were given.
   const position = lanePosition(raw.position);
   if (position !== "") player.position = position;
@@ -201,7 +227,8 @@ const readSnapshots = new WeakMap<object, LiveGameData>();
 /**
  * The game's snapshot with the shape the pages read: players, items and events that are no
  * records left out, figures that are missing, odd or beyond belief read as 0, names that are no
- * text left out (or empty where a name is required); every other field kept as sent. The same
+ * text left out (or empty where a name is required), a Riot ID sent as game name and tag line
+ * put into `riotId`; every other field kept as sent. The same
  * reply gives the same snapshot, so an unchanged one stays unchanged for those who compare.
  */
 export function readLiveGame(raw: unknown): LiveGameData {
@@ -217,10 +244,10 @@ export function readLiveGame(raw: unknown): LiveGameData {
         })),
       }
     : null;
-  const activePlayer = shaped(
-    recordOf(raw.activePlayer),
-    ["currentGold", "level"],
-    ["riotId", "summonerName"],
+  const activeRaw = recordOf(raw.activePlayer);
+  const activePlayer = withRiotId(
+    activeRaw,
+    shaped(activeRaw, ["currentGold", "level"], ["riotId", "summonerName"]),
   );
   if (!isRecord(activePlayer.abilities)) delete activePlayer.abilities;
   const snapshot = {

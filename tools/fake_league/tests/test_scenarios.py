@@ -1,8 +1,12 @@
 """Every shipped scenario plays to its end, and the scripted game reads as a real one."""
 
+import base64
+import json
 import os
+import ssl
 import sys
 import unittest
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -34,8 +38,9 @@ def last_game_time(scenario):
 class ShippedScenarios(unittest.TestCase):
     def test_every_scenario_plays_to_its_end(self):
         self.assertEqual(set(fake_league.scenario_names()),
-                         {"champ-select", "client-restart", "no-riot-ids", "ranked-game",
-                          "swiftplay-lobby"})
+                         {"champ-select", "client-restart", "custom-bots", "fiddlesticks-jungle",
+                          "no-riot-ids", "practice-tool", "ranked-game", "spectated-game",
+                          "summoner-name-only", "swiftplay-lobby"})
         for name in fake_league.scenario_names():
             with self.subTest(scenario=name):
                 scenario = fake_league.load_scenario(name)
@@ -88,11 +93,170 @@ class ShippedScenarios(unittest.TestCase):
             ({"steps": [{"live": 5}]}, "live must be"),
             ({"steps": [{"addMatch": "no-such-fixture.json"}]}, "No such file"),
             ({"steps": [{"restartClient": "same"}]}, "restartClient must be"),
+            ({"steps": [{"live": {"roster": "aram"}}]}, "roster must be one of"),
+            ({"steps": [{"live": {"activeNames": "puuid"}}]}, "activeNames must be one of"),
+            ({"steps": [{"live": {"structures": "2026"}}]}, "structures must be one of"),
         ]
         for scenario, message in cases:
             with self.subTest(message=message):
                 with self.assertRaisesRegex((ValueError, OSError), message):
                     fake_league._check_scenario(scenario, "test")
+
+
+def live_steps(name):
+    """The snapshots a scenario's live steps set, in order (null steps left out)."""
+    return [fake_league.live_snapshot(step["live"])
+            for step in fake_league.load_scenario(name)["steps"] if step.get("live")]
+
+
+def fetch_raw(client, path):
+    """The body of the fake client's answer, as the bytes it sends."""
+    context = ssl.create_default_context()
+    context.check_hostname, context.verify_mode = False, ssl.CERT_NONE
+    request = urllib.request.Request(f"https://127.0.0.1:{client.port}{path}")
+    token = f"riot:{client.password}".encode()
+    request.add_header("Authorization", "Basic " + base64.b64encode(token).decode())
+    with urllib.request.urlopen(request, context=context, timeout=5) as answer:
+        return answer.read()
+
+
+def the_player(snapshot):
+    """The allPlayers entry whose Riot ID or summoner name the active player carries."""
+    active = snapshot["activePlayer"]
+    mine = {active.get("riotId"), active.get("summonerName")} - {None}
+    return next(p for p in snapshot["allPlayers"]
+                if {p.get("riotId"), p.get("summonerName")} & mine)
+
+
+class RealShapes(unittest.TestCase):
+    """The scenarios of the shapes the real game and client send, which the scripted ranked game
+    leaves out."""
+
+    def assert_common_shapes(self, snapshot):
+        """What every real snapshot has: creep scores in steps of 10, ward scores and respawn
+        timers as floats."""
+        for player in snapshot["allPlayers"]:
+            self.assertEqual(player["scores"]["creepScore"] % 10, 0, player["summonerName"])
+            self.assertIsInstance(player["respawnTimer"], float)
+            self.assertIsInstance(player["scores"]["wardScore"], float)
+
+    def test_custom_game_against_bots(self):
+        for snapshot in live_steps("custom-bots"):
+            self.assert_common_shapes(snapshot)
+            players = snapshot["allPlayers"]
+            self.assertEqual({p["position"] for p in players}, {""})
+            bots = [p for p in players if p["isBot"]]
+            self.assertEqual(len(bots), 9)
+            for bot in bots:
+                self.assertFalse({"riotId", "riotIdGameName", "riotIdTagLine"} & set(bot))
+                self.assertNotIn("#", bot["summonerName"])
+            names = {b["summonerName"] for b in bots}
+            self.assertTrue({"Tristana Bot", "麦林炮手（电脑）"} <= names)
+            # Localised champion names are no keys: the raw names hold the static data's ids.
+            self.assertTrue(all(not p["championName"].isascii() for p in players))
+            self.assertIn("game_character_displayname_Tristana",
+                          {p["rawChampionName"] for p in bots})
+            me = the_player(snapshot)
+            self.assertEqual((me["riotId"], me["isBot"]), ("风行者#56399", False))
+            self.assertEqual(snapshot["gameData"]["gameMode"], "CLASSIC")
+        late = live_steps("custom-bots")[-1]["events"]["Events"]
+        turrets = [e["TurretKilled"] for e in late if e["EventName"] == "TurretKilled"]
+        self.assertEqual(turrets, ["Turret_T200_L0_P2_528623213"])
+        # Every scripted kill names players of this game: the bots by their summoner names.
+        names = {p["summonerName"] for p in live_steps("custom-bots")[-1]["allPlayers"]}
+        for event in late:
+            for key in ("KillerName", "VictimName"):
+                if key in event:
+                    self.assertIn(event[key], names)
+
+    def test_custom_game_client_session_and_champion_select(self):
+        client = fake_league.FakeLeagueClient().start()
+        self.addCleanup(client.stop)
+        scenario = fake_league.load_scenario("custom-bots")
+        fake_league.prepare_client(scenario, client)
+        phases = []
+        for step in scenario["steps"]:
+            if not (step.get("client") or {}).get("champSelect"):
+                continue
+            fake_league.apply_step(step, client, RecordingLive())
+            raw = fetch_raw(client, "/lol-champ-select/v1/session")
+            # The client writes the bots' spell ids as the integers they are, above 2^53.
+            self.assertIn(b'"spell1Id": 18446744073709552000', raw)
+            self.assertNotIn(b"e+19", raw)
+            session = json.loads(raw)
+            phases.append(session["timer"]["phase"])
+            self.assertTrue(session["isCustomGame"])
+            members = session["myTeam"] + session["theirTeam"]
+            self.assertEqual({m["assignedPosition"] for m in members}, {""})
+            bots = [m for m in members if m["puuid"] == ""]
+            self.assertEqual(len(bots), 9)
+            self.assertEqual({m["summonerId"] for m in bots}, {0})
+            self.assertTrue(all(m["spell1Id"] > 2**53 for m in bots))
+        self.assertEqual(phases, ["BAN_PICK", "FINALIZATION", "GAME_STARTING"])
+        flow = json.loads(fetch_raw(client, "/lol-gameflow/v1/session"))
+        queue = flow["gameData"]["queue"]
+        self.assertEqual((queue["id"], queue["type"], queue["category"]),
+                         (-1, "PRACTICE_GAME", "Custom"))
+        self.assertTrue(flow["gameData"]["isCustomGame"])
+        summoner = json.loads(fetch_raw(client, "/lol-summoner/v1/current-summoner"))
+        self.assertEqual((summoner["displayName"], summoner["tagLine"]), ("", "56399"))
+
+    def test_practice_tool(self):
+        for snapshot in live_steps("practice-tool"):
+            self.assert_common_shapes(snapshot)
+            self.assertEqual(snapshot["gameData"]["gameMode"], "PRACTICETOOL")
+            self.assertEqual([p["position"] for p in snapshot["allPlayers"]], ["NONE"])
+            self.assertIs(the_player(snapshot), snapshot["allPlayers"][0])
+
+    def test_spectated_game(self):
+        for snapshot in live_steps("spectated-game"):
+            self.assert_common_shapes(snapshot)
+            self.assertEqual(snapshot["activePlayer"], snapshots.SPECTATOR_ERROR)
+            self.assertEqual(len(snapshot["allPlayers"]), 10)
+            self.assertEqual({p["position"] for p in snapshot["allPlayers"]}, {"NONE"})
+            events = snapshot["events"]["Events"]
+            self.assertEqual((events[0]["EventName"], events[0]["EventTime"]), ("GameStart", 1560.0))
+            self.assertGreater(len(events), 15, "the events from before the join are all there")
+            self.assertGreater(snapshot["gameData"]["gameTime"], 1600)
+        kinds = {e["EventName"] for e in events}
+        self.assertTrue({"TurretKilled", "InhibKilled", "BaronKill", "DragonKill"} <= kinds)
+        self.assertEqual({e["Stolen"] for e in events if "Stolen" in e}, {"True", "False"})
+
+    def test_fiddlesticks_in_the_jungle(self):
+        first, *later = live_steps("fiddlesticks-jungle")
+        for snapshot in (first, *later):
+            self.assert_common_shapes(snapshot)
+            me = the_player(snapshot)
+            self.assertEqual((me["championName"], me["position"], me["team"]),
+                             ("Fiddlesticks", "JUNGLE", "ORDER"))
+            self.assertEqual(me["rawChampionName"], "game_character_displayname_FiddleSticks")
+            self.assertEqual([i["itemID"] for i in me["items"] if i["slot"] == 6], [3330])
+            self.assertIs(me, snapshot["allPlayers"][2])
+        # At the fountain: the jungle pet and a potion, and the trinket slot's effigy.
+        self.assertEqual([i["itemID"] for i in the_player(first)["items"]], [1102, 2031, 3330])
+        self.assertLess(first["gameData"]["gameTime"], 60)
+
+    def test_active_player_with_only_its_summoner_name(self):
+        for snapshot in live_steps("summoner-name-only"):
+            self.assert_common_shapes(snapshot)
+            active = snapshot["activePlayer"]
+            self.assertNotIn("riotId", active)
+            self.assertFalse({"riotIdGameName", "riotIdTagLine"} & set(active))
+            me = the_player(snapshot)
+            self.assertEqual(active["summonerName"], me["summonerName"])
+            self.assertNotIn("#", active["summonerName"])
+            self.assertIn("#", me["riotId"])
+        events = live_steps("summoner-name-only")[-1]["events"]["Events"]
+        stolen = [e for e in events if e["EventName"] == "DragonKill" and e["Stolen"] == "True"]
+        self.assertEqual([e["DragonType"] for e in stolen], ["Earth"])
+
+    def test_a_player_killed_lately_waits_a_fraction_of_seconds(self):
+        snapshot = snapshots.build_snapshot(915.0, timeline=True)
+        dead = {p["summonerName"]: p["respawnTimer"] for p in snapshot["allPlayers"] if p["isDead"]}
+        # Vi died at 905 and Darius at 910: both wait, a float each, Darius the longer.
+        self.assertEqual(set(dead), {snapshots.GAME_NAMES["Vi"], snapshots.GAME_NAMES["Darius"]})
+        self.assertTrue(all(isinstance(t, float) and t > 0 for t in dead.values()))
+        self.assertGreater(dead[snapshots.GAME_NAMES["Darius"]], dead[snapshots.GAME_NAMES["Vi"]])
 
 
 class ScriptedGame(unittest.TestCase):
