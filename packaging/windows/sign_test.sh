@@ -42,9 +42,14 @@ for file in "$program" "$package"; do
   check "$name: its signature verifies against the certificate" \
     osslsigncode verify -CAfile cert.pem -in "$name"
   refuse "$name: the signed file is not the unsigned one" cmp -s "$file" "$name"
-  # A byte changed after signing breaks the signature.
+  # A change after signing breaks the signature: a byte of the program, a value of the package's
+  # database (msitools' msibuild; a byte of the compound file may be outside what is signed).
   cp "$name" "altered-$name"
-  printf 'x' | dd of="altered-$name" bs=1 seek=1024 conv=notrunc status=none
+  if [[ $name == *.msi ]]; then
+    msibuild "altered-$name" -q "UPDATE Property SET Value='Altered' WHERE Property='ProductName'"
+  else
+    printf 'x' | dd of="altered-$name" bs=1 seek=1024 conv=notrunc status=none
+  fi
   refuse "$name: altered after signing, it does not verify" \
     osslsigncode verify -CAfile cert.pem -in "altered-$name"
 done

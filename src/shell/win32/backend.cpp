@@ -357,7 +357,10 @@ void Win32Backend::page_state(const std::string& label, bool in_place) {
     return;
   }
   // The page is there: the words that stood in its place go.
-  if (win->native()->shows_message()) win->native()->clear_message();
+  if (win->native()->shows_message()) {
+    win->native()->clear_message();
+    if (views_) views_->fit(label);
+  }
   for (const auto& script : win->page_events.in_place()) (void)views_->execute(label, script);
 }
 

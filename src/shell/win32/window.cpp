@@ -150,7 +150,7 @@ LRESULT CALLBACK Win32Window::window_proc(HWND hwnd, UINT message, WPARAM wparam
 }
 
 void Win32Window::emit(WindowEvent::Kind kind) {
-  if (!on_event_) return;
+  if (!on_event_ || quiet_) return;
   WindowEvent event;
   event.kind = kind;
   on_event_(event);
@@ -283,8 +283,12 @@ void Win32Window::set_framed(bool framed) {
   LONG_PTR next = framed ? (style | frame) : (style & ~frame);
   if (!framed && resizable_) next |= WS_THICKFRAME;
   SetWindowLongPtrW(hwnd_, GWL_STYLE, next);
+  // The window keeps its place and outer size: the frame's own resize is not the player's, and
+  // is not reported (whoever shows a page in it fits it again).
+  quiet_ = true;
   SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  quiet_ = false;
 }
 
 void Win32Window::place_message() {

@@ -104,6 +104,7 @@ class Win32Window : public NativeWindow {
   HWND try_again_ = nullptr, quit_ = nullptr;  // its buttons
   std::function<void(MessageAction)> on_action_;
   bool framed_ = false;  // the system's frame, while the text stands
+  bool quiet_ = false;   // no events while the frame changes
   bool resizable_;
   std::optional<double> min_width_, min_height_;
   EventHandler on_event_;
