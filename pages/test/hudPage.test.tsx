@@ -20,6 +20,7 @@ import {
   fetchBenchmarks,
   fetchChampionDetailWithFallback,
   fetchSlotOptions,
+  statsUnreachable,
 } from "../src/shared/statsApi";
 import { formatStatValue } from "../src/overlay/hudModel";
 import { HudPage } from "../src/overlay/hudPage";
@@ -170,6 +171,54 @@ describe("HudPage", () => {
     expect(root.innerHTML).toBe("");
     expect(fake.calls("live_game_data")).toEqual([]);
     expect(fetchSlotOptions).not.toHaveBeenCalled();
+  });
+
+  // Ahri at 20:10.5 (171 CS, 11.25 vision, 4/2/5) with nothing to compare with.
+  const bareFigures = [
+    "8.5 CS/min undefined",
+    "0.56 Vision/min undefined",
+    "0.45 Takedowns/min undefined",
+    "0.10 Deaths/min undefined",
+  ];
+  const failureOf = (root: Element) => root.querySelector(".hud-note")?.textContent ?? null;
+
+  it.each([
+    ["down", statsUnreachable, bareFigures, "Could not reach the statistics service."],
+    ["empty", null, [], null],
+    ["ok", "benchmarks", ["8.5 CS/min ahead", "0.56 Vision/min even"], null],
+  ] as const)(
+    "with the service %s shows the figures it can and says only a failure",
+    async (_name, answer, figures, failure) => {
+      vi.mocked(fetchBenchmarks).mockResolvedValue(answer === "benchmarks" ? benchmarks() : answer);
+      const root = await showGame(noPointToSpend(midGame()));
+      const chips = chipsOf(root).map((chip) => chip.replace(/ \(.*\)$/, ""));
+      expect(chips.slice(0, figures.length)).toEqual(figures);
+      expect(failureOf(root)).toBe(failure);
+    },
+  );
+
+  it("asks again on its own poll once the service is back, and drops the failure line", async () => {
+    vi.mocked(fetchBenchmarks).mockResolvedValue(statsUnreachable);
+    const root = await showGame(noPointToSpend(midGame()));
+    expect(failureOf(root)).toBe("Could not reach the statistics service.");
+    // The failure line sits in the statistics strip, on its one line.
+    expect(root.querySelector(".hud-stats .hud-note")).not.toBeNull();
+    expect(root.querySelector(".hud-stat")?.getAttribute("title")).toBe(
+      "Could not reach the statistics service.",
+    );
+    const asked = vi.mocked(fetchBenchmarks).mock.calls.length;
+    vi.mocked(fetchBenchmarks).mockResolvedValue(benchmarks());
+    await advance(3000);
+    expect(vi.mocked(fetchBenchmarks).mock.calls.length).toBeGreaterThan(asked);
+    expect(failureOf(root)).toBeNull();
+    expect(chipsOf(root)[0]).toBe("8.5 CS/min ahead (Average 7.40)");
+  });
+
+  it("says the failure before the figures begin, at the start of a game", async () => {
+    vi.mocked(fetchBenchmarks).mockResolvedValue(statsUnreachable);
+    const root = await showGame(noPointToSpend(gameStart(midGame(), 100)));
+    expect(chipsOf(root)).toEqual([]);
+    expect(failureOf(root)).toBe("Could not reach the statistics service.");
   });
 
   it("clears when the game ends", async () => {

@@ -12,7 +12,8 @@ import {
 import { aramGame, fixtureData, midGame, redSideJungler } from "./fixtures/advisorFixtures";
 import type { LiveEvent, LiveGameData } from "../src/shared/liveGame";
 import type { JunglePath } from "../src/shared/statsTypes";
-import { fetchJunglePath } from "../src/shared/statsApi";
+import { defaultStatsUrl, fetchJunglePath } from "../src/shared/statsApi";
+import { fetchRoutes, type FetchAnswer } from "./support/fetchRoutes";
 import {
   campTimers,
   chipScale,
@@ -430,6 +431,45 @@ describe("MinimapPage", () => {
     live.gameData.gameTime = 270;
     await advance(1000);
     expect(root.querySelector(".mm-route, .mm-step")).toBeNull();
+  });
+
+  let pathClock = Date.UTC(2025, 0, 2);
+  // Through the real client and its five-minute cache: what the service answers first is never
+  // held as the jungler's path, and the next ask 30 s on reaches the service again.
+  it.each<[string, FetchAnswer]>([
+    ["down", { status: 503 }],
+    ["unreadable", { status: 200, text: "{cut" }],
+    ["empty", { status: 404 }],
+  ])("asks the service again 30 s after an answer that is %s", async (_answer, first) => {
+    const actual =
+      await vi.importActual<typeof import("../src/shared/statsApi")>("../src/shared/statsApi");
+    jungler.mockImplementation(actual.fetchJunglePath);
+    // A later clock each case, so that no other case's path is still in the cache.
+    pathClock += 3_600_000;
+    vi.setSystemTime(pathClock);
+    const url = `${defaultStatsUrl}/api/jungle-path/19`;
+    const asked: string[] = [];
+    const serve = (answer: FetchAnswer) => {
+      const routes = fetchRoutes({ [url]: answer });
+      vi.stubGlobal(
+        "fetch",
+        vi.fn((input: RequestInfo | URL, init?: RequestInit) => {
+          asked.push(String(input));
+          return routes.fetch(input, init);
+        }),
+      );
+    };
+    serve(first);
+    const root = await showGame(atTime(redSideJungler(), 60));
+    expect(asked).toEqual([url]);
+    // The minimap stays silent: no route, no text of its own, the timers drawn as ever.
+    expect(root.querySelector(".mm-route, .mm-step")).toBeNull();
+    expect(root.querySelectorAll(".mm-timer").length).toBeGreaterThan(0);
+    serve({ status: 200, body: pathOf("red", "krugs") });
+    await advance(30_000);
+    expect(asked).toEqual([url, url]);
+    expect(texts(root, ".mm-step")).toEqual(["1", "2"]);
+    vi.unstubAllGlobals();
   });
 
   it("follows the path toggle and the timer toggles at once", async () => {

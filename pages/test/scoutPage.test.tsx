@@ -12,7 +12,7 @@ import { fixtureData, midGame, playerOf, redSideJungler } from "./fixtures/advis
 import type { LiveGameData } from "../src/shared/liveGame";
 import type { ScoutResult } from "../src/shared/statsApi";
 import type { PremadeGroup, ScoutReport } from "../src/shared/statsTypes";
-import { fetchPremades, fetchScoutReport } from "../src/shared/statsApi";
+import { fetchPremades, fetchScoutReport, statsUnreachable } from "../src/shared/statsApi";
 import { reportFooter, scoutReportLines } from "../src/overlay/scoutModel";
 import { ScoutPage } from "../src/overlay/scoutPage";
 
@@ -336,6 +336,48 @@ describe("ScoutPage", () => {
     playerOf(live, "Fae Sorceress#NA1").riotId = "New Support#NA1";
     await advance(5000);
     expect(premades).toHaveBeenCalledTimes(3);
+  });
+
+  /** The premade section's text: its label, then each row or the failure. */
+  const premadeSection = (root: Element) => {
+    const section = [...root.querySelectorAll(".scout-card")].find(
+      (card) => card.querySelector(".scout-label")?.textContent === "Queuing together",
+    );
+    return section ? [...section.children].slice(1).map((e) => e.textContent) : null;
+  };
+  const mundoAndZed: PremadeGroup = {
+    riotIds: ["mad doctor#na1", "Shadow Step#NA1"],
+    sharedGames: 3,
+  };
+  const keepsTrying = "Could not reach the statistics service. Brindleway keeps trying.";
+
+  it.each<[string, Awaited<ReturnType<typeof fetchPremades>>, string[] | null]>([
+    ["down", statsUnreachable, [keepsTrying]],
+    ["empty", null, null],
+    ["without groups", [], null],
+    ["ok", [mundoAndZed], ["Dr. Mundo + Zed · duo"]],
+  ])("with the service %s the premade section says so", async (_name, answer, shown) => {
+    premades.mockResolvedValue(answer);
+    const root = await showGame(midGame());
+    expect(premadeSection(root)).toEqual(shown);
+    // The cards stand as they would without the premades.
+    expect(cardsOf(root)).toHaveLength(2);
+  });
+
+  it("keeps the premade failure while it asks again, and shows the groups once they come", async () => {
+    const live = midGame();
+    for (const player of live.allPlayers) player.position = "";
+    premades.mockResolvedValue(statsUnreachable);
+    const root = await showGame(live);
+    // No card to show, the failure still does.
+    expect(premadeSection(root)).toEqual([keepsTrying]);
+    await advance(5000);
+    expect(premades).toHaveBeenCalledTimes(2);
+    expect(premadeSection(root)).toEqual([keepsTrying]);
+    premades.mockResolvedValue([mundoAndZed]);
+    await advance(5000);
+    expect(premades).toHaveBeenCalledTimes(3);
+    expect(premadeSection(root)).toEqual(["Dr. Mundo + Zed · duo"]);
   });
 
   it("ends the wait of a failed report with the failure, and asks again at each poll", async () => {

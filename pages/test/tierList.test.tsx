@@ -137,6 +137,39 @@ describe("TierListTab", () => {
     expect(server.paths().filter((p) => p === "/api/health")).toHaveLength(2);
   });
 
+  const subtitleOf = (root: HTMLElement) =>
+    root.querySelector(".large-title p")?.textContent ?? null;
+
+  it.each([
+    ["down", { status: 502 }, null],
+    ["empty", { status: 404 }, "From games Brindleway has collected on this patch"],
+    [
+      "ok",
+      ok({ champions: mixed, patch: "15.22" }),
+      "From games Brindleway has collected on patch 25.22",
+    ],
+  ])("with the service %s the subtitle names only games it has", async (_name, answer, text) => {
+    const { root } = await open({ "/api/champions": answer });
+    expect(subtitleOf(root)).toBe(text);
+  });
+
+  it("leaves the subtitle out when a later list cannot be fetched", async () => {
+    let up = true;
+    const answer = async () =>
+      up
+        ? new Response(JSON.stringify({ champions: mixed, patch: "15.22" }))
+        : new Response("", { status: 502 });
+    const { root } = await open({
+      "/api/champions": answer,
+      "/api/champions?position=JUNGLE": answer,
+    });
+    expect(subtitleOf(root)).toBe("From games Brindleway has collected on patch 25.22");
+    up = false;
+    await click(segment(root, "Jungle"));
+    expect(root.querySelector(".stats-unreachable")).not.toBeNull();
+    expect(subtitleOf(root)).toBeNull();
+  });
+
   it("shows the empty state and 'this patch' when the statistics service has nothing", async () => {
     const { root } = await open({});
     expect(root.querySelector(".large-title p")?.textContent).toBe(

@@ -314,22 +314,38 @@ export function useLaneBoard(data: StaticData | null | undefined, refresh = 0): 
   return board;
 }
 
-async function liveStatsOnce(data: StaticData, offer: OfferView<LiveStatRow[]>): Promise<void> {
+/** The HUD's statistics: the rows, and whether the statistics service could not be reached. */
+export interface LiveStats {
+  rows: LiveStatRow[];
+  unreachable: boolean;
+}
+
+const noStats: LiveStats = { rows: noRows, unreachable: false };
+
+async function liveStatsOnce(data: StaticData, offer: OfferView<LiveStats>): Promise<void> {
   const live = await getLiveGameData();
   const { user, champion } = userOf(live, data);
-  if (!user || !champion) return offer([], () => noRows);
+  if (!user || !champion) return offer([], () => noStats);
   const queue = benchmarkQueue(
     await getCurrentQueueId(),
     live.gameData.gameMode,
     live.gameData.mapNumber,
   );
+  const bare = (unreachable: boolean): LiveStats => ({
+    rows: liveStatRows(user.scores, live.gameData.gameTime, null),
+    unreachable,
+  });
   // Without a fair benchmark for the game's mode, the figures show without a verdict.
-  if (queue === null) {
-    return offer([live], () => liveStatRows(user.scores, live.gameData.gameTime, null));
-  }
+  if (queue === null) return offer([live], () => bare(false));
   const bench = await fetchBenchmarks(numericKey(champion), positionOf(user), queue);
-  if (!bench || isUnreachable(bench)) return offer([], () => noRows);
-  offer([live, bench], () => liveStatRows(user.scores, live.gameData.gameTime, bench));
+  // Without the service the figures show without a verdict, and the HUD says what failed; a
+  // failed request is not kept, so the next poll asks again.
+  if (isUnreachable(bench)) return offer([live, bench], () => bare(true));
+  if (!bench) return offer([], () => noStats);
+  offer([live, bench], () => ({
+    rows: liveStatRows(user.scores, live.gameData.gameTime, bench),
+    unreachable: false,
+  }));
 }
 
 /** The HUD's statistics rows, polled every 3 s; no rows while disabled. */
@@ -337,15 +353,15 @@ export function useLiveStats(
   data: StaticData | null | undefined,
   enabled: boolean,
   refresh = 0,
-): LiveStatRow[] {
-  const [rows, offer] = useShownValue<LiveStatRow[]>(noRows);
+): LiveStats {
+  const [stats, offer] = useShownValue<LiveStats>(noStats);
   usePoll(
     async () => {
-      if (!data || !enabled) return offer([], () => noRows);
-      await liveStatsOnce(data, offer).catch(() => offer([], () => noRows));
+      if (!data || !enabled) return offer([], () => noStats);
+      await liveStatsOnce(data, offer).catch(() => offer([], () => noStats));
     },
     liveStatsIntervalMs,
     [data, enabled, refresh],
   );
-  return rows;
+  return stats;
 }

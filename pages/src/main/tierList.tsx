@@ -117,11 +117,13 @@ export function TierListTab(props: { data: StaticData }) {
   const rows = useMemo(() => (champions ? assignTiers(champions) : []), [champions]);
   const queueOptions = tierQueueOptions.filter((o) => offered.includes(o.value));
 
+  // Without the service no games stand behind the list: the subtitle is left out, and the
+  // notice below says what failed.
   return (
     <>
       <LargeTitle
         title="Tier list"
-        subtitle={subtitle(patches)}
+        subtitle={unreachable ? undefined : subtitle(patches)}
         accessory={
           queueOptions.length > 1 && (
             <Segmented value={queue} options={queueOptions} onChange={setQueue} />

@@ -4,13 +4,15 @@ import { useBuildPanelData, useLiveStats } from "../advisor/advisorHooks";
 import type { LiveStatRow } from "../advisor/spikeWatch";
 import { useOverlayLayout, useOverlayPreview, useOverlayToggle } from "../shared/overlayLayout";
 import { useStaticData } from "../shared/staticData";
+import { statsUnreachableText } from "../shared/statsApi";
 import { useRefreshTick } from "../shared/usePoll";
 import { averageTooltip, formatStatValue, hudPreviewKey, hudPreviewStats } from "./hudModel";
 import { percentOf, useScreenHeight } from "./screenSize";
 
-function StatChip({ row }: { row: LiveStatRow }) {
+function StatChip({ row, unreachable }: { row: LiveStatRow; unreachable: boolean }) {
+  const title = unreachable && row.average === null ? statsUnreachableText : averageTooltip(row);
   return (
-    <div class={row.tone ? `hud-stat ${row.tone}` : "hud-stat"} title={averageTooltip(row)}>
+    <div class={row.tone ? `hud-stat ${row.tone}` : "hud-stat"} title={title}>
       <strong>{formatStatValue(row)}</strong>
       <small>{row.label}</small>
     </div>
@@ -32,8 +34,10 @@ export function HudPage() {
   const previewKey = preview ? hudPreviewKey : null;
   const key = skillPrompt ? (panel?.skills?.next ?? previewKey) : null;
   const previewRows = preview ? hudPreviewStats : [];
-  const rows = liveStats ? (stats.length > 0 ? stats : previewRows) : [];
-  if (!key && rows.length === 0) return null;
+  const rows = liveStats ? (stats.rows.length > 0 ? stats.rows : previewRows) : [];
+  // Without the service the player's own figures stay, and one short line says what failed.
+  const unreachable = liveStats && stats.unreachable;
+  if (!key && rows.length === 0 && !unreachable) return null;
   return (
     <div class="hud" style={{ bottom: percentOf(layout.hudBottom, height) }}>
       {key && (
@@ -41,11 +45,12 @@ export function HudPage() {
           Level up <span class="hud-key">{key}</span>
         </div>
       )}
-      {rows.length > 0 && (
+      {(rows.length > 0 || unreachable) && (
         <div class="hud-stats">
           {rows.map((row) => (
-            <StatChip key={row.key} row={row} />
+            <StatChip key={row.key} row={row} unreachable={unreachable} />
           ))}
+          {unreachable && <small class="hud-note">{statsUnreachableText}</small>}
         </div>
       )}
     </div>

@@ -121,6 +121,8 @@ function useMinimapGame(enabled: boolean): MinimapFollow {
 
 /**
  * The most common first clear of the jungler's champion, asked every 30 s until one is held.
+ * A service that could not be reached, like an answer without a path, holds nothing, so the
+ * next ask reaches the service again; the minimap has no room for a notice and stays silent.
  * A held path belongs to its champion: another jungler's champion asks afresh.
  */
 function useJunglePath(key: number): string[] | null {

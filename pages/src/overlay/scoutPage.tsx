@@ -6,7 +6,7 @@ import { getLiveGameData, lcuRequest } from "../shared/clientOps";
 import { useFitWindow } from "../shared/fitWindow";
 import type { LivePlayer } from "../shared/liveGame";
 import { championIconUrl, useStaticData, type StaticData } from "../shared/staticData";
-import { fetchPremades, fetchScoutReport, normalizeQueue } from "../shared/statsApi";
+import { fetchPremades, fetchScoutReport, isUnreachable, normalizeQueue } from "../shared/statsApi";
 import type { ScoutReport } from "../shared/statsTypes";
 import { useShownValue } from "../shared/shownWork";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
@@ -39,9 +39,18 @@ async function currentQueue(): Promise<number> {
   return normalizeQueue(typeof id === "number" ? id : null);
 }
 
+/** The premade groups shown, and whether the last ask could not reach the service. */
+interface Premades {
+  rows: PremadeRow[];
+  unreachable: boolean;
+}
+
+const noPremades: Premades = { rows: [], unreachable: false };
+const premadesUnreachable: Premades = { rows: [], unreachable: true };
+
 interface Scouting {
   cards: ScoutCardState[];
-  premades: PremadeRow[];
+  premades: Premades;
 }
 
 /**
@@ -52,7 +61,7 @@ interface Scouting {
  */
 function useScouting(data: StaticData | null, refresh: number): Scouting {
   const [cards, offerCards] = useShownValue<ScoutCardState[]>([]);
-  const [premades, offerPremades] = useShownValue<PremadeRow[]>([]);
+  const [premades, offerPremades] = useShownValue<Premades>(noPremades);
   const cardsNow = useRef<ScoutCardState[]>([]);
   // The settled answer of every Riot ID asked this game: its report, or null for none.
   const settled = useRef(new Map<string, ScoutReport | null>());
@@ -67,7 +76,7 @@ function useScouting(data: StaticData | null, refresh: number): Scouting {
     showCards([]);
     settled.current = new Map();
     premadeKey.current = "";
-    offerPremades([], () => []);
+    offerPremades([], () => noPremades);
   };
 
   const askPremades = (enemies: LivePlayer[], data: StaticData) => {
@@ -76,12 +85,20 @@ function useScouting(data: StaticData | null, refresh: number): Scouting {
     if (riotIds.length < 2 || key === premadeKey.current) return;
     premadeKey.current = key;
     void fetchPremades(riotIds).then((groups) => {
-      // A failure or an answer without groups is asked again at the next poll.
+      // A failure or an answer without groups is asked again at the next poll; a failure is
+      // shown until an answer comes.
       // An answer for another list of enemies, or from before the page was cleared, is stale.
       if (premadeKey.current !== key) return;
-      if (Array.isArray(groups))
-        offerPremades([groups, enemies], () => premadeRows(groups, enemies, data));
-      else premadeKey.current = "";
+      if (Array.isArray(groups)) {
+        offerPremades([groups, enemies], () => ({
+          rows: premadeRows(groups, enemies, data),
+          unreachable: false,
+        }));
+        return;
+      }
+      premadeKey.current = "";
+      if (isUnreachable(groups)) offerPremades([], () => premadesUnreachable);
+      else offerPremades([], () => noPremades);
     });
   };
 
@@ -184,11 +201,12 @@ function ScoutCard({ card, data }: { card: ScoutCardState; data: StaticData }) {
   );
 }
 
-function PremadeCard({ rows, data }: { rows: PremadeRow[]; data: StaticData }) {
+function PremadeCard({ premades, data }: { premades: Premades; data: StaticData }) {
   return (
     <div class="scout-card">
       <div class="scout-label">Queuing together</div>
-      {rows.map((row, i) => {
+      {premades.unreachable && <StatsUnreachableNotice />}
+      {premades.rows.map((row, i) => {
         const names = row.champions.map((id) => championById(data, id)?.name ?? id);
         const size = row.champions.length === 2 ? "duo" : `${row.champions.length}-stack`;
         return (
@@ -214,7 +232,8 @@ export function ScoutPage() {
   const refresh = useRefreshTick();
   const { cards, premades } = useScouting(data, refresh);
   const [fit, fitted] = useFitWindow(scoutWidth);
-  if (!data || (cards.length === 0 && premades.length === 0)) return null;
+  const premadesShown = premades.rows.length > 0 || premades.unreachable;
+  if (!data || (cards.length === 0 && !premadesShown)) return null;
   return (
     <div
       ref={fit}
@@ -228,7 +247,7 @@ export function ScoutPage() {
       {cards.map((card) => (
         <ScoutCard key={card.name} card={card} data={data} />
       ))}
-      {premades.length > 0 && <PremadeCard rows={premades} data={data} />}
+      {premadesShown && <PremadeCard premades={premades} data={data} />}
     </div>
   );
 }

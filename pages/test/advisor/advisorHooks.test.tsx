@@ -436,15 +436,15 @@ describe("useLaneBoard and useLiveStats", () => {
       enabled: false,
     });
     await advance(3000);
-    expect(hook.current).toEqual([]);
+    expect(hook.current).toEqual({ rows: [], unreachable: false });
     expect(liveCalls()).toBe(0);
     hook.rerender({ enabled: true });
     await advance(0);
-    expect(hook.current.map((r) => r.key)).toEqual(["cs", "vision", "takedowns", "deaths"]);
+    expect(hook.current.rows.map((r) => r.key)).toEqual(["cs", "vision", "takedowns", "deaths"]);
     expect(asked()).toEqual(["/api/benchmarks/103?queue=420&position=MIDDLE"]);
     hook.rerender({ enabled: false });
     await advance(0);
-    expect(hook.current).toEqual([]);
+    expect(hook.current).toEqual({ rows: [], unreachable: false });
     hook.unmount();
   });
 
@@ -460,7 +460,7 @@ describe("useLaneBoard and useLiveStats", () => {
     fake.scriptLive({ value: live });
     const hook = renderHook(() => hooks.useLiveStats(data, true), {});
     await advance(0);
-    expect(hook.current.map((r) => [r.key, r.average, r.tone])).toEqual([
+    expect(hook.current.rows.map((r) => [r.key, r.average, r.tone])).toEqual([
       ["cs", null, null],
       ["vision", null, null],
       ["takedowns", null, null],
