@@ -238,7 +238,7 @@ TEST_F(LogTest, AFullFileSystemNeverLeavesATornLine) {
     if (written.size() < 10 || written.size() == 1000) return 2;  // the disk never filled
     fs::remove(dir_ / "filler");
     logger->write("INFO", "after the room came back");
-    written.push_back("after the room came back");
+    written.emplace_back("after the room came back");
     const bool whole = log_messages(read(path)) == written;
     return whole && !::testing::Test::HasFailure() ? 0 : 3;
   });
