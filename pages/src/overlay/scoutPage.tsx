@@ -213,7 +213,7 @@ export function ScoutPage() {
   const { data } = useStaticData();
   const refresh = useRefreshTick();
   const { cards, premades } = useScouting(data, refresh);
-  const [fit, fitted] = useFitWindow(scoutWidth);
+  const [fit, fitted] = useFitWindow(scoutWidth, { hideWhileGrowing: true });
   if (!data || (cards.length === 0 && premades.length === 0)) return null;
   return (
     <div
