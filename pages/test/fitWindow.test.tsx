@@ -49,15 +49,15 @@ const sizes = () => fake.windowCalls.filter((c) => c.op === "set_size").map((c) 
 const logical = (width: number, height: number) => ({ type: "Logical", width, height });
 
 let ready = false;
-function Panel(props: { width: number; content: boolean }) {
-  const [ref, isReady] = useFitWindow(props.width);
+function Panel(props: { width: number; content: boolean; hideWhileGrowing?: boolean }) {
+  const [ref, isReady] = useFitWindow(props.width, { hideWhileGrowing: props.hideWhileGrowing });
   ready = isReady;
   return props.content ? <div ref={ref}>content</div> : null;
 }
 
 const container = document.createElement("div");
-async function show(width: number, content: boolean) {
-  act(() => render(<Panel width={width} content={content} />, container));
+async function show(width: number, content: boolean, hideWhileGrowing = false) {
+  act(() => render(<Panel {...{ width, content, hideWhileGrowing }} />, container));
   await settle();
 }
 
@@ -154,5 +154,80 @@ describe("useFitWindow", () => {
     await show(300, true);
     expect(sizes()).toEqual([logical(340, 150), logical(300, 150)]);
     expect(observers.filter((o) => o.connected)).toHaveLength(1);
+  });
+});
+
+describe("useFitWindow hiding content that grows taller than its window", () => {
+  // A step, and whether the content may show after it: the content (re)appears at a height,
+  // changes to a height, goes, or a frame passes.
+  type Step = ["appear", number] | ["resize", number] | ["gone"] | ["frame"];
+  const fitted: Step[] = [["appear", 173], ["frame"], ["frame"]];
+  const cases: [string, Step[], boolean[], number[]][] = [
+    [
+      "the premade groups arrive below the cards: hidden until the window has grown",
+      [...fitted, ["resize", 241], ["frame"], ["frame"]],
+      [false, false, true, false, false, true],
+      [173, 241],
+    ],
+    [
+      "the content shrinks: it stays shown while the window follows",
+      [...fitted, ["resize", 120]],
+      [false, false, true, true],
+      [173, 120],
+    ],
+    [
+      "it grows twice in a row: the first size's arrival does not show it before the second",
+      [...fitted, ["resize", 200], ["frame"], ["resize", 241], ["frame"], ["frame"]],
+      [false, false, true, false, false, false, false, true],
+      [173, 200, 241],
+    ],
+    [
+      "the next game's content is taller than the window kept from the last: hidden until fitted",
+      [...fitted, ["gone"], ["appear", 241], ["frame"], ["frame"]],
+      [false, false, true, true, false, false, true],
+      [173, 241],
+    ],
+    [
+      "the next game's content is no taller: it shows at once",
+      [...fitted, ["gone"], ["appear", 150]],
+      [false, false, true, true, true],
+      [173, 150],
+    ],
+  ];
+
+  it.each(cases)("%s", async (_, steps, shown, asked) => {
+    const seen: boolean[] = [];
+    for (const step of steps) {
+      if (step[0] === "appear") {
+        contentHeight = step[1];
+        await show(300, true, true);
+      } else if (step[0] === "resize") await resizeContent(step[1]);
+      else if (step[0] === "gone") await show(300, false, true);
+      else await runFrame();
+      seen.push(ready);
+    }
+    expect(seen).toEqual(shown);
+    expect(sizes()).toEqual(asked.map((h) => logical(300, h)));
+  });
+
+  it("hides content taller than the stored height the window opened at", async () => {
+    localStorage.setItem("fitHeight:overlay", "173");
+    await show(300, false, true);
+    contentHeight = 241;
+    await show(300, true, true);
+    await runFrame();
+    expect(ready).toBe(false);
+    await runFrame();
+    expect(ready).toBe(true);
+    expect(sizes()).toEqual([logical(300, 173), logical(300, 241)]);
+  });
+
+  it("without the option, content that grows stays shown", async () => {
+    contentHeight = 173;
+    await show(300, true);
+    await runFrame();
+    await runFrame();
+    await resizeContent(241);
+    expect(ready).toBe(true);
   });
 });

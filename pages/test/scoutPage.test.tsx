@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act } from "preact/test-utils";
 import { fake } from "./fakeHost";
 import {
   advance,
@@ -453,5 +454,67 @@ describe("ScoutPage", () => {
     await advance(10_000);
     expect(fake.calls("live_game_data")).toEqual([]);
     expect(root.innerHTML).toBe("");
+  });
+});
+
+describe("ScoutPage's window", () => {
+  // The panel is as tall as its cards: a header and 70 px a card.
+  const panelHeight = (panel: Element) => 40 + 70 * panel.querySelectorAll(".scout-card").length;
+  let observers: { callback: () => void; observed: Element[] }[] = [];
+  class ContentObserver {
+    private readonly entry: { callback: () => void; observed: Element[] };
+    constructor(callback: () => void) {
+      this.entry = { callback, observed: [] };
+      observers.push(this.entry);
+    }
+    observe(element: Element) {
+      this.entry.observed.push(element);
+    }
+    disconnect() {
+      this.entry.observed = [];
+    }
+    unobserve() {}
+  }
+  const heights = () =>
+    fake.windowCalls
+      .filter((c) => c.op === "set_size")
+      .map((c) => (c.args.value as { height: number }).height);
+  const panel = (root: Element) => root.querySelector<HTMLElement>(".scout-panel");
+
+  beforeEach(() => {
+    observers = [];
+    vi.stubGlobal("ResizeObserver", ContentObserver);
+    vi.stubGlobal("requestAnimationFrame", (frame: FrameRequestCallback) =>
+      setTimeout(() => frame(0), 16),
+    );
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (
+      this: HTMLElement,
+    ) {
+      return { height: panelHeight(this), width: 300 } as DOMRect;
+    });
+  });
+
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
+
+  it("hides the panel while its window grows to the premade groups that came after the cards", async () => {
+    const late = deferred<PremadeGroup[] | null>();
+    premades.mockReturnValue(late.promise);
+    const root = await showGame(midGame());
+    await advance(40);
+    expect(heights()).toEqual([180]);
+    expect(panel(root)?.style.visibility).toBe("visible");
+
+    late.resolve([{ riotIds: ["Blood Hunter#NA1", "Shadow Step#NA1"], sharedGames: 3 }]);
+    await advance();
+    // The content has grown below the window's bottom: the page hears of it as the layout does.
+    for (const o of observers) if (o.observed.length) act(() => o.callback());
+    await advance();
+    expect(heights()).toEqual([180, 250]);
+    expect(panel(root)?.style.visibility).toBe("hidden");
+    await advance(40);
+    expect(panel(root)?.style.visibility).toBe("visible");
   });
 });

@@ -231,7 +231,7 @@ export function ScoutPage() {
   const { data } = useStaticData();
   const refresh = useRefreshTick();
   const { cards, premades } = useScouting(data, refresh);
-  const [fit, fitted] = useFitWindow(scoutWidth);
+  const [fit, fitted] = useFitWindow(scoutWidth, { hideWhileGrowing: true });
   const premadesShown = premades.rows.length > 0 || premades.unreachable;
   if (!data || (cards.length === 0 && !premadesShown)) return null;
   return (
