@@ -1,4 +1,5 @@
-// The installer under wine, in the test run's own wine prefix: a passive install for this user,
+// The installer under wine, in the test run's own wine prefix: the full interface's pages and its
+// launch of the program, a passive install for this user,
 // the installed program as the one instance, an upgrade in place that keeps the user's data, a
 // refused downgrade, and an uninstall that removes the program and leaves the user's data.
 #include "msi_test_support.h"
@@ -51,6 +52,128 @@ void run_installed_program_as_the_one_instance() {
   EXPECT_FALSE(first.wait(std::chrono::milliseconds(0)).has_value());
   ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
   EXPECT_TRUE(first.wait(std::chrono::seconds(30)).has_value());
+}
+
+// A child window of this dialog with this text (a button or a check box), if it has one.
+HWND control_of(HWND dialog, const std::wstring& text) {
+  struct Search {
+    const std::wstring* text;
+    HWND found = nullptr;
+  } search{&text};
+  EnumChildWindows(
+      dialog,
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        wchar_t text[256] = {};
+        GetWindowTextW(window, text, 256);
+        if (*s->text == text) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The top-level window of the installed program, if one is shown: titled "Brindleway", of a
+// process started from the install folder.
+HWND installed_program_window() {
+  struct Search {
+    std::wstring program;
+    HWND found = nullptr;
+  } search{(install_dir() / "brindleway.exe").wstring()};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        wchar_t text[256] = {};
+        GetWindowTextW(window, text, 256);
+        if (std::wstring(text) != L"Brindleway") return TRUE;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        if (!process) return TRUE;
+        wchar_t image[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        const bool ok = QueryFullProcessImageNameW(process, 0, image, &size);
+        CloseHandle(process);
+        if (ok && lstrcmpiW(image, s->program.c_str()) == 0) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The full interface, as a player who opens the package sees it: the progress while it installs,
+// then the finish page, whose "Launch Brindleway" (ticked at first) starts the installed program
+// when Finish is pressed, and starts nothing once the player unticked it.
+TEST(Installer, FullInterfaceShowsProgressAndAFinishPageWhoseCheckBoxLaunchesTheProgram) {
+  ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
+  const fs::path logs = testing::own_folder() / "msi-test-logs";
+  fs::create_directories(logs);
+  for (const bool ticked : {true, false}) {
+    SCOPED_TRACE(ticked ? "left ticked" : "unticked");
+    const fs::path log = logs / (ticked ? "full-ui-launch.log" : "full-ui-no-launch.log");
+    fs::path system(known_folder(FOLDERID_System));
+    Child installer(system / "msiexec.exe",
+                    {L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/l*v", log.wstring()});
+    ASSERT_TRUE(installer.started());
+    HWND finish_page = nullptr;
+    HWND box = nullptr;
+    ASSERT_TRUE(eventually(
+        [&] {
+          finish_page = window_of(installer.pid(), L"Brindleway Setup");
+          box = finish_page ? control_of(finish_page, L"Launch Brindleway") : nullptr;
+          return box != nullptr;
+        },
+        std::chrono::minutes(2)))
+        << "no finish page with \"Launch Brindleway\"; see " << log;
+    EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+    if (!ticked) {
+      SendMessageW(box, BM_CLICK, 0, 0);
+      EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    }
+    HWND finish = control_of(finish_page, L"&Finish");
+    ASSERT_NE(finish, nullptr);
+    PostMessageW(finish, BM_CLICK, 0, 0);
+    const auto code = installer.wait(std::chrono::minutes(1));
+    ASSERT_TRUE(code.has_value()) << "Finish did not end the installer";
+    EXPECT_EQ(*code, 0u) << "see " << log;
+    const std::string written = read(log);
+    EXPECT_NE(written.find(": ProgressDlg."), std::string::npos) << "no progress was shown";
+    EXPECT_NE(written.find(": ExitDialog."), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(install_dir() / "brindleway.exe"));
+
+    if (ticked) {
+      HWND program = nullptr;
+      EXPECT_TRUE(eventually([&] { return (program = installed_program_window()) != nullptr; },
+                             std::chrono::seconds(60)))
+          << "Finish with the box ticked started no Brindleway";
+      if (program) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(program, &pid);
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        PostMessageW(program, WM_CLOSE, 0, 0);
+        if (process) {
+          EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+          CloseHandle(process);
+        }
+      }
+    } else {
+      // Long enough for the ticked run's program to have shown its window.
+      EXPECT_FALSE(eventually([] { return installed_program_window() != nullptr; },
+                              std::chrono::seconds(10)))
+          << "Finish with the box unticked started Brindleway";
+    }
+
+    const auto products = installed_products();
+    ASSERT_EQ(products.size(), 1u);
+    ASSERT_EQ(msiexec({L"/x", products[0], L"/qn"}), 0u);
+    ASSERT_TRUE(installed_products().empty());
+  }
 }
 
 // The steps depend on each other (an upgrade needs the install before it), so they are one case.
