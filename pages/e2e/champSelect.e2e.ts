@@ -161,7 +161,7 @@ describe("champion select", () => {
     });
     await page.waitForSelector(".cs-status.good", { timeout: 15_000 });
     expect(await page.textContent(".cs-status.good")).toBe(
-      "Imported runes, spells and the item set for Ahri",
+      "Imported runes, spells and the item set for Ahri. Now in the client: the “All games” page.",
     );
     await page.waitForSelector(".ability-combos");
     const writes = await page.evaluate(() =>

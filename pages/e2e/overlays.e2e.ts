@@ -284,7 +284,7 @@ describe("the overlay layout on a 1920 by 1080 screen", () => {
   // bottom right corner.
   const minimapTop = 1080 - 0.003 * 1080 - 0.245 * 1080;
 
-  it("build panel: with three alerts it stops above the minimap, with fewer options", async () => {
+  it("build panel: with three alerts it stops above the minimap, the alerts folded first", async () => {
     const ahri = "/api/champions/103";
     stats = {
       [`${ahri}?position=MIDDLE`]: { body: detailJson },
@@ -315,28 +315,31 @@ describe("the overlay layout on a 1920 by 1080 screen", () => {
       [midGame(), later] as const,
     );
     const panel = page.locator(".overlay-panel.bp");
-    await panel.locator(".bp-spike").nth(2).waitFor();
+    // Short of room above the minimap, the alerts fold first: the first one and a count of the
+    // others.
+    await panel.locator(".bp-spike-more").waitFor();
     await page.waitForFunction(
       () => getComputedStyle(document.querySelector(".bp-page")!).visibility === "visible",
     );
     await page.evaluate(() => document.fonts.ready);
     await screenshot(page, "overlay-three-alerts");
 
-    expect(await panel.locator(".bp-spike").count()).toBe(3);
+    expect(await panel.locator(".bp-spike").count()).toBe(1);
+    const more = Number((await panel.locator(".bp-spike-more").textContent())!.slice(1));
+    expect(more).toBe(2);
     const box = (await panel.boundingBox())!;
     expect(216 + box.height).toBeLessThanOrEqual(minimapTop);
     const shown = await panel.locator(".bp-options li").count();
-    expect(shown).toBeGreaterThan(0);
+    expect(shown).toBeGreaterThan(1);
 
-    // With the minimap on the left the panel has the room down to the screen's bottom.
+    // With the minimap on the left the panel has the room down to the screen's bottom: every
+    // alert shows, and the item options, which were never given up, are the same.
     await page.evaluate(() => {
       localStorage.setItem("overlayLayout", JSON.stringify({ mapLeft: true }));
       window.dispatchEvent(new StorageEvent("storage", { key: "overlayLayout" }));
     });
-    await page.waitForFunction(
-      (before) => document.querySelectorAll(".bp-options li").length > before,
-      shown,
-    );
+    await page.waitForFunction(() => document.querySelectorAll(".bp-spike").length === 3);
+    expect(await panel.locator(".bp-options li").count()).toBe(shown);
     expect(216 + (await panel.boundingBox())!.height).toBeGreaterThan(minimapTop);
     expect(problems).toEqual([]);
     expect(blocked).toEqual([]);

@@ -36,13 +36,14 @@ afterAll(async () => {
 });
 
 /** Opens a page with the given web storage; collects what it logs as problems and throws. */
-async function open(file: string, storage: Record<string, string> = {}) {
+async function open(file: string, storage: Record<string, string> = {}, init?: () => void) {
   const page = await browser.context.newPage();
   // Every page starts from the given storage only: the context keeps the origin's storage.
   await page.addInitScript((items) => {
     localStorage.clear();
     for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
   }, storage);
+  if (init) await page.addInitScript(init);
   const problems: string[] = [];
   page.on("console", (m) => {
     if (m.type() === "error" || m.type() === "warning") problems.push(`${m.type()}: ${m.text()}`);
@@ -155,7 +156,12 @@ describe("the build panel in a game", () => {
       [`${ahri}?position=MIDDLE`]: { body: detailJson },
       [`${ahri}/slot?slot=2&mode=general&position=MIDDLE`]: { body: slotJson },
     };
-    const { page, problems } = await open("overlay.html");
+    // On a 1920 by 1080 screen, where the panel has the room for every part it shows here
+    // (on a smaller one it folds some away to stay above the minimap).
+    const { page, problems } = await open("overlay.html", {}, () => {
+      Object.defineProperty(window.screen, "width", { get: () => 1920 });
+      Object.defineProperty(window.screen, "height", { get: () => 1080 });
+    });
     await page.setViewportSize({ width: 340, height: 760 });
     // Zed finishes Black Cleaver between the first two readings: one item alert.
     const later = structuredClone(midGameJson);
