@@ -93,8 +93,8 @@ describe("the built pages", () => {
 
 describe("the type in the build", () => {
   // Names in Chinese, Japanese or Korean show as boxes where no font has their glyphs: every font
-  // stack a page sets, its custom properties resolved, falls back to Noto Sans CJK (the linked CSS
-  // comes without blanks).
+  // stack a page sets, its custom properties resolved, falls back to Noto Sans CJK, after the
+  // generic family so that it never draws the Latin text (the linked CSS comes without blanks).
   it.each(pages.map(([file]) => file))("%s falls back to a CJK font everywhere", (file) => {
     const css = linkedCss(parse(file));
     const properties = new Map(
@@ -106,7 +106,7 @@ describe("the type in the build", () => {
       );
     const stacks = [...css.matchAll(/font-family:([^;}]+)/g)].map(([, value]) => resolved(value));
     expect(stacks.length).toBeGreaterThan(0);
-    for (const stack of stacks) expect(stack).toMatch(/"?NotoSansCJKSC"?,.*sans-serif$/);
+    for (const stack of stacks) expect(stack).toMatch(/sans-serif,"?NotoSansCJKSC"?,.*KR"?$/);
   });
 });
 

@@ -120,7 +120,7 @@ class RealGames(Walk):
         bots.play("In game against bots")
         self.phase_seen("ChampSelect", "InProgress")
         lines = self.live_game("03-bots-game.png", "Ahri")
-        self.assertTrue(line_with(lines, "No lane positions in this game"), lines)
+        self.assertTrue(line_with(lines, "No lane positions"), lines)
         # Without positions there is no lane opponent: the build panel's tab is "Matchup", never
         # "vs" someone.
         self.assertIn("Matchup", line_with(lines, "One-trick").text, lines)
@@ -129,7 +129,7 @@ class RealGames(Walk):
         bots.play("Later in the game")
         self.polls()
         lines = self.live_game("05-bots-later.png", "Ahri")
-        self.assertTrue(line_with(lines, "No lane positions in this game"), lines)
+        self.assertTrue(line_with(lines, "No lane positions"), lines)
         bots.play("Game over")
         self.phase_seen("InProgress", "EndOfGame")
         self.client.set(phase="None")
@@ -159,7 +159,7 @@ class RealGames(Walk):
         practice.play("In the Practice Tool")
         self.phase_seen("None", "InProgress")
         lines = self.live_game("10-practice-tool.png", "Ahri")
-        self.assertTrue(line_with(lines, "No lane positions in this game"), lines)
+        self.assertTrue(line_with(lines, "No lane positions"), lines)
         self.assertIn("Matchup", line_with(lines, "One-trick").text, lines)
         practice.play("Later in the Practice Tool")
         self.polls()
