@@ -194,9 +194,10 @@ TEST(LiveClient, AnswersACachedResultOnTheCallersThreadAndFetchesOnItsOwn) {
     TestServer server([&](const auto&) { return c.reply; });
     auto live = client_for(server.url(), clock);
     bool at_once = true;
+    // A fetch is answered from the connection's own thread; how soon is the scheduler's to say
+    // (a local reply may come back before `answer` has returned), so only the thread is asked.
     Answered fetched = answer_of(*live, at_once);
-    EXPECT_FALSE(at_once) << c.name << ": the first call waits for the game";
-    EXPECT_NE(fetched.thread, std::this_thread::get_id()) << c.name;
+    EXPECT_NE(fetched.thread, std::this_thread::get_id()) << c.name << ": the first call fetches";
     EXPECT_EQ(fetched.ok, c.ok) << c.name;
     EXPECT_EQ(fetched.text, c.text) << c.name;
 
@@ -210,7 +211,8 @@ TEST(LiveClient, AnswersACachedResultOnTheCallersThreadAndFetchesOnItsOwn) {
 
     clock.advance(1ms);
     Answered stale = answer_of(*live, at_once);
-    EXPECT_FALSE(at_once) << c.name << ": a result 900 ms old is fetched again";
+    EXPECT_NE(stale.thread, std::this_thread::get_id())
+        << c.name << ": a result 900 ms old is fetched again";
     EXPECT_EQ(stale.text, c.text) << c.name;
     EXPECT_EQ(server.requests().size(), 2u) << c.name;
   }
