@@ -51,7 +51,13 @@ const browser = await chromium.launch({
   headless: true,
   args: ["--disable-gpu", "--no-sandbox", "--disable-dev-shm-usage"],
 });
-const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+// The pages read the monitor's size from window.screen, as under the real runtime: the screen
+// is the X session's (run-x.sh's size), not the 800 by 600 page.
+const [screenWidth, screenHeight] = (process.env.BW_X_SIZE || "1920x1080").split("x").map(Number);
+const context = await browser.newContext({
+  viewport: { width: 800, height: 600 },
+  screen: { width: screenWidth || 1920, height: screenHeight || 1080 },
+});
 await context.addInitScript(WEBVIEW_SCRIPT);
 
 let schemes = [];
