@@ -222,16 +222,15 @@ class RealPagesUnderWine(unittest.TestCase):
                     "Sorcerer's Shoes"):
             walk.play(say)
         self.phase_seen("GameStart", "InProgress")
-        # The build panel's advice: what to build toward, or the best items. What to buy is a
-        # part the panel folds away before its item options when its room above the minimap is
-        # short, as the stand-in's page may make it.
+        # The build panel's advice: what to build toward, or the best items, and what to buy.
         last = {}
 
         def advice():
             # innerText gives the letters as the style shows them (some sections in capitals).
             last["text"] = text = self.text("Brindleway Overlay")
             words = text.lower()
-            return ("building toward" in words or "best items" in words) and text
+            return (("building toward" in words or "best items" in words)
+                    and ("buy now" in words or "save for" in words) and text)
         try:
             panel = wait_for(advice, "the build panel's advice", limit=60)
         except AssertionError as error:

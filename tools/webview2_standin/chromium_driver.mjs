@@ -59,6 +59,13 @@ const context = await browser.newContext({
   screen: { width: screenWidth || 1920, height: screenHeight || 1080 },
 });
 await context.addInitScript(WEBVIEW_SCRIPT);
+await context.addInitScript(
+  ([width, height]) => {
+    Object.defineProperty(window.screen, "width", { get: () => width });
+    Object.defineProperty(window.screen, "height", { get: () => height });
+  },
+  [screenWidth || 1920, screenHeight || 1080],
+);
 
 let schemes = [];
 const toPage = (uri) => {
