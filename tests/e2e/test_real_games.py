@@ -57,6 +57,13 @@ class RealGames(Walk):
             for text in NEVER:
                 self.assertNotIn(text, line.text, f"{where}: {lines}")
 
+    def end_game(self, scenario):
+        """Plays the scenario's end of the game and takes the client back out of it."""
+        scenario.play("Game over")
+        self.phase_seen("InProgress", "EndOfGame")
+        self.client.set(phase="None")
+        self.phase_seen("EndOfGame", "None")
+
     def live_game(self, name, champion):
         """Main's Game tab once the game is read: the title "Live game", the champion and role
         under it in place of the wait, and the build panel's tabs."""
@@ -130,10 +137,7 @@ class RealGames(Walk):
         self.polls()
         lines = self.live_game("05-bots-later.png", "Ahri")
         self.assertTrue(line_with(lines, "No lane positions"), lines)
-        bots.play("Game over")
-        self.phase_seen("InProgress", "EndOfGame")
-        self.client.set(phase="None")
-        self.phase_seen("EndOfGame", "None")
+        self.end_game(bots)
 
         # Fiddlesticks in the jungle: the Game tab, the build panel and the lanes follow him from
         # the fountain on.
@@ -149,10 +153,7 @@ class RealGames(Walk):
         fiddle.play("Fiddlesticks finishes")
         self.polls()
         self.live_game("09-fiddlesticks-later.png", "Fiddlesticks")
-        fiddle.play("Game over")
-        self.phase_seen("InProgress", "EndOfGame")
-        self.client.set(phase="None")
-        self.phase_seen("EndOfGame", "None")
+        self.end_game(fiddle)
 
         # The Practice Tool: position "NONE" is no lane either.
         practice = Scenario("practice-tool", self.client, self.live)
