@@ -90,9 +90,9 @@ WindowPlace main_window_place(const shell::Monitor& monitor, shell::Size outer,
 // large); nothing when the monitor or the window's size cannot be read.
 void place_main_window(const shell::AppHandle& app);
 
-// Starts a plain thread that is never joined; stops the program with "failed to spawn thread"
-// when it cannot.
-void spawn_detached(std::function<void()> body);
+// Starts a plain thread named `name` that is never joined; stops the program with "failed to
+// spawn thread" when it cannot.
+void spawn_detached(const char* name, std::function<void()> body);
 
 // The tray icon with its menu ("Open Brindleway", "Quit"), then the League-client watcher on the
 // application's clock.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "base/thread_name.h"
 #include "json/json.h"
 #include "lcu/lcu.h"
 #include "live/live.h"
@@ -129,7 +130,10 @@ class RequestThreads {
       return;
     }
     try {
-      std::thread([this] { work(); }).detach();
+      std::thread([this] {
+        base::name_this_thread("bw-lcu-request");
+        work();
+      }).detach();
     } catch (const std::system_error&) {
       Task left = std::move(tasks_.back());
       tasks_.pop_back();

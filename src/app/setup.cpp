@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "base/thread_name.h"
 #include "log/log.h"
 #include "overlay/overlay.h"
 #include "overlay/placement.h"
@@ -39,9 +40,12 @@ bool started_hidden(const std::vector<std::string>& args) {
 
 }  // namespace
 
-void spawn_detached(std::function<void()> body) {
+void spawn_detached(const char* name, std::function<void()> body) {
   try {
-    std::thread(std::move(body)).detach();
+    std::thread([name, body = std::move(body)] {
+      base::name_this_thread(name);
+      body();
+    }).detach();
   } catch (const std::system_error&) {
     shell::fatal("failed to spawn thread");
   }
@@ -62,7 +66,7 @@ Result<void> setup(const shell::AppHandle& app) {
 
   if (auto tray = build_tray(*app.state<Shell>(), app); !tray) return tray;
 
-  spawn_detached([app] { heartbeat_thread(app, app.clock()); });
+  spawn_detached("bw-heartbeat", [app] { heartbeat_thread(app, app.clock()); });
 
   place_main_window(app);
   if (!started_hidden(app.args())) show_main_window(app);

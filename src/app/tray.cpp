@@ -20,8 +20,9 @@ Result<void> build_tray(const Shell& shell, const shell::AppHandle& app) {
 
   ClientWatchOptions options;
   options.clock = &app.clock();
-  spawn_detached(
-      [app, flag = shell.open_on_league, options] { client_watch_thread(app, flag, options); });
+  spawn_detached("bw-client-watch", [app, flag = shell.open_on_league, options] {
+    client_watch_thread(app, flag, options);
+  });
   return {};
 }
 

@@ -178,7 +178,7 @@ class Watcher : public ::testing::Test {
     if (client_running_at_start) processes_->running = {named("LeagueClientUx.exe")};
     ClientWatchOptions options{[p = processes_] { return p->list(); }, FakeProcesses::kInterval,
                                processes_->clock.get()};
-    spawn_detached([app = app_, flag = flag_, options, keep = processes_] {
+    spawn_detached("test-client-watch", [app = app_, flag = flag_, options, keep = processes_] {
       client_watch_thread(app, flag, options);
     });
   }

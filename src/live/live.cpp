@@ -3,6 +3,7 @@
 #include <asio/post.hpp>
 #include <future>
 
+#include "base/thread_name.h"
 #include "json/json.h"
 
 namespace bw::live {
@@ -56,6 +57,11 @@ void LiveClient::refresh() {
   LiveCache fetched{options_.now(), std::move(answer), std::nullopt};
   std::lock_guard lock(mu_);
   cache_ = std::move(fetched);
+}
+
+LiveClient::LiveClient(std::shared_ptr<net::HttpClient> client, LiveOptions options)
+    : client_(std::move(client)), options_(std::move(options)) {
+  asio::post(executor_, [] { base::name_this_thread("bw-live"); });
 }
 
 void LiveClient::answer_from_cache(const shell::Responder& responder,

@@ -56,8 +56,7 @@ class LiveClient {
   void answer(const shell::Responder& responder);
 
  private:
-  LiveClient(std::shared_ptr<net::HttpClient> client, LiveOptions options)
-      : client_(std::move(client)), options_(std::move(options)) {}
+  LiveClient(std::shared_ptr<net::HttpClient> client, LiveOptions options);
   // The snapshot's answer text: the reply itself when it reads as it stands, else the text of
   // the value the bounded reader makes of it.
   Result<std::shared_ptr<const std::string>> fetch() const;

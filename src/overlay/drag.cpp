@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/thread_name.h"
 #include "overlay/placement.h"
 #include "panel_pos/panel_pos.h"
 
@@ -58,6 +59,7 @@ Result<void> start_drag(const shell::AppHandle& app, const shell::InputState& in
   if (drag_running.exchange(true)) return {};
   try {
     std::thread([app, &input, &clock] {
+      base::name_this_thread("bw-drag");
       drag_overlay_thread(app, input, clock);
       drag_running = false;
     }).detach();

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/thread_name.h"
 #include "live/live.h"
 #include "overlay/drag.h"
 #include "overlay/placement.h"
@@ -28,6 +29,7 @@ void spawn_overlay_visibility_thread(const std::shared_ptr<Overlays>& overlays,
                                      const shell::AppHandle& app) {
   try {
     std::thread([overlays, app] {
+      base::name_this_thread("bw-visibility");
       shell::Clock& clock = app.clock();
       LoopState state = start_state(clock.now());
       while (true) visibility_tick(state, *overlays, app, app.input(), clock);
@@ -41,6 +43,7 @@ void spawn_purchase_watch(const std::shared_ptr<Overlays>& overlays, const shell
   // A plain thread of its own, so the endless loop never holds a worker of the task pool; the
   // pool takes it only when no thread can be had.
   auto task = [overlays, app] {
+    base::name_this_thread("bw-purchases");
     SnapshotSource snapshot = [app] { return app.state<live::LiveClient>()->all_game_data(); };
     purchase_watch_task(overlays, app, snapshot, app.clock());
   };

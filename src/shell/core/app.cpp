@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/thread_name.h"
 #include "log/log.h"
 #include "shell/core/instance.h"
 #include "shell/system.h"
@@ -80,6 +81,8 @@ void App::spawn(std::function<void()> task) {
   }
   // A task that throws must not take the worker, and with it the program, down.
   asio::post(*pool_, [task = std::move(task)] {
+    thread_local const bool named = (base::name_this_thread("bw-pool"), true);
+    (void)named;
     try {
       task();
     } catch (const std::exception& e) {

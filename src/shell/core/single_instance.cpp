@@ -16,6 +16,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/thread_name.h"
 #include "shell/shell.h"
 
 namespace bw::shell::single_instance {
@@ -222,7 +223,10 @@ Primary::Primary(int lock_fd, int listen_fd, fs::path socket_path, LaunchHandler
       on_launch_(std::move(on_launch)) {
   if (listen_fd_ < 0) return;
   try {
-    accept_thread_ = std::thread([this] { accept_loop(); });
+    accept_thread_ = std::thread([this] {
+      base::name_this_thread("bw-instance");
+      accept_loop();
+    });
   } catch (const std::system_error&) {
     fatal("failed to spawn thread");
   }

@@ -1,5 +1,6 @@
 #include "shell/core/single_instance_win32.h"
 
+#include "base/thread_name.h"
 #include "shell/shell.h"
 #include "text/text_win32.h"
 
@@ -247,7 +248,10 @@ InstancePrimary::InstancePrimary(HANDLE mutex, HANDLE pipe, std::wstring pipe_na
       on_launch_(std::move(on_launch)) {
   if (!pipe_ || !stop_) return;
   try {
-    thread_ = std::thread([this] { serve_loop(); });
+    thread_ = std::thread([this] {
+      base::name_this_thread("bw-instance");
+      serve_loop();
+    });
   } catch (const std::system_error&) {
     // As without a pipe: still the one instance, later launches cannot hand over.
     std::fprintf(stderr, "single instance: failed to spawn thread\n");

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "base/thread_name.h"
+
 namespace bw::shell::gtk {
 
 namespace {
@@ -67,7 +69,11 @@ X11Input::X11Input(std::chrono::milliseconds resync)
   XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
   XFlush(display_);
   wake_fd_ = eventfd(0, EFD_CLOEXEC);
-  if (wake_fd_ >= 0) waiter_ = std::thread([this] { wait_for_events(); });
+  if (wake_fd_ >= 0)
+    waiter_ = std::thread([this] {
+      base::name_this_thread("bw-x11-events");
+      wait_for_events();
+    });
 }
 
 X11Input::~X11Input() {
