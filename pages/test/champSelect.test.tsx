@@ -476,6 +476,25 @@ describe("ChampSelectHelper", () => {
     expect(pages[0].textContent).toContain("60% WR · 50 games");
   });
 
+  it.each<[string, Pick, number, boolean]>([
+    ["nothing changed", { intent: 103 }, 11, true],
+    ["the lane opponent is no longer known", { intent: 103, enemies: [99] }, 11, false],
+    ["the position changed", { intent: 103, position: "top" }, 11, false],
+    ["the map changed", { intent: 103 }, 12, false],
+  ])("a detail that arrives late shows only when %s", async (_name, next, nextMap, shown) => {
+    serveRift();
+    const late = deferred<unknown>();
+    stats["/api/champions/103?position=MIDDLE&vs=238"] = () => late.promise;
+    pick = { intent: 103 };
+    const root = await open();
+    pick = next;
+    map = nextMap;
+    await nextPoll();
+    late.resolve(ahriDetail({ runes: [runePage(999, 0.7, 8010)] }));
+    await settle();
+    expect(root.textContent?.includes("999 games")).toBe(shown);
+  });
+
   it("in ARAM ranks the bench with the player's champion first among equals", async () => {
     map = 12;
     queue = 450;

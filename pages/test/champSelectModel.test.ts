@@ -1,10 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  type AutoImportFacts,
-  type LoadedOptions,
-  autoImportChampion,
-  currentLoad,
-} from "../src/main/champSelectModel";
+import { type AutoImportFacts, autoImportChampion } from "../src/main/champSelectModel";
 
 const ahri = 103;
 const zed = 238;
@@ -33,32 +28,5 @@ describe("autoImportChampion", () => {
     ["a champion taken from the ARAM bench", { lastImported: ahri }, zed],
   ])("when %s", (_name, change, expected) => {
     expect(autoImportChampion({ ...due, ...change })).toBe(expected);
-  });
-});
-
-describe("currentLoad", () => {
-  const loaded: LoadedOptions = {
-    championId: ahri,
-    position: "MIDDLE",
-    map: 11,
-    opponent: zed,
-    detail: null,
-    options: [],
-  };
-  const key = { championId: ahri, position: "MIDDLE", map: 11, opponent: zed };
-
-  it.each<[string, Partial<typeof key>, boolean]>([
-    ["the same champion, position, map and opponent", {}, true],
-    ["another champion", { championId: zed }, false],
-    ["another position", { position: "TOP" }, false],
-    ["another map", { map: 12 }, false],
-    ["an opponent known since", { opponent: 99 }, false],
-    ["an opponent no longer known", { opponent: undefined }, false],
-  ])("keeps a load only for %s", (_name, change, kept) => {
-    expect(currentLoad(loaded, { ...key, ...change })).toBe(kept ? loaded : null);
-  });
-
-  it("has nothing before the first load", () => {
-    expect(currentLoad(null, key)).toBeNull();
   });
 });

@@ -46,6 +46,7 @@ import type {
 } from "../shared/statsTypes";
 import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { usePoll } from "../shared/usePoll";
+import { type Outcome, useLoad, useMounted } from "../shared/useLoad";
 import { scoutRoleWords } from "../overlay/scoutModel";
 import { Switch } from "./blocks";
 import {
@@ -68,7 +69,7 @@ import {
   useAutoImportRule,
 } from "./runeImport";
 import { RunePageView } from "./runePageView";
-import { type LoadedOptions, currentLoad } from "./champSelectModel";
+import type { LoadedOptions, OptionsKey } from "./champSelectModel";
 import { lanePosition } from "../shared/positions";
 
 export const champSelectPollMs = 1500;
@@ -136,52 +137,34 @@ function useChampSelectPoll(): { state: ChampSelectState | null; lobbyPicks: boo
   return { state, lobbyPicks };
 }
 
-/** The player's records against opponents and recent games, loaded once (the records again on
- * every `attempt` while their request failed). */
-function usePlayerHistory(attempt: number): {
+const noHistory: GameRecord[] = [];
+const noRecords: InsightMatchup[] = [];
+
+/** The player's records against opponents and recent games, each loaded once for the summoner
+ * of the client; `retryRecords` asks for the records again. */
+function usePlayerHistory(): {
   history: GameRecord[];
   records: InsightMatchup[];
   recordsUnreachable: boolean;
+  retryRecords: () => void;
 } {
-  const [history, setHistory] = useState<GameRecord[]>([]);
-  const [records, setRecords] = useState<InsightMatchup[]>([]);
-  const [recordsUnreachable, setRecordsUnreachable] = useState(false);
-  const asked = useRef(-1);
-  useEffect(() => {
-    if (asked.current >= 0 && !recordsUnreachable) return;
-    const first = asked.current < 0;
-    asked.current = attempt;
-    let alive = true;
-    getCurrentSummoner()
-      .then((me) => {
-        if (!isRecord(me)) return;
-        // Without a whole Riot ID there is no one to ask about.
-        const riotId = riotIdOf(me);
-        if (riotId !== null) {
-          void fetchInsights(riotId).then((insights) => {
-            if (!alive) return;
-            setRecordsUnreachable(isUnreachable(insights));
-            if (
-              !isUnreachable(insights) &&
-              isRecord(insights) &&
-              Array.isArray(insights.matchups)
-            ) {
-              setRecords(insights.matchups);
-            }
-          });
-        }
-        if (!first || typeof me.puuid !== "string") return;
-        getMyHistory(me.puuid)
-          .then((games) => alive && Array.isArray(games) && setHistory(games))
-          .catch(() => undefined);
-      })
-      .catch(() => undefined);
-    return () => {
-      alive = false;
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- asked again only on a retry
-  }, [attempt]);
-  return { history, records, recordsUnreachable };
+  const summoner = useLoad(getCurrentSummoner, []);
+  const me =
+    summoner.outcome?.ok && isRecord(summoner.outcome.value) ? summoner.outcome.value : null;
+  // Without a whole Riot ID there is no one to ask about.
+  const riotId = me ? riotIdOf(me) : null;
+  const puuid = me && typeof me.puuid === "string" ? me.puuid : null;
+  const games = useLoad(puuid === null ? null : () => getMyHistory(puuid), [puuid]);
+  const insights = useLoad(riotId === null ? null : () => fetchInsights(riotId), [riotId]);
+  const history =
+    games.outcome?.ok && Array.isArray(games.outcome.value) ? games.outcome.value : noHistory;
+  const answer = insights.outcome?.ok ? insights.outcome.value : null;
+  const recordsUnreachable = isUnreachable(answer);
+  const records =
+    !isUnreachable(answer) && isRecord(answer) && Array.isArray(answer.matchups)
+      ? answer.matchups
+      : noRecords;
+  return { history, records, recordsUnreachable, retryRecords: () => void insights.retry() };
 }
 
 interface Suggestions {
@@ -257,32 +240,62 @@ async function loadSuggestions(
   return { opponent, strong, counters, bans, yours, unreachable };
 }
 
+interface Bench {
+  rows: AramBenchRow[];
+  unreachable: boolean;
+}
+
+const noBench: Bench = { rows: [], unreachable: false };
+
+async function loadBench(champion: number, bench: number[]): Promise<Bench> {
+  const rows = await aramBench(champion, bench);
+  // Without the service the bench still shows, unranked.
+  if (isUnreachable(rows)) return { rows: rankAramBench([], champion, bench), unreachable: true };
+  return { rows, unreachable: false };
+}
+
+/** The champion's detail and rune options, with whether the service could not be reached. */
+interface ShownOptions extends LoadedOptions {
+  unreachable: boolean;
+}
+
+async function loadOptions(
+  state: ChampSelectState,
+  key: OptionsKey,
+  data: StaticData,
+): Promise<ShownOptions> {
+  const { championId, position, map, opponent } = key;
+  const ask =
+    queueForMap(map) === aramQueue
+      ? fetchChampionDetail(championId, undefined, { queue: aramQueue })
+      : fetchChampionDetail(championId, position || undefined, {
+          queue: queueForMap(map),
+          vs: opponent,
+        });
+  const opponentName = opponent !== undefined ? data.championsByKey.get(opponent)?.name : null;
+  // A failed request leaves the client's own recommended pages, and says why no others.
+  const [reply, client] = await Promise.all([ask, getRecommendedPages(state).catch(() => [])]);
+  const answer = isUnreachable(reply) ? null : usableDetail(reply);
+  const fromStats = answer ? runeOptions(answer, opponentName) : [];
+  const options = [...fromStats, ...client.slice(0, fromStats.length > 0 ? 1 : 3)];
+  return { ...key, detail: answer, options, unreachable: isUnreachable(reply) };
+}
+
+/** Whether a retried load reached the service: nothing to load, or a failure of its own,
+ * counts as reached. */
+function reached(outcome: Outcome<{ unreachable: boolean }> | null): boolean {
+  return outcome === null || !outcome.ok || !outcome.value.unreachable;
+}
+
 export function ChampSelectHelper(props: { data: StaticData }) {
   const { data } = props;
   const { state, lobbyPicks } = useChampSelectPoll();
-  // Bumped by "Try again" while the statistics service could not be reached.
-  const [attempt, setAttempt] = useState(0);
-  const { history, records, recordsUnreachable } = usePlayerHistory(attempt);
+  const { history, records, recordsUnreachable, retryRecords } = usePlayerHistory();
   const [autoImport, setAutoImport] = useAutoImport();
-  const [suggestions, setSuggestions] = useState<Suggestions>(noSuggestions);
-  const [bench, setBench] = useState<AramBenchRow[]>([]);
-  const [benchUnreachable, setBenchUnreachable] = useState(false);
-  const [detailUnreachable, setDetailUnreachable] = useState(false);
-  // The two loads of the latest run, each giving whether it reached the service.
-  const runs = useRef({ suggestions: Promise.resolve(true), detail: Promise.resolve(true) });
-  const afterRetry = useRef<((answered: boolean) => void) | null>(null);
-  const [loading, setLoading] = useState(true);
-  const [loaded, setLoaded] = useState<LoadedOptions | null>(null);
   const [status, setStatus] = useState("");
   // The option whose import last succeeded: the page now in the client.
   const [imported, setImported] = useState<RuneOption | null>(null);
-  const mounted = useRef(true);
-  useEffect(
-    () => () => {
-      mounted.current = false;
-    },
-    [],
-  );
+  const mounted = useMounted();
 
   const champion = state?.championId ?? 0;
   const map = state?.mapId ?? 11;
@@ -290,97 +303,67 @@ export function ChampSelectHelper(props: { data: StaticData }) {
   const aram = statsQueue === aramQueue;
   const position = state && !aram ? lanePosition(state.position) : "";
   const championData = champion ? data.championsByKey.get(champion) : undefined;
+
+  // Keyed by the parts of the session that change the advice: every poll brings a new state
+  // object, and asking again on each would refetch the suggestions every 1.5 s. What was shown
+  // stays until the new advice comes.
+  const adviceKeys = [
+    state !== null,
+    position,
+    champion,
+    aram,
+    joinIds(state?.enemies),
+    joinIds(state?.unavailable),
+    joinIds(state?.bench),
+    history,
+  ];
+  const suggested = useLoad(
+    state && !aram ? () => loadSuggestions(state, champion, position, history) : null,
+    adviceKeys,
+    { keep: true },
+  );
+  const benched = useLoad(
+    state && aram ? () => loadBench(champion, state.bench) : null,
+    adviceKeys,
+    { keep: true },
+  );
+  const loading = suggested.outcome === null;
+  const suggestions = suggested.outcome?.ok ? suggested.outcome.value : noSuggestions;
+  const bench = benched.outcome?.ok ? benched.outcome.value : noBench;
   const { opponent } = suggestions;
   const opponentData = opponent !== undefined ? data.championsByKey.get(opponent) : undefined;
+
   // Only a load made for this very champion, position, map and opponent counts; until the new
-  // one arrives the page shows no detail and no options.
-  const shown = currentLoad(loaded, { championId: champion, position, map, opponent });
+  // one arrives the page shows no detail and no options. A new poll's equal state asks nothing.
+  const detailed = useLoad(
+    state && champion
+      ? () => loadOptions(state, { championId: champion, position, map, opponent }, data)
+      : null,
+    [champion, position, map, opponent],
+  );
+  const shown = detailed.outcome?.ok ? detailed.outcome.value : null;
   const detail = shown?.detail ?? null;
   const options = shown?.options ?? noOptions;
-
-  const inSelect = state !== null;
-  const enemyIds = joinIds(state?.enemies);
-  const unavailableIds = joinIds(state?.unavailable);
-  const benchIds = joinIds(state?.bench);
+  const detailUnreachable = shown?.unreachable ?? false;
   useEffect(() => {
-    if (!state) return;
-    let cancelled = false;
-    const work = aram
-      ? aramBench(champion, state.bench).then((rows) => {
-          if (!cancelled) {
-            // Without the service the bench still shows, unranked.
-            setBench(isUnreachable(rows) ? rankAramBench([], champion, state.bench) : rows);
-            setBenchUnreachable(isUnreachable(rows));
-          }
-          return !isUnreachable(rows);
-        })
-      : loadSuggestions(state, champion, position, history).then((next) => {
-          if (!cancelled) {
-            setSuggestions(next);
-            setLoading(false);
-          }
-          return !next.unreachable;
-        });
-    runs.current.suggestions = work.catch(() => true);
-    return () => {
-      cancelled = true;
-    };
-    // Keyed by the parts of the session that change the advice: every poll brings a new state
-    // object, and asking again on each would refetch the suggestions every 1.5 s.
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the state is read through these keys
-  }, [inSelect, position, champion, aram, enemyIds, unavailableIds, benchIds, history, attempt]);
-
-  useEffect(() => {
-    setLoaded(null);
     setStatus("");
     setImported(null);
-    setDetailUnreachable(false);
-    runs.current.detail = Promise.resolve(true);
-    if (!state || !champion) return;
-    const key = { championId: champion, position, map, opponent };
-    let cancelled = false;
-    const ask = aram
-      ? fetchChampionDetail(champion, undefined, { queue: aramQueue })
-      : fetchChampionDetail(champion, position || undefined, { queue: statsQueue, vs: opponent });
-    const opponentName = opponent !== undefined ? data.championsByKey.get(opponent)?.name : null;
-    // A failed request leaves the client's own recommended pages, and says why no others.
-    const fromService = ask.then((reply) => {
-      if (!cancelled) setDetailUnreachable(isUnreachable(reply));
-      return isUnreachable(reply) ? null : usableDetail(reply);
-    });
-    runs.current.detail = ask.then((reply) => !isUnreachable(reply));
-    Promise.all([fromService, getRecommendedPages(state).catch(() => [])])
-      .then(([answer, client]) => {
-        if (cancelled) return;
-        const fromStats = answer ? runeOptions(answer, opponentName) : [];
-        const options = [...fromStats, ...client.slice(0, fromStats.length > 0 ? 1 : 3)];
-        setLoaded({ ...key, detail: answer, options });
-      })
-      .catch(() => undefined);
-    return () => {
-      cancelled = true;
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- a new poll's equal state must not ask again; the queue follows from the map
-  }, [champion, position, map, opponent, attempt]);
+  }, [champion, position, map, opponent]);
 
-  // After a "Try again", once both loads of the new run have answered.
-  useEffect(() => {
-    const done = afterRetry.current;
-    if (!done) return;
-    afterRetry.current = null;
-    const { suggestions: asked, detail: detailed } = runs.current;
-    void Promise.all([asked, detailed]).then(([a, b]) => done(a && b));
-  }, [attempt]);
-  const retry = () =>
-    new Promise<boolean>((answered) => {
-      afterRetry.current = answered;
-      setAttempt((n) => n + 1);
-    });
+  const retry = async () => {
+    if (recordsUnreachable) retryRecords();
+    const [advice, options] = await Promise.all([
+      aram ? benched.retry() : suggested.retry(),
+      detailed.retry(),
+    ]);
+    return reached(advice) && reached(options);
+  };
+  const inSelect = state !== null;
   const unreachable =
     inSelect &&
     (detailUnreachable ||
       recordsUnreachable ||
-      (aram ? benchUnreachable : suggestions.unreachable));
+      (aram ? bench.unreachable : suggestions.unreachable));
 
   const importOption = (option: RuneOption) => {
     if (!state || !championData || !shown) return;
@@ -394,7 +377,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
       data,
     };
     void importRuneOption(option, target, (text) => {
-      if (!mounted.current) return;
+      if (!mounted()) return;
       setStatus(text);
       // A failure may have left any page in the client (or put the player's own back).
       if (isSuccess(text)) setImported(option);
@@ -470,9 +453,9 @@ export function ChampSelectHelper(props: { data: StaticData }) {
       )}
       <div class="cs-suggest">
         {aram ? (
-          bench.length > 0 && (
+          bench.rows.length > 0 && (
             <Boundary what="the ARAM bench">
-              <AramBenchCard options={bench} data={data} />
+              <AramBenchCard options={bench.rows} data={data} />
             </Boundary>
           )
         ) : (
@@ -916,18 +899,16 @@ export function CombosCard(props: {
   data: StaticData;
 }) {
   const { championId, detail, data } = props;
-  const [combos, setCombos] = useState<CombosState>("loading");
-  useEffect(() => {
-    setCombos("loading");
-    let cancelled = false;
-    void fetchCombos(championId).then((report) => {
-      if (cancelled) return;
-      setCombos(isUnreachable(report) ? "unreachable" : isRecord(report) ? report : "none");
-    });
-    return () => {
-      cancelled = true;
-    };
-  }, [championId]);
+  const { outcome } = useLoad(() => fetchCombos(championId), [championId]);
+  const report = outcome?.ok ? outcome.value : null;
+  const combos: CombosState =
+    outcome === null
+      ? "loading"
+      : isUnreachable(report)
+        ? "unreachable"
+        : isRecord(report)
+          ? report
+          : "none";
   const setups = listOf<Record<string, unknown>>(detail?.setups).filter(isRecord);
   const comboList =
     typeof combos === "object" ? listOf<unknown>(combos.combos).filter(isRecord) : [];

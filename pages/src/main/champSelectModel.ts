@@ -1,5 +1,5 @@
-// The champion-select page's rules that need no rendering: which rune options belong to what the
-// page shows now, and when the pick locked in imports by itself.
+// The champion-select page's rules that need no rendering: what rune options are loaded for, and
+// when the pick locked in imports by itself.
 import type { RuneOption } from "../shared/clientOps";
 import type { ChampionDetail } from "../shared/statsTypes";
 
@@ -15,20 +15,6 @@ export interface OptionsKey {
 export interface LoadedOptions extends OptionsKey {
   detail: ChampionDetail | null;
   options: RuneOption[];
-}
-
-const sameKey = (a: OptionsKey, b: OptionsKey) =>
-  a.championId === b.championId &&
-  a.position === b.position &&
-  a.map === b.map &&
-  a.opponent === b.opponent;
-
-/**
- * The load when it was made for what the page shows now, else null: options of the champion
- * hovered a moment ago are never shown, imported or mixed with the champion locked since.
- */
-export function currentLoad(loaded: LoadedOptions | null, key: OptionsKey): LoadedOptions | null {
-  return loaded !== null && sameKey(loaded, key) ? loaded : null;
 }
 
 export interface AutoImportFacts {
