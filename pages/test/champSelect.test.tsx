@@ -9,12 +9,7 @@ import {
   storeSetting,
 } from "./support/overlayPage";
 import { fixtureData } from "./fixtures/advisorFixtures";
-import {
-  ChampSelectHelper,
-  formatSignedCount,
-  roleWord,
-  winRateBarWidth,
-} from "../src/main/champSelect";
+import { ChampSelectHelper } from "../src/main/champSelect";
 import { getAutoImport } from "../src/main/runeImport";
 import { statsBaseUrl } from "../src/shared/statsApi";
 import { tryAgainShownMs } from "../src/shared/tryAgain";
@@ -297,28 +292,7 @@ function importButton(root: Element, index = 0) {
   return root.querySelectorAll<HTMLButtonElement>(".cs-pages li button")[index];
 }
 
-describe("helpers", () => {
-  it.each([
-    [0.3, "4%"],
-    [0.4, "4%"],
-    [0.55, "60.00000000000001%"],
-    [0.525, "50%"],
-    [0.65, "100%"],
-    [0.9, "100%"],
-  ])("a win rate of %s gives a bar of %s", (winRate, width) => {
-    expect(winRateBarWidth(winRate)).toBe(width);
-  });
-
-  it("writes signed counts and role words", () => {
-    expect([5, 0, -7].map(formatSignedCount)).toEqual(["+5", "0", "-7"]);
-    expect(["utility", "MIDDLE", "", "FILL"].map(roleWord)).toEqual([
-      "support",
-      "mid",
-      "your role",
-      "your role",
-    ]);
-  });
-
+describe("the stored auto-import", () => {
   it.each([
     ["false", false],
     ["true", true],

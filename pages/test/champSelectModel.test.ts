@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { type AutoImportFacts, autoImportChampion } from "../src/main/champSelectModel";
+import {
+  type AutoImportFacts,
+  autoImportChampion,
+  formatSignedCount,
+  roleWord,
+  winRateBarWidth,
+} from "../src/main/champSelectModel";
 
 const ahri = 103;
 const zed = 238;
@@ -28,5 +34,28 @@ describe("autoImportChampion", () => {
     ["a champion taken from the ARAM bench", { lastImported: ahri }, zed],
   ])("when %s", (_name, change, expected) => {
     expect(autoImportChampion({ ...due, ...change })).toBe(expected);
+  });
+});
+
+describe("the lists' words and bars", () => {
+  it.each([
+    [0.3, "4%"],
+    [0.4, "4%"],
+    [0.55, "60.00000000000001%"],
+    [0.525, "50%"],
+    [0.65, "100%"],
+    [0.9, "100%"],
+  ])("a win rate of %s gives a bar of %s", (winRate, width) => {
+    expect(winRateBarWidth(winRate)).toBe(width);
+  });
+
+  it("writes signed counts and role words", () => {
+    expect([5, 0, -7].map(formatSignedCount)).toEqual(["+5", "0", "-7"]);
+    expect(["utility", "MIDDLE", "", "FILL"].map(roleWord)).toEqual([
+      "support",
+      "mid",
+      "your role",
+      "your role",
+    ]);
   });
 });
