@@ -2,7 +2,8 @@
 // figures and lane opponent, the matchup lines, and the rune pages to import.
 import type { ComponentChildren } from "preact";
 import { minBuildGames } from "../advisor/slotOptions";
-import type { ChampSelectState, RuneOption } from "../shared/clientOps";
+import type { ChampSelectState } from "../shared/clientChampSelect";
+import type { RuneOption } from "../shared/clientRunes";
 import { figure, formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import {
   type ChampionData,

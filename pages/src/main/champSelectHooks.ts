@@ -3,14 +3,10 @@
 // and the import of an option with its status.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { riotIdOf } from "../profile/homeTab";
-import {
-  type ChampSelectState,
-  type RuneOption,
-  getChampSelectState,
-  getCurrentQueueId,
-  getRecommendedPages,
-  lobbyPickQueues,
-} from "../shared/clientOps";
+import { type ChampSelectState, getChampSelectState } from "../shared/clientChampSelect";
+import { getCurrentQueueId } from "../shared/clientGameflow";
+import { lobbyPickQueues } from "../shared/clientLobby";
+import { type RuneOption, getRecommendedPages } from "../shared/clientRunes";
 import { type GameRecord, getCurrentSummoner, getMyHistory } from "../shared/matchHistory";
 import { isRecord } from "../shared/records";
 import type { StaticData } from "../shared/staticData";

@@ -4,7 +4,8 @@
 // itself.
 import { yourPicksForPosition } from "../profile/historyStats";
 import { scoutRoleWords } from "../overlay/scoutModel";
-import type { ChampSelectState, RuneOption } from "../shared/clientOps";
+import type { ChampSelectState } from "../shared/clientChampSelect";
+import type { RuneOption } from "../shared/clientRunes";
 import type { GameRecord } from "../shared/matchHistory";
 import { formatPercentMathRound } from "../shared/numberFormats";
 import { lanePosition } from "../shared/positions";

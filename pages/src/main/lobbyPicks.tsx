@@ -4,13 +4,13 @@ import type { ComponentChildren } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import { minBuildGames } from "../advisor/slotOptions";
 import {
-  clientMessage,
   getLobbyPicks,
   setLobbyPick,
   type LobbyPicks,
   type LobbySlot,
-  type RuneOption,
-} from "../shared/clientOps";
+} from "../shared/clientLobby";
+import { clientMessage } from "../shared/clientRequest";
+import { type RuneOption } from "../shared/clientRunes";
 import { Boundary } from "../shared/errorBoundary";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { championIconUrl, type StaticData } from "../shared/staticData";
