@@ -9,12 +9,7 @@ import {
   storeSetting,
 } from "./support/overlayPage";
 import { fixtureData } from "./fixtures/advisorFixtures";
-import {
-  ChampSelectHelper,
-  formatSignedCount,
-  roleWord,
-  winRateBarWidth,
-} from "../src/main/champSelect";
+import { ChampSelectHelper } from "../src/main/champSelect";
 import { getAutoImport } from "../src/main/runeImport";
 import { statsBaseUrl } from "../src/shared/statsApi";
 import { tryAgainShownMs } from "../src/shared/tryAgain";
@@ -297,28 +292,7 @@ function importButton(root: Element, index = 0) {
   return root.querySelectorAll<HTMLButtonElement>(".cs-pages li button")[index];
 }
 
-describe("helpers", () => {
-  it.each([
-    [0.3, "4%"],
-    [0.4, "4%"],
-    [0.55, "60.00000000000001%"],
-    [0.525, "50%"],
-    [0.65, "100%"],
-    [0.9, "100%"],
-  ])("a win rate of %s gives a bar of %s", (winRate, width) => {
-    expect(winRateBarWidth(winRate)).toBe(width);
-  });
-
-  it("writes signed counts and role words", () => {
-    expect([5, 0, -7].map(formatSignedCount)).toEqual(["+5", "0", "-7"]);
-    expect(["utility", "MIDDLE", "", "FILL"].map(roleWord)).toEqual([
-      "support",
-      "mid",
-      "your role",
-      "your role",
-    ]);
-  });
-
+describe("the stored auto-import", () => {
   it.each([
     ["false", false],
     ["true", true],
@@ -474,6 +448,25 @@ describe("ChampSelectHelper", () => {
     const pages = root.querySelectorAll(".cs-pages li");
     expect(pages).toHaveLength(1);
     expect(pages[0].textContent).toContain("60% WR · 50 games");
+  });
+
+  it.each<[string, Pick, number, boolean]>([
+    ["nothing changed", { intent: 103 }, 11, true],
+    ["the lane opponent is no longer known", { intent: 103, enemies: [99] }, 11, false],
+    ["the position changed", { intent: 103, position: "top" }, 11, false],
+    ["the map changed", { intent: 103 }, 12, false],
+  ])("a detail that arrives late shows only when %s", async (_name, next, nextMap, shown) => {
+    serveRift();
+    const late = deferred<unknown>();
+    stats["/api/champions/103?position=MIDDLE&vs=238"] = () => late.promise;
+    pick = { intent: 103 };
+    const root = await open();
+    pick = next;
+    map = nextMap;
+    await nextPoll();
+    late.resolve(ahriDetail({ runes: [runePage(999, 0.7, 8010)] }));
+    await settle();
+    expect(root.textContent?.includes("999 games")).toBe(shown);
   });
 
   it("in ARAM ranks the bench with the player's champion first among equals", async () => {

@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
 import {
   type AutoImportFacts,
-  type LoadedOptions,
   autoImportChampion,
-  currentLoad,
+  formatSignedCount,
+  roleWord,
+  winRateBarWidth,
 } from "../src/main/champSelectModel";
 
 const ahri = 103;
@@ -36,29 +37,25 @@ describe("autoImportChampion", () => {
   });
 });
 
-describe("currentLoad", () => {
-  const loaded: LoadedOptions = {
-    championId: ahri,
-    position: "MIDDLE",
-    map: 11,
-    opponent: zed,
-    detail: null,
-    options: [],
-  };
-  const key = { championId: ahri, position: "MIDDLE", map: 11, opponent: zed };
-
-  it.each<[string, Partial<typeof key>, boolean]>([
-    ["the same champion, position, map and opponent", {}, true],
-    ["another champion", { championId: zed }, false],
-    ["another position", { position: "TOP" }, false],
-    ["another map", { map: 12 }, false],
-    ["an opponent known since", { opponent: 99 }, false],
-    ["an opponent no longer known", { opponent: undefined }, false],
-  ])("keeps a load only for %s", (_name, change, kept) => {
-    expect(currentLoad(loaded, { ...key, ...change })).toBe(kept ? loaded : null);
+describe("the lists' words and bars", () => {
+  it.each([
+    [0.3, "4%"],
+    [0.4, "4%"],
+    [0.55, "60.00000000000001%"],
+    [0.525, "50%"],
+    [0.65, "100%"],
+    [0.9, "100%"],
+  ])("a win rate of %s gives a bar of %s", (winRate, width) => {
+    expect(winRateBarWidth(winRate)).toBe(width);
   });
 
-  it("has nothing before the first load", () => {
-    expect(currentLoad(null, key)).toBeNull();
+  it("writes signed counts and role words", () => {
+    expect([5, 0, -7].map(formatSignedCount)).toEqual(["+5", "0", "-7"]);
+    expect(["utility", "MIDDLE", "", "FILL"].map(roleWord)).toEqual([
+      "support",
+      "mid",
+      "your role",
+      "your role",
+    ]);
   });
 });

@@ -5,11 +5,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { description, endpointFor, problems } from "./support/clientTypes";
 import { type SentRequest, Reject, lcuRoutes } from "./support/lcuRoutes";
-import type { ChampSelectState, RuneOption } from "../src/shared/clientOps";
+import type { ChampSelectState } from "../src/shared/clientChampSelect";
+import type { RuneOption } from "../src/shared/clientRunes";
 
 vi.mock("../src/shared/host", () => ({ invoke: vi.fn() }));
 
-type ClientOps = typeof import("../src/shared/clientOps");
 type History = typeof import("../src/shared/matchHistory");
 type ItemSets = typeof import("../src/main/itemSet");
 
@@ -137,21 +137,25 @@ afterEach(() => vi.restoreAllMocks());
 
 /** Runs every League client operation of the pages once. */
 async function runEveryOperation() {
-  const ops: ClientOps = await import("../src/shared/clientOps");
+  const gameflow = await import("../src/shared/clientGameflow");
+  const gameSettings = await import("../src/shared/clientGameSettings");
+  const champSelect = await import("../src/shared/clientChampSelect");
+  const runes = await import("../src/shared/clientRunes");
+  const lobby = await import("../src/shared/clientLobby");
   const history: History = await import("../src/shared/matchHistory");
   const itemSets: ItemSets = await import("../src/main/itemSet");
-  await ops.getGameflowPhase();
-  await ops.acceptReadyCheck();
-  await ops.getWindowMode();
-  await ops.setBorderless();
-  await ops.getCurrentQueueId();
-  await ops.getChampSelectState();
-  await ops.getRecommendedPages(state);
-  await ops.importRunePage(option, "Ahri");
-  await ops.setSummonerSpells(option.spellIds, state);
+  await gameflow.getGameflowPhase();
+  await gameflow.acceptReadyCheck();
+  await gameSettings.getWindowMode();
+  await gameSettings.setBorderless();
+  await gameflow.getCurrentQueueId();
+  await champSelect.getChampSelectState();
+  await runes.getRecommendedPages(state);
+  await runes.importRunePage(option, "Ahri");
+  await runes.setSummonerSpells(option.spellIds, state);
   const blocks = itemSets.buildItemSetBlocks([], { items: {} } as never, 11);
   await itemSets.writeItemSet(103, "Ahri", 11, blocks);
-  await ops.setLobbyPick(0, option, 103);
+  await lobby.setLobbyPick(0, option, 103);
   await history.getCurrentSummoner();
   await history.getCurrentRanks();
   await history.getMyHistory("fake-puuid-0001");

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { appCommands, callApp, checkUpdate, currentWindow, listen } from "../src/shared/commands";
-import { getLiveGameData } from "../src/shared/clientOps";
+import { getLiveGameData } from "../src/shared/gameCommands";
 import { invoke } from "../src/shared/host";
 
 interface Call {

@@ -1,7 +1,7 @@
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LobbyPickEditor, lobbyQueueName, positionPreferenceName } from "../src/main/lobbyPicks";
-import type { LobbySlot } from "../src/shared/clientOps";
+import type { LobbySlot } from "../src/shared/clientLobby";
 import { statsBaseUrl } from "../src/shared/statsApi";
 import type { ChampionDetail } from "../src/shared/statsTypes";
 import { fake } from "./fakeHost";

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { RunePageView } from "../src/main/runePageView";
-import type { RuneOption } from "../src/shared/clientOps";
+import type { RuneOption } from "../src/shared/clientRunes";
 import type { StaticData } from "../src/shared/staticData";
 import { type Mounted, mount, tabData } from "./support/tabs";
 

@@ -3,7 +3,8 @@
 // Each poll does its requests and keeps its state, and hands what it shows to `useShownValue`,
 // which computes it only while the page is shown (shared/shownWork.ts).
 import { useRef } from "preact/hooks";
-import { getCurrentQueueId, getLiveGameData } from "../shared/clientOps";
+import { getCurrentQueueId } from "../shared/clientGameflow";
+import { getLiveGameData } from "../shared/gameCommands";
 import { championOf, liveGameState, type LiveGameState } from "../shared/champions";
 import { findActivePlayer, type LiveGameData } from "../shared/liveGame";
 import { useBuildTab, useFocusEnemy, useSpikeAlerts } from "../shared/sharedSettings";

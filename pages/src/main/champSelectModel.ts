@@ -1,7 +1,132 @@
-// The champion-select page's rules that need no rendering: which rune options belong to what the
-// page shows now, and when the pick locked in imports by itself.
-import type { RuneOption } from "../shared/clientOps";
-import type { ChampionDetail } from "../shared/statsTypes";
+// The champion-select page's rules that need no rendering: what the session stands for, the
+// words and bars of its lists, a champion's detail made usable, the player's own picks, what
+// rune options are loaded for, the import's status line, and when the pick locked in imports by
+// itself.
+import { yourPicksForPosition } from "../profile/historyStats";
+import { scoutRoleWords } from "../overlay/scoutModel";
+import type { ChampSelectState } from "../shared/clientChampSelect";
+import type { RuneOption } from "../shared/clientRunes";
+import type { GameRecord } from "../shared/matchHistory";
+import { formatPercentMathRound } from "../shared/numberFormats";
+import { lanePosition } from "../shared/positions";
+import { isRecord } from "../shared/records";
+import { aramQueue, isUnreachable, minStatGames, queueForMap } from "../shared/statsApi";
+import type { StatsUnreachable } from "../shared/statsApi";
+import type { ChampionDetail, ChampionStatsRow } from "../shared/statsTypes";
+import type { PickSuggestion } from "./pickAdvice";
+
+/** The word for each position, as the scouting overlay names them too. */
+export const roleWords = scoutRoleWords;
+
+export function roleWord(position: string): string {
+  const key = position.toUpperCase();
+  return Object.hasOwn(roleWords, key) ? roleWords[key] : "your role";
+}
+
+export const capitalized = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
+
+/** The width of a win-rate bar: 4 % at 40 % or less, full at 65 % or more. */
+export function winRateBarWidth(winRate: number): string {
+  return `${Math.max(4, Math.min(100, ((winRate - 0.4) / 0.25) * 100))}%`;
+}
+
+export function formatSignedCount(n: number): string {
+  return n > 0 ? `+${n}` : String(n);
+}
+
+/** Text from the statistics service, shown as text, and whole numbers (ids) as their digits;
+ * anything else shows nothing. */
+export const textOf = (value: unknown): string =>
+  typeof value === "string" ? value : Number.isSafeInteger(value) ? String(value) : "";
+
+export const listOf = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
+
+const detailLists = ["matchups", "runes", "spells", "items", "setups"] as const;
+
+/** The detail with every list it lacks, or holds in another form, made empty; null for no record. */
+export function usableDetail(reply: unknown): ChampionDetail | null {
+  if (!isRecord(reply)) return null;
+  const detail: Record<string, unknown> = { ...reply };
+  for (const key of detailLists) detail[key] = listOf(detail[key]);
+  for (const key of ["matchup", "otp"]) {
+    const section = detail[key];
+    if (section === undefined || section === null) continue;
+    if (!isRecord(section)) delete detail[key];
+    else detail[key] = { ...section, runes: listOf(section.runes), spells: listOf(section.spells) };
+  }
+  return detail as ChampionDetail;
+}
+
+/** The ids of a list as one text, to tell two polls' lists apart by their contents. */
+export const joinIds = (ids: readonly number[] | undefined) => (ids ?? []).join(",");
+
+/** What the session stands for on this page; no session is Summoner's Rift with no champion. */
+export interface SelectFacts {
+  champion: number;
+  map: number;
+  /** The statistics queue of the map. */
+  statsQueue: number;
+  aram: boolean;
+  /** The lane position, "" in ARAM or without a session. */
+  position: string;
+}
+
+export function selectFacts(state: ChampSelectState | null): SelectFacts {
+  const champion = state?.championId ?? 0;
+  const map = state?.mapId ?? 11;
+  const statsQueue = queueForMap(map);
+  const aram = statsQueue === aramQueue;
+  const position = state && !aram ? lanePosition(state.position) : "";
+  return { champion, map, statsQueue, aram, position };
+}
+
+export interface Suggestions {
+  opponent: number | undefined;
+  strong: PickSuggestion[];
+  counters: PickSuggestion[];
+  bans: PickSuggestion[];
+  yours: PickSuggestion[];
+  /** A request for them failed: the lists are empty for want of the service, not of games. */
+  unreachable: boolean;
+}
+
+export const noSuggestions: Suggestions = {
+  opponent: undefined,
+  strong: [],
+  counters: [],
+  bans: [],
+  yours: [],
+  unreachable: false,
+};
+
+/** Answers of the service with failures as empty ones, and whether any failed. */
+export function withoutFailures<T extends readonly unknown[]>(
+  answers: T,
+): [{ [K in keyof T]: Exclude<T[K], StatsUnreachable> | [] }, boolean] {
+  const failed = answers.some(isUnreachable);
+  const kept = answers.map((answer) => (isUnreachable(answer) ? [] : answer));
+  return [kept as unknown as { [K in keyof T]: Exclude<T[K], StatsUnreachable> | [] }, failed];
+}
+
+/** The player's own picks as list entries, with the meta win rate where it has enough games. */
+export function ownPicks(
+  history: GameRecord[],
+  position: string,
+  unavailable: ReadonlySet<number>,
+  meta: ChampionStatsRow[],
+): PickSuggestion[] {
+  return yourPicksForPosition(history, position, unavailable).map((record) => {
+    const row = meta.find((r) => r.championId === record.championId);
+    const metaNote =
+      row && row.games >= minStatGames ? ` · ${formatPercentMathRound(row.winRate)} meta` : "";
+    return {
+      championId: record.championId,
+      games: record.games,
+      winRate: record.games > 0 ? record.wins / record.games : 0,
+      note: `${record.wins}W ${record.games - record.wins}L${metaNote}`,
+    };
+  });
+}
 
 /** What a champion's detail and rune options are loaded for. */
 export interface OptionsKey {
@@ -17,18 +142,28 @@ export interface LoadedOptions extends OptionsKey {
   options: RuneOption[];
 }
 
-const sameKey = (a: OptionsKey, b: OptionsKey) =>
-  a.championId === b.championId &&
-  a.position === b.position &&
-  a.map === b.map &&
-  a.opponent === b.opponent;
+/** The champion's detail and rune options, with whether the service could not be reached. */
+export interface ShownOptions extends LoadedOptions {
+  unreachable: boolean;
+}
 
-/**
- * The load when it was made for what the page shows now, else null: options of the champion
- * hovered a moment ago are never shown, imported or mixed with the champion locked since.
- */
-export function currentLoad(loaded: LoadedOptions | null, key: OptionsKey): LoadedOptions | null {
-  return loaded !== null && sameKey(loaded, key) ? loaded : null;
+export const isImportFailure = (status: string) => status.startsWith("Import failed");
+export const isImportSuccess = (status: string) => status.startsWith("Imported");
+
+/** The class of the import's status line: bad after a failure, good after a success. */
+export function statusClass(status: string): string {
+  if (isImportFailure(status)) return "cs-status bad";
+  if (isImportSuccess(status)) return "cs-status good";
+  return "cs-status";
+}
+
+/** The name a rune option goes by on this page. */
+export const optionName = (option: RuneOption) => option.stats?.label ?? "Client recommendation";
+
+/** The import's line, after a success with the page that is now the client's. */
+export function statusText(status: string, imported: RuneOption | null): string {
+  if (!imported || !isImportSuccess(status)) return status;
+  return `${status}. Now in the client: the “${optionName(imported)}” page.`;
 }
 
 export interface AutoImportFacts {

@@ -2,7 +2,7 @@
 // the client status, the side navigation with the tabs, and the Fullscreen banner.
 import type { ComponentChildren, JSX } from "preact";
 import { useState } from "preact/hooks";
-import { getWindowMode, setBorderless, type WindowMode } from "../shared/clientOps";
+import { getWindowMode, setBorderless, type WindowMode } from "../shared/clientGameSettings";
 import { currentWindow } from "../shared/commands";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { usePoll } from "../shared/usePoll";

@@ -6,7 +6,7 @@ import type { BuildAdvice } from "../advisor/buildAdvice";
 import { csLead, type LaneBoard, type LanePlayer } from "../advisor/laneBoard";
 import { BuildPanel, useNewPick } from "../overlay/buildPanel";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
-import type { GameflowPhase } from "../shared/clientOps";
+import type { GameflowPhase } from "../shared/clientGameflow";
 import { formatKiloGold, formatSignedNumber } from "../shared/numberFormats";
 import { unknownChampionText, type LiveGameState } from "../shared/champions";
 import { Boundary } from "../shared/errorBoundary";

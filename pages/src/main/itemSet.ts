@@ -1,7 +1,8 @@
 // The shop item set written into the League client for a champion: its blocks built from the
 // champion's item statistics, and the writer that replaces our older sets for that champion.
 import { isBoots, isCompletedItem, isTier1Boots } from "../advisor/items";
-import { idSegment, lcuRequest, ownPagePattern, serialQueue } from "../shared/clientOps";
+import { idSegment, lcuRequest, serialQueue } from "../shared/clientRequest";
+import { ownPagePattern } from "../shared/clientRunes";
 import { isRecord } from "../shared/records";
 import type { ItemData, StaticData } from "../shared/staticData";
 import type { ItemStats } from "../shared/statsTypes";

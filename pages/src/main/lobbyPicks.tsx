@@ -1,21 +1,22 @@
 // The lobby-pick editor: Swiftplay and Quickplay have no champion select, so each of the player's
 // picks in the lobby gets its rune page and summoner spells (and an item set) from here.
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 import { minBuildGames } from "../advisor/slotOptions";
 import {
-  clientMessage,
   getLobbyPicks,
   setLobbyPick,
   type LobbyPicks,
   type LobbySlot,
-  type RuneOption,
-} from "../shared/clientOps";
+} from "../shared/clientLobby";
+import { clientMessage } from "../shared/clientRequest";
+import { type RuneOption } from "../shared/clientRunes";
 import { Boundary } from "../shared/errorBoundary";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import { fetchChampionDetailWithFallback, isUnreachable, swiftplayQueue } from "../shared/statsApi";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
+import { useKeyed, useLoad } from "../shared/useLoad";
 import type { ChampionDetail } from "../shared/statsTypes";
 import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { usePoll } from "../shared/usePoll";
@@ -121,39 +122,22 @@ export function LobbyPickCard({ slot, index, data }: LobbyPickCardProps) {
   const championKey = championKeyOf(slot);
   const champion = championKey ? data.championsByKey.get(championKey) : undefined;
   const position = statsPosition(slot.positionPreference);
-  const [builds, setBuilds] = useState<Builds | null>(null);
+  // Answers and statuses of an earlier champion or position are dropped.
+  const loaded = useLoad(champion ? () => loadBuilds(championKey, position) : null, [
+    championKey,
+    position,
+  ]);
+  const { begin } = useKeyed([championKey, position]);
   const [status, setStatus] = useState("");
-  // Bumped on every change of champion or position: later answers and statuses of an earlier
-  // one are dropped.
-  const generation = useRef(0);
+  useEffect(() => setStatus(""), [championKey, position]);
   const pick = index + 1;
-
-  /** Loads the builds for the current generation; gives whether the service answered. */
-  const load = (current: number) =>
-    loadBuilds(championKey, position).then(
-      (loaded) => {
-        if (current === generation.current) setBuilds(loaded);
-        return !loaded.unreachable;
-      },
-      () => {
-        if (current === generation.current) setBuilds(noBuilds);
-        return true;
-      },
-    );
-
-  useEffect(() => {
-    const current = ++generation.current;
-    setBuilds(null);
-    setStatus("");
-    if (!champion) return;
-    void load(current);
-    return () => {
-      // The generation is a counter, not an element: the cleanup bumps whatever it holds now.
-      // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
-      generation.current++;
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the champion follows from its key
-  }, [championKey, position]);
+  const builds =
+    loaded.outcome === null ? null : loaded.outcome.ok ? loaded.outcome.value : noBuilds;
+  /** Loads the builds again; gives whether the service answered. */
+  const retry = async () => {
+    const again = await loaded.retry();
+    return again === null || !again.ok || !again.value.unreachable;
+  };
 
   if (!champion) {
     return (
@@ -164,8 +148,8 @@ export function LobbyPickCard({ slot, index, data }: LobbyPickCardProps) {
   }
 
   const importPage = async (option: RuneOption) => {
-    const started = generation.current;
-    const show = (text: string) => started === generation.current && setStatus(text);
+    const still = begin();
+    const show = (text: string) => still() && setStatus(text);
     const name = champion.name;
     show("Importing…");
     try {
@@ -211,7 +195,7 @@ export function LobbyPickCard({ slot, index, data }: LobbyPickCardProps) {
       {builds === null ? (
         <p class="muted small">Loading builds…</p>
       ) : builds.unreachable ? (
-        <StatsUnreachableNotice retry={() => load(generation.current)} />
+        <StatsUnreachableNotice retry={retry} />
       ) : builds.pages.length === 0 ? (
         <p class="muted small">No rune data for this champion yet.</p>
       ) : (

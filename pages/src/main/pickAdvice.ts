@@ -1,7 +1,7 @@
 // Rankings for champion select: strong picks, counters, ban targets, protecting bans, the ARAM
 // bench and the rune pages to import. The ranking functions are pure; the fetching wrappers only
 // read the statistics service (through its five-minute cache) and never reject.
-import type { RuneOption } from "../shared/clientOps";
+import type { RuneOption } from "../shared/clientRunes";
 import {
   aramQueue,
   fetchChampionDetail,

@@ -4,15 +4,14 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { useBuildAdvice, useLiveGameState } from "../advisor/advisorHooks";
 import { setLanesPreview } from "../shared/alignment";
 import { setShellPrefs, type Prefs } from "../shared/appHost";
+import { acceptReadyCheck, getGameflowPhase } from "../shared/clientGameflow";
+import { getLobbyPicks } from "../shared/clientLobby";
 import {
-  acceptReadyCheck,
-  getGameflowPhase,
   getLiveGameData,
-  getLobbyPicks,
   setOverlayState,
   type ItemsMode,
   type OverlayConfig,
-} from "../shared/clientOps";
+} from "../shared/gameCommands";
 import {
   setOverlayPreview,
   useOverlayLayout,

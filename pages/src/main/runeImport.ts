@@ -2,15 +2,9 @@
 // itself when the pick is locked in, and the stored auto-import setting.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { minBuildGames } from "../advisor/slotOptions";
-import {
-  type ChampSelectState,
-  type RuneOption,
-  clientMessage,
-  importRunePage,
-  isNoActiveDelegate,
-  serialQueue,
-  setSummonerSpells,
-} from "../shared/clientOps";
+import { type ChampSelectState } from "../shared/clientChampSelect";
+import { clientMessage, isNoActiveDelegate, serialQueue } from "../shared/clientRequest";
+import { type RuneOption, importRunePage, setSummonerSpells } from "../shared/clientRunes";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { loadStored, storeText } from "../shared/storedSettings";
 import type { StaticData } from "../shared/staticData";

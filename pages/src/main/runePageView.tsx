@@ -1,6 +1,6 @@
 // One rune page as the advisor and the lobby picks show it: the two trees, the keystone, the
 // runes, the stat shards, the summoner spells and where the page comes from.
-import type { RuneOption } from "../shared/clientOps";
+import type { RuneOption } from "../shared/clientRunes";
 import { cdnImageUrl, spellIconUrl, statShardNames, type StaticData } from "../shared/staticData";
 import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 

@@ -1,5 +1,5 @@
 // The Tier list tab: champions of the chosen queue and position sorted into six tiers.
-import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useMemo, useRef, useState } from "preact/hooks";
 import { Boundary } from "../shared/errorBoundary";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import {
@@ -9,10 +9,12 @@ import {
   isUnreachable,
   patchLabel,
   rankedSoloQueue,
+  statsUnreachable,
 } from "../shared/statsApi";
 import type { ChampionStatsRow } from "../shared/statsTypes";
 import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
+import { useLoad } from "../shared/useLoad";
 import { EmptyState, LargeTitle, Segmented } from "./blocks";
 import {
   type TierRow,
@@ -37,25 +39,12 @@ const everyQueue = tierQueueOptions.map((option) => option.value);
 /** The queues to offer, from a health report read once per visit; every queue while the
  * service cannot be reached (the choice stays, and each list says if it failed), and the
  * report asked again with `retry`. */
-function useOfferedQueues(onOffered: (queues: string[]) => void): [string[], () => void] {
-  const [offered, setOffered] = useState<string[]>([rankedValue]);
-  const [attempt, setAttempt] = useState(0);
-  const failed = useRef(false);
-  useEffect(() => {
-    let alive = true;
-    void fetchHealth().then((report) => {
-      if (!alive) return;
-      failed.current = isUnreachable(report);
-      const queues = isUnreachable(report) ? [...everyQueue] : availableTierQueues(report);
-      setOffered(queues);
-      onOffered(queues);
-    });
-    return () => {
-      alive = false;
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- read once per visit, or on retry
-  }, [attempt]);
-  return [offered, () => failed.current && setAttempt((n) => n + 1)];
+function useOfferedQueues(): [string[], () => void] {
+  const { outcome, retry } = useLoad(fetchHealth, []);
+  if (outcome === null) return [[rankedValue], () => undefined];
+  const report = outcome.ok ? outcome.value : statsUnreachable;
+  if (isUnreachable(report)) return [everyQueue, () => void retry()];
+  return [availableTierQueues(report), () => undefined];
 }
 
 interface ChampionList {
@@ -65,48 +54,39 @@ interface ChampionList {
 }
 
 /** The rows of one queue and position; only the answer to the latest request is applied. The
- * second value asks again and gives whether the service answered. */
+ * second value asks again and gives whether the service answered. The patches of the last
+ * list that came stay while another is read or could not be had. */
 function useChampionList(
   queue: string,
   position: string | undefined,
 ): [ChampionList, () => Promise<boolean>] {
-  const [list, setList] = useState<ChampionList>({
-    champions: null,
-    patches: [],
-    unreachable: false,
-  });
-  const latest = useRef(0);
-  const load = useCallback(
-    async (fresh: boolean) => {
-      const ask = ++latest.current;
-      if (fresh) setList((old) => ({ champions: null, patches: old.patches, unreachable: false }));
-      const statsQueue = queue === rankedValue ? undefined : Number(queue);
-      const answer = await fetchChampionsWithPatches(position, statsQueue);
-      if (ask !== latest.current) return false;
-      if (isUnreachable(answer)) {
-        setList((old) => ({ champions: null, patches: old.patches, unreachable: true }));
-        return false;
-      }
-      setList({ ...answer, unreachable: false });
-      return true;
-    },
+  const statsQueue = queue === rankedValue ? undefined : Number(queue);
+  const { outcome, loading, retry } = useLoad(
+    () => fetchChampionsWithPatches(position, statsQueue),
     [queue, position],
   );
-  useEffect(() => {
-    void load(true);
-    return () => {
-      latest.current += 1;
-    };
-  }, [load]);
-  return [list, () => load(false)];
+  const answer = outcome === null || !outcome.ok ? statsUnreachable : outcome.value;
+  const patches = useRef<string[]>([]);
+  if (!loading && !isUnreachable(answer)) patches.current = answer.patches;
+  const list =
+    loading || outcome === null
+      ? { champions: null, patches: patches.current, unreachable: false }
+      : isUnreachable(answer)
+        ? { champions: null, patches: patches.current, unreachable: true }
+        : { ...answer, unreachable: false };
+  const again = async () => {
+    const got = await retry();
+    return got !== null && got.ok && !isUnreachable(got.value);
+  };
+  return [list, again];
 }
 
 export function TierListTab(props: { data: StaticData }) {
-  const [queue, setQueue] = useState(rankedValue);
+  const [chosen, setQueue] = useState(rankedValue);
   const [position, setPosition] = useState("ALL");
-  const [offered, retryQueues] = useOfferedQueues((queues) =>
-    setQueue((q) => (queues.includes(q) ? q : rankedValue)),
-  );
+  const [offered, retryQueues] = useOfferedQueues();
+  // A queue no longer offered falls back to ranked.
+  const queue = offered.includes(chosen) ? chosen : rankedValue;
   const aram = queue === aramValue;
   const asked = aram || position === "ALL" ? undefined : position;
   const [{ champions, patches, unreachable }, retryList] = useChampionList(queue, asked);

@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { checkForUpdate, checkForUpdateOrError, installUpdate, isMidGame } from "../shared/appHost";
 import type { Update } from "../shared/commands";
 import { writeLog } from "../shared/pageLog";
+import { useMounted } from "../shared/useLoad";
 
 export const updateCheckIntervalMs = 10_000;
 export const updateFoundEvent = "update-found";
@@ -40,15 +41,15 @@ function useFoundUpdate(): [Update | null, (update: Update) => void] {
   const [update, setUpdate] = useState<Update | null>(null);
   const keep = (found: Update) =>
     setUpdate((shown) => (shown && shown.version === found.version ? shown : found));
+  const mounted = useMounted();
   useEffect(() => {
     let busy = false;
-    let live = true;
     const check = async () => {
       if (busy) return;
       busy = true;
       const found = await checkForUpdate();
       busy = false;
-      if (found && live) keep(found);
+      if (found && mounted()) keep(found);
     };
     void check();
     const timer = setInterval(() => void check(), updateCheckIntervalMs);
@@ -58,11 +59,10 @@ function useFoundUpdate(): [Update | null, (update: Update) => void] {
     };
     window.addEventListener(updateFoundEvent, onFound);
     return () => {
-      live = false;
       clearInterval(timer);
       window.removeEventListener(updateFoundEvent, onFound);
     };
-  }, []);
+  }, [mounted]);
   return [update, setUpdate];
 }
 

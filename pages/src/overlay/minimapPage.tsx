@@ -1,7 +1,7 @@
 // The minimap overlay: camp and inhibitor timers and the jungler's first clear, drawn in a frame
 // laid over the game's own minimap.
 import { useRef, useState } from "preact/hooks";
-import { getLiveGameData } from "../shared/clientOps";
+import { getLiveGameData } from "../shared/gameCommands";
 import { useOverlayLayout, useOverlayPreview, useOverlayToggle } from "../shared/overlayLayout";
 import { useStaticData } from "../shared/staticData";
 import { fetchJunglePath } from "../shared/statsApi";

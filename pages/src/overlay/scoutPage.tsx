@@ -2,7 +2,8 @@
 // games, and the enemies who queue together.
 import { useRef } from "preact/hooks";
 import { championById } from "../advisor/lookup";
-import { getLiveGameData, lcuRequest } from "../shared/clientOps";
+import { lcuRequest } from "../shared/clientRequest";
+import { getLiveGameData } from "../shared/gameCommands";
 import { useFitWindow } from "../shared/fitWindow";
 import type { LivePlayer } from "../shared/liveGame";
 import { championIconUrl, useStaticData, type StaticData } from "../shared/staticData";

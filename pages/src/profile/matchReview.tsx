@@ -8,6 +8,7 @@ import { formatPlain } from "../shared/numberFormats";
 import { type StaticData, championIconUrl, championSplashUrl } from "../shared/staticData";
 import { fetchBreakdown, fetchMatch } from "../shared/statsApi";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
+import { useKeyed } from "../shared/useLoad";
 import type { Breakdown, MatchBoard, MatchFacts } from "../shared/statsTypes";
 import { GoldChart } from "./goldChart";
 import { findTurningPoint, summarizeKeyEvents } from "./goldChartModel";
@@ -50,22 +51,20 @@ const isBoard = (value: unknown): value is MatchBoard =>
 /** Asks for the scoreboard until it comes: every 30 s while unpublished, 10 s after a failure. */
 function useScoreboard(matchId: string): MatchBoard | null {
   const [board, setBoard] = useState<MatchBoard | null>(null);
+  const { begin } = useKeyed([matchId]);
   useEffect(() => {
-    let stopped = false;
+    const still = begin();
     let timer: ReturnType<typeof setTimeout> | undefined;
     setBoard(null);
     const run = async () => {
       const answer = await fetchMatch(matchId);
-      if (stopped) return;
+      if (!still()) return;
       if (answer.status === "ok" && isBoard(answer.data)) return setBoard(answer.data);
       timer = setTimeout(run, answer.status === "pending" ? pendingRetryMs : errorRetryMs);
     };
     void run();
-    return () => {
-      stopped = true;
-      clearTimeout(timer);
-    };
-  }, [matchId]);
+    return () => clearTimeout(timer);
+  }, [matchId, begin]);
   return board;
 }
 
@@ -87,14 +86,15 @@ function useBreakdown(matchId: string, riotId: string): BreakdownState {
   });
   const [attempt, setAttempt] = useState(0);
   const retried = useRef<((answered: boolean) => void) | null>(null);
+  const { begin } = useKeyed([matchId, riotId, attempt]);
   useEffect(() => {
-    let stopped = false;
+    const still = begin();
     let timer: ReturnType<typeof setTimeout> | undefined;
     // A retry keeps the failure on screen until the new answer comes.
     if (!retried.current) setState({ status: "loading", breakdown: null, writing: false });
     const run = async () => {
       const answer = await fetchBreakdown(matchId, riotId, false);
-      if (stopped) return;
+      if (!still()) return;
       retried.current?.(answer.status !== "error");
       retried.current = null;
       const first = answer.status === "ok" ? readBreakdown(answer.data) : null;
@@ -111,16 +111,13 @@ function useBreakdown(matchId: string, riotId: string): BreakdownState {
       setState({ status: "ok", breakdown: first, writing });
       if (!writing) return;
       const second = await fetchBreakdown(matchId, riotId, true);
-      if (stopped) return;
+      if (!still()) return;
       const reviewed = second.status === "ok" ? readBreakdown(second.data) : null;
       setState((s) => ({ ...s, breakdown: reviewed ?? s.breakdown, writing: false }));
     };
     void run();
-    return () => {
-      stopped = true;
-      clearTimeout(timer);
-    };
-  }, [matchId, riotId, attempt]);
+    return () => clearTimeout(timer);
+  }, [matchId, riotId, attempt, begin]);
   const retry = () =>
     new Promise<boolean>((answered) => {
       retried.current = answered;

@@ -1,6 +1,6 @@
 // Performance scores on screen: the hook that scores a list of games, the score pill, the area
 // bars and the two "Performance" cards (over recent games, and of one game).
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useRef } from "preact/hooks";
 import type { GameRecord } from "../shared/matchHistory";
 import {
   performanceScore,
@@ -12,6 +12,7 @@ import {
 import { roundHalfUp } from "../shared/numberFormats";
 import { fetchBenchmarks, isUnreachable } from "../shared/statsApi";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
+import { useLoad } from "../shared/useLoad";
 
 export interface PerformanceScores {
   /** Scores of the counted games, by game id. */
@@ -25,45 +26,35 @@ export interface PerformanceScores {
 /** Scores of the counted games of a list, by game id; empty until every benchmark answered.
  * A null list (not loaded yet) leaves the map as it is. */
 export function usePerformanceScores(games: GameRecord[] | null): PerformanceScores {
-  const [scores, setScores] = useState<Map<number, PerformanceScore>>(() => new Map());
-  const [unreachable, setUnreachable] = useState(false);
-  const [attempt, setAttempt] = useState(0);
-  const retried = useRef<((answered: boolean) => void) | null>(null);
   const ids = games ? games.map((g) => g.gameId).join(",") : null;
-  useEffect(() => {
-    if (!games) return;
-    let live = true;
-    // A game of unknown length has no per-minute figures to score.
-    const counted = games.filter((g) => g.counted && g.durationMin !== null);
-    void Promise.all(
-      counted.map(async (g) => {
-        const bench = await fetchBenchmarks(g.championId, g.position, g.queueId);
-        if (isUnreachable(bench)) return bench;
-        const line = { ...g, durationMin: g.durationMin ?? 0 };
-        return bench ? ([g.gameId, performanceScore(line, bench)] as const) : null;
-      }),
-    ).then((scored) => {
-      if (!live) return;
-      const failed = scored.some(isUnreachable);
-      const pairs = scored.filter((s): s is readonly [number, PerformanceScore] =>
-        Array.isArray(s),
-      );
-      setScores(new Map(pairs));
-      setUnreachable(failed);
-      retried.current?.(!failed);
-      retried.current = null;
-    });
-    return () => {
-      live = false;
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a change in the games themselves scores again; the next poll's equal list does not
-  }, [ids, attempt]);
-  const retry = () =>
-    new Promise<boolean>((answered) => {
-      retried.current = answered;
-      setAttempt((n) => n + 1);
-    });
-  return { scores, unreachable, retry };
+  // Only a change in the games themselves scores again; the next poll's equal list does not.
+  const { outcome, retry } = useLoad(games && (() => scoreGames(games)), [ids], { keep: true });
+  const scored = outcome?.ok ? outcome.value : null;
+  return {
+    scores: scored?.scores ?? noScores,
+    unreachable: scored?.unreachable ?? false,
+    retry: async () => {
+      const again = await retry();
+      return again !== null && again.ok && !again.value.unreachable;
+    },
+  };
+}
+
+const noScores = new Map<number, PerformanceScore>();
+
+async function scoreGames(games: GameRecord[]) {
+  // A game of unknown length has no per-minute figures to score.
+  const counted = games.filter((g) => g.counted && g.durationMin !== null);
+  const scored = await Promise.all(
+    counted.map(async (g) => {
+      const bench = await fetchBenchmarks(g.championId, g.position, g.queueId);
+      if (isUnreachable(bench)) return bench;
+      const line = { ...g, durationMin: g.durationMin ?? 0 };
+      return bench ? ([g.gameId, performanceScore(line, bench)] as const) : null;
+    }),
+  );
+  const pairs = scored.filter((s): s is readonly [number, PerformanceScore] => Array.isArray(s));
+  return { scores: new Map(pairs), unreachable: scored.some(isUnreachable) };
 }
 
 const pillTitle = "Performance score: 50 is average for this champion";

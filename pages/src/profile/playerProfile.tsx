@@ -15,6 +15,7 @@ import { championIconUrl, profileIconUrl, type StaticData } from "../shared/stat
 import { Boundary } from "../shared/errorBoundary";
 import { fetchMastery, isUnreachable } from "../shared/statsApi";
 import { StatsUnreachableNotice, useStatsAnswer } from "../shared/tryAgain";
+import { useLoad } from "../shared/useLoad";
 import type { MasteryEntry } from "../shared/statsTypes";
 import {
   figure,
@@ -94,32 +95,18 @@ export function MasteryCard(props: {
 
 /** Loads the account chain and the mastery of a player; answers of an older load are dropped. */
 function useProfile(name: string, tag: string) {
-  const [profile, setProfile] = useState<LoadedProfile | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  useEffect(() => {
-    let cancelled = false;
-    setError(null);
-    const chain = async (): Promise<LoadedProfile> => {
-      const puuid = await lookupPuuid(name, tag);
-      const [summoner, ranks, games] = await Promise.all([
-        getSummonerByPuuid(puuid).catch(() => null),
-        getRanksByPuuid(puuid).catch((): RankedQueue[] => []),
-        getHistoryByPuuid(puuid, profileGameCount),
-      ]);
-      return { summoner, ranks, games };
-    };
-    chain().then(
-      (loaded) => {
-        if (!cancelled) setProfile(loaded);
-      },
-      () => {
-        if (!cancelled) setError(profileLoadError);
-      },
-    );
-    return () => {
-      cancelled = true;
-    };
-  }, [name, tag]);
+  const chain = async (): Promise<LoadedProfile> => {
+    const puuid = await lookupPuuid(name, tag);
+    const [summoner, ranks, games] = await Promise.all([
+      getSummonerByPuuid(puuid).catch(() => null),
+      getRanksByPuuid(puuid).catch((): RankedQueue[] => []),
+      getHistoryByPuuid(puuid, profileGameCount),
+    ]);
+    return { summoner, ranks, games };
+  };
+  const { outcome } = useLoad(chain, [name, tag]);
+  const profile = outcome?.ok ? outcome.value : null;
+  const error = outcome?.ok === false ? profileLoadError : null;
   const [answer, retryMastery] = useStatsAnswer(() => fetchMastery(`${name}#${tag}`), [name, tag]);
   const mastery = isUnreachable(answer)
     ? ("unreachable" as const)

@@ -1,5 +1,5 @@
 // Match-history, summoner and ranked reads from the League client, turned into GameRecords.
-import { lcuRequest } from "./clientOps";
+import { lcuRequest } from "./clientRequest";
 import { figure } from "./numberFormats";
 import { isRecord } from "./records";
 

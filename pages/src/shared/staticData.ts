@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { isRecord } from "./records";
 import { cdnOrigin } from "./settings.generated";
+import { useKeyed } from "./useLoad";
 
 /** The CDN's base address, without a trailing slash. */
 export const cdnBaseUrl = cdnOrigin;
@@ -245,8 +246,9 @@ export function useStaticData(): StaticDataState {
   // The load a "Try again" started, which the next run of the effect waits for: asking anew
   // there could find that load already failed and dropped, and start a second one.
   const handed = useRef<Promise<StaticData> | null>(null);
+  const { begin } = useKeyed([failures]);
   useEffect(() => {
-    let mounted = true;
+    const still = begin();
     let timer: ReturnType<typeof setTimeout> | undefined;
     const retry = (load?: Promise<StaticData>) => {
       waitingToRetry.delete(retry);
@@ -257,20 +259,19 @@ export function useStaticData(): StaticDataState {
     const load = handed.current ?? loadStaticData();
     handed.current = null;
     load.then(
-      (data) => mounted && setState({ data, error: null }),
+      (data) => still() && setState({ data, error: null }),
       (e: unknown) => {
-        if (!mounted) return;
+        if (!still()) return;
         setState({ data: null, error: staticDataFailureText(e) });
         waitingToRetry.add(retry);
         timer = setTimeout(retry, staticDataRetryMs(failures + 1));
       },
     );
     return () => {
-      mounted = false;
       waitingToRetry.delete(retry);
       clearTimeout(timer);
     };
-  }, [failures]);
+  }, [failures, begin]);
   return state;
 }
 

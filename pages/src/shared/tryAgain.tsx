@@ -1,8 +1,14 @@
 // Failures a player can see and try again: the try the player asked for, shown while it runs and
 // with its result after, and the one notice of a statistics service that could not be reached.
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef, useState } from "preact/hooks";
-import { isUnreachable, statsUnreachableText, type StatsAnswer } from "./statsApi";
+import { useState } from "preact/hooks";
+import {
+  isUnreachable,
+  statsUnreachable,
+  statsUnreachableText,
+  type StatsAnswer,
+} from "./statsApi";
+import { useLoad, useMounted } from "./useLoad";
 
 /** How long "Trying again…" stays at least: offline a try fails within milliseconds, too fast
  * for the player to see that the button did anything. */
@@ -16,19 +22,13 @@ export type ManualTry = { state: "trying" } | { state: "failed"; at: number };
  */
 export function useManualTry(run: () => Promise<boolean>): [ManualTry | null, () => void] {
   const [manual, setManual] = useState<ManualTry | null>(null);
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
   const tryAgain = () => {
     setManual({ state: "trying" });
     const shown = new Promise((done) => setTimeout(done, tryAgainShownMs));
     const worked = run().catch(() => false);
     void Promise.all([worked, shown]).then(([ok]) => {
-      if (mounted.current) setManual(ok ? null : { state: "failed", at: Date.now() });
+      if (mounted()) setManual(ok ? null : { state: "failed", at: Date.now() });
     });
   };
   return [manual, tryAgain];
@@ -97,28 +97,12 @@ export function useStatsAnswer<T>(
   deps: readonly unknown[],
   { keep = false } = {},
 ): [LoadedAnswer<T>, () => Promise<boolean>] {
-  const [answer, setAnswer] = useState<LoadedAnswer<T>>(ask ? statsLoading : null);
-  const latest = useRef(0);
-  const asking = useRef(ask);
-  asking.current = ask;
-  const run = async (): Promise<boolean> => {
-    const current = asking.current;
-    const number = ++latest.current;
-    if (!current) {
-      setAnswer(null);
-      return true;
-    }
-    const got = await current();
-    if (number === latest.current) setAnswer(got);
-    return !isUnreachable(got);
+  const { outcome, retry } = useLoad(ask, deps, { keep });
+  // The client never rejects; were it to, that is a request that failed.
+  const answer = outcome === null ? statsLoading : outcome.ok ? outcome.value : statsUnreachable;
+  const again = async () => {
+    const got = await retry();
+    return got === null || (got.ok && !isUnreachable(got.value));
   };
-  useEffect(() => {
-    if (!keep) setAnswer(asking.current ? statsLoading : null);
-    void run();
-    return () => {
-      latest.current += 1;
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the caller names what the ask reads
-  }, deps);
-  return [answer, run];
+  return [ask === null ? null : answer, again];
 }

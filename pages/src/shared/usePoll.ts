@@ -4,6 +4,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { hostEvents, listen, type Unlisten } from "./commands";
+import { useKeyed, useMounted } from "./useLoad";
 
 const refreshEvents = [hostEvents.overlayShown, hostEvents.purchase];
 const refreshThrottleMs = 1000;
@@ -35,11 +36,17 @@ export function usePoll(
   deps: readonly unknown[] = [],
 ): void {
   const busy = useRef(false);
+  const { version, begin } = useKeyed(deps);
+  // The task and interval of the latest render; each start takes them as they are then, and
+  // keeps them until the next start.
+  const latest = useRef({ task, intervalMs });
+  latest.current = { task, intervalMs };
   useEffect(() => {
-    let cancelled = false;
+    const { task, intervalMs } = latest.current;
+    const still = begin();
     let lastStart = Number.NEGATIVE_INFINITY;
     const run = async () => {
-      if (busy.current || cancelled) return;
+      if (busy.current || !still()) return;
       busy.current = true;
       lastStart = Date.now();
       try {
@@ -54,12 +61,10 @@ export function usePoll(
       if (Date.now() - lastStart >= intervalMs) void run();
     });
     return () => {
-      cancelled = true;
       clearInterval(timer);
       unsubscribe(heartbeat);
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- restarts on the caller's dependencies; the task and interval of the start stay until then
-  }, deps);
+  }, [version, begin]);
 }
 
 /** Maps and sets written as their entries, so that two with different contents never match. */
@@ -96,21 +101,18 @@ export function sameJson(a: unknown, b: unknown): boolean {
 export function usePolledValue<T>(initial: T): [T, (value: T) => void] {
   const [value, setValue] = useState(initial);
   const held = useRef<{ value: T; text?: ReturnType<typeof jsonText> }>({ value: initial });
-  const mounted = useRef(true);
-  useEffect(
-    () => () => {
-      mounted.current = false;
+  const mounted = useMounted();
+  const hold = useCallback(
+    (next: T) => {
+      if (!mounted() || Object.is(held.current.value, next)) return;
+      if (!("text" in held.current)) held.current.text = jsonText(held.current.value);
+      const text = jsonText(next);
+      if (text !== unwritable && text === held.current.text) return;
+      held.current = { value: next, text };
+      setValue(() => next);
     },
-    [],
+    [mounted],
   );
-  const hold = useCallback((next: T) => {
-    if (!mounted.current || Object.is(held.current.value, next)) return;
-    if (!("text" in held.current)) held.current.text = jsonText(held.current.value);
-    const text = jsonText(next);
-    if (text !== unwritable && text === held.current.text) return;
-    held.current = { value: next, text };
-    setValue(() => next);
-  }, []);
   return [value, hold];
 }
 

@@ -3,7 +3,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { BuildAdvice } from "../../src/advisor/buildAdvice";
 import { Group } from "../../src/main/blocks";
-import { PickListCard } from "../../src/main/champSelect";
+import { PickListCard } from "../../src/main/champSelectLists";
 import { GameTab } from "../../src/main/gameTab";
 import { PatchNotesTab } from "../../src/main/patchNotes";
 import { TierListTab } from "../../src/main/tierList";

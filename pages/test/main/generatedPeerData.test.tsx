@@ -15,7 +15,8 @@ import { PatchNotesTab } from "../../src/main/patchNotes";
 import { SettingsTab } from "../../src/main/settings";
 import { TierListTab } from "../../src/main/tierList";
 import { assignTiers, availableTierQueues } from "../../src/main/tierListModel";
-import { getChampSelectState, getLobbyPicks } from "../../src/shared/clientOps";
+import { getChampSelectState } from "../../src/shared/clientChampSelect";
+import { getLobbyPicks } from "../../src/shared/clientLobby";
 import { readLiveGame } from "../../src/shared/liveGame";
 import {
   fetchChampionsWithPatches,
