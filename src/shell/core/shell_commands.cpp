@@ -7,6 +7,7 @@
 
 #include "json/json.h"
 #include "shell/core/app.h"
+#include "shell/core/processes.h"
 #include "shell/core/updater.h"
 
 namespace bw::shell {

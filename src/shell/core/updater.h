@@ -102,9 +102,6 @@ class Updater {
   WritableCheck writable_;
 };
 
-// The running executable's path (the new file once an update replaced it).
-Result<std::filesystem::path> current_executable();
-
 // Starts the executable afresh with the same arguments (`args`, its own name first). On Linux it
 // replaces the running process and returns only on failure; on Windows it starts the helper
 // below, and the program must then end.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "shell/core/processes.h"
 #include "shell/core/updater_platform.h"
 
 namespace bw::shell {
@@ -198,17 +199,6 @@ Result<Installed> install_package(const UpdaterSettings&, const std::filesystem:
 
 bool folder_writable(const std::filesystem::path& folder) {
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-Result<std::filesystem::path> current_executable() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return Err{"cannot find the running executable: " + ec.message()};
-  auto text = path.string();
-  constexpr std::string_view deleted = " (deleted)";
-  if (text.size() > deleted.size() && text.ends_with(deleted))
-    text.resize(text.size() - deleted.size());
-  return std::filesystem::path(text);
 }
 
 Result<void> restart_process(const std::vector<std::string>& args) {

@@ -24,6 +24,7 @@
 #include "log/log.h"
 #include "shell/core/command_line_win32.h"
 #include "shell/core/minisign.h"
+#include "shell/core/processes.h"
 #include "shell/core/update_helper_win32.h"
 #include "shell/core/updater_platform.h"
 #include "text/text_win32.h"
@@ -406,12 +407,6 @@ Result<Installed> install_package(const UpdaterSettings& settings, const fs::pat
 }  // namespace updater_platform
 
 bool folder_writable(const fs::path& folder) { return ::_waccess(folder.c_str(), 2) == 0; }
-
-Result<fs::path> current_executable() {
-  auto path = win32::executable_path();
-  if (path.empty()) return Err{text::last_error_text("cannot find the running executable")};
-  return fs::path(path);
-}
 
 // The program ends once the helper is started; the helper starts it again when this process has
 // ended and the single instance is free.
