@@ -102,6 +102,14 @@ class Updater {
   WritableCheck writable_;
 };
 
+// The updater's page commands: "check" asks the endpoints and keeps what they offer, and
+// "download_and_install" installs an offered version, its progress sent to the calling window as
+// "updater://progress" events.
+PluginSpec updater_plugin();
+// The restart that follows an update: "restart" starts the program afresh (on Windows through the
+// helper below), or nothing once an installer waits to start the new version itself.
+PluginSpec process_plugin();
+
 // Starts the executable afresh with the same arguments (`args`, its own name first). On Linux it
 // replaces the running process and returns only on failure; on Windows it starts the helper
 // below, and the program must then end.

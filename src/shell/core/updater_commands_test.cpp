@@ -12,17 +12,39 @@
 namespace bw::shell {
 namespace {
 
-TEST(UpdaterCommands, ACheckReachesTheConfiguredEndpoints) {
+// The updater's answers to a page, as the program installs it: every failure is an error text of
+// the updater's own, and nothing goes out on the network (the one endpoint is an address the
+// updater refuses itself).
+TEST(UpdaterCommands, AnswerTheirFailuresAsErrors) {
   AppContext context = testing::one_window_context();
   context.permissions = std::make_shared<testing::AllowAll>();
-  // An address the updater refuses itself, so nothing goes out on the network.
   context.config.plugins = {
       {"updater", {{"endpoints", {"http://127.0.0.1:9/latest.json"}}, {"pubkey", "unused"}}}};
-  testing::HeadlessApp app(Builder{}, std::move(context));
-  const auto answer = app.call("plugin:updater|check", {{"timeout", 100}});
-  EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.value(),
-            "the updater only fetches https addresses: http://127.0.0.1:9/latest.json");
+  Builder builder;
+  builder.plugin(updater_plugin()).plugin(process_plugin());
+  testing::HeadlessApp app(builder, std::move(context));
+
+  const struct {
+    const char* command;
+    Json args;
+    std::string error;
+  } cases[] = {
+      {"plugin:updater|check",
+       {{"timeout", 100}},
+       "the updater only fetches https addresses: http://127.0.0.1:9/latest.json"},
+      {"plugin:updater|check",
+       {{"timeout", "soon"}},
+       "invalid args `timeout` for command `plugin:updater|check`: invalid type: string \"soon\", "
+       "expected a non-negative number of milliseconds"},
+      {"plugin:updater|download_and_install",
+       {{"version", "9.9.9"}},
+       "no update to version 9.9.9 was offered by a check"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = app.call(c.command, c.args);
+    EXPECT_FALSE(answer.ok) << c.command << " " << c.args.dump();
+    EXPECT_EQ(answer.value(), c.error) << c.command << " " << c.args.dump();
+  }
 }
 
 // A page's time-out is held to a range: 0 once meant no time-out at all, and 1e300 overflowed the
