@@ -85,7 +85,7 @@ enable_testing()
 # sources (relative to src/), or one case as <executable>:<Suite.Case>, then why.
 set(BW_WINDOWS_LEFT_OUT
     net_test "scripts replies through the OpenSSL test server, which has no Windows build here"
-    updater_test "serves its releases from the OpenSSL test server"
+    updater/updater_test.cpp "serves its releases from the OpenSSL test server"
     lcu_test "serves the League client from the OpenSSL test server"
     live_test "serves the live game from the OpenSSL test server"
     app_test "serves the League client and the game from the OpenSSL test server"

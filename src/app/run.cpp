@@ -10,7 +10,7 @@
 #include "config/config.h"
 #include "lcu/lcu.h"
 #include "live/live.h"
-#include "shell/core/updater.h"
+#include "updater/updater.h"
 
 namespace bw::app {
 
@@ -41,8 +41,8 @@ void* context_thread_body(void* arg) {
 shell::Builder make_builder(std::vector<std::string> args) {
   shell::Builder builder;
   builder.single_instance(on_second_instance)
-      .plugin(shell::updater_plugin())
-      .plugin(shell::process_plugin())
+      .plugin(updater::updater_plugin())
+      .plugin(updater::process_plugin())
       .autostart(kStartupEntryName, {"--hidden"})
       .args(std::move(args));
   builder.manage(lcu::Lcu::create());

@@ -30,6 +30,7 @@ FLOORS: list[tuple[str, ...]] = [
     ("json",),
     ("net",),
     ("shell/core",),
+    ("updater",),
     ("shell/headless", "shell/gtk", "shell/win32", "config"),
     ("lcu",),
     ("live",),

@@ -11,9 +11,11 @@
 #include <system_error>
 
 #include "shell/core/processes.h"
-#include "shell/core/updater_platform.h"
+#include "updater/updater_platform.h"
 
-namespace bw::shell {
+namespace bw::updater {
+
+using shell::current_executable;
 
 namespace {
 
@@ -102,7 +104,7 @@ size_t receive_package(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-namespace updater_platform {
+namespace platform {
 
 Result<Reply> fetch_release(const UpdaterSettings& settings, const std::string& url,
                             std::chrono::milliseconds timeout) {
@@ -195,7 +197,7 @@ Result<Installed> install_package(const UpdaterSettings&, const std::filesystem:
   return Installed::Replaced;
 }
 
-}  // namespace updater_platform
+}  // namespace platform
 
 bool folder_writable(const std::filesystem::path& folder) {
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
@@ -213,4 +215,4 @@ Result<void> restart_process(const std::vector<std::string>& args) {
   return Err{std::string("cannot restart: ") + errno_message(errno)};
 }
 
-}  // namespace bw::shell
+}  // namespace bw::updater

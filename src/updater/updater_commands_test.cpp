@@ -5,24 +5,26 @@
 #include <memory>
 #include <utility>
 
-#include "shell/core/updater.h"
 #include "shell/headless/test_app.h"
 #include "shell/shell.h"
+#include "updater/updater.h"
 
-namespace bw::shell {
+namespace bw::updater {
 namespace {
+
+using shell::Json;
 
 // The updater's answers to a page, as the program installs it: every failure is an error text of
 // the updater's own, and nothing goes out on the network (the one endpoint is an address the
 // updater refuses itself).
 TEST(UpdaterCommands, AnswerTheirFailuresAsErrors) {
-  AppContext context = testing::one_window_context();
-  context.permissions = std::make_shared<testing::AllowAll>();
+  shell::AppContext context = shell::testing::one_window_context();
+  context.permissions = std::make_shared<shell::testing::AllowAll>();
   context.config.plugins = {
       {"updater", {{"endpoints", {"http://127.0.0.1:9/latest.json"}}, {"pubkey", "unused"}}}};
-  Builder builder;
+  shell::Builder builder;
   builder.plugin(updater_plugin()).plugin(process_plugin());
-  testing::HeadlessApp app(builder, std::move(context));
+  shell::testing::HeadlessApp app(builder, std::move(context));
 
   const struct {
     const char* command;
@@ -62,4 +64,4 @@ TEST(UpdaterCommands, ACheckTimeOutIsHeldToASaneRange) {
 }
 
 }  // namespace
-}  // namespace bw::shell
+}  // namespace bw::updater

@@ -8,9 +8,19 @@
 
 #include "json/json.h"
 #include "shell/core/processes.h"
-#include "shell/core/updater.h"
+#include "updater/updater.h"
 
-namespace bw::shell {
+namespace bw::updater {
+
+using shell::AppHandle;
+using shell::current_executable;
+using shell::invalid_args;
+using shell::Invocation;
+using shell::Json;
+using shell::optional_json_arg;
+using shell::PluginSpec;
+using shell::string_arg;
+using shell::Window;
 
 namespace {
 
@@ -153,4 +163,4 @@ PluginSpec updater_plugin() {
 
 PluginSpec process_plugin() { return {"process", {{"restart", process_restart}}}; }
 
-}  // namespace bw::shell
+}  // namespace bw::updater
