@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "log/log.h"
+#include "net/winhttp_win32.h"
 #include "shell/core/command_line_win32.h"
 #include "shell/core/processes.h"
 #include "text/text_win32.h"
@@ -32,6 +33,7 @@
 namespace bw::updater {
 
 namespace fs = std::filesystem;
+using net::WinHttpHandle;
 using shell::current_executable;
 
 namespace {
@@ -62,20 +64,6 @@ Result<fs::path> new_file(const fs::path& folder, const std::wstring& stem,
   }
   return Err{text::last_error_text("cannot create a file in " + folder.string())};
 }
-
-class WinHttpHandle {
- public:
-  explicit WinHttpHandle(HINTERNET handle = nullptr) : handle_(handle) {}
-  WinHttpHandle(const WinHttpHandle&) = delete;
-  WinHttpHandle& operator=(const WinHttpHandle&) = delete;
-  ~WinHttpHandle() {
-    if (handle_) WinHttpCloseHandle(handle_);
-  }
-  HINTERNET get() const { return handle_; }
-
- private:
-  HINTERNET handle_;
-};
 
 class FileHandle {
  public:
