@@ -85,13 +85,13 @@ enable_testing()
 # sources (relative to src/), or one case as <executable>:<Suite.Case>, then why.
 set(BW_WINDOWS_LEFT_OUT
     net_test "scripts replies through the OpenSSL test server, which has no Windows build here"
-    updater_test "serves its releases from the OpenSSL test server"
+    updater/updater_test.cpp "serves its releases from the OpenSSL test server"
     lcu_test "serves the League client from the OpenSSL test server"
     live_test "serves the live game from the OpenSSL test server"
     app_test "serves the League client and the game from the OpenSSL test server"
     shell/core/processes_test.cpp "reads a made-up /proc"
-    shell/core/single_instance_test.cpp "is the Unix-socket instance; shell/win32/single_instance_test.cpp tests the Windows one"
-    shell/core/folders_test.cpp "holds the XDG rules; shell/win32/known_folders_test.cpp tests the known folders"
+    shell/core/single_instance_posix_test.cpp "is the Unix-socket instance; shell/win32/single_instance_test.cpp tests the Windows one"
+    shell/core/folders_posix_test.cpp "holds the XDG rules; shell/win32/known_folders_test.cpp tests the known folders"
     shell/core/assets_test.cpp "compresses its pages with Brotli's encoder, which the Windows build leaves out"
     shell/core/shell_commands_test.cpp "points XDG_CONFIG_HOME at a private folder for the start-at-login entry, which on Windows is the user's Run key (shell/win32/autostart_test.cpp)"
     config/embedded_pages_test.cpp "compresses with Brotli's encoder and hashes with OpenSSL, neither built for Windows")

@@ -14,9 +14,9 @@ tidy() {
     modules+=("$name")
   done
   local pattern
-  pattern="$PWD/src/(main\.cpp|($(IFS='|'; echo "${modules[*]}"))/)"
+  pattern="$PWD/src/(main_posix\.cpp|($(IFS='|'; echo "${modules[*]}"))/)"
   [ -f build/compile_commands.json ] || cmake --preset default >/dev/null
-  # Each file once (src/main.cpp is built into several executables), only those in scope.
+  # Each file once (src/main_posix.cpp is built into several executables), only those in scope.
   mkdir -p build/tidy
   python3 - "$pattern" <<'PY'
 import json, re, sys

@@ -11,9 +11,9 @@
 #include "config/config.h"
 #include "config/settings.h"
 #include "shell/autostart.h"
-#include "shell/core/updater.h"
 #include "shell/system.h"
 #include "text/text_win32.h"
+#include "updater/updater.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::vector<std::string> args;
@@ -24,13 +24,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   // Started as the updater's helper: no window, no single instance, only the helper's work, with
   // this executable's own update key and log folder.
-  if (args.size() > 1 && args[1] == bw::shell::kAfterExitFlag) {
-    bw::shell::HelperSettings helper;
-    if (auto updater = bw::shell::read_updater_settings(bw::config::plugin_settings()))
+  if (args.size() > 1 && args[1] == bw::updater::kAfterExitFlag) {
+    bw::updater::HelperSettings helper;
+    if (auto updater = bw::updater::read_updater_settings(bw::config::plugin_settings()))
       helper.public_key = updater->pubkey;
     if (auto logs = bw::shell::app_log_folder(bw::config::settings::kAppIdentifier))
       helper.log_dir = std::move(*logs);
-    if (auto code = bw::shell::run_after_exit_helper(args, helper)) std::_Exit(*code);
+    if (auto code = bw::updater::run_after_exit_helper(args, helper)) std::_Exit(*code);
   }
   // Run by the installer on a real uninstall (not on an upgrade): the start-at-login entry goes
   // with the program it would start.

@@ -12,10 +12,10 @@
 
 #include <cstdlib>
 
-#include "shell/core/testing/minisign_keys.h"
-#include "shell/core/update_helper_win32.h"
-#include "shell/core/updater.h"
 #include "shell/headless/test_app.h"
+#include "updater/testing/minisign_keys.h"
+#include "updater/update_helper_win32.h"
+#include "updater/updater.h"
 
 namespace bw::shell::win32 {
 namespace {
@@ -24,6 +24,14 @@ namespace fs = std::filesystem;
 using testing::Child;
 using testing::eventually;
 using namespace testing;  // the installer's helpers
+using updater::encode_base64;
+using updater::Installed;
+using updater::kAfterExitFlag;
+using updater::kHelperRefused;
+using updater::kInstallerLogName;
+using updater::kUpdatePlatform;
+using updater::Updater;
+using updater::UpdaterSettings;
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);
@@ -101,11 +109,18 @@ Json manifest(const std::string& version, const std::string& url, const std::str
           {"platforms", {{kUpdatePlatform, entry}}}};
 }
 
+// An application with the updater's commands, as the program installs them.
+Builder with_the_updater() {
+  Builder builder;
+  builder.plugin(updater::updater_plugin());
+  return builder;
+}
+
 fs::path staging_folder() { return fs::temp_directory_path() / "brindleway-update"; }
 
 // The key the test packages' program was built with (packaging/windows/CMakeLists.txt).
-shell::testing::MinisignKey built_in_key() {
-  return shell::testing::MinisignKey("brindleway windows update tests!", "bw-tests");
+updater::testing::MinisignKey built_in_key() {
+  return updater::testing::MinisignKey("brindleway windows update tests!", "bw-tests");
 }
 
 std::size_t helpers_waiting() {
@@ -190,7 +205,7 @@ class WindowsUpdate : public ::testing::Test {
   std::string package_url() const { return origin() + "/brindleway-1.6.1-x64.msi"; }
 
   TrustedServer trust_;
-  shell::testing::MinisignKey key_ = built_in_key();
+  updater::testing::MinisignKey key_ = built_in_key();
   std::string package_;
 };
 
@@ -219,7 +234,7 @@ TEST(WindowsUpdateHelper, RefusesPackagesAndProgramsItCannotCheck) {
   const std::string package = read(build_file(BW_TEST_MSI_1_6_1));
   ASSERT_FALSE(package.empty());
   const auto key = built_in_key();
-  shell::testing::MinisignKey stranger;
+  updater::testing::MinisignKey stranger;
   const std::string good = encode_base64(key.sign(package));
 
   // The player's files, outside the staging folder.
@@ -292,14 +307,14 @@ TEST(WindowsUpdateHelper, RefusesPackagesAndProgramsItCannotCheck) {
 // While the helper holds a package, nobody can write, rename or delete it; the checked bytes are
 // the ones the installer gets.
 TEST(WindowsUpdateHelper, HeldPackageCannotBeSwapped) {
-  const auto staging = win32::update_staging_folder();
+  const auto staging = updater::win32::update_staging_folder();
   ASSERT_TRUE(staging) << staging.error();
   const fs::path file = *staging / "brindleway-update-held.msi";
   const std::string package = "a package of a few bytes";
   std::ofstream(file, std::ios::binary) << package;
   const auto key = built_in_key();
   {
-    auto held = win32::StagedPackage::open(*staging, file);
+    auto held = updater::win32::StagedPackage::open(*staging, file);
     ASSERT_TRUE(held) << held.error();
     EXPECT_TRUE(held->verify(key.public_key_setting(), key.sign(package)));
     EXPECT_FALSE(held->verify(key.public_key_setting(), key.sign("another package")));
@@ -318,7 +333,7 @@ TEST(WindowsUpdateHelper, HeldPackageCannotBeSwapped) {
   // Another file under the package's name is not removed by a hold that let go of its own.
   std::ofstream(file, std::ios::binary) << package;
   {
-    auto held = win32::StagedPackage::open(*staging, file);
+    auto held = updater::win32::StagedPackage::open(*staging, file);
     ASSERT_TRUE(held) << held.error();
   }
   EXPECT_TRUE(fs::exists(file)) << "letting go of a package removed it";
@@ -362,7 +377,7 @@ TEST_F(WindowsUpdate, InstallsTheVerifiedPackagePassivelyAndStartsTheNewVersion)
 // Through the updater's commands, as a page calls them: each attack ends in an error text (or no
 // offer) and nothing is installed or started.
 TEST_F(WindowsUpdate, AttacksInstallNothingAndSayWhy) {
-  shell::testing::MinisignKey stranger;
+  updater::testing::MinisignKey stranger;
   serve("altered.msi", package_ + "!");
   serve("moved.msi", "", "HTTP/1.1 302 Found\r\nLocation: " + package_url() + "\r\n");
   const std::string signature = key_.sign(package_);
@@ -406,7 +421,7 @@ TEST_F(WindowsUpdate, AttacksInstallNothingAndSayWhy) {
     context.config.plugins = {
         {"updater",
          {{"endpoints", {origin() + "/" + name}}, {"pubkey", key_.public_key_setting()}}}};
-    shell::testing::HeadlessApp app(Builder{}, std::move(context));
+    shell::testing::HeadlessApp app(with_the_updater(), std::move(context));
     const auto check = app.call("plugin:updater|check", {{"timeout", 20000}});
     if (c.check_error) {
       ASSERT_FALSE(check.ok);
@@ -430,7 +445,7 @@ TEST_F(WindowsUpdate, AttacksInstallNothingAndSayWhy) {
   context.config.plugins = {
       {"updater",
        {{"endpoints", {"http://localhost:1/updates/latest.json"}}, {"pubkey", "unused"}}}};
-  shell::testing::HeadlessApp app(Builder{}, std::move(context));
+  shell::testing::HeadlessApp app(with_the_updater(), std::move(context));
   const auto check = app.call("plugin:updater|check", {{"timeout", 20000}});
   EXPECT_FALSE(check.ok);
   EXPECT_NE(check.text.find("only fetches https"), std::string::npos) << check.text;
@@ -467,7 +482,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // A helper started from this executable means an attack got as far as the installer.
-  if (args.size() > 1 && args[1] == bw::shell::kAfterExitFlag) return 99;
+  if (args.size() > 1 && args[1] == bw::updater::kAfterExitFlag) return 99;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

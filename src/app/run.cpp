@@ -10,6 +10,7 @@
 #include "config/config.h"
 #include "lcu/lcu.h"
 #include "live/live.h"
+#include "updater/updater.h"
 
 namespace bw::app {
 
@@ -40,8 +41,8 @@ void* context_thread_body(void* arg) {
 shell::Builder make_builder(std::vector<std::string> args) {
   shell::Builder builder;
   builder.single_instance(on_second_instance)
-      .updater()
-      .process()
+      .plugin(updater::updater_plugin())
+      .plugin(updater::process_plugin())
       .autostart(kStartupEntryName, {"--hidden"})
       .args(std::move(args));
   builder.manage(lcu::Lcu::create());

@@ -20,7 +20,7 @@ using shell::Json;
 TEST(Startup, PluginsInOrderAndFirstThreeStates) {
   auto builder = make_builder({"brindleway"});
   std::vector<std::string> plugins;
-  for (const auto& p : builder.plugins()) plugins.push_back(p.name());
+  for (const auto& p : builder.plugins()) plugins.push_back(p.name);
   EXPECT_EQ(plugins,
             (std::vector<std::string>{"single-instance", "updater", "process", "autostart"}));
   EXPECT_EQ(builder.states().registration_order(),

@@ -43,7 +43,8 @@ struct LcuSendError {
 
 // The League client's fixed install folders. On Windows "C:\Riot Games\League of Legends", then
 // the same on drives D, E and F (install_folders_win32.cpp); on Linux the default Wine prefix's
-// ~/.wine/drive_c/Riot Games/League of Legends, nothing when HOME is unset (install_folders.cpp).
+// ~/.wine/drive_c/Riot Games/League of Legends, nothing when HOME is unset
+// (install_folders_posix.cpp).
 std::vector<std::filesystem::path> default_install_folders();
 
 // Where discovery looks: the running processes first, then the fixed install folders.

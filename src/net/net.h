@@ -1,5 +1,5 @@
 // HTTP client: TLS, a total time-out per request, Basic authentication, JSON bodies
-// and charset decoding of text replies. Over libcurl on Linux (net.cpp), over WinHTTP in
+// and charset decoding of text replies. Over libcurl on Linux (net_posix.cpp), over WinHTTP in
 // asynchronous mode on Windows (net_win32.cpp).
 #pragma once
 

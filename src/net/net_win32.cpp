@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "net/net.h"
+#include "net/winhttp_win32.h"
 #include "text/text_win32.h"
 
 namespace bw::net {
@@ -178,28 +179,11 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOI
   }
 }
 
-class InternetHandle {
- public:
-  explicit InternetHandle(HINTERNET handle = nullptr) : handle_(handle) {}
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-  ~InternetHandle() {
-    if (handle_) WinHttpCloseHandle(handle_);
-  }
-  HINTERNET get() const { return handle_; }
-
- private:
-  HINTERNET handle_;
-};
-
 }  // namespace
 
 // The WinHTTP session: it keeps the live connections, so every request of the client reuses them.
 struct HttpClient::Pool {
-  HINTERNET session = nullptr;
-  ~Pool() {
-    if (session) WinHttpCloseHandle(session);
-  }
+  WinHttpHandle session;
 };
 
 HttpClient::HttpClient(ClientOptions options, std::unique_ptr<Pool> pool)
@@ -211,16 +195,17 @@ Result<std::shared_ptr<HttpClient>> HttpClient::create(ClientOptions options) {
   auto pool = std::make_unique<Pool>();
   // No proxy, as on Linux: the clients talk to the machine itself or to the program's services.
   const std::wstring agent = L"Brindleway/" + text::widen(BW_VERSION);
-  pool->session = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                              WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
-  if (!pool->session)
+  pool->session =
+      WinHttpHandle(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+  if (!pool->session.get())
     return Err{"WinHTTP could not be initialised: " + winhttp_message(GetLastError())};
   // The total time-out is kept by the client itself; WinHTTP's own per-step limits only end a
   // step that would outlast it anyway.
   const int limit = static_cast<int>(options.total_timeout.count()) + 1000;
-  WinHttpSetTimeouts(pool->session, limit, limit, limit, limit);
+  WinHttpSetTimeouts(pool->session.get(), limit, limit, limit, limit);
   DWORD no_redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  WinHttpSetOption(pool->session, WINHTTP_OPTION_REDIRECT_POLICY, &no_redirects,
+  WinHttpSetOption(pool->session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &no_redirects,
                    sizeof no_redirects);
   return std::shared_ptr<HttpClient>(new HttpClient(options, std::move(pool)));
 }
@@ -247,7 +232,7 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
   target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   if (target.empty()) target = L"/";
 
-  InternetHandle connection(WinHttpConnect(pool_->session, host.c_str(), parts.nPort, 0));
+  WinHttpHandle connection(WinHttpConnect(pool_->session.get(), host.c_str(), parts.nPort, 0));
   if (!connection.get()) return failed(winhttp_message(GetLastError()));
   const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
   HINTERNET handle = WinHttpOpenRequest(

@@ -1,4 +1,4 @@
-// What the HTTP clients of both platforms share (net.cpp over libcurl, net_win32.cpp over
+// What the HTTP clients of both platforms share (net_posix.cpp over libcurl, net_win32.cpp over
 // WinHTTP): sending over the exchange, and the status codes' standard reason phrases.
 #include "net/net.h"
 

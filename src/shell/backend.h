@@ -86,7 +86,7 @@ class Backend {
   virtual void later_launch() {}
 
   // Emits an event to the pages: listeners of that target and listeners of any target. The
-  // program's own events carry no payload (null); the shell's (updater progress) may.
+  // program's own events carry no payload (null); a plug-in's (the updater's progress) may.
   Result<void> emit(const std::string& target, const std::string& event, const Json& payload) {
     return emit_impl(target, event, payload);
   }

@@ -1,6 +1,8 @@
 // Assembling an application: plug-ins, shared states and hooks, then running it on a backend.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,10 +20,15 @@
 
 namespace bw::shell {
 
+// One of a plug-in's page commands ("plugin:<plug-in>|<command>"), acting on the calling window;
+// it answers the call in every case.
+using PluginCommand = void (*)(const AppHandle& app, const Window& window, Invocation& call);
+
+// A plug-in of the application: one of the shell's own (single instance, start at login), or one
+// that brings page commands of its own, which the shell hands it once the permissions allow them.
 struct PluginSpec {
-  enum class Kind { SingleInstance, Updater, Process, Autostart };
-  Kind kind;
-  std::string name() const;
+  std::string name;
+  std::map<std::string, PluginCommand, std::less<>> commands;  // by command name
 };
 
 using SetupHook = Result<void> (*)(const AppHandle& app);
@@ -35,8 +42,8 @@ class Builder {
  public:
   Builder();
   Builder& single_instance(SecondInstanceHandler on_second_instance);
-  Builder& updater();
-  Builder& process();
+  // A plug-in that brings page commands of its own.
+  Builder& plugin(PluginSpec plugin);
   Builder& autostart(std::string name, std::vector<std::string> args);
 
   template <typename T>

@@ -2,9 +2,14 @@
 // against.
 //
 // The program assembles an application with a Builder (plug-ins, shared states, hooks), then runs
-// it on a Backend (gtk for users, headless for tests). Everything the rest of the native side needs
-// of the desktop goes through these headers, one concern each; no OS call lives outside a backend.
-// This one is the door for the start-up wiring, which needs all of them.
+// it on a Backend (gtk or win32 for users, headless for tests). Everything the rest of the native
+// side needs of the desktop goes through these headers, one concern each. The window system lives
+// only in the backends; the platform modules (base's files, text, net, the shell's core, the
+// updater) and the Windows entry point hold their own OS calls in files named for their system
+// (`_win32` and `_posix`, or the library they use: `_proc`, `_glib`, `_iconv`), one interface for
+// both. Elsewhere the program asks the system for nothing but the start-up's thread with its large
+// stack (POSIX threads, which mingw-w64 gives Windows too). This header is the door for the
+// start-up wiring, which needs all of them.
 #pragma once
 
 #include "shell/app_handle.h"  // IWYU pragma: export

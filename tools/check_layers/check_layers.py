@@ -13,6 +13,9 @@ code must follow them:
 
 Tests (`*_test.cpp`, `test_*` files and `testing/` folders) and the program's entry point are
 left out: they are executables, which may link any module, and the linker holds them to it.
+
+Each build (Linux, and the Windows cross build) writes its own layers.json and runs the check over
+it: a source file that the build does not compile is the other build's, whose links speak for it.
 """
 
 from __future__ import annotations
@@ -30,6 +33,7 @@ FLOORS: list[tuple[str, ...]] = [
     ("json",),
     ("net",),
     ("shell/core",),
+    ("updater",),
     ("shell/headless", "shell/gtk", "shell/win32", "config"),
     ("lcu",),
     ("live",),
@@ -37,9 +41,9 @@ FLOORS: list[tuple[str, ...]] = [
     ("app",),
 ]
 
-# Modules that only the Windows build (cmake/windows-build.cmake) compiles: their includes are held
-# to the floors, but the links read from this build's targets cannot speak for them.
-OTHER_BUILD: set[str] = {"shell/win32"}
+# Modules that only the other build compiles, by the build whose links are read: their includes are
+# held to the floors, but this build's links cannot speak for them.
+OTHER_BUILD: dict[str, set[str]] = {"linux": {"shell/win32"}, "windows": {"shell/gtk"}}
 
 # Includes that may run against the floors for now, each with the reason; one that is no longer
 # needed is an error, so the list only shrinks.
@@ -74,16 +78,23 @@ def link_name(entry: str) -> tuple[str, bool]:
 class Layers:
     def __init__(self, src: Path, links: dict[str, dict],
                  floors: list[tuple[str, ...]] = FLOORS,
-                 allowed: dict[tuple[str, str], str] = ALLOWED):
+                 allowed: dict[tuple[str, str], str] = ALLOWED,
+                 other_build: set[str] = OTHER_BUILD["linux"]):
         self.src = src.resolve()
         self.allowed = allowed
+        self.other_build = other_build
         self.errors: list[str] = []
+        # The files under src/ that this build compiles, into a library or an executable.
+        self.compiled: set[Path] = {relative for info in links.values()
+                                    for relative in self._sources_of(info)}
         self.floor = {module: i for i, floor in enumerate(floors) for module in floor}
         self.top = len(floors)
         self.target_module: dict[str, str] = {}
         self.links: dict[str, list[str]] = {}
         self.public: dict[str, list[str]] = {}
         for target, info in links.items():
+            if info.get("TYPE") == "EXECUTABLE":
+                continue  # the linker holds executables to their links
             module = self._module_of_target(info)
             if module is None:
                 continue
@@ -93,15 +104,21 @@ class Layers:
                                    map(link_name, info.get("INTERFACE_LINK_LIBRARIES", []))
                                    if not private]
 
-    def _module_of_target(self, info: dict) -> str | None:
-        """The module whose files a library builds; None for test support and generated code."""
-        modules = set()
+    def _sources_of(self, info: dict) -> list[Path]:
+        """A target's sources under src/, relative to it (generated ones are elsewhere)."""
+        sources = []
         for source in info.get("SOURCES", []):
             path = Path(info["SOURCE_DIR"]) / source
             try:
-                relative = path.resolve().relative_to(self.src)
+                sources.append(path.resolve().relative_to(self.src))
             except ValueError:
                 continue  # generated
+        return sources
+
+    def _module_of_target(self, info: dict) -> str | None:
+        """The module whose files a library builds; None for test support and generated code."""
+        modules = set()
+        for relative in self._sources_of(info):
             if not is_test_side(relative):
                 modules.add(module_of(relative))
         modules.discard(None)
@@ -129,7 +146,7 @@ class Layers:
     def check_floors_listed(self) -> None:
         for module in sorted(self.modules() - self.floor.keys()):
             self.errors.append(f"module {module} is on no floor: add it to FLOORS in {__file__}")
-        for module in sorted(self.floor.keys() - self.modules() - OTHER_BUILD):
+        for module in sorted(self.floor.keys() - self.modules() - self.other_build):
             self.errors.append(f"FLOORS names {module}, which no library builds")
 
     def check_links(self) -> None:
@@ -183,8 +200,9 @@ class Layers:
                     self.errors.append(f"src/{relative} includes \"{name}\": {other} is not "
                                        f"below {module}")
                     continue
-                if module in OTHER_BUILD or relative.name.endswith("_win32.cpp"):
-                    continue  # linked by the Windows build
+                if module in self.other_build or (path.suffix in (".cpp", ".cc") and
+                                                  relative not in self.compiled):
+                    continue  # compiled and linked by the other build only
                 if module not in visible_cache:
                     visible_cache[module] = self.visible(module)
                 if other not in visible_cache[module]:
@@ -218,8 +236,11 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--links", required=True, type=Path,
                         help="layers.json from the build folder")
     parser.add_argument("--src", type=Path, default=Path(__file__).resolve().parents[2] / "src")
+    parser.add_argument("--build", choices=sorted(OTHER_BUILD), default="linux",
+                        help="the build that wrote layers.json")
     args = parser.parse_args(argv)
-    errors = Layers(args.src, json.loads(args.links.read_text())).run()
+    errors = Layers(args.src, json.loads(args.links.read_text()),
+                    other_build=OTHER_BUILD[args.build]).run()
     for error in errors:
         print(error)
     if errors:

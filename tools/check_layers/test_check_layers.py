@@ -16,9 +16,10 @@ def library(directory, sources, links=(), private=()):
 
 
 class CheckLayers(unittest.TestCase):
-    def errors(self, files, links, allowed=None):
+    def errors(self, files, links, allowed=None, executables=None, other_build=frozenset()):
         """The checker's errors for `files` (path under src -> text) and the given links, the
-        libraries named bw_<module> over <module>/<module>.cpp."""
+        libraries named bw_<module> over <module>/<module>.cpp, and the executables (name ->
+        (sources under src, links))."""
         with tempfile.TemporaryDirectory() as tmp:
             src = Path(tmp)
             base = {"low/low.h": "", "low/low.cpp": "", "mid/mid.h": "", "mid/mid.cpp": "",
@@ -30,7 +31,9 @@ class CheckLayers(unittest.TestCase):
             for module, (public, private) in links.items():
                 libraries[f"bw_{module}"] = library(str(src / module), [f"{module}.cpp"],
                                                     public, private)
-            return Layers(src, libraries, FLOORS, allowed or {}).run()
+            for name, (sources, links_of) in (executables or {}).items():
+                libraries[name] = {"TYPE": "EXECUTABLE", **library(str(src), sources, links_of)}
+            return Layers(src, libraries, FLOORS, allowed or {}, set(other_build)).run()
 
     def test_includes_and_links(self):
         sound = {"low": ([], []), "mid": (["bw_low"], []), "top": ([], ["bw_mid"])}
@@ -55,6 +58,31 @@ class CheckLayers(unittest.TestCase):
         for name, files, links, expected in cases:
             with self.subTest(name):
                 errors = self.errors(files, links)
+                self.assertEqual(len(errors), len(expected), errors)
+                for error, start in zip(errors, expected):
+                    self.assertTrue(error.startswith(start), error)
+
+    def test_each_build_holds_what_it_compiles_to_its_links(self):
+        # top/top_other.cpp, one platform's half of top, includes low/low.h, which top does not
+        # link here: this build's links speak for it only when this build compiles it.
+        links = {"low": ([], []), "mid": (["bw_low"], []), "top": ([], [])}
+        other = {"top/top_other.cpp": '#include "low/low.h"\n'}
+        unlinked = ['src/top/top_other.cpp includes "low/low.h", but top does not link low']
+        cases = [
+            ("compiled by no target here", other, {}, frozenset(), []),
+            ("compiled by an executable here", other,
+             {"probe": (["top/top_other.cpp"], ["bw_top"])}, frozenset(), unlinked),
+            ("a module only the other build compiles", other, {}, {"top"}, []),
+            ("a header is held to this build's links",
+             {"top/top_other.h": '#include "low/low.h"\n'}, {}, frozenset(),
+             ['src/top/top_other.h includes "low/low.h", but top does not link low']),
+            ("an executable may link up the floors", {},
+             {"low_tool": (["low/tool.cpp"], ["bw_top"])}, frozenset(), []),
+        ]
+        for name, files, executables, other_build, expected in cases:
+            with self.subTest(name):
+                errors = self.errors(files, links, executables=executables,
+                                     other_build=other_build)
                 self.assertEqual(len(errors), len(expected), errors)
                 for error, start in zip(errors, expected):
                     self.assertTrue(error.startswith(start), error)

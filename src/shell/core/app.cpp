@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "base/thread_name.h"
 #include "log/log.h"
@@ -36,19 +37,9 @@ std::string StateRegistry::demangle(const char* mangled) {
 
 // ----- Plug-ins -------------------------------------------------------------------------------
 
-std::string PluginSpec::name() const {
-  switch (kind) {
-    case Kind::SingleInstance:
-      return "single-instance";
-    case Kind::Updater:
-      return "updater";
-    case Kind::Process:
-      return "process";
-    case Kind::Autostart:
-      return "autostart";
-  }
-  return "";
-}
+namespace {
+constexpr const char* kSingleInstance = "single-instance";
+}  // namespace
 
 // ----- App ------------------------------------------------------------------------------------
 
@@ -63,7 +54,7 @@ App::~App() {
 void App::route(Invocation call) {
   AppHandle handle(shared_from_this());
   if (call.command.rfind("plugin:", 0) == 0) {
-    route_shell_command(handle, window(call.window), call);
+    route_shell_command(handle, plugins, window(call.window), call);
     return;
   }
   if (!call.local_origin) {
@@ -184,23 +175,18 @@ Result<void> Window::emit(const std::string& event) const {
 Builder::Builder() : states_(std::make_shared<StateRegistry>()) {}
 
 Builder& Builder::single_instance(SecondInstanceHandler on_second_instance) {
-  plugins_.push_back({PluginSpec::Kind::SingleInstance});
+  plugins_.push_back({kSingleInstance, {}});
   on_second_instance_ = on_second_instance;
   return *this;
 }
 
-Builder& Builder::updater() {
-  plugins_.push_back({PluginSpec::Kind::Updater});
-  return *this;
-}
-
-Builder& Builder::process() {
-  plugins_.push_back({PluginSpec::Kind::Process});
+Builder& Builder::plugin(PluginSpec plugin) {
+  plugins_.push_back(std::move(plugin));
   return *this;
 }
 
 Builder& Builder::autostart(std::string name, std::vector<std::string> args) {
-  plugins_.push_back({PluginSpec::Kind::Autostart});
+  plugins_.push_back({"autostart", {}});
   autostart_.emplace(std::move(name), std::move(args));
   return *this;
 }
@@ -254,9 +240,9 @@ Result<single_instance::AppInstance> claim_single_instance(const std::shared_ptr
   return claimed;
 }
 
-bool has_plugin(const std::vector<PluginSpec>& plugins, PluginSpec::Kind kind) {
+bool has_plugin(const std::vector<PluginSpec>& plugins, std::string_view name) {
   return std::any_of(plugins.begin(), plugins.end(),
-                     [kind](const PluginSpec& plugin) { return plugin.kind == kind; });
+                     [name](const PluginSpec& plugin) { return plugin.name == name; });
 }
 
 }  // namespace
@@ -281,7 +267,7 @@ Result<int> Builder::run(const AppHandle& handle) {
   std::shared_ptr<App> app = handle.app_;
   // Decided before the backend starts: a later launch hands over and ends with code 0.
   single_instance::AppInstance instance;
-  if (has_plugin(app->plugins, PluginSpec::Kind::SingleInstance)) {
+  if (has_plugin(app->plugins, kSingleInstance)) {
     auto claimed = claim_single_instance(app);
     if (!claimed) return Err{claimed.error()};
     if (claimed->handed_over) return 0;

@@ -45,8 +45,9 @@ class App : public std::enable_shared_from_this<App> {
   std::mutex pool_mu_;
 };
 
-// The shell's own commands ("plugin:<family>|<command>"), checked against the permissions and
-// acting on the calling window. Answers the call in every case.
-void route_shell_command(const AppHandle& app, const Window& window, Invocation& call);
+// The shell's own commands and the plug-ins' ("plugin:<family>|<command>"), checked against the
+// permissions and acting on the calling window. Answers the call in every case.
+void route_shell_command(const AppHandle& app, const std::vector<PluginSpec>& plugins,
+                         const Window& window, Invocation& call);
 
 }  // namespace bw::shell

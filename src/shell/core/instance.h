@@ -1,5 +1,5 @@
 // The application's single instance for this user, kept the system's way: a lock file and a Unix
-// socket on Linux (single_instance.h), a named mutex and a named pipe on Windows
+// socket on Linux (single_instance_posix.h), a named mutex and a named pipe on Windows
 // (single_instance_win32.h).
 #pragma once
 

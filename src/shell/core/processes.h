@@ -1,4 +1,5 @@
-// The list of running processes with their names and executable paths (from /proc on Linux).
+// The list of running processes with their names and executable paths (from /proc on Linux), and
+// this process's own executable.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/result.h"
 
 namespace bw::shell {
 
@@ -29,6 +32,9 @@ struct ProcessInfo {
 };
 
 using ProcessLister = std::function<std::vector<ProcessInfo>()>;
+
+// The running executable's path (the new file once an update replaced it).
+Result<std::filesystem::path> current_executable();
 
 // A fresh snapshot of the running processes.
 std::vector<ProcessInfo> list_processes();

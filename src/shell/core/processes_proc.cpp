@@ -1,4 +1,4 @@
-// The running processes on Linux, read from /proc.
+// The running processes on Linux, and this process's executable, read from /proc.
 #include <system_error>
 
 #include "base/files.h"
@@ -20,6 +20,17 @@ std::string read_proc_file(const std::filesystem::path& path) {
 std::string_view first_word(std::string_view block) { return block.substr(0, block.find('\0')); }
 
 }  // namespace
+
+Result<std::filesystem::path> current_executable() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return Err{"cannot find the running executable: " + ec.message()};
+  auto text = path.string();
+  constexpr std::string_view deleted = " (deleted)";
+  if (text.size() > deleted.size() && text.ends_with(deleted))
+    text.resize(text.size() - deleted.size());
+  return std::filesystem::path(text);
+}
 
 std::vector<ProcessInfo> list_processes_in(const std::filesystem::path& proc) {
   namespace fs = std::filesystem;

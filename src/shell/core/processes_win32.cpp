@@ -1,9 +1,11 @@
 // The running processes on Windows: a Toolhelp32 snapshot, each executable's full path from
-// QueryFullProcessImageNameW (nothing where the process cannot be opened, e.g. another user's).
+// QueryFullProcessImageNameW (nothing where the process cannot be opened, e.g. another user's),
+// and this process's own executable.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <tlhelp32.h>
 
+#include "shell/core/command_line_win32.h"
 #include "shell/core/processes.h"
 #include "text/text_win32.h"
 
@@ -31,6 +33,12 @@ std::optional<std::filesystem::path> image_path(DWORD pid) {
 }
 
 }  // namespace
+
+Result<std::filesystem::path> current_executable() {
+  auto path = win32::executable_path();
+  if (path.empty()) return Err{text::last_error_text("cannot find the running executable")};
+  return std::filesystem::path(path);
+}
 
 std::vector<ProcessInfo> list_processes() {
   std::vector<ProcessInfo> out;

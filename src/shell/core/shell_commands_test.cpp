@@ -256,20 +256,6 @@ TEST(AutostartExecLine, QuotesThenEscapesAsADesktopEntryValue) {
   for (const auto& c : cases) EXPECT_EQ(Autostart::exec_arg(c.arg), c.written) << c.arg;
 }
 
-TEST_F(ShellCommands, UpdaterAnswersItsFailuresAsErrors) {
-  // No endpoints are configured here, so the check fails with the updater's own error.
-  auto check = call("plugin:updater|check", Json{{"timeout", 100}});
-  EXPECT_FALSE(check.ok);
-  EXPECT_TRUE(check.value.is_string());
-  EXPECT_EQ(check.value.get<std::string>().find("not supported"), std::string::npos);
-
-  EXPECT_EQ(call("plugin:updater|check", Json{{"timeout", "soon"}}),
-            error("invalid args `timeout` for command `plugin:updater|check`: invalid type: "
-                  "string \"soon\", expected a non-negative number of milliseconds"));
-  EXPECT_EQ(call("plugin:updater|download_and_install", Json{{"version", "9.9.9"}}),
-            error("no update to version 9.9.9 was offered by a check"));
-}
-
 TEST_F(ShellCommands, GrantedCommandsWithoutAnImplementationSaySo) {
   for (const char* command :
        {"plugin:menu|new", "plugin:window|set_position", "plugin:app|version"}) {
@@ -277,6 +263,38 @@ TEST_F(ShellCommands, GrantedCommandsWithoutAnImplementationSaySo) {
               error(std::string("Command ") + command + " is not supported on this platform"));
   }
   EXPECT_EQ(call("plugin:nofamily"), error("Command plugin:nofamily not found"));
+}
+
+// A plug-in's commands reach it by its name and theirs, after the permissions; a command it does
+// not have, or the family of a plug-in not installed, is not supported.
+TEST(PluginCommands, ReachThePluginThatNamesThem) {
+  class AllowOnlyEcho : public Permissions {
+   public:
+    bool allows(std::string_view family, std::string_view, std::string_view, bool) const override {
+      return family != "denied";
+    }
+  };
+  auto window_label = [](const AppHandle&, const Window& window, Invocation& call) {
+    call.responder.resolve(window.label());
+  };
+  Builder builder;
+  builder.plugin({"echo", {{"label", window_label}}}).plugin({"denied", {{"label", window_label}}});
+  AppContext context = testing::one_window_context();
+  context.permissions = std::make_shared<AllowOnlyEcho>();
+  testing::HeadlessApp app(builder, std::move(context));
+
+  const struct {
+    const char* command;
+    testing::Answer answer;
+  } cases[] = {
+      {"plugin:echo|label", {true, R"("main")"}},
+      {"plugin:echo|other",
+       {false, R"("Command plugin:echo|other is not supported on this platform")"}},
+      {"plugin:updater|check",
+       {false, R"("Command plugin:updater|check is not supported on this platform")"}},
+      {"plugin:denied|label", {false, R"("Command label not allowed by ACL")"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app.call(c.command), c.answer) << c.command;
 }
 
 }  // namespace

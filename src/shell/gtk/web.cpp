@@ -7,7 +7,7 @@
 
 #include "shell/core/assets.h"
 #include "shell/core/bridge.h"
-#include "shell/core/updater.h"
+#include "shell/core/processes.h"
 #include "shell/gtk/backend.h"
 #include "shell/gtk/web_extension.h"
 

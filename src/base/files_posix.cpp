@@ -1,5 +1,3 @@
-#include "base/files.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +6,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/files.h"
 #include "base/temporary_name.h"
 
 namespace bw::base {

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell.h"
+#include "base/result.h"
+#include "shell/builder.h"
+#include "shell/context.h"
 
-namespace bw::shell {
+namespace bw::updater {
 
 // The most a release JSON may hold: a few hundred bytes in practice.
 inline constexpr std::size_t kMaxManifestBytes = 1024 * 1024;
@@ -40,7 +42,7 @@ struct UpdaterSettings {
 };
 
 // Reads the "updater" entry of the plug-in section.
-Result<UpdaterSettings> read_updater_settings(const Json& plugins);
+Result<UpdaterSettings> read_updater_settings(const shell::Json& plugins);
 
 struct UpdateManifest {
   std::string version;
@@ -59,7 +61,7 @@ inline constexpr const char* kUpdatePlatform = "linux-x86_64";
 #endif
 
 // Reads a release manifest; fails when the JSON is not one.
-Result<UpdateManifest> parse_manifest(const Json& manifest);
+Result<UpdateManifest> parse_manifest(const shell::Json& manifest);
 
 // Download progress: Started (total size, when known), then Progress chunks, then Finished.
 struct DownloadProgress {
@@ -83,7 +85,7 @@ enum class Installed { Replaced, InstallerStarted };
 class Updater {
  public:
   using WritableCheck = std::function<bool(const std::filesystem::path&)>;
-  Updater(UpdaterSettings settings, Version current, std::filesystem::path executable,
+  Updater(UpdaterSettings settings, shell::Version current, std::filesystem::path executable,
           WritableCheck writable = folder_writable);
 
   // Asks the endpoints in order; nothing when no newer version is offered.
@@ -97,13 +99,18 @@ class Updater {
 
  private:
   UpdaterSettings settings_;
-  Version current_;
+  shell::Version current_;
   std::filesystem::path executable_;
   WritableCheck writable_;
 };
 
-// The running executable's path (the new file once an update replaced it).
-Result<std::filesystem::path> current_executable();
+// The updater's page commands: "check" asks the endpoints and keeps what they offer, and
+// "download_and_install" installs an offered version, its progress sent to the calling window as
+// "updater://progress" events.
+shell::PluginSpec updater_plugin();
+// The restart that follows an update: "restart" starts the program afresh (on Windows through the
+// helper below), or nothing once an installer waits to start the new version itself.
+shell::PluginSpec process_plugin();
 
 // Starts the executable afresh with the same arguments (`args`, its own name first). On Linux it
 // replaces the running process and returns only on failure; on Windows it starts the helper
@@ -131,4 +138,4 @@ std::optional<int> run_after_exit_helper(const std::vector<std::string>& args,
                                          const HelperSettings& settings);
 #endif
 
-}  // namespace bw::shell
+}  // namespace bw::updater

@@ -1,15 +1,15 @@
-#include "shell/core/update_helper_win32.h"
+#include "updater/update_helper_win32.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
 
-#include "shell/core/minisign.h"
-#include "shell/core/updater.h"
 #include "text/text_win32.h"
+#include "updater/minisign.h"
+#include "updater/updater.h"
 
-namespace bw::shell::win32 {
+namespace bw::updater::win32 {
 
 namespace fs = std::filesystem;
 
@@ -181,4 +181,4 @@ void StagedPackage::remove() {
   CloseHandle(again);
 }
 
-}  // namespace bw::shell::win32
+}  // namespace bw::updater::win32

@@ -1,4 +1,4 @@
-#include "shell/core/single_instance.h"
+#include "shell/core/single_instance_posix.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

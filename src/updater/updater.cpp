@@ -1,12 +1,16 @@
-#include "shell/core/updater.h"
+#include "updater/updater.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "shell/core/minisign.h"
-#include "shell/core/updater_platform.h"
+#include "updater/minisign.h"
+#include "updater/updater_platform.h"
 
-namespace bw::shell {
+namespace bw::updater {
+
+using shell::Json;
+using shell::parse_version;
+using shell::Version;
 
 namespace {
 
@@ -114,7 +118,7 @@ Result<std::optional<UpdateManifest>> Updater::check(std::chrono::milliseconds t
       send_error = "the updater only fetches https addresses: " + endpoint;
       continue;
     }
-    auto reply = updater_platform::fetch_release(settings_, endpoint, timeout);
+    auto reply = platform::fetch_release(settings_, endpoint, timeout);
     if (!reply) {
       send_error = reply.error();
       continue;
@@ -143,14 +147,14 @@ Result<Installed> Updater::download_and_install(
     return Err{"the updater only downloads https addresses: " + manifest.url};
   if (!writable_(executable_.parent_path())) return Err{kPackageManagedInstall};
 
-  auto created = updater_platform::new_package_file(executable_);
+  auto created = platform::new_package_file(executable_);
   if (!created) return Err{created.error()};
   PackageFile package(std::move(*created));
   // The manifest is not signed: the size it states only ever lowers the ceiling.
   const std::uint64_t max_bytes =
       std::min(manifest.size.value_or(settings_.max_package_bytes), settings_.max_package_bytes);
-  auto downloaded = updater_platform::download_package(settings_, manifest.url, max_bytes,
-                                                       package.path(), progress);
+  auto downloaded =
+      platform::download_package(settings_, manifest.url, max_bytes, package.path(), progress);
   if (!downloaded) return Err{downloaded.error()};
   if (progress) progress({DownloadProgress::Kind::Finished, std::nullopt, 0});
 
@@ -159,9 +163,9 @@ Result<Installed> Updater::download_and_install(
     return Err{"the update was not installed: " + verified.error()};
   }
   auto installed =
-      updater_platform::install_package(settings_, package.path(), executable_, manifest.signature);
+      platform::install_package(settings_, package.path(), executable_, manifest.signature);
   if (installed) package.keep();
   return installed;
 }
 
-}  // namespace bw::shell
+}  // namespace bw::updater

@@ -1,4 +1,4 @@
-#include "shell/core/updater.h"
+#include "updater/updater.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "net/test_server.h"
-#include "shell/core/testing/minisign_keys.h"
+#include "updater/testing/minisign_keys.h"
 
-namespace bw::shell {
+namespace bw::updater {
 namespace {
 
 namespace fs = std::filesystem;
@@ -17,6 +17,8 @@ using net::testing::closed_port;
 using net::testing::RecordedRequest;
 using net::testing::Reply;
 using net::testing::TestServer;
+using shell::Json;
+using shell::parse_version;
 
 std::string read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -309,4 +311,4 @@ TEST(Manifest, TopLevelAndPlatformForms) {
 }
 
 }  // namespace
-}  // namespace bw::shell
+}  // namespace bw::updater

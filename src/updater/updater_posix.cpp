@@ -10,9 +10,12 @@
 #include <memory>
 #include <system_error>
 
-#include "shell/core/updater_platform.h"
+#include "shell/core/processes.h"
+#include "updater/updater_platform.h"
 
-namespace bw::shell {
+namespace bw::updater {
+
+using shell::current_executable;
 
 namespace {
 
@@ -101,7 +104,7 @@ size_t receive_package(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-namespace updater_platform {
+namespace platform {
 
 Result<Reply> fetch_release(const UpdaterSettings& settings, const std::string& url,
                             std::chrono::milliseconds timeout) {
@@ -194,21 +197,10 @@ Result<Installed> install_package(const UpdaterSettings&, const std::filesystem:
   return Installed::Replaced;
 }
 
-}  // namespace updater_platform
+}  // namespace platform
 
 bool folder_writable(const std::filesystem::path& folder) {
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-Result<std::filesystem::path> current_executable() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return Err{"cannot find the running executable: " + ec.message()};
-  auto text = path.string();
-  constexpr std::string_view deleted = " (deleted)";
-  if (text.size() > deleted.size() && text.ends_with(deleted))
-    text.resize(text.size() - deleted.size());
-  return std::filesystem::path(text);
 }
 
 Result<void> restart_process(const std::vector<std::string>& args) {
@@ -223,4 +215,4 @@ Result<void> restart_process(const std::vector<std::string>& args) {
   return Err{std::string("cannot restart: ") + errno_message(errno)};
 }
 
-}  // namespace bw::shell
+}  // namespace bw::updater

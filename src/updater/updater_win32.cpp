@@ -22,15 +22,19 @@
 #include <utility>
 
 #include "log/log.h"
+#include "net/winhttp_win32.h"
 #include "shell/core/command_line_win32.h"
-#include "shell/core/minisign.h"
-#include "shell/core/update_helper_win32.h"
-#include "shell/core/updater_platform.h"
+#include "shell/core/processes.h"
 #include "text/text_win32.h"
+#include "updater/minisign.h"
+#include "updater/update_helper_win32.h"
+#include "updater/updater_platform.h"
 
-namespace bw::shell {
+namespace bw::updater {
 
 namespace fs = std::filesystem;
+using net::WinHttpHandle;
+using shell::current_executable;
 
 namespace {
 
@@ -60,20 +64,6 @@ Result<fs::path> new_file(const fs::path& folder, const std::wstring& stem,
   }
   return Err{text::last_error_text("cannot create a file in " + folder.string())};
 }
-
-class WinHttpHandle {
- public:
-  explicit WinHttpHandle(HINTERNET handle = nullptr) : handle_(handle) {}
-  WinHttpHandle(const WinHttpHandle&) = delete;
-  WinHttpHandle& operator=(const WinHttpHandle&) = delete;
-  ~WinHttpHandle() {
-    if (handle_) WinHttpCloseHandle(handle_);
-  }
-  HINTERNET get() const { return handle_; }
-
- private:
-  HINTERNET handle_;
-};
 
 class FileHandle {
  public:
@@ -186,7 +176,7 @@ constexpr std::size_t kHelperFixedWords = 5;
 
 Result<void> start_process(const fs::path& program, const std::vector<std::wstring>& words,
                            HANDLE inherited = nullptr) {
-  std::wstring line = win32::command_line(words);
+  std::wstring line = shell::win32::command_line(words);
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   // Only the one handle is inherited, where the system can say so.
@@ -283,8 +273,9 @@ DWORD run_installer(const win32::StagedPackage& package, const fs::path& install
   wchar_t system[MAX_PATH] = {};
   GetSystemDirectoryW(system, MAX_PATH);
   const fs::path msiexec = fs::path(system) / "msiexec.exe";
-  std::wstring line = win32::command_line({msiexec.wstring(), L"/i", package.path().wstring(),
-                                           L"/passive", L"/l*v", installer_log.wstring()});
+  std::wstring line =
+      shell::win32::command_line({msiexec.wstring(), L"/i", package.path().wstring(), L"/passive",
+                                  L"/l*v", installer_log.wstring()});
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
@@ -310,7 +301,7 @@ DWORD run_installer(const win32::StagedPackage& package, const fs::path& install
 
 }  // namespace
 
-namespace updater_platform {
+namespace platform {
 
 // Through WinHTTP's synchronous calls, each step within the time-out and the whole within it too
 // (checked between the reads of the body).
@@ -403,15 +394,9 @@ Result<Installed> install_package(const UpdaterSettings& settings, const fs::pat
   return Installed::InstallerStarted;
 }
 
-}  // namespace updater_platform
+}  // namespace platform
 
 bool folder_writable(const fs::path& folder) { return ::_waccess(folder.c_str(), 2) == 0; }
-
-Result<fs::path> current_executable() {
-  auto path = win32::executable_path();
-  if (path.empty()) return Err{text::last_error_text("cannot find the running executable")};
-  return fs::path(path);
-}
 
 // The program ends once the helper is started; the helper starts it again when this process has
 // ended and the single instance is free.
@@ -477,4 +462,4 @@ std::optional<int> run_after_exit_helper(const std::vector<std::string>& args,
   return code;
 }
 
-}  // namespace bw::shell
+}  // namespace bw::updater

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "base/files.h"
-#include "shell/core/updater.h"
+#include "shell/core/processes.h"
 #include "shell/shell.h"
 
 namespace bw::shell {

@@ -1,5 +1,5 @@
 // Single instance: flock on a lock file, and an AF_UNIX socket for the hand-over.
-#include "shell/core/single_instance.h"
+#include "shell/core/single_instance_posix.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell.h"
+#include "base/result.h"
 
-namespace bw::shell::win32 {
+namespace bw::updater::win32 {
 
 // The folder where downloaded packages and the helper wait for their install: "brindleway-update"
 // in the user's temporary folder, created when missing.
@@ -48,4 +48,4 @@ class StagedPackage {
   std::filesystem::path path_;
 };
 
-}  // namespace bw::shell::win32
+}  // namespace bw::updater::win32

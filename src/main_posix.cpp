@@ -1,4 +1,4 @@
-// Process entry: runs the program on the backend this executable was linked with.
+// Process entry on Linux: runs the program on the backend this executable was linked with.
 #include <cstdio>
 #include <cstdlib>
 

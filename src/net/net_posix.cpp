@@ -1,8 +1,8 @@
-#include "net/net.h"
-
 #include <curl/curl.h>
 
 #include <mutex>
+
+#include "net/net.h"
 
 namespace bw::net {
 

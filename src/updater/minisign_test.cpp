@@ -1,13 +1,13 @@
-#include "shell/core/minisign.h"
+#include "updater/minisign.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "shell/core/testing/minisign_keys.h"
+#include "updater/testing/minisign_keys.h"
 
-namespace bw::shell {
+namespace bw::updater {
 namespace {
 
 using testing::MinisignKey;
@@ -119,4 +119,4 @@ TEST(Base64, RoundTripsAndRejectsJunk) {
 }
 
 }  // namespace
-}  // namespace bw::shell
+}  // namespace bw::updater

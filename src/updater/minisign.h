@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell.h"
+#include "base/result.h"
 
-namespace bw::shell {
+namespace bw::updater {
 
 // The largest package a legacy signature ("Ed") is checked for: that form signs the data itself,
 // which libsodium verifies only as one piece in memory, so a larger package is refused unread.
@@ -29,4 +29,4 @@ Result<void> verify_minisign_file(std::string_view public_key, std::string_view 
 Result<std::string> decode_base64(std::string_view text);
 std::string encode_base64(std::string_view bytes);
 
-}  // namespace bw::shell
+}  // namespace bw::updater

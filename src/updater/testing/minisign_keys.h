@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/core/minisign.h"
+#include "updater/minisign.h"
 
-namespace bw::shell::testing {
+namespace bw::updater::testing {
 
 class MinisignKey {
  public:
@@ -69,4 +69,4 @@ class MinisignKey {
   std::array<unsigned char, 8> key_id_{};
 };
 
-}  // namespace bw::shell::testing
+}  // namespace bw::updater::testing

@@ -1,4 +1,4 @@
-#include "shell/core/minisign.h"
+#include "updater/minisign.h"
 
 #include <sodium.h>
 
@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-namespace bw::shell {
+namespace bw::updater {
 
 namespace {
 
@@ -234,4 +234,4 @@ Result<void> verify_minisign_file(std::string_view public_key, std::string_view 
   });
 }
 
-}  // namespace bw::shell
+}  // namespace bw::updater

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "shell/core/updater.h"
+#include "updater/updater.h"
 
-namespace bw::shell::updater_platform {
+namespace bw::updater::platform {
 
 struct Reply {
   long status = 0;
@@ -41,4 +41,4 @@ Result<Installed> install_package(const UpdaterSettings& settings,
                                   const std::filesystem::path& executable,
                                   const std::string& signature);
 
-}  // namespace bw::shell::updater_platform
+}  // namespace bw::updater::platform
