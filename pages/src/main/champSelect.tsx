@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { minBuildGames } from "../advisor/slotOptions";
 import { yourPicksForPosition } from "../profile/historyStats";
-import { riotIdOf } from "../profile/homeTab";
+import { riotIdOf } from "../shared/riotId";
 import {
   type ChampSelectState,
   type RuneOption,
@@ -46,8 +46,7 @@ import type {
 } from "../shared/statsTypes";
 import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { usePoll } from "../shared/usePoll";
-import { scoutRoleWords } from "../overlay/scoutModel";
-import { Switch } from "./blocks";
+import { Switch } from "../shared/blocks";
 import {
   type AramBenchRow,
   type PickSuggestion,
@@ -69,12 +68,9 @@ import {
 } from "./runeImport";
 import { RunePageView } from "./runePageView";
 import { type LoadedOptions, currentLoad } from "./champSelectModel";
-import { lanePosition } from "../shared/positions";
+import { lanePosition, roleWords } from "../shared/positions";
 
 export const champSelectPollMs = 1500;
-
-/** The word for each position, as the scouting overlay names them too. */
-export const roleWords = scoutRoleWords;
 
 export function roleWord(position: string): string {
   const key = position.toUpperCase();

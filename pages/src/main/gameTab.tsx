@@ -4,17 +4,17 @@ import { useState } from "preact/hooks";
 import { useBuildPanelData } from "../advisor/advisorHooks";
 import type { BuildAdvice } from "../advisor/buildAdvice";
 import { csLead, type LaneBoard, type LanePlayer } from "../advisor/laneBoard";
-import { BuildPanel, useNewPick } from "../overlay/buildPanel";
+import { BuildPanel, useNewPick } from "../advisor/buildPanel";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { GameflowPhase } from "../shared/clientOps";
 import { formatKiloGold, formatSignedNumber } from "../shared/numberFormats";
 import { unknownChampionText, type LiveGameState } from "../shared/champions";
 import { Boundary } from "../shared/errorBoundary";
 import { championIconUrl, type StaticData } from "../shared/staticData";
-import { EmptyState, LargeTitle } from "./blocks";
+import { EmptyState, LargeTitle } from "../shared/blocks";
 import { ChampSelectHelper } from "./champSelect";
 import { LobbyPickEditor } from "./lobbyPicks";
-import { parseRiotId } from "./riotId";
+import { parseRiotId } from "../shared/riotId";
 
 const roleShort: Readonly<Record<string, string>> = {
   TOP: "TOP",

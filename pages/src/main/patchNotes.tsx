@@ -7,7 +7,7 @@ import { championIconUrl, type StaticData } from "../shared/staticData";
 import { displayPatch, fetchPatchNotes, isUnreachable } from "../shared/statsApi";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
 import type { GamesWins, PatchChampionChange, PatchNotesReport } from "../shared/statsTypes";
-import { LargeTitle, Segmented } from "./blocks";
+import { LargeTitle, Segmented } from "../shared/blocks";
 
 export type PatchChange = PatchChampionChange;
 export type Verdict = PatchChange["verdict"];

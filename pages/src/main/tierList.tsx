@@ -13,7 +13,7 @@ import {
 import type { ChampionStatsRow } from "../shared/statsTypes";
 import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
-import { EmptyState, LargeTitle, Segmented } from "./blocks";
+import { EmptyState, LargeTitle, Segmented } from "../shared/blocks";
 import {
   type TierRow,
   assignTiers,

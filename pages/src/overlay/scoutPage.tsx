@@ -5,6 +5,7 @@ import { championById } from "../advisor/lookup";
 import { getLiveGameData, lcuRequest } from "../shared/clientOps";
 import { useFitWindow } from "../shared/fitWindow";
 import type { LivePlayer } from "../shared/liveGame";
+import { roleWord } from "../shared/positions";
 import { championIconUrl, useStaticData, type StaticData } from "../shared/staticData";
 import { fetchPremades, fetchScoutReport, isUnreachable, normalizeQueue } from "../shared/statsApi";
 import type { ScoutReport } from "../shared/statsTypes";
@@ -15,7 +16,6 @@ import {
   premadeCandidates,
   premadeRows,
   reportFooter,
-  roleWord,
   scoutReportLines,
   scoutTargets,
   type PremadeRow,
@@ -178,7 +178,7 @@ function ReportBody({ report, role }: { report: ScoutReport; role: string }) {
 }
 
 function ScoutCard({ card, data }: { card: ScoutCardState; data: StaticData }) {
-  const role = roleWord(card.position);
+  const role = roleWord(card.position, "");
   return (
     <div class="scout-card">
       <div class="scout-head">

@@ -28,6 +28,7 @@ import {
   itemIconUrl,
   profileIconUrl,
 } from "../shared/staticData";
+import { riotIdOf } from "../shared/riotId";
 import { usePoll } from "../shared/usePoll";
 import { buildTips, minTipGames } from "./coachingTips";
 import { isIconId } from "./formats";
@@ -70,13 +71,6 @@ const isSummoner = (value: unknown): value is CurrentSummoner =>
   typeof value === "object" &&
   value !== null &&
   typeof (value as CurrentSummoner).puuid === "string";
-
-/** "{gameName}#{tagLine}", or null when the summoner lacks either: nothing is asked then. */
-export function riotIdOf(summoner: CurrentSummoner): string | null {
-  const { gameName, tagLine } = summoner;
-  if (typeof gameName !== "string" || typeof tagLine !== "string") return null;
-  return gameName !== "" && tagLine !== "" ? `${gameName}#${tagLine}` : null;
-}
 
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
 

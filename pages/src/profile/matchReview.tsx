@@ -2,7 +2,7 @@
 // the habits across reviewed games, the scoreboard, the gold chart with its turning point, the
 // deaths and the objectives. Two loops read the statistics service until it has the game.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { Icon } from "../main/blocks";
+import { Icon } from "../shared/blocks";
 import { Boundary } from "../shared/errorBoundary";
 import { formatPlain } from "../shared/numberFormats";
 import { type StaticData, championIconUrl, championSplashUrl } from "../shared/staticData";

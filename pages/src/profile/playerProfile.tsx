@@ -13,6 +13,7 @@ import {
 } from "../shared/matchHistory";
 import { championIconUrl, profileIconUrl, type StaticData } from "../shared/staticData";
 import { Boundary } from "../shared/errorBoundary";
+import { formatRiotId, type RiotId } from "../shared/riotId";
 import { fetchMastery, isUnreachable } from "../shared/statsApi";
 import { StatsUnreachableNotice, useStatsAnswer } from "../shared/tryAgain";
 import type { MasteryEntry } from "../shared/statsTypes";
@@ -30,10 +31,7 @@ import { PerformanceCard, usePerformanceScores } from "./performanceCards";
 import { RankBadges, StatTile } from "./rankBadges";
 
 /** Who a profile sheet shows; the champion, when given, is highlighted. */
-export interface PlayerRef {
-  name: string;
-  /** The tag line, without "#". */
-  tag: string;
+export interface PlayerRef extends RiotId {
   championId?: number;
 }
 
@@ -226,7 +224,7 @@ export function PlayerProfile(props: { player: PlayerRef; data: StaticData; onCl
     return () => window.removeEventListener("keydown", onKey);
   }, [onClose]);
 
-  const riotId = `${player.name}#${player.tag}`;
+  const riotId = formatRiotId(player);
   const summoner = profile?.summoner ?? null;
   let body;
   if (error !== null) body = <p class="muted">{error}</p>;

@@ -17,6 +17,7 @@ import {
   spellIconUrl,
   type StaticData,
 } from "../shared/staticData";
+import { joinRiotId, sameRiotId } from "../shared/riotId";
 import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/statsTypes";
 import { meterWidth } from "./matchReviewModel";
 import { PlayerProfile, type PlayerRef } from "./playerProfile";
@@ -53,8 +54,10 @@ export function formatK(n: number): string {
 
 const str = (value: unknown): string => (typeof value === "string" ? value : "");
 const grouped = (n: number) => formatCount(n);
-const riotIdOf = (p: BoardPlayer) => `${str(p.name)}#${str(p.tag)}`;
-const isMe = (p: BoardPlayer, me: string) => riotIdOf(p).toLowerCase() === me.toLowerCase();
+const isMe = (p: BoardPlayer, me: string) => {
+  const id = joinRiotId(p.name, p.tag);
+  return id !== null && sameRiotId(id, me);
+};
 
 const isObject = (value: unknown): boolean => typeof value === "object" && value !== null;
 const boardTeams = (board: MatchBoard): BoardTeam[] =>

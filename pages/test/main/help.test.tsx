@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { disclaimerText } from "../../src/main/blocks";
+import { disclaimerText } from "../../src/shared/blocks";
 import { HelpTab, type HelpStep, helpTopicsFor } from "../../src/main/help";
 import { type Mounted, click, mount } from "../support/tabs";
 

@@ -8,10 +8,8 @@ import { fake } from "../fakeHost";
 import { fetchRoutes, type FetchAnswer } from "../support/fetchRoutes";
 import { advance, mountPage, resetOverlayPage } from "../support/overlayPage";
 import { fixtureData } from "../fixtures/advisorFixtures";
-import { Segmented, Switch } from "../../src/main/blocks";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "../../src/main/frame";
 import { MainLayout, PlayerSearch } from "../../src/main/layout";
-import { parseRiotId } from "../../src/main/riotId";
 
 vi.mock("../../src/shared/host", () => import("../fakeHost"));
 
@@ -106,32 +104,6 @@ describe("Sidebar", () => {
   });
 });
 
-describe("Switch and Segmented", () => {
-  it("report the new value and hold none of their own", () => {
-    const changes: unknown[] = [];
-    const root = mountPage(
-      <>
-        <Switch checked label="Auto-accept" onChange={(on) => changes.push(on)} />
-        <Segmented
-          value="tab"
-          options={[
-            { value: "tab", label: "Hold Tab" },
-            { value: "off", label: "Off" },
-          ]}
-          onChange={(value) => changes.push(value)}
-        />
-      </>,
-    );
-    const toggle = root.querySelector("[role=switch]")!;
-    expect(toggle.getAttribute("aria-checked")).toBe("true");
-    click(toggle);
-    click(root.querySelectorAll("[role=radio]")[1]);
-    expect(changes).toEqual([false, "off"]);
-    expect(toggle.classList.contains("on")).toBe(true);
-    expect(root.querySelector("[role=radio].active")!.textContent).toBe("Hold Tab");
-  });
-});
-
 describe("FullscreenBanner", () => {
   const modeReads = () => fake.calls("lcu_request").filter((a) => a.path === settingsPath).length;
 
@@ -190,17 +162,6 @@ describe("FullscreenBanner", () => {
 });
 
 describe("PlayerSearch", () => {
-  it.each([
-    ["  Fox Fire #  EUW ", { name: "Fox Fire", tag: "EUW" }],
-    ["a#b#c", { name: "a", tag: "b" }],
-    ["NoTag", null],
-    ["#EUW", null],
-    ["Name#", null],
-    ["Name#   ", null],
-  ])("parses %j", (text, player) => {
-    expect(parseRiotId(text)).toEqual(player);
-  });
-
   function submit(root: HTMLElement, text: string) {
     const input = root.querySelector("input")!;
     act(() => {

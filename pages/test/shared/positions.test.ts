@@ -5,7 +5,7 @@ import { buildAdvice, laneBoard, panelBasis } from "../../src/advisor/buildAdvis
 import { detectSpikes, enemySnapshot } from "../../src/advisor/spikeWatch";
 import { scoutTargets } from "../../src/overlay/scoutModel";
 import { findActivePlayer, laneOpponent, readLiveGame } from "../../src/shared/liveGame";
-import { lanePosition } from "../../src/shared/positions";
+import { lanePosition, roleWord } from "../../src/shared/positions";
 import { fixtureData, midGame } from "../fixtures/advisorFixtures";
 
 const data = fixtureData();
@@ -27,6 +27,19 @@ describe("lanePosition", () => {
     [undefined, ""],
   ])("%j is %j", (value, lane) => {
     expect(lanePosition(value)).toBe(lane);
+  });
+});
+
+describe("roleWord", () => {
+  it.each([
+    ["UTILITY", "support"],
+    ["MIDDLE", "mid"],
+    ["", "this role"],
+    ["FILL", "this role"],
+    // A name every object has is no lane.
+    ["__proto__", "this role"],
+  ])("%j reads %j", (position, word) => {
+    expect(roleWord(position, "this role")).toBe(word);
   });
 });
 

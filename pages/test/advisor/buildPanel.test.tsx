@@ -5,7 +5,7 @@ import type { BuildPanelData } from "../../src/advisor/panelData";
 import type { PurchasePlan } from "../../src/advisor/purchasePlan";
 import type { SlotOption } from "../../src/advisor/slotOptions";
 import type { SpikeAlert } from "../../src/advisor/spikeWatch";
-import { BuildPanel, newPickMs, useNewPick } from "../../src/overlay/buildPanel";
+import { BuildPanel, newPickMs, useNewPick } from "../../src/advisor/buildPanel";
 import { fake } from "../fakeHost";
 import { fixtureData } from "../fixtures/advisorFixtures";
 import { renderHook } from "../renderHook";

@@ -7,7 +7,7 @@ import {
   unfolded,
   type FoldStep,
   type PanelMeasure,
-} from "../../src/overlay/panelFold";
+} from "../../src/advisor/panelFold";
 
 // A full panel of 760 px: three alerts, the notice, every row and four options.
 const full: PanelMeasure = {

@@ -2,11 +2,11 @@
 // the enemies to build against, the build tabs, the item options and the build-slot progress.
 // Shown in the overlay window and, without its glass frame and drag handle, in the main window.
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
-import type { BuildPanelData } from "../advisor/panelData";
-import type { PurchasePlan } from "../advisor/purchasePlan";
-import { buildSlotCount, type SlotOption } from "../advisor/slotOptions";
-import type { SkillAdvice, StarterPlan } from "../advisor/skillOrder";
-import type { SpikeAlert } from "../advisor/spikeWatch";
+import type { BuildPanelData } from "./panelData";
+import type { PurchasePlan } from "./purchasePlan";
+import { buildSlotCount, type SlotOption } from "./slotOptions";
+import type { SkillAdvice, StarterPlan } from "./skillOrder";
+import type { SpikeAlert } from "./spikeWatch";
 import { appCommands, callApp } from "../shared/commands";
 import { formatCount, formatKiloGold, formatPercent1 } from "../shared/numberFormats";
 import { setBuildTab, setFocusEnemy } from "../shared/sharedSettings";

@@ -1,7 +1,7 @@
 // The building blocks of every main-window page: icons, the large page title, grouped lists
 // with rows, switches, segmented controls and the empty state.
 import type { ComponentChildren } from "preact";
-import { Boundary } from "../shared/errorBoundary";
+import { Boundary } from "./errorBoundary";
 import { iconPaths, type IconName } from "./icons";
 
 export const disclaimerText =
