@@ -39,7 +39,10 @@ export default defineConfig([
       "react-hooks/exhaustive-deps": "error",
       // Type-only imports count: a circle of types still ties the modules into one.
       "import-x/no-cycle": ["error", { includeTypes: true }],
-      "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
+      "@typescript-eslint/no-unused-vars": [
+        "error",
+        { argsIgnorePattern: "^_", ignoreRestSiblings: true },
+      ],
     },
   },
   {
