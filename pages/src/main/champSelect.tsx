@@ -44,7 +44,7 @@ import type {
   CombosReport,
   InsightMatchup,
 } from "../shared/statsTypes";
-import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
+import { formatCount, formatPercentMathRound, formatSignedNumber } from "../shared/numberFormats";
 import { usePoll } from "../shared/usePoll";
 import { Switch } from "../shared/blocks";
 import {
@@ -82,10 +82,6 @@ const capitalized = (text: string) => text.charAt(0).toUpperCase() + text.slice(
 /** The width of a win-rate bar: 4 % at 40 % or less, full at 65 % or more. */
 export function winRateBarWidth(winRate: number): string {
   return `${Math.max(4, Math.min(100, ((winRate - 0.4) / 0.25) * 100))}%`;
-}
-
-export function formatSignedCount(n: number): string {
-  return n > 0 ? `+${n}` : String(n);
 }
 
 /** Text from the statistics service, shown as text, and whole numbers (ids) as their digits;
@@ -681,7 +677,7 @@ export function MatchupRecordNote(props: { record: InsightMatchup | undefined | 
   const wins = figure(record.wins);
   const parts = [`${figure(record.earlyDeaths)} deaths before 10 min`];
   if (typeof record.csDiff10 === "number") {
-    parts.push(`${formatSignedCount(record.csDiff10)} CS at 10`);
+    parts.push(`${formatSignedNumber(record.csDiff10)} CS at 10`);
   }
   return (
     <p class="cs-note">

@@ -7,7 +7,7 @@ import { csLead, type LaneBoard, type LanePlayer } from "../advisor/laneBoard";
 import { BuildPanel, useNewPick } from "../advisor/buildPanel";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { GameflowPhase } from "../shared/clientOps";
-import { formatKiloGold, formatSignedNumber } from "../shared/numberFormats";
+import { formatSignedNumber, formatThousands } from "../shared/numberFormats";
 import { unknownChampionText, type LiveGameState } from "../shared/champions";
 import { Boundary } from "../shared/errorBoundary";
 import { championIconUrl, type StaticData } from "../shared/staticData";
@@ -27,11 +27,6 @@ const roleShort: Readonly<Record<string, string>> = {
 /** The row label of a lane position. */
 export function laneRoleShort(position: string): string {
   return Object.hasOwn(roleShort, position) ? roleShort[position] : position;
-}
-
-/** Team gold: thousands with one decimal from 1000 up (1000 gives "1.0k"), else the number. */
-export function formatGoldShort(value: number): string {
-  return Math.abs(value) >= 1000 ? formatKiloGold(value) : String(value);
 }
 
 export type DiffTone = "ahead" | "behind" | "even";
@@ -242,9 +237,9 @@ export function LaneTable({ report, version, onPick }: LaneTableProps) {
   return (
     <div class="lane-board">
       <div class="lane-totals">
-        <span>{formatGoldShort(ally)}</span>
+        <span>{formatThousands(ally)}</span>
         <span class={diffTone(teamDiff)}>{arrowed(teamDiff, "g")}</span>
-        <span>{formatGoldShort(enemy)}</span>
+        <span>{formatThousands(enemy)}</span>
       </div>
       <div class="lane-rows">
         <span class="lane-head" />

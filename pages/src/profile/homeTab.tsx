@@ -28,6 +28,7 @@ import {
   itemIconUrl,
   profileIconUrl,
 } from "../shared/staticData";
+import { textOf } from "../shared/records";
 import { riotIdOf } from "../shared/riotId";
 import { usePoll } from "../shared/usePoll";
 import { buildTips, minTipGames } from "./coachingTips";
@@ -71,8 +72,6 @@ const isSummoner = (value: unknown): value is CurrentSummoner =>
   typeof value === "object" &&
   value !== null &&
   typeof (value as CurrentSummoner).puuid === "string";
-
-const text = (value: unknown): string => (typeof value === "string" ? value : "");
 
 export function HomeTab(props: { data: StaticData; refreshKey: string }) {
   const { data } = props;
@@ -262,7 +261,7 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
 
 function ProfileCard(props: { summoner: CurrentSummoner; ranks: RankedQueue[]; version: string }) {
   const { summoner } = props;
-  const tagLine = text(summoner.tagLine);
+  const tagLine = textOf(summoner.tagLine);
   const level = summoner.summonerLevel;
   return (
     <section class="card profile">
@@ -277,7 +276,7 @@ function ProfileCard(props: { summoner: CurrentSummoner; ranks: RankedQueue[]; v
       )}
       <div>
         <div class="profile-name">
-          {text(summoner.gameName)}
+          {textOf(summoner.gameName)}
           {tagLine !== "" && <span class="muted">#{tagLine}</span>}
         </div>
         {isIconId(level) && <div class="small muted">Level {level}</div>}

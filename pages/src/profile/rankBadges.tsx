@@ -4,7 +4,7 @@ import type { ComponentChildren } from "preact";
 import type { RankedQueue } from "../shared/matchHistory";
 import { assetMirrorOrigin } from "../shared/settings.generated";
 import { figure, formatPlain, roundHalfUp } from "../shared/numberFormats";
-import { isRecord } from "../shared/records";
+import { isRecord, textOf } from "../shared/records";
 
 /** Tiers that read "Unranked". */
 export const unrankedNames: ReadonlySet<string> = new Set(["NONE", ""]);
@@ -17,19 +17,18 @@ export const rankedQueueNames: Readonly<Record<string, string>> = {
 const apexTiers = new Set(["MASTER", "GRANDMASTER", "CHALLENGER"]);
 
 /** The client's text, or "" when a field is missing or not a text. */
-const text = (value: unknown): string => (typeof value === "string" ? value : "");
 const count = (value: unknown): number => Math.max(0, Math.round(figure(value) ?? 0));
 
 export function isRankedTier(tier: unknown): boolean {
-  return !unrankedNames.has(text(tier));
+  return !unrankedNames.has(textOf(tier));
 }
 
 /** "Gold II", "Master", or "Unranked". */
 export function formatTier(tier: unknown, division?: unknown): string {
-  const t = text(tier);
+  const t = textOf(tier);
   if (unrankedNames.has(t)) return "Unranked";
   const name = t.charAt(0) + t.slice(1).toLowerCase();
-  const d = text(division);
+  const d = textOf(division);
   return apexTiers.has(t) || d === "" || d === "NA" ? name : `${name} ${d}`;
 }
 
@@ -54,7 +53,7 @@ export function formatPeaks(rank: RankedQueue): string | null {
 }
 
 export function emblemKey(tier: unknown): string {
-  const t = text(tier);
+  const t = textOf(tier);
   return unrankedNames.has(t) ? "unranked" : t.toLowerCase();
 }
 
@@ -78,7 +77,7 @@ function hideImage(event: Event) {
 
 function RankBadge(props: { rank: RankedQueue; showPeaks: boolean }) {
   const { rank } = props;
-  const queue = text(rank.queueType);
+  const queue = textOf(rank.queueType);
   const wins = count(rank.wins);
   const losses = count(rank.losses);
   const peaks = props.showPeaks ? formatPeaks(rank) : null;

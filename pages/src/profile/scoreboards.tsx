@@ -5,8 +5,8 @@ import {
   formatCount,
   formatCountOf,
   formatPlain,
+  formatThousands,
   kdaText,
-  missingText,
 } from "../shared/numberFormats";
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
@@ -17,6 +17,7 @@ import {
   spellIconUrl,
   type StaticData,
 } from "../shared/staticData";
+import { textOf } from "../shared/records";
 import { joinRiotId, sameRiotId } from "../shared/riotId";
 import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/statsTypes";
 import { meterWidth } from "./matchReviewModel";
@@ -45,14 +46,6 @@ export function rankAmong(value: number, values: readonly number[]): number {
   return 1 + values.filter((v) => v > value).length;
 }
 
-/** "12.3k" from 1,000 up, else the plain number. */
-export function formatK(n: number): string {
-  const shown = figure(n);
-  if (shown === null) return missingText;
-  return shown >= 1000 ? `${(shown / 1000).toFixed(1)}k` : formatPlain(shown);
-}
-
-const str = (value: unknown): string => (typeof value === "string" ? value : "");
 const grouped = (n: number) => formatCount(n);
 const isMe = (p: BoardPlayer, me: string) => {
   const id = joinRiotId(p.name, p.tag);
@@ -258,8 +251,8 @@ function PlayerRow(props: {
 }) {
   const { p, data, minutes, damageScale } = props;
   const champion = data.championsByKey.get(p.championId);
-  const name = str(p.name);
-  const tag = str(p.tag);
+  const name = textOf(p.name);
+  const tag = textOf(p.tag);
   const linked = name !== "" && tag !== "";
   const onKey = (event: KeyboardEvent) => {
     if (event.key === "Enter" || event.key === " ") {
@@ -308,7 +301,7 @@ function PlayerRow(props: {
               <span>{name !== "" ? name : (champion?.name ?? "")}</span>
             )}
             <span class="muted tiny-inline">
-              {scoreboardRoles[str(p.position)] ?? ""} {tag !== "" ? `#${tag}` : ""}
+              {scoreboardRoles[textOf(p.position)] ?? ""} {tag !== "" ? `#${tag}` : ""}
             </span>
           </span>
         </div>
@@ -319,13 +312,13 @@ function PlayerRow(props: {
       </td>
       <td class="left">
         <div class="dmg">
-          <span class="dmg-value">{formatK(num(p.damage))}</span>
+          <span class="dmg-value">{formatThousands(num(p.damage))}</span>
           <span class="dmg-track">
             <span class="dmg-bar" style={{ width: `${(100 * num(p.damage)) / damageScale}%` }} />
           </span>
         </div>
       </td>
-      <td>{formatK(p.gold)}</td>
+      <td>{formatThousands(p.gold)}</td>
       <td>
         {formatPlain(p.cs)}
         <div class="muted tiny-inline">{(num(p.cs) / minutes).toFixed(1)}/m</div>
@@ -394,7 +387,7 @@ export function TeamScoreboard(props: {
         <b class="match-result">{team.win ? "Victory" : "Defeat"}</b>
         <span class="muted small">
           {team.teamId === 100 ? "Blue side" : "Red side"} · {formatPlain(team.kills)} kills ·{" "}
-          {formatK(team.gold)} gold
+          {formatThousands(team.gold)} gold
         </span>
         <span
           class="team-objectives small"

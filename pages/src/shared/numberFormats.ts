@@ -99,3 +99,11 @@ export function formatKiloGold(gold: number): string {
   const shown = figure(gold);
   return shown === null ? missingText : `${(shown / 1000).toFixed(1)}k`;
 }
+
+/** Thousands with one decimal from a thousand up either way (1000 gives "1.0k"), else the plain
+ * figure: gold and damage where room is short. */
+export function formatThousands(value: number): string {
+  const shown = figure(value);
+  if (shown === null) return missingText;
+  return Math.abs(shown) >= 1000 ? formatKiloGold(shown) : formatPlain(shown);
+}

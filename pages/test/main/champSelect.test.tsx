@@ -9,12 +9,7 @@ import {
   storeSetting,
 } from "../support/overlayPage";
 import { fixtureData } from "../fixtures/advisorFixtures";
-import {
-  ChampSelectHelper,
-  formatSignedCount,
-  roleWord,
-  winRateBarWidth,
-} from "../../src/main/champSelect";
+import { ChampSelectHelper, roleWord, winRateBarWidth } from "../../src/main/champSelect";
 import { getAutoImport } from "../../src/main/runeImport";
 import { statsBaseUrl } from "../../src/shared/statsApi";
 import { tryAgainShownMs } from "../../src/shared/tryAgain";
@@ -309,8 +304,7 @@ describe("helpers", () => {
     expect(winRateBarWidth(winRate)).toBe(width);
   });
 
-  it("writes signed counts and role words", () => {
-    expect([5, 0, -7].map(formatSignedCount)).toEqual(["+5", "0", "-7"]);
+  it("writes role words", () => {
     expect(["utility", "MIDDLE", "", "FILL"].map(roleWord)).toEqual([
       "support",
       "mid",

@@ -5,7 +5,6 @@ import type { LaneBoard, LanePlayer } from "../../src/advisor/laneBoard";
 import { formatSignedNumber } from "../../src/shared/numberFormats";
 import {
   diffTone,
-  formatGoldShort,
   GameTab,
   lanePlayerRef,
   laneRoleShort,
@@ -98,16 +97,6 @@ const text = (root: HTMLElement, selector: string) =>
   [...root.querySelectorAll(selector)].map((e) => e.textContent);
 
 describe("formatters", () => {
-  it.each([
-    [999, "999"],
-    [1000, "1.0k"],
-    [12345, "12.3k"],
-    [-1500, "-1.5k"],
-    [0, "0"],
-  ])("team gold %d reads %s", (gold, shown) => {
-    expect(formatGoldShort(gold)).toBe(shown);
-  });
-
   it.each([
     [1234, "+1,234", "ahead"],
     [-50, "-50", "behind"],

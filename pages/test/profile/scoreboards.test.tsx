@@ -2,7 +2,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import {
-  formatK,
   objectivesText,
   PlayerDetails,
   rankAmong,
@@ -103,7 +102,7 @@ afterEach(() => {
   root.remove();
 });
 
-describe("rankAmong and formatK", () => {
+describe("rankAmong", () => {
   it.each([
     [90, [90, 90, 80, 70], 1],
     [80, [90, 90, 80, 70], 3],
@@ -111,15 +110,6 @@ describe("rankAmong and formatK", () => {
     [5, [5], 1],
   ])("%s among %j ranks %s", (value, values, want) => {
     expect(rankAmong(value, values)).toBe(want);
-  });
-
-  it.each([
-    [999, "999"],
-    [1000, "1.0k"],
-    [12_345, "12.3k"],
-    [0, "0"],
-  ])("formatK(%s) is %s", (n, want) => {
-    expect(formatK(n)).toBe(want);
   });
 });
 

@@ -3,6 +3,8 @@ import {
   formatCount,
   formatPercentHalfUp,
   formatPercentMathRound,
+  formatSignedNumber,
+  formatThousands,
 } from "../../src/shared/numberFormats";
 
 describe("the two whole-percent roundings", () => {
@@ -29,6 +31,37 @@ describe("formatCount", () => {
     [0, "0"],
   ])("%d reads %s", (value, text) => {
     expect(formatCount(value)).toBe(text);
+  });
+});
+
+describe("formatSignedNumber", () => {
+  it.each([
+    [5, "+5"],
+    [6.5, "+6.5"],
+    [-7, "-7"],
+    [0, "0"],
+    [-0, "0"],
+    [2 / 3, "+0.667"],
+    [Number.NaN, "–"],
+    [2e9, "–"],
+  ])("%d reads %s", (value, text) => {
+    expect(formatSignedNumber(value)).toBe(text);
+  });
+});
+
+describe("formatThousands", () => {
+  it.each([
+    [999, "999"],
+    [1000, "1.0k"],
+    [12_345, "12.3k"],
+    [-1500, "-1.5k"],
+    [-999, "-999"],
+    [0, "0"],
+    [12.345, "12.35"],
+    [Number.POSITIVE_INFINITY, "–"],
+    [2e9, "–"],
+  ])("%d reads %s", (value, text) => {
+    expect(formatThousands(value)).toBe(text);
   });
 });
 
