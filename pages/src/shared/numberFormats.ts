@@ -19,6 +19,9 @@ export function figure(value: unknown): number | null {
     : null;
 }
 
+/** A figure, or 0 for a value that is missing, not finite or beyond belief. */
+export const figureOrZero = (value: unknown): number => figure(value) ?? 0;
+
 /** Rounds to a whole number, decimal halves upward: 56.5 (even as 56.49999...) gives 57. */
 export function roundHalfUp(value: number): number {
   return Math.round(value + halfUpSlack);

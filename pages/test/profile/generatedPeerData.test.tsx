@@ -37,7 +37,8 @@ import {
 import { PerformanceCard, ScorePill } from "../../src/profile/performanceCards";
 import { MasteryCard } from "../../src/profile/playerProfile";
 import { formatPeaks, formatRank, RankBadges } from "../../src/profile/rankBadges";
-import { PlayerDetails, Scoreboards } from "../../src/profile/scoreboards";
+import { PlayerDetails } from "../../src/profile/playerDetails";
+import { Scoreboards } from "../../src/profile/scoreboards";
 import {
   type LpEntry,
   appendLpHistory,
