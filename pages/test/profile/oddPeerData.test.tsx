@@ -6,7 +6,7 @@ import { goldChartModel, summarizeKeyEvents } from "../../src/profile/goldChartM
 import { summarizeGames } from "../../src/profile/historyStats";
 import { HomeTab, MatchRow } from "../../src/profile/homeTab";
 import { PoolInsight } from "../../src/profile/insights";
-import { ReviewStatTile } from "../../src/profile/matchReview";
+import { ReviewStatTile } from "../../src/profile/reviewCards";
 import { readBreakdown, reviewTiles } from "../../src/profile/matchReviewModel";
 import { TeamScoreboard } from "../../src/profile/scoreboards";
 import {
