@@ -24,19 +24,8 @@ import {
   cdnImageUrl,
   itemIconUrl,
 } from "../shared/staticData";
-import {
-  aramQueue,
-  fetchChampionDetail,
-  fetchChampions,
-  fetchCombos,
-  fetchInsights,
-  isUnreachable,
-  minStatGames,
-  patchLabel,
-  queueForMap,
-  statsUnreachableText,
-  type StatsUnreachable,
-} from "../shared/statsApi";
+import { aramQueue, fetchChampionDetail, fetchChampions, fetchCombos, fetchInsights, minStatGames, patchLabel, queueForMap } from "../shared/statsApi";
+import { isUnreachable, statsUnreachableText, type StatsUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
 import type {
   ChampionDetail,

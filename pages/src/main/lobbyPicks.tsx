@@ -14,7 +14,8 @@ import {
 import { Boundary } from "../shared/errorBoundary";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { championIconUrl, type StaticData } from "../shared/staticData";
-import { fetchChampionDetailWithFallback, isUnreachable, swiftplayQueue } from "../shared/statsApi";
+import { fetchChampionDetailWithFallback, swiftplayQueue } from "../shared/statsApi";
+import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
 import type { ChampionDetail } from "../shared/statsTypes";
 import { formatCount, formatPercentMathRound } from "../shared/numberFormats";

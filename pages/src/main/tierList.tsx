@@ -2,14 +2,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { Boundary } from "../shared/errorBoundary";
 import { championIconUrl, type StaticData } from "../shared/staticData";
-import {
-  aramQueue,
-  fetchChampionsWithPatches,
-  fetchHealth,
-  isUnreachable,
-  patchLabel,
-  rankedSoloQueue,
-} from "../shared/statsApi";
+import { aramQueue, fetchChampionsWithPatches, fetchHealth, patchLabel, rankedSoloQueue } from "../shared/statsApi";
+import { isUnreachable } from "../shared/statsRequest";
 import type { ChampionStatsRow } from "../shared/statsTypes";
 import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { StatsUnreachableNotice } from "../shared/tryAgain";

@@ -10,7 +10,8 @@ import {
   type PerformanceScore,
 } from "../shared/performanceScoring";
 import { roundHalfUp } from "../shared/numberFormats";
-import { fetchBenchmarks, isUnreachable } from "../shared/statsApi";
+import { fetchBenchmarks } from "../shared/statsApi";
+import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
 
 export interface PerformanceScores {

@@ -14,7 +14,8 @@ import {
 import { championIconUrl, profileIconUrl, type StaticData } from "../shared/staticData";
 import { Boundary } from "../shared/errorBoundary";
 import { formatRiotId, type RiotId } from "../shared/riotId";
-import { fetchMastery, isUnreachable } from "../shared/statsApi";
+import { fetchMastery } from "../shared/statsApi";
+import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice, useStatsAnswer } from "../shared/tryAgain";
 import type { MasteryEntry } from "../shared/statsTypes";
 import {

@@ -2,7 +2,7 @@
 // with its result after, and the one notice of a statistics service that could not be reached.
 import type { ComponentChildren } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { isUnreachable, statsUnreachableText, type StatsAnswer } from "./statsApi";
+import { isUnreachable, statsUnreachableText, type StatsAnswer } from "./statsRequest";
 
 /** How long "Trying again…" stays at least: offline a try fails within milliseconds, too fast
  * for the player to see that the button did anything. */

@@ -11,7 +11,7 @@ import {
 import { fixtureData } from "../fixtures/advisorFixtures";
 import { ChampSelectHelper, roleWord, winRateBarWidth } from "../../src/main/champSelect";
 import { getAutoImport } from "../../src/main/runeImport";
-import { statsBaseUrl } from "../../src/shared/statsApi";
+import { statsBaseUrl } from "../../src/shared/statsRequest";
 import { tryAgainShownMs } from "../../src/shared/tryAgain";
 
 vi.mock("../../src/shared/host", () => import("../fakeHost"));

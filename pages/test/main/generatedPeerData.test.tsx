@@ -17,12 +17,8 @@ import { TierListTab } from "../../src/main/tierList";
 import { assignTiers, availableTierQueues } from "../../src/main/tierListModel";
 import { getChampSelectState, getLobbyPicks } from "../../src/shared/clientOps";
 import { readLiveGame } from "../../src/shared/liveGame";
-import {
-  fetchChampionsWithPatches,
-  isUnreachable,
-  statsBaseUrl,
-  statsCacheMs,
-} from "../../src/shared/statsApi";
+import { fetchChampionsWithPatches } from "../../src/shared/statsApi";
+import { isUnreachable, statsBaseUrl, statsCacheMs } from "../../src/shared/statsRequest";
 import type { HealthReport } from "../../src/shared/statsTypes";
 import { HeldSettings, HeldSettingsContext } from "../../src/shared/storedSettings";
 import { fake } from "../fakeHost";

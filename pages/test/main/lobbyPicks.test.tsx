@@ -2,7 +2,7 @@ import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LobbyPickEditor, lobbyQueueName, positionPreferenceName } from "../../src/main/lobbyPicks";
 import type { LobbySlot } from "../../src/shared/clientOps";
-import { statsBaseUrl } from "../../src/shared/statsApi";
+import { statsBaseUrl } from "../../src/shared/statsRequest";
 import type { ChampionDetail } from "../../src/shared/statsTypes";
 import { fake } from "../fakeHost";
 import { advance, mountPage, unmountPage } from "../support/overlayPage";

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { StatsUnreachable } from "../../src/shared/statsApi";
+import type { StatsUnreachable } from "../../src/shared/statsRequest";
 import type { ChampionDetail, ChampionStatsRow, RunePageStats } from "../../src/shared/statsTypes";
 import { fetchRoutes } from "../support/fetchRoutes";
 
@@ -259,7 +259,7 @@ describe("rankAramBench", () => {
 describe("fetching wrappers", () => {
   it("read the statistics service once per path and rank its rows", async () => {
     const advice = await freshAdvice();
-    const { statsBaseUrl } = await import("../../src/shared/statsApi");
+    const { statsBaseUrl } = await import("../../src/shared/statsRequest");
     const base = statsBaseUrl();
     const all = [row(1, 100, 60, { position: "TOP" }), row(1, 200, 90, { position: "JUNGLE" })];
     const fake = fetchRoutes({
@@ -290,7 +290,7 @@ describe("fetching wrappers", () => {
 
   it("give the failure, not empty lists, when the service fails", async () => {
     const advice = await freshAdvice();
-    const { statsUnreachable } = await import("../../src/shared/statsApi");
+    const { statsUnreachable } = await import("../../src/shared/statsRequest");
     vi.stubGlobal(
       "fetch",
       vi.fn(async () => new Response("down", { status: 500 })),

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { TierListTab } from "../../src/main/tierList";
 import type { ChampionStatsRow } from "../../src/shared/statsTypes";
 import { act } from "preact/test-utils";
-import { statsBaseUrl } from "../../src/shared/statsApi";
+import { statsBaseUrl } from "../../src/shared/statsRequest";
 import { tryAgainShownMs } from "../../src/shared/tryAgain";
 import {
   click,

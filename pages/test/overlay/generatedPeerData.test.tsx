@@ -45,10 +45,8 @@ import {
   fetchPremades,
   fetchScoutReport,
   fetchSlotOptions,
-  isUnreachable,
-  statsBaseUrl,
-  statsCacheMs,
 } from "../../src/shared/statsApi";
+import { isUnreachable, statsBaseUrl, statsCacheMs } from "../../src/shared/statsRequest";
 import { fake } from "../fakeHost";
 import {
   benchmarks,

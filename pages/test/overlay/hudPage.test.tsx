@@ -20,8 +20,8 @@ import {
   fetchBenchmarks,
   fetchChampionDetailWithFallback,
   fetchSlotOptions,
-  statsUnreachable,
 } from "../../src/shared/statsApi";
+import { statsUnreachable } from "../../src/shared/statsRequest";
 import { formatStatValue } from "../../src/overlay/hudModel";
 import { HudPage } from "../../src/overlay/hudPage";
 

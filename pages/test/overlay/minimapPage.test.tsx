@@ -12,7 +12,8 @@ import {
 import { aramGame, fixtureData, midGame, redSideJungler } from "../fixtures/advisorFixtures";
 import type { LiveEvent, LiveGameData } from "../../src/shared/liveGame";
 import type { JunglePath } from "../../src/shared/statsTypes";
-import { defaultStatsUrl, fetchJunglePath } from "../../src/shared/statsApi";
+import { fetchJunglePath } from "../../src/shared/statsApi";
+import { defaultStatsUrl } from "../../src/shared/statsRequest";
 import { fetchRoutes, type FetchAnswer } from "../support/fetchRoutes";
 import {
   campTimers,

@@ -13,7 +13,8 @@ import { fixtureData, midGame, playerOf, redSideJungler } from "../fixtures/advi
 import type { LiveGameData } from "../../src/shared/liveGame";
 import type { ScoutResult } from "../../src/shared/statsApi";
 import type { PremadeGroup, ScoutReport } from "../../src/shared/statsTypes";
-import { fetchPremades, fetchScoutReport, statsUnreachable } from "../../src/shared/statsApi";
+import { fetchPremades, fetchScoutReport } from "../../src/shared/statsApi";
+import { statsUnreachable } from "../../src/shared/statsRequest";
 import { reportFooter, scoutReportLines } from "../../src/overlay/scoutModel";
 import { ScoutPage } from "../../src/overlay/scoutPage";
 

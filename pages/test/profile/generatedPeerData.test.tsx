@@ -58,7 +58,7 @@ import {
 } from "../../src/shared/matchHistory";
 import { performanceScore, type PerformanceScore } from "../../src/shared/performanceScoring";
 import { isRecord } from "../../src/shared/records";
-import { statsBaseUrl, statsCacheMs } from "../../src/shared/statsApi";
+import { statsBaseUrl, statsCacheMs } from "../../src/shared/statsRequest";
 import type {
   Benchmarks,
   BoardPlayer,

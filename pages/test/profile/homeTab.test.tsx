@@ -10,7 +10,7 @@ import {
   getMyHistory,
 } from "../../src/shared/matchHistory";
 import { lpHistoryKey } from "../../src/shared/lpTracking";
-import { statsBaseUrl } from "../../src/shared/statsApi";
+import { statsBaseUrl } from "../../src/shared/statsRequest";
 import fixture from "../fixtures/match-review.json";
 import { customGame, gameRecord, remakeGame, times } from "../support/gameRecords";
 import { type Mounted, mount, serveStats, settle, tabData } from "../support/tabs";

@@ -8,7 +8,7 @@ import {
   recallRows,
   recallSentence,
 } from "../../src/profile/insightsModel";
-import { statsBaseUrl } from "../../src/shared/statsApi";
+import { statsBaseUrl } from "../../src/shared/statsRequest";
 import { tryAgainShownMs } from "../../src/shared/tryAgain";
 import type { Insights } from "../../src/shared/statsTypes";
 import {

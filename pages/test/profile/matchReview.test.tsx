@@ -11,7 +11,7 @@ import {
   reviewTiles,
   readBreakdown,
 } from "../../src/profile/matchReviewModel";
-import { statsBaseUrl } from "../../src/shared/statsApi";
+import { statsBaseUrl } from "../../src/shared/statsRequest";
 import { tryAgainShownMs } from "../../src/shared/tryAgain";
 import type { Breakdown, MatchFacts } from "../../src/shared/statsTypes";
 import fixture from "../fixtures/match-review.json";

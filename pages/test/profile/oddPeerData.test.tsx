@@ -18,7 +18,7 @@ import {
   toGameRecords,
 } from "../../src/shared/matchHistory";
 import { areaScore } from "../../src/shared/performanceScoring";
-import { statsBaseUrl } from "../../src/shared/statsApi";
+import { statsBaseUrl } from "../../src/shared/statsRequest";
 import type { BoardTeam, KeyEvent, MatchBoard } from "../../src/shared/statsTypes";
 import fixture from "../fixtures/match-review.json";
 import { gameRecord, times } from "../support/gameRecords";

@@ -9,7 +9,7 @@ import { OverlayPage } from "../../src/overlay/overlayPage";
 import { ScoutPage } from "../../src/overlay/scoutPage";
 import { LiveBuildPanelCard } from "../../src/main/gameTab";
 import type { LiveGameData } from "../../src/shared/liveGame";
-import { defaultStatsUrl } from "../../src/shared/statsApi";
+import { defaultStatsUrl } from "../../src/shared/statsRequest";
 import { fake } from "../fakeHost";
 import { renderHook } from "../renderHook";
 import {

@@ -3,12 +3,17 @@ import { formatPercentMathRound } from "../../src/shared/numberFormats";
 import { fetchRoutes, hangingFetch, type FetchAnswer } from "../support/fetchRoutes";
 import { benchmarkQueue } from "../../src/shared/statsApi";
 
-type StatsApi = typeof import("../../src/shared/statsApi");
+type StatsApi = typeof import("../../src/shared/statsApi") &
+  typeof import("../../src/shared/statsRequest");
 
-// A fresh module per test: its two caches live as long as the module.
+// Fresh modules per test: the request cache (statsRequest.ts) and the benchmark cache
+// (statsApi.ts) live as long as their modules.
 async function freshApi(): Promise<StatsApi> {
   vi.resetModules();
-  return import("../../src/shared/statsApi");
+  return {
+    ...(await import("../../src/shared/statsApi")),
+    ...(await import("../../src/shared/statsRequest")),
+  };
 }
 
 let api: StatsApi;
