@@ -8,7 +8,15 @@ import { championOf, liveGameState, type LiveGameState } from "../shared/champio
 import { findActivePlayer, type LiveGameData } from "../shared/liveGame";
 import { useBuildTab, useFocusEnemy, useSpikeAlerts } from "../shared/sharedSettings";
 import type { ChampionData, StaticData } from "../shared/staticData";
-import { benchmarkQueue, fetchBenchmarks, fetchChampionDetailWithFallback, fetchSlotOptions, queueForMap, statsQueue, swiftplayQueue } from "../shared/statsApi";
+import {
+  benchmarkQueue,
+  fetchBenchmarks,
+  fetchChampionDetailWithFallback,
+  fetchSlotOptions,
+  queueForMap,
+  statsQueue,
+  swiftplayQueue,
+} from "../shared/statsApi";
 import { isUnreachable, type StatsAnswer } from "../shared/statsRequest";
 import type { ChampionDetail, SlotMode, SlotOptions } from "../shared/statsTypes";
 import { lastResult, sameInputs, useShownValue, type OfferView } from "../shared/shownWork";

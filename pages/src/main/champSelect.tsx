@@ -24,7 +24,16 @@ import {
   cdnImageUrl,
   itemIconUrl,
 } from "../shared/staticData";
-import { aramQueue, fetchChampionDetail, fetchChampions, fetchCombos, fetchInsights, minStatGames, patchLabel, queueForMap } from "../shared/statsApi";
+import {
+  aramQueue,
+  fetchChampionDetail,
+  fetchChampions,
+  fetchCombos,
+  fetchInsights,
+  minStatGames,
+  patchLabel,
+  queueForMap,
+} from "../shared/statsApi";
 import { isUnreachable, statsUnreachableText, type StatsUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
 import type {

@@ -2,7 +2,12 @@
 // bench and the rune pages to import. The ranking functions are pure; the fetching wrappers only
 // read the statistics service (through its five-minute cache) and never reject.
 import type { RuneOption } from "../shared/clientOps";
-import { aramQueue, fetchChampionDetail, fetchChampions, rankedSoloQueue } from "../shared/statsApi";
+import {
+  aramQueue,
+  fetchChampionDetail,
+  fetchChampions,
+  rankedSoloQueue,
+} from "../shared/statsApi";
 import { isUnreachable, type StatsUnreachable } from "../shared/statsRequest";
 import { isRecord } from "../shared/records";
 import type {

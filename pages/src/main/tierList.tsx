@@ -2,7 +2,13 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { Boundary } from "../shared/errorBoundary";
 import { championIconUrl, type StaticData } from "../shared/staticData";
-import { aramQueue, fetchChampionsWithPatches, fetchHealth, patchLabel, rankedSoloQueue } from "../shared/statsApi";
+import {
+  aramQueue,
+  fetchChampionsWithPatches,
+  fetchHealth,
+  patchLabel,
+  rankedSoloQueue,
+} from "../shared/statsApi";
 import { isUnreachable } from "../shared/statsRequest";
 import type { ChampionStatsRow } from "../shared/statsTypes";
 import { formatCount, formatPercentMathRound } from "../shared/numberFormats";

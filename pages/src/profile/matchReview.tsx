@@ -6,7 +6,7 @@ import { Boundary } from "../shared/errorBoundary";
 import type { StaticData } from "../shared/staticData";
 import { fetchBreakdown, fetchMatch } from "../shared/statsApi";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
-import type { Breakdown, MatchBoard } from "../shared/statsTypes";
+import type { Breakdown, MatchBoard } from "../shared/matchTypes";
 import { readBreakdown, reviewTiles } from "./matchReviewModel";
 import { GamePerformanceCard } from "./performanceCards";
 import { Scoreboards } from "./scoreboards";

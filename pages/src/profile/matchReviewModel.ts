@@ -2,7 +2,7 @@
 // whose every field the page can use.
 import { queueNames } from "../shared/matchHistory";
 import { isRecord } from "../shared/records";
-import type { Breakdown, FactDeath, MatchFacts, ObjectiveCounts } from "../shared/statsTypes";
+import type { Breakdown, FactDeath, MatchFacts, ObjectiveCounts } from "../shared/matchTypes";
 import {
   figureOrZero,
   formatCount,

@@ -2,7 +2,7 @@
 // control and kill participation, each with the player's rank among everyone in the game.
 import type { ComponentChildren } from "preact";
 import { figureOrZero, formatCount, formatPlain } from "../shared/numberFormats";
-import type { BoardPlayer } from "../shared/statsTypes";
+import type { BoardPlayer } from "../shared/matchTypes";
 import { meterWidth } from "./matchReviewModel";
 import { largest, rankAmong } from "./scoreboardsModel";
 

@@ -4,7 +4,7 @@
 import { Icon } from "../shared/blocks";
 import { formatPlain } from "../shared/numberFormats";
 import { championIconUrl, championSplashUrl, type StaticData } from "../shared/staticData";
-import type { Breakdown, MatchFacts } from "../shared/statsTypes";
+import type { Breakdown, MatchFacts } from "../shared/matchTypes";
 import { formatClock } from "./formats";
 import { GoldChart } from "./goldChart";
 import { findTurningPoint, summarizeKeyEvents } from "./goldChartModel";

@@ -10,7 +10,7 @@ import {
   type StaticData,
 } from "../shared/staticData";
 import { textOf } from "../shared/records";
-import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/statsTypes";
+import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/matchTypes";
 import { PlayerProfile, type PlayerRef } from "./playerProfile";
 import { PlayerDetails, SmallIcon } from "./playerDetails";
 import {

@@ -2,7 +2,7 @@
 // game and the team's objectives as a line of text.
 import { figureOrZero, formatCountOf } from "../shared/numberFormats";
 import { joinRiotId, sameRiotId } from "../shared/riotId";
-import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/statsTypes";
+import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/matchTypes";
 
 /** A board holds at most this many teams (Arena's eight) and players a team, and draws no
  * more of a longer list. */

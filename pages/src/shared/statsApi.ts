@@ -21,9 +21,8 @@ import type {
   Insights,
   MasteryEntry,
   Benchmarks,
-  MatchBoard,
-  Breakdown,
 } from "./statsTypes";
+import type { MatchBoard, Breakdown } from "./matchTypes";
 import { lanePosition } from "./positions";
 import {
   failureOf,

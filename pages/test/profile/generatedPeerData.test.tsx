@@ -59,13 +59,8 @@ import {
 import { performanceScore, type PerformanceScore } from "../../src/shared/performanceScoring";
 import { isRecord } from "../../src/shared/records";
 import { statsBaseUrl, statsCacheMs } from "../../src/shared/statsRequest";
-import type {
-  Benchmarks,
-  BoardPlayer,
-  Insights,
-  MasteryEntry,
-  MatchBoard,
-} from "../../src/shared/statsTypes";
+import type { Benchmarks, Insights, MasteryEntry } from "../../src/shared/statsTypes";
+import type { BoardPlayer, MatchBoard } from "../../src/shared/matchTypes";
 import fixture from "../fixtures/match-review.json";
 import { fetchRoutes } from "../support/fetchRoutes";
 import { garbageIn, generatedRuns, hostile } from "../support/hostile";

@@ -13,7 +13,7 @@ import {
 } from "../../src/profile/matchReviewModel";
 import { statsBaseUrl } from "../../src/shared/statsRequest";
 import { tryAgainShownMs } from "../../src/shared/tryAgain";
-import type { Breakdown, MatchFacts } from "../../src/shared/statsTypes";
+import type { Breakdown, MatchFacts } from "../../src/shared/matchTypes";
 import fixture from "../fixtures/match-review.json";
 import { type FetchAnswer, fetchRoutes } from "../support/fetchRoutes";
 import { type Mounted, mount, tabData } from "../support/tabs";

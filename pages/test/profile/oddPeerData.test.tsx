@@ -19,7 +19,7 @@ import {
 } from "../../src/shared/matchHistory";
 import { areaScore } from "../../src/shared/performanceScoring";
 import { statsBaseUrl } from "../../src/shared/statsRequest";
-import type { BoardTeam, KeyEvent, MatchBoard } from "../../src/shared/statsTypes";
+import type { BoardTeam, KeyEvent, MatchBoard } from "../../src/shared/matchTypes";
 import fixture from "../fixtures/match-review.json";
 import { gameRecord, times } from "../support/gameRecords";
 import { type Mounted, mount, serveStats, settle, tabData } from "../support/tabs";

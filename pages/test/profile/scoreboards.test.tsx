@@ -4,7 +4,7 @@ import { act } from "preact/test-utils";
 import { Scoreboards, TeamScoreboard } from "../../src/profile/scoreboards";
 import { PlayerDetails } from "../../src/profile/playerDetails";
 import { lookupPuuid } from "../../src/shared/matchHistory";
-import type { BoardPlayer, BoardTeam, MatchBoard } from "../../src/shared/statsTypes";
+import type { BoardPlayer, BoardTeam, MatchBoard } from "../../src/shared/matchTypes";
 import { tabData } from "../support/tabs";
 
 vi.mock("../../src/shared/matchHistory", async (importOriginal) => ({
