@@ -25,7 +25,8 @@ import {
   recallRows,
   recallSentence,
 } from "../../src/profile/insightsModel";
-import { LpGraph, lpChartGeometry, lpPoints } from "../../src/profile/lpGraph";
+import { LpGraph } from "../../src/profile/lpGraph";
+import { lpChartGeometry, lpPoints } from "../../src/profile/lpGraphModel";
 import { MatchReview } from "../../src/profile/matchReview";
 import {
   killerText,
