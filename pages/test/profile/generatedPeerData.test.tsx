@@ -37,7 +37,8 @@ import {
 } from "../../src/profile/matchReviewModel";
 import { PerformanceCard, ScorePill } from "../../src/profile/performanceCards";
 import { MasteryCard } from "../../src/profile/playerProfile";
-import { formatPeaks, formatRank, RankBadges } from "../../src/profile/rankBadges";
+import { RankBadges } from "../../src/profile/rankBadges";
+import { formatPeaks, formatRank } from "../../src/profile/rankTexts";
 import { PlayerDetails } from "../../src/profile/playerDetails";
 import { Scoreboards } from "../../src/profile/scoreboards";
 import {
