@@ -3,14 +3,8 @@ import type { BuildAdvice } from "../../src/advisor/buildAdvice";
 import type { LiveGameState } from "../../src/shared/champions";
 import type { LaneBoard, LanePlayer } from "../../src/advisor/laneBoard";
 import { formatSignedNumber } from "../../src/shared/numberFormats";
-import {
-  diffTone,
-  GameTab,
-  lanePlayerRef,
-  laneRoleShort,
-  LanesCard,
-  LaneTable,
-} from "../../src/main/gameTab";
+import { GameTab, LanesCard, LaneTable } from "../../src/main/gameTab";
+import { diffTone, lanePlayerRef, laneRoleShort } from "../../src/main/gameTabModel";
 import type { StaticData } from "../../src/shared/staticData";
 import { fake } from "../fakeHost";
 import { click, type Mounted, mount, settle, tabData } from "../support/tabs";
