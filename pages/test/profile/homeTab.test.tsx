@@ -1,7 +1,8 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { HomeTab, timeAgo } from "../../src/profile/homeTab";
+import { HomeTab } from "../../src/profile/homeTab";
+import { timeAgo } from "../../src/profile/homeTabModel";
 import {
   type CurrentSummoner,
   type RankedQueue,
