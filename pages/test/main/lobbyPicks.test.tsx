@@ -1,6 +1,7 @@
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { LobbyPickEditor, lobbyQueueName, positionPreferenceName } from "../../src/main/lobbyPicks";
+import { LobbyPickEditor } from "../../src/main/lobbyPicks";
+import { lobbyQueueName, positionPreferenceName } from "../../src/main/lobbyPicksModel";
 import type { LobbySlot } from "../../src/shared/clientOps";
 import { statsBaseUrl } from "../../src/shared/statsRequest";
 import type { ChampionDetail } from "../../src/shared/statsTypes";
