@@ -13,7 +13,8 @@ import { overlayConfigProblem } from "../support/overlayConfigReader";
 import { tabData } from "../support/tabs";
 import { useBuildAdvice } from "../../src/advisor/advisorHooks";
 import { footTabs, mainTabs } from "../../src/main/frame";
-import { App, buildOverlayConfig, phaseStatusText, type OverlayInputs } from "../../src/main/root";
+import { App } from "../../src/main/root";
+import { buildOverlayConfig, phaseStatusText, type OverlayInputs } from "../../src/main/rootModel";
 
 vi.mock("../../src/shared/host", () => import("../fakeHost"));
 vi.mock("../../src/shared/staticData", async (importOriginal) => ({
