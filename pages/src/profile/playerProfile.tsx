@@ -19,12 +19,11 @@ import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice, useStatsAnswer } from "../shared/tryAgain";
 import type { MasteryEntry } from "../shared/statsTypes";
 import {
-  figure,
   formatCount,
   formatFixed,
   formatPercentMathRound,
   formatPlain,
-  missingText,
+  formatPoints,
 } from "../shared/numberFormats";
 import { championRecords, summarizeGames, type ChampionRecord } from "./historyStats";
 import { isIconId } from "./formats";
@@ -46,15 +45,6 @@ interface LoadedProfile {
   summoner: CurrentSummoner | null;
   ranks: RankedQueue[];
   games: GameRecord[];
-}
-
-/** Mastery points as "1.2M", "46k" or the plain number. */
-export function formatPoints(points: unknown): string {
-  const shown = figure(points);
-  if (shown === null) return missingText;
-  if (shown >= 1_000_000) return `${(shown / 1_000_000).toFixed(1)}M`;
-  if (shown >= 1_000) return `${Math.round(shown / 1_000)}k`;
-  return formatPlain(shown);
 }
 
 const oneDecimal = (n: number) => formatFixed(n, 1);

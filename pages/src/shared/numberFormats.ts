@@ -110,3 +110,12 @@ export function formatThousands(value: number): string {
   if (shown === null) return missingText;
   return Math.abs(shown) >= 1000 ? formatKiloGold(shown) : formatPlain(shown);
 }
+
+/** Mastery points as "1.2M", "46k" or the plain number. */
+export function formatPoints(points: unknown): string {
+  const shown = figure(points);
+  if (shown === null) return missingText;
+  if (shown >= 1_000_000) return `${(shown / 1_000_000).toFixed(1)}M`;
+  if (shown >= 1_000) return `${Math.round(shown / 1_000)}k`;
+  return formatPlain(shown);
+}

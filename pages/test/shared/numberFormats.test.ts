@@ -3,6 +3,7 @@ import {
   formatCount,
   formatPercentHalfUp,
   formatPercentMathRound,
+  formatPoints,
   formatSignedNumber,
   formatThousands,
 } from "../../src/shared/numberFormats";
@@ -46,6 +47,19 @@ describe("formatSignedNumber", () => {
     [2e9, "–"],
   ])("%d reads %s", (value, text) => {
     expect(formatSignedNumber(value)).toBe(text);
+  });
+});
+
+describe("formatPoints", () => {
+  it.each([
+    [999, "999"],
+    [1_000, "1k"],
+    [45_678, "46k"],
+    [999_999, "1000k"],
+    [1_000_000, "1.0M"],
+    [1_234_567, "1.2M"],
+  ])("%s reads %s", (points, want) => {
+    expect(formatPoints(points)).toBe(want);
   });
 });
 
