@@ -1,11 +1,26 @@
 // ESLint for the pages: TypeScript's recommended rules, the rules of hooks (Preact's hooks from
-// preact/hooks follow the same rules as React's, and the plugin knows hooks by their use* names)
-// and no import circles.
+// preact/hooks follow the same rules as React's, and the plugin knows hooks by their use* names),
+// no import circles and the floors of the page folders.
 import js from "@eslint/js";
 import { createNodeResolver, importX } from "eslint-plugin-import-x";
 import reactHooks from "eslint-plugin-react-hooks";
 import { defineConfig, globalIgnores } from "eslint/config";
 import tseslint from "typescript-eslint";
+
+// The page folders stand on floors: shared/ at the bottom, advisor/ and profile/ above it, overlay/
+// and main/ on top. A folder imports only from the floors below it, never from one beside it.
+const folder = (name) => `./src/${name}`;
+const floorZones = [
+  { target: "shared", from: ["advisor", "profile", "overlay", "main"] },
+  { target: "advisor", from: ["profile", "overlay", "main"] },
+  { target: "profile", from: ["advisor", "overlay", "main"] },
+  { target: "overlay", from: ["main"] },
+  { target: "main", from: ["overlay"] },
+].map(({ target, from }) => ({
+  target: folder(target),
+  from: from.map(folder),
+  message: `${target}/ imports only from the folders below it; move what both use down a floor.`,
+}));
 
 export default defineConfig([
   globalIgnores(["dist/", "dist-e2e/", "test-results/", "node_modules/"]),
@@ -24,7 +39,19 @@ export default defineConfig([
       "react-hooks/exhaustive-deps": "error",
       // Type-only imports count: a circle of types still ties the modules into one.
       "import-x/no-cycle": ["error", { includeTypes: true }],
-      "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
+      "@typescript-eslint/no-unused-vars": [
+        "error",
+        { argsIgnorePattern: "^_", ignoreRestSiblings: true },
+      ],
+    },
+  },
+  {
+    files: ["src/**/*.{ts,tsx}"],
+    rules: {
+      "import-x/no-restricted-paths": [
+        "error",
+        { basePath: import.meta.dirname, zones: floorZones },
+      ],
     },
   },
   {

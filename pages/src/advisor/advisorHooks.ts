@@ -14,12 +14,11 @@ import {
   fetchBenchmarks,
   fetchChampionDetailWithFallback,
   fetchSlotOptions,
-  isUnreachable,
   queueForMap,
   statsQueue,
   swiftplayQueue,
-  type StatsAnswer,
 } from "../shared/statsApi";
+import { isUnreachable, type StatsAnswer } from "../shared/statsRequest";
 import type { ChampionDetail, SlotMode, SlotOptions } from "../shared/statsTypes";
 import { lastResult, sameInputs, useShownValue, type OfferView } from "../shared/shownWork";
 import { usePoll } from "../shared/usePoll";

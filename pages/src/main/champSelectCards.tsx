@@ -11,9 +11,10 @@ import {
   championIconUrl,
   championSplashUrl,
 } from "../shared/staticData";
-import { minStatGames, patchLabel, statsUnreachableText } from "../shared/statsApi";
+import { minStatGames, patchLabel } from "../shared/statsApi";
+import { statsUnreachableText } from "../shared/statsRequest";
 import type { ChampionDetail, InsightMatchup } from "../shared/statsTypes";
-import { Switch } from "./blocks";
+import { Switch } from "../shared/blocks";
 import {
   capitalized,
   formatSignedCount,

@@ -3,7 +3,8 @@
 import { isRecord } from "../shared/records";
 import { figure, formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { type StaticData, cdnImageUrl, itemIconUrl } from "../shared/staticData";
-import { fetchCombos, isUnreachable, statsUnreachableText } from "../shared/statsApi";
+import { fetchCombos } from "../shared/statsApi";
+import { isUnreachable, statsUnreachableText } from "../shared/statsRequest";
 import type { ChampionDetail, CombosReport } from "../shared/statsTypes";
 import { useLoad } from "../shared/useLoad";
 import { listOf, textOf } from "./champSelectModel";

@@ -2,7 +2,7 @@
 // records, the suggestions (in ARAM, the bench), the champion's detail with its rune options,
 // and the import of an option with its status.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { riotIdOf } from "../profile/homeTab";
+import { riotIdOf } from "../shared/riotId";
 import { type ChampSelectState, getChampSelectState } from "../shared/clientChampSelect";
 import { getCurrentQueueId } from "../shared/clientGameflow";
 import { lobbyPickQueues } from "../shared/clientLobby";
@@ -10,13 +10,8 @@ import { type RuneOption, getRecommendedPages } from "../shared/clientRunes";
 import { type GameRecord, getCurrentSummoner, getMyHistory } from "../shared/matchHistory";
 import { isRecord } from "../shared/records";
 import type { StaticData } from "../shared/staticData";
-import {
-  aramQueue,
-  fetchChampionDetail,
-  fetchChampions,
-  fetchInsights,
-  isUnreachable,
-} from "../shared/statsApi";
+import { aramQueue, fetchChampionDetail, fetchChampions, fetchInsights } from "../shared/statsApi";
+import { isUnreachable } from "../shared/statsRequest";
 import type { InsightMatchup } from "../shared/statsTypes";
 import { type Outcome, useLoad, useMounted } from "../shared/useLoad";
 import { usePoll } from "../shared/usePoll";

@@ -4,7 +4,8 @@ import type { ComponentChildren } from "preact";
 import { Boundary } from "../shared/errorBoundary";
 import { figure, formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { type ChampionData, type StaticData, championIconUrl } from "../shared/staticData";
-import { minStatGames, statsUnreachableText } from "../shared/statsApi";
+import { minStatGames } from "../shared/statsApi";
+import { statsUnreachableText } from "../shared/statsRequest";
 import { type Suggestions, roleWord, winRateBarWidth } from "./champSelectModel";
 import type { AramBenchRow, PickSuggestion } from "./pickAdvice";
 

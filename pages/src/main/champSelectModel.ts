@@ -3,24 +3,21 @@
 // rune options are loaded for, the import's status line, and when the pick locked in imports by
 // itself.
 import { yourPicksForPosition } from "../profile/historyStats";
-import { scoutRoleWords } from "../overlay/scoutModel";
 import type { ChampSelectState } from "../shared/clientChampSelect";
 import type { RuneOption } from "../shared/clientRunes";
 import type { GameRecord } from "../shared/matchHistory";
 import { formatPercentMathRound } from "../shared/numberFormats";
-import { lanePosition } from "../shared/positions";
+import { lanePosition, roleWord as laneWord } from "../shared/positions";
 import { isRecord } from "../shared/records";
-import { aramQueue, isUnreachable, minStatGames, queueForMap } from "../shared/statsApi";
-import type { StatsUnreachable } from "../shared/statsApi";
+import { aramQueue, minStatGames, queueForMap } from "../shared/statsApi";
+import { isUnreachable } from "../shared/statsRequest";
+import type { StatsUnreachable } from "../shared/statsRequest";
 import type { ChampionDetail, ChampionStatsRow } from "../shared/statsTypes";
 import type { PickSuggestion } from "./pickAdvice";
 
-/** The word for each position, as the scouting overlay names them too. */
-export const roleWords = scoutRoleWords;
-
+/** The word for a position in either letter case; "your role" for none. */
 export function roleWord(position: string): string {
-  const key = position.toUpperCase();
-  return Object.hasOwn(roleWords, key) ? roleWords[key] : "your role";
+  return laneWord(position.toUpperCase(), "your role");
 }
 
 export const capitalized = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);

@@ -6,8 +6,8 @@ import { getWindowMode, setBorderless, type WindowMode } from "../shared/clientG
 import { currentWindow } from "../shared/commands";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { usePoll } from "../shared/usePoll";
-import { Icon } from "./blocks";
-import type { IconName } from "./icons";
+import { Icon } from "../shared/blocks";
+import type { IconName } from "../shared/icons";
 
 export type TabId = "home" | "game" | "tiers" | "patch" | "help" | "settings";
 

@@ -4,49 +4,26 @@ import { useState } from "preact/hooks";
 import { useBuildPanelData } from "../advisor/advisorHooks";
 import type { BuildAdvice } from "../advisor/buildAdvice";
 import { csLead, type LaneBoard, type LanePlayer } from "../advisor/laneBoard";
-import { BuildPanel, useNewPick } from "../overlay/buildPanel";
+import { BuildPanel, useNewPick } from "../advisor/buildPanel";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { GameflowPhase } from "../shared/clientGameflow";
-import { formatKiloGold, formatSignedNumber } from "../shared/numberFormats";
-import { unknownChampionText, type LiveGameState } from "../shared/champions";
+import { formatSignedNumber, formatThousands } from "../shared/numberFormats";
+import type { LiveGameState } from "../shared/champions";
 import { Boundary } from "../shared/errorBoundary";
 import { championIconUrl, type StaticData } from "../shared/staticData";
-import { EmptyState, LargeTitle } from "./blocks";
+import { EmptyState, LargeTitle } from "../shared/blocks";
 import { ChampSelectHelper } from "./champSelect";
 import { LobbyPickEditor } from "./lobbyPicks";
-import { parseRiotId } from "./riotId";
-
-const roleShort: Readonly<Record<string, string>> = {
-  TOP: "TOP",
-  JUNGLE: "JGL",
-  MIDDLE: "MID",
-  BOTTOM: "BOT",
-  UTILITY: "SUP",
-};
-
-/** The row label of a lane position. */
-export function laneRoleShort(position: string): string {
-  return Object.hasOwn(roleShort, position) ? roleShort[position] : position;
-}
-
-/** Team gold: thousands with one decimal from 1000 up (1000 gives "1.0k"), else the number. */
-export function formatGoldShort(value: number): string {
-  return Math.abs(value) >= 1000 ? formatKiloGold(value) : String(value);
-}
-
-export type DiffTone = "ahead" | "behind" | "even";
-
-export function diffTone(value: number): DiffTone {
-  if (value > 0) return "ahead";
-  return value < 0 ? "behind" : "even";
-}
-
-/** A difference between arrows that point to the side ahead: the allies left, the enemies right. */
-function arrowed(value: number, unit = ""): string {
-  const left = value > 0 ? "◀ " : "";
-  const right = value < 0 ? " ▶" : "";
-  return `${left}${formatSignedNumber(value)}${unit}${right}`;
-}
+import { parseRiotId } from "../shared/riotId";
+import {
+  arrowed,
+  diffTone,
+  gameTabWaiting,
+  lanePlayerRef,
+  laneRoleShort,
+  spectatingText,
+  unknownChampionMessage,
+} from "./gameTabModel";
 
 export interface GameTabProps {
   phase: GameflowPhase | null;
@@ -57,62 +34,6 @@ export interface GameTabProps {
   /** What the running game is to the player; absent or null while it cannot be told. */
   liveState?: LiveGameState | null;
   lobbyPicks: boolean;
-}
-
-const queueUp =
-  "Champion select and live games open here on their own. Queue up and Brindleway takes it " +
-  "from there.";
-
-/** What the Game tab says while no champion select, game or pick editor is open, by phase. */
-export function gameTabWaiting(phase: GameflowPhase | null): { title: string; text: string } {
-  switch (phase) {
-    case null:
-      return {
-        title: "No game right now",
-        text: "Open the League client and Brindleway will connect automatically.",
-      };
-    case "Matchmaking":
-      return {
-        title: "In queue",
-        text: "Looking for a match. Champion select opens here as soon as one is found.",
-      };
-    case "ReadyCheck":
-      return {
-        title: "Match found",
-        text: "Accept the match in the League client; champion select opens here next.",
-      };
-    case "GameStart":
-      return {
-        title: "Loading into the game",
-        text: "The live game, with its build and lanes, opens here once the game has loaded.",
-      };
-    case "WaitingForStats":
-    case "PreEndOfGame":
-    case "EndOfGame":
-      return {
-        title: "Game over",
-        text: "The match's review opens from Home once Riot publishes it. " + queueUp,
-      };
-    default:
-      return { title: "No game right now", text: queueUp };
-  }
-}
-
-/** What the Game tab says while the player spectates a game. */
-export const spectatingText = {
-  title: "You're spectating",
-  text: "Build advice and the overlays are for games you play, so they stay off while you watch.",
-};
-
-/** What the Game tab says while the player's champion is one the game data does not know. */
-export function unknownChampionMessage(champion: string): { title: string; text: string } {
-  const who = champion === unknownChampionText ? "this champion" : champion;
-  return {
-    title: "No build advice for this champion",
-    text:
-      `Brindleway doesn't know ${who} yet, so it has no build advice for them. ` +
-      "It will once Riot's game data includes them.",
-  };
 }
 
 export function GameTab({ phase, data, dataFailed, advice, liveState, lobbyPicks }: GameTabProps) {
@@ -204,17 +125,6 @@ export function LiveBuildPanelCard({ data }: { data: StaticData }) {
   );
 }
 
-/** The player behind a lane side, with the numeric key of the champion they play; null when
- * the side has no usable Riot ID (a bot). */
-export function lanePlayerRef(side: LanePlayer, data: StaticData): PlayerRef | null {
-  const player = parseRiotId(side.riotId ?? "");
-  if (!player) return null;
-  const champion = Object.hasOwn(data.champions, side.championId)
-    ? data.champions[side.championId]
-    : undefined;
-  return champion ? { ...player, championId: Number(champion.key) } : player;
-}
-
 export function LanesCard({ advice, data }: { advice: BuildAdvice; data: StaticData }) {
   const [player, setPlayer] = useState<PlayerRef | null>(null);
   const onPick = (side: LanePlayer) => setPlayer(lanePlayerRef(side, data));
@@ -242,9 +152,9 @@ export function LaneTable({ report, version, onPick }: LaneTableProps) {
   return (
     <div class="lane-board">
       <div class="lane-totals">
-        <span>{formatGoldShort(ally)}</span>
+        <span>{formatThousands(ally)}</span>
         <span class={diffTone(teamDiff)}>{arrowed(teamDiff, "g")}</span>
-        <span>{formatGoldShort(enemy)}</span>
+        <span>{formatThousands(enemy)}</span>
       </div>
       <div class="lane-rows">
         <span class="lane-head" />

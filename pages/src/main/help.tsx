@@ -1,7 +1,7 @@
 // The Help tab: fixed questions with numbered steps; nothing is fetched or stored.
 import { useState } from "preact/hooks";
 import { Boundary } from "../shared/errorBoundary";
-import { LargeTitle, disclaimerText } from "./blocks";
+import { LargeTitle, disclaimerText } from "../shared/blocks";
 import { type Platform, platformTextsFor } from "./platformTexts";
 import { platform } from "../shared/settings.generated";
 

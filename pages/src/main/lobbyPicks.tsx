@@ -14,7 +14,8 @@ import { type RuneOption } from "../shared/clientRunes";
 import { Boundary } from "../shared/errorBoundary";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { championIconUrl, type StaticData } from "../shared/staticData";
-import { fetchChampionDetailWithFallback, isUnreachable, swiftplayQueue } from "../shared/statsApi";
+import { fetchChampionDetailWithFallback, swiftplayQueue } from "../shared/statsApi";
+import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
 import { useKeyed, useLoad } from "../shared/useLoad";
 import type { ChampionDetail } from "../shared/statsTypes";
@@ -23,45 +24,16 @@ import { usePoll } from "../shared/usePoll";
 import { buildItemSetBlocks, writeItemSet } from "./itemSet";
 import { runeOptions } from "./pickAdvice";
 import { RunePageView } from "./runePageView";
+import {
+  championKeyOf,
+  lobbyQueueName,
+  positionPreferenceName,
+  statsPosition,
+} from "./lobbyPicksModel";
 
 export const lobbyPollMs = 2000;
 /** The map of the item sets written for lobby picks: Summoner's Rift. */
 export const lobbyItemSetMap = 11;
-
-const positionNames: Readonly<Record<string, string>> = {
-  TOP: "Top",
-  JUNGLE: "Jungle",
-  MIDDLE: "Mid",
-  BOTTOM: "Bot",
-  UTILITY: "Support",
-  FILL: "Fill",
-  UNSELECTED: "Any role",
-};
-
-/** The label of a pick's position preference. */
-export function positionPreferenceName(preference: unknown): string {
-  return typeof preference === "string" && Object.hasOwn(positionNames, preference)
-    ? positionNames[preference]
-    : "Any role";
-}
-
-const queueNames: Readonly<Record<number, string>> = { 480: "Swiftplay", 490: "Quickplay" };
-
-export function lobbyQueueName(queueId: number): string {
-  return Object.hasOwn(queueNames, queueId) ? queueNames[queueId] : "This mode";
-}
-
-/** The position to ask statistics for; none (all positions) for fill or no choice. */
-export function statsPosition(preference: unknown): string | undefined {
-  if (typeof preference !== "string" || preference === "") return undefined;
-  return preference === "FILL" || preference === "UNSELECTED" ? undefined : preference;
-}
-
-/** A slot's champion key; 0 while none is chosen (or the field is not a key). */
-function championKeyOf(slot: LobbySlot): number {
-  const key = slot.championId;
-  return typeof key === "number" && Number.isSafeInteger(key) && key > 0 ? key : 0;
-}
 
 export function LobbyPickEditor(props: { data: StaticData; fallback: ComponentChildren }) {
   const [picks, setPicks] = useState<LobbyPicks | null>(null);

@@ -2,12 +2,13 @@
 import { useState } from "preact/hooks";
 import { Boundary } from "../shared/errorBoundary";
 import { figure, formatCountOf, formatPercent1 } from "../shared/numberFormats";
-import { isRecord } from "../shared/records";
+import { isRecord, textOf } from "../shared/records";
 import { championIconUrl, type StaticData } from "../shared/staticData";
-import { displayPatch, fetchPatchNotes, isUnreachable } from "../shared/statsApi";
+import { displayPatch, fetchPatchNotes } from "../shared/statsApi";
+import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
 import type { GamesWins, PatchChampionChange, PatchNotesReport } from "../shared/statsTypes";
-import { LargeTitle, Segmented } from "./blocks";
+import { LargeTitle, Segmented } from "../shared/blocks";
 
 export type PatchChange = PatchChampionChange;
 export type Verdict = PatchChange["verdict"];
@@ -45,7 +46,6 @@ const listOf = <T,>(value: readonly T[] | undefined): readonly T[] =>
   Array.isArray(value) ? value : [];
 
 const isText = (value: unknown): value is string => typeof value === "string";
-const textOf = (value: unknown): string => (isText(value) ? value : "");
 
 /** A patch's win rate from its games and wins: null with too few games or figures that are no
  * counts (wins beyond the games). */

@@ -6,10 +6,9 @@ import {
   aramQueue,
   fetchChampionDetail,
   fetchChampions,
-  isUnreachable,
   rankedSoloQueue,
-  type StatsUnreachable,
 } from "../shared/statsApi";
+import { isUnreachable, type StatsUnreachable } from "../shared/statsRequest";
 import { isRecord } from "../shared/records";
 import type {
   ChampionDetail,

@@ -6,12 +6,7 @@ import { setLanesPreview } from "../shared/alignment";
 import { setShellPrefs, type Prefs } from "../shared/appHost";
 import { acceptReadyCheck, getGameflowPhase } from "../shared/clientGameflow";
 import { getLobbyPicks } from "../shared/clientLobby";
-import {
-  getLiveGameData,
-  setOverlayState,
-  type ItemsMode,
-  type OverlayConfig,
-} from "../shared/gameCommands";
+import { getLiveGameData, setOverlayState } from "../shared/gameCommands";
 import {
   setOverlayPreview,
   useOverlayLayout,
@@ -26,6 +21,7 @@ import { usePoll } from "../shared/usePoll";
 import type { TabId } from "./frame";
 import { MainLayout } from "./layout";
 import { rootSettings } from "./rootSettings";
+import { buildOverlayConfig, phaseStatusText } from "./rootModel";
 
 export const phaseIntervalMs = 1500;
 export const lobbyPicksIntervalMs = 3000;
@@ -35,55 +31,6 @@ export const earlyGameSeconds = 90;
 
 const lobbyPhases = new Set(["Lobby", "Matchmaking", "ReadyCheck"]);
 const homeAgainPhases = new Set(["EndOfGame", "PreEndOfGame", "None"]);
-
-const statusTexts: Readonly<Record<string, string>> = {
-  None: "Connected",
-  Lobby: "In lobby",
-  Matchmaking: "In queue",
-  ReadyCheck: "Match found",
-  ChampSelect: "Champion select",
-  GameStart: "Loading",
-  InProgress: "In game",
-  WaitingForStats: "Game over",
-  PreEndOfGame: "Game over",
-  EndOfGame: "Game over",
-};
-
-/** The title bar's status text for a phase; null is no client. */
-export function phaseStatusText(phase: string | null): string {
-  if (phase === null) return "League client closed";
-  return Object.hasOwn(statusTexts, phase) ? statusTexts[phase] : phase;
-}
-
-export interface OverlayInputs {
-  inGame: boolean;
-  early: boolean;
-  itemsMode: string;
-  lanes: string;
-  scout: string;
-  lanesPreview: boolean;
-  minimap: boolean;
-  mapLeft: boolean;
-  hud: boolean;
-  overlayPreview: boolean;
-}
-
-/** The overlay settings pushed to the native side; `itemsMode` goes out exactly as stored. */
-export function buildOverlayConfig(inputs: OverlayInputs): OverlayConfig {
-  const lanes = inputs.lanes === "on";
-  return {
-    inGame: inputs.inGame,
-    itemsMode: inputs.itemsMode as ItemsMode,
-    lanes,
-    scout: inputs.scout === "on",
-    early: inputs.early,
-    lanesPreview: inputs.lanesPreview && lanes,
-    minimap: inputs.minimap,
-    minimapLeft: inputs.mapLeft,
-    hud: inputs.hud,
-    overlayPreview: inputs.overlayPreview,
-  };
-}
 
 const phaseName = (phase: string | null) => phase ?? "no client";
 

@@ -26,7 +26,7 @@ import { getLogPath, writeLog } from "../shared/pageLog";
 import { appVersion } from "../shared/settings.generated";
 import { setSpikeAlerts, useSpikeAlerts } from "../shared/sharedSettings";
 import { useStoredSetting, type HeldSetting } from "../shared/storedSettings";
-import { disclaimerText, Group, LargeTitle, Row, Segmented, Switch } from "./blocks";
+import { disclaimerText, Group, LargeTitle, Row, Segmented, Switch } from "../shared/blocks";
 import { FullscreenBanner } from "./frame";
 import { platformTexts } from "./platformTexts";
 import { rootSettings } from "./rootSettings";

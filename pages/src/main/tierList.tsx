@@ -6,16 +6,16 @@ import {
   aramQueue,
   fetchChampionsWithPatches,
   fetchHealth,
-  isUnreachable,
   patchLabel,
   rankedSoloQueue,
-  statsUnreachable,
 } from "../shared/statsApi";
+import { statsUnreachable } from "../shared/statsRequest";
+import { isUnreachable } from "../shared/statsRequest";
 import type { ChampionStatsRow } from "../shared/statsTypes";
 import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
 import { useLoad } from "../shared/useLoad";
-import { EmptyState, LargeTitle, Segmented } from "./blocks";
+import { EmptyState, LargeTitle, Segmented } from "../shared/blocks";
 import {
   type TierRow,
   assignTiers,

@@ -4,7 +4,7 @@ import { useBuildPanelData, useLiveStats } from "../advisor/advisorHooks";
 import type { LiveStatRow } from "../advisor/spikeWatch";
 import { useOverlayLayout, useOverlayPreview, useOverlayToggle } from "../shared/overlayLayout";
 import { useStaticData } from "../shared/staticData";
-import { statsUnreachableText } from "../shared/statsApi";
+import { statsUnreachableText } from "../shared/statsRequest";
 import { useRefreshTick } from "../shared/usePoll";
 import { averageTooltip, formatStatValue, hudPreviewKey, hudPreviewStats } from "./hudModel";
 import { percentOf, useScreenHeight } from "./screenSize";

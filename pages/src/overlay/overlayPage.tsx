@@ -6,7 +6,7 @@ import { useFitWindow } from "../shared/fitWindow";
 import { useOverlayLayout } from "../shared/overlayLayout";
 import { useStaticData } from "../shared/staticData";
 import { useRefreshTick } from "../shared/usePoll";
-import { BuildPanel, useNewPick } from "./buildPanel";
+import { BuildPanel, useNewPick } from "../advisor/buildPanel";
 import { defaultPanelPlace, panelMaxHeight, type PanelPlace } from "./panelRoom";
 
 /** The overlay window's configured width, which the page fits its height at. */

@@ -50,18 +50,6 @@ export function expectedCs10(position: string): number {
   return Object.hasOwn(byPosition, position) ? byPosition[position] : 65;
 }
 
-export const scoutRoleWords: Readonly<Record<string, string>> = {
-  TOP: "top",
-  JUNGLE: "jungle",
-  MIDDLE: "mid",
-  BOTTOM: "bot",
-  UTILITY: "support",
-};
-
-export function roleWord(position: string): string {
-  return Object.hasOwn(scoutRoleWords, position) ? scoutRoleWords[position] : "";
-}
-
 const hasRiotTag = (player: LivePlayer) => (player.riotId ?? "").includes("#");
 
 function target(player: LivePlayer, label: ScoutLabel, data: StaticData): ScoutTarget {

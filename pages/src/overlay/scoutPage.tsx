@@ -6,8 +6,10 @@ import { lcuRequest } from "../shared/clientRequest";
 import { getLiveGameData } from "../shared/gameCommands";
 import { useFitWindow } from "../shared/fitWindow";
 import type { LivePlayer } from "../shared/liveGame";
+import { roleWord } from "../shared/positions";
 import { championIconUrl, useStaticData, type StaticData } from "../shared/staticData";
-import { fetchPremades, fetchScoutReport, isUnreachable, normalizeQueue } from "../shared/statsApi";
+import { fetchPremades, fetchScoutReport, normalizeQueue } from "../shared/statsApi";
+import { isUnreachable } from "../shared/statsRequest";
 import type { ScoutReport } from "../shared/statsTypes";
 import { useShownValue } from "../shared/shownWork";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
@@ -16,7 +18,6 @@ import {
   premadeCandidates,
   premadeRows,
   reportFooter,
-  roleWord,
   scoutReportLines,
   scoutTargets,
   type PremadeRow,
@@ -179,7 +180,7 @@ function ReportBody({ report, role }: { report: ScoutReport; role: string }) {
 }
 
 function ScoutCard({ card, data }: { card: ScoutCardState; data: StaticData }) {
-  const role = roleWord(card.position);
+  const role = roleWord(card.position, "");
   return (
     <div class="scout-card">
       <div class="scout-head">

@@ -1,7 +1,7 @@
 // The gold chart of a match review: the team and lane gold differences minute by minute, the
 // player's deaths, the turning point as a band, a crosshair with a tooltip, and a table.
 import { useRef, useState } from "preact/hooks";
-import type { MatchFacts } from "../shared/statsTypes";
+import type { MatchFacts } from "../shared/matchTypes";
 import { formatPlain, formatSignedNumber } from "../shared/numberFormats";
 import { formatClock } from "./formats";
 import {

@@ -8,7 +8,6 @@ import {
   formatPlain,
   kdaText,
   missingText,
-  roundHalfUp,
 } from "../shared/numberFormats";
 import { useState } from "preact/hooks";
 import {
@@ -28,6 +27,8 @@ import {
   itemIconUrl,
   profileIconUrl,
 } from "../shared/staticData";
+import { textOf } from "../shared/records";
+import { riotIdOf } from "../shared/riotId";
 import { usePoll } from "../shared/usePoll";
 import { buildTips, minTipGames } from "./coachingTips";
 import { isIconId } from "./formats";
@@ -37,48 +38,15 @@ import { LpGraph } from "./lpGraph";
 import { MatchReview } from "./matchReview";
 import { PerformanceCard, ScorePill, usePerformanceScores } from "./performanceCards";
 import { RankBadges, StatTile } from "./rankBadges";
+import { endedAt, isReviewable, timeAgo } from "./homeTabModel";
 
 export const homePollMs = 60_000;
 const soloQueue = "RANKED_SOLO_5x5";
-
-/** "12m ago", "5h ago" or "3d ago", halves upward; less than half a minute ago (or a time in
- * the future) reads "just now", and a time that is no time reads "–". */
-export function timeAgo(time: number, now = Date.now()): string {
-  if (!Number.isFinite(time) || time <= 0) return missingText;
-  const minutes = Math.max(0, roundHalfUp((now - time) / 60_000));
-  if (minutes === 0) return "just now";
-  if (minutes < 60) return `${minutes}m ago`;
-  const hours = roundHalfUp(minutes / 60);
-  if (hours < 48) return `${hours}h ago`;
-  return `${roundHalfUp(hours / 24)}d ago`;
-}
-
-/** When a game ended: its start plus its length, so a game just over reads "just now", not its
- * length again. */
-export function endedAt(game: GameRecord): number {
-  const length =
-    game.durationMin !== null && Number.isFinite(game.durationMin)
-      ? Math.max(0, game.durationMin)
-      : 0;
-  return game.createdAt + length * 60_000;
-}
-
-/** A match the review can open: counted, with a match identifier. */
-export const isReviewable = (game: GameRecord): boolean => game.counted && !!game.matchId;
 
 const isSummoner = (value: unknown): value is CurrentSummoner =>
   typeof value === "object" &&
   value !== null &&
   typeof (value as CurrentSummoner).puuid === "string";
-
-/** "{gameName}#{tagLine}", or null when the summoner lacks either: nothing is asked then. */
-export function riotIdOf(summoner: CurrentSummoner): string | null {
-  const { gameName, tagLine } = summoner;
-  if (typeof gameName !== "string" || typeof tagLine !== "string") return null;
-  return gameName !== "" && tagLine !== "" ? `${gameName}#${tagLine}` : null;
-}
-
-const text = (value: unknown): string => (typeof value === "string" ? value : "");
 
 export function HomeTab(props: { data: StaticData; refreshKey: string }) {
   const { data } = props;
@@ -268,7 +236,7 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
 
 function ProfileCard(props: { summoner: CurrentSummoner; ranks: RankedQueue[]; version: string }) {
   const { summoner } = props;
-  const tagLine = text(summoner.tagLine);
+  const tagLine = textOf(summoner.tagLine);
   const level = summoner.summonerLevel;
   return (
     <section class="card profile">
@@ -283,7 +251,7 @@ function ProfileCard(props: { summoner: CurrentSummoner; ranks: RankedQueue[]; v
       )}
       <div>
         <div class="profile-name">
-          {text(summoner.gameName)}
+          {textOf(summoner.gameName)}
           {tagLine !== "" && <span class="muted">#{tagLine}</span>}
         </div>
         {isIconId(level) && <div class="small muted">Level {level}</div>}

@@ -1,9 +1,11 @@
 // The Home tab's insights card: where the player dies, how they recall and how wide their
 // champion pool is, from the statistics service's analysis of their recent games.
 import { useState } from "preact/hooks";
-import { Segmented } from "../main/blocks";
+import { Segmented } from "../shared/blocks";
+import { roleWord } from "../shared/positions";
 import { type StaticData, championIconUrl, riftMapUrl } from "../shared/staticData";
-import { fetchInsights, fetchPool, isUnreachable } from "../shared/statsApi";
+import { fetchInsights, fetchPool } from "../shared/statsApi";
+import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
 import type { Insights, PoolAdvice } from "../shared/statsTypes";
 import { figure, formatCount, formatPercentMathRound, formatPlain } from "../shared/numberFormats";
@@ -14,7 +16,6 @@ import {
   formatInsightClock,
   recallRows,
   recallSentence,
-  roleWords,
 } from "./insightsModel";
 
 type InsightsView = "deaths" | "recalls" | "pool";
@@ -165,7 +166,8 @@ export function PoolInsight(props: { main: number | null; role: string; data: St
   if (weakTo.length === 0) {
     return (
       <p class="muted small">
-        {champion.name} doesn't have a clearly losing matchup in {roleWords(role)} right now.
+        {champion.name} doesn't have a clearly losing matchup in {roleWord(role, "this role")} right
+        now.
       </p>
     );
   }

@@ -21,18 +21,8 @@ export const deathPhaseNames: Readonly<Record<string, string>> = {
   late: "after 25 minutes",
 };
 
-export const poolRoleWords: Readonly<Record<string, string>> = {
-  TOP: "top",
-  JUNGLE: "jungle",
-  MIDDLE: "mid",
-  BOTTOM: "bot",
-  UTILITY: "support",
-};
-
 export const areaWords = (area: unknown): string =>
   own(deathAreaNames, area) ?? (typeof area === "string" ? area : "");
-
-export const roleWords = (role: string): string => own(poolRoleWords, role) ?? "this role";
 
 export type DeathPhase = "early" | "mid" | "late";
 

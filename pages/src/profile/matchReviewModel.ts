@@ -2,9 +2,9 @@
 // whose every field the page can use.
 import { queueNames } from "../shared/matchHistory";
 import { isRecord } from "../shared/records";
-import type { Breakdown, FactDeath, MatchFacts, ObjectiveCounts } from "../shared/statsTypes";
+import type { Breakdown, FactDeath, MatchFacts, ObjectiveCounts } from "../shared/matchTypes";
 import {
-  figure,
+  figureOrZero,
   formatCount,
   formatPercentMathRound,
   formatPlain,
@@ -49,9 +49,6 @@ export const positionName = (position: unknown): string | undefined =>
 export const queueName = (queueId: number): string =>
   Object.hasOwn(queueNames, queueId) ? queueNames[queueId] : "Custom";
 
-/** A figure of the answer; one that is missing, not finite or beyond belief reads 0. */
-const num = (value: unknown): number => figure(value) ?? 0;
-
 const text = (value: unknown): string =>
   typeof value === "string" ? value : typeof value === "number" ? formatPlain(value) : "";
 
@@ -68,16 +65,16 @@ export const reviewListLimits = {
 function counts(value: unknown): ObjectiveCounts {
   const record = isRecord(value) ? value : {};
   return {
-    towers: num(record.towers),
-    dragons: num(record.dragons),
-    grubs: num(record.grubs),
-    heralds: num(record.heralds),
-    barons: num(record.barons),
+    towers: figureOrZero(record.towers),
+    dragons: figureOrZero(record.dragons),
+    grubs: figureOrZero(record.grubs),
+    heralds: figureOrZero(record.heralds),
+    barons: figureOrZero(record.barons),
   };
 }
 
 function champion(value: unknown): { id: number; name: string } | null {
-  return isRecord(value) ? { id: num(value.id), name: text(value.name) } : null;
+  return isRecord(value) ? { id: figureOrZero(value.id), name: text(value.name) } : null;
 }
 
 /** The facts with every field the page reads present and of its type. */
@@ -93,35 +90,35 @@ function readFacts(raw: Record<string, unknown>): MatchFacts {
     champion: champion(raw.champion) ?? { id: 0, name: "" },
     opponent: champion(raw.opponent),
     win: raw.win === true,
-    queueId: num(raw.queueId),
+    queueId: figureOrZero(raw.queueId),
     position: text(raw.position),
-    durationMin: num(raw.durationMin),
+    durationMin: figureOrZero(raw.durationMin),
     stats: {
-      kills: num(stats.kills),
-      deaths: num(stats.deaths),
-      assists: num(stats.assists),
-      killParticipation: num(stats.killParticipation),
-      cs: num(stats.cs),
-      csPerMin: num(stats.csPerMin),
-      damage: num(stats.damage),
-      damageShare: num(stats.damageShare),
-      visionScore: num(stats.visionScore),
-      wardsPlaced: num(stats.wardsPlaced),
-      controlWards: num(stats.controlWards),
+      kills: figureOrZero(stats.kills),
+      deaths: figureOrZero(stats.deaths),
+      assists: figureOrZero(stats.assists),
+      killParticipation: figureOrZero(stats.killParticipation),
+      cs: figureOrZero(stats.cs),
+      csPerMin: figureOrZero(stats.csPerMin),
+      damage: figureOrZero(stats.damage),
+      damageShare: figureOrZero(stats.damageShare),
+      visionScore: figureOrZero(stats.visionScore),
+      wardsPlaced: figureOrZero(stats.wardsPlaced),
+      controlWards: figureOrZero(stats.controlWards),
     },
     lane: lane && {
-      cs10: num(lane.cs10),
-      oppCs10: num(lane.oppCs10),
-      goldDiff10: num(lane.goldDiff10),
+      cs10: figureOrZero(lane.cs10),
+      oppCs10: figureOrZero(lane.oppCs10),
+      goldDiff10: figureOrZero(lane.goldDiff10),
     },
     goldCurve: records(raw.goldCurve, reviewListLimits.goldCurve) as MatchFacts["goldCurve"],
     deaths: records(raw.deaths, reviewListLimits.deaths).map((d) => ({
       time: text(d.time),
       minute: numberOr(d.minute, parseClock(d.time)),
       killer: text(d.killer),
-      enemiesInvolved: num(d.enemiesInvolved),
+      enemiesInvolved: figureOrZero(d.enemiesInvolved),
       area: text(d.area),
-      levelDiff: num(d.levelDiff),
+      levelDiff: figureOrZero(d.levelDiff),
     })),
     keyEvents: records(
       raw.keyEvents,
@@ -134,7 +131,7 @@ function readFacts(raw: Record<string, unknown>): MatchFacts {
       }),
     ),
     unspentGold: records(raw.unspentGold, reviewListLimits.notes).map((u) => ({
-      peak: num(u.peak),
+      peak: figureOrZero(u.peak),
       from: text(u.from),
       to: text(u.to),
     })),
@@ -168,7 +165,12 @@ export function readBreakdown(raw: unknown): Breakdown | null {
     habits: listOf(raw.habits as unknown[])
       .filter(isRecord)
       .slice(0, reviewListLimits.habits)
-      .map((h) => ({ flag: text(h.flag), text: text(h.text), games: num(h.games), of: num(h.of) })),
+      .map((h) => ({
+        flag: text(h.flag),
+        text: text(h.text),
+        games: figureOrZero(h.games),
+        of: figureOrZero(h.of),
+      })),
   };
 }
 

@@ -3,14 +3,16 @@
 import { useRef } from "preact/hooks";
 import type { GameRecord } from "../shared/matchHistory";
 import {
+  averageAreas,
+  mean,
   performanceScore,
   scoreGrade,
   type PerformanceArea,
   type PerformanceLine,
   type PerformanceScore,
 } from "../shared/performanceScoring";
-import { roundHalfUp } from "../shared/numberFormats";
-import { fetchBenchmarks, isUnreachable } from "../shared/statsApi";
+import { fetchBenchmarks } from "../shared/statsApi";
+import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
 import { useLoad } from "../shared/useLoad";
 
@@ -105,20 +107,9 @@ function CardHead(props: { note: string }) {
   );
 }
 
-const mean = (values: number[]): number =>
-  roundHalfUp(values.reduce((n, v) => n + v, 0) / values.length);
-
 /** The highest (sign 1) or lowest (sign -1) area; on a tie the earlier one. */
 function extreme(areas: PerformanceArea[], sign: 1 | -1): PerformanceArea {
   return areas.reduce((best, a) => (sign * (a.score - best.score) > 0 ? a : best));
-}
-
-/** Areas averaged over the scores, in the order of the first score's areas. */
-export function averageAreas(scores: PerformanceScore[]): PerformanceArea[] {
-  return scores[0].areas.map((area) => ({
-    ...area,
-    score: mean(scores.map((s) => s.areas.find((a) => a.key === area.key)?.score ?? 0)),
-  }));
 }
 
 /** The card over recent games; while the averages cannot be had, the card says so with a way to

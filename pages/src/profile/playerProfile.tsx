@@ -13,17 +13,18 @@ import {
 } from "../shared/matchHistory";
 import { championIconUrl, profileIconUrl, type StaticData } from "../shared/staticData";
 import { Boundary } from "../shared/errorBoundary";
-import { fetchMastery, isUnreachable } from "../shared/statsApi";
+import { formatRiotId, type RiotId } from "../shared/riotId";
+import { fetchMastery } from "../shared/statsApi";
+import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice, useStatsAnswer } from "../shared/tryAgain";
 import { useLoad } from "../shared/useLoad";
 import type { MasteryEntry } from "../shared/statsTypes";
 import {
-  figure,
   formatCount,
   formatFixed,
   formatPercentMathRound,
   formatPlain,
-  missingText,
+  formatPoints,
 } from "../shared/numberFormats";
 import { championRecords, summarizeGames, type ChampionRecord } from "./historyStats";
 import { isIconId } from "./formats";
@@ -31,10 +32,7 @@ import { PerformanceCard, usePerformanceScores } from "./performanceCards";
 import { RankBadges, StatTile } from "./rankBadges";
 
 /** Who a profile sheet shows; the champion, when given, is highlighted. */
-export interface PlayerRef {
-  name: string;
-  /** The tag line, without "#". */
-  tag: string;
+export interface PlayerRef extends RiotId {
   championId?: number;
 }
 
@@ -48,15 +46,6 @@ interface LoadedProfile {
   summoner: CurrentSummoner | null;
   ranks: RankedQueue[];
   games: GameRecord[];
-}
-
-/** Mastery points as "1.2M", "46k" or the plain number. */
-export function formatPoints(points: unknown): string {
-  const shown = figure(points);
-  if (shown === null) return missingText;
-  if (shown >= 1_000_000) return `${(shown / 1_000_000).toFixed(1)}M`;
-  if (shown >= 1_000) return `${Math.round(shown / 1_000)}k`;
-  return formatPlain(shown);
 }
 
 const oneDecimal = (n: number) => formatFixed(n, 1);
@@ -213,7 +202,7 @@ export function PlayerProfile(props: { player: PlayerRef; data: StaticData; onCl
     return () => window.removeEventListener("keydown", onKey);
   }, [onClose]);
 
-  const riotId = `${player.name}#${player.tag}`;
+  const riotId = formatRiotId(player);
   const summoner = profile?.summoner ?? null;
   let body;
   if (error !== null) body = <p class="muted">{error}</p>;

@@ -3,7 +3,7 @@
 
 import { appCommands, autostart, callApp, checkUpdate, relaunch, type Update } from "./commands";
 import { appVersion } from "./settings.generated";
-import { statsBaseUrl } from "./statsApi";
+import { statsBaseUrl } from "./statsRequest";
 
 /** The body of one error report. */
 export interface ErrorReport {

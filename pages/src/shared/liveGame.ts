@@ -3,6 +3,7 @@
 import { figure } from "./numberFormats";
 import { isRecord } from "./records";
 import { lanePosition, positionOf } from "./positions";
+import { joinRiotId } from "./riotId";
 
 export interface AbilityState {
   abilityLevel?: number;
@@ -89,15 +90,14 @@ const someText = (value: unknown): value is string => typeof value === "string" 
  * seen to send those two without `riotId`); undefined without either. The native purchase
  * watcher reads the same rule (src/overlay/purchase.cpp).
  */
-export function riotIdOf(player: Identified): string | undefined {
+export function liveRiotId(player: Identified): string | undefined {
   if (someText(player.riotId)) return player.riotId;
-  const { riotIdGameName: name, riotIdTagLine: tag } = player;
-  return someText(name) && someText(tag) ? `${name}#${tag}` : undefined;
+  return joinRiotId(player.riotIdGameName, player.riotIdTagLine) ?? undefined;
 }
 
 /** A player's identity: the Riot ID, else the summoner name. */
 export function playerIdentity(player: Identified): string {
-  return riotIdOf(player) ?? (someText(player.summonerName) ? player.summonerName : "");
+  return liveRiotId(player) ?? (someText(player.summonerName) ? player.summonerName : "");
 }
 
 const withoutTag = (name: string) => {
@@ -106,7 +106,7 @@ const withoutTag = (name: string) => {
 };
 
 /** The names a player goes by: the summoner name, and the Riot ID when there is one. */
-const namesOf = (player: Identified) => [player.summonerName, riotIdOf(player)].filter(someText);
+const namesOf = (player: Identified) => [player.summonerName, liveRiotId(player)].filter(someText);
 
 /**
  * The `allPlayers` entry of the player on this computer, if any. The Riot ID decides when both
@@ -120,10 +120,10 @@ export function findActivePlayer(snapshot: LiveGameData): LivePlayer | undefined
   const players = Array.isArray(snapshot.allPlayers) ? snapshot.allPlayers : [];
   const mine = namesOf(active);
   if (mine.length === 0) return undefined;
-  const myRiotId = riotIdOf(active);
+  const myRiotId = liveRiotId(active);
   const byName = (same: (a: string, b: string) => boolean) =>
     players.find((player) => {
-      const theirs = riotIdOf(player);
+      const theirs = liveRiotId(player);
       if (myRiotId !== undefined && theirs !== undefined) return myRiotId === theirs;
       return namesOf(player).some((name) => mine.some((me) => same(me, name)));
     });
@@ -197,9 +197,9 @@ function shaped(
   return record;
 }
 
-/** The record with its Riot ID in `riotId`, however the game sent it (`riotIdOf`). */
+/** The record with its Riot ID in `riotId`, however the game sent it (`liveRiotId`). */
 function withRiotId(raw: Identified, record: Record<string, unknown>): Record<string, unknown> {
-  const riotId = riotIdOf(raw);
+  const riotId = liveRiotId(raw);
   if (riotId !== undefined) record.riotId = riotId;
   return record;
 }

@@ -1,7 +1,7 @@
 // Match-history, summoner and ranked reads from the League client, turned into GameRecords.
 import { lcuRequest } from "./clientRequest";
 import { figure } from "./numberFormats";
-import { isRecord } from "./records";
+import { isRecord, textOf } from "./records";
 
 /** One game of a player's history. */
 export interface GameRecord {
@@ -138,8 +138,6 @@ function itemsOf(stats: Record<string, unknown>): number[] {
 
 /** A count of the client's record: a figure of at least 0, else 0. */
 const countOf = (value: unknown): number => Math.max(0, figure(value) ?? 0);
-const textOf = (value: unknown): string | undefined =>
-  typeof value === "string" ? value : undefined;
 
 /** The record of the player's own participant (the first one); null for a game that cannot be
  * read (no participant, no stats, no game id), which is then left out alone. */
@@ -151,7 +149,7 @@ export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameR
   if (typeof gameId !== "number" || !Number.isSafeInteger(gameId)) return null;
   const stats = me.stats;
   const timeline = isRecord(me.timeline) ? me.timeline : {};
-  const platform = textOf(game.platformId) || textOf(platformId);
+  const platform = textOf(game.platformId, undefined) || textOf(platformId, undefined);
   const seconds = figure(game.gameDuration);
   // A length of 0 is a game that never got going, a remake; only a missing or negative length
   // is unknown.
@@ -167,7 +165,7 @@ export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameR
     createdAt: typeof createdAt === "number" && Number.isFinite(createdAt) ? createdAt : 0,
     durationMin,
     championId: figure(me.championId) ?? 0,
-    position: normalizePosition(textOf(timeline.lane), textOf(timeline.role)),
+    position: normalizePosition(textOf(timeline.lane, undefined), textOf(timeline.role, undefined)),
     win: stats.win === true,
     kills: countOf(stats.kills),
     deaths: countOf(stats.deaths),
@@ -185,7 +183,7 @@ export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameR
 export function toGameRecords(reply: MatchHistoryReply | null): GameRecord[] {
   const list = isRecord(reply) && isRecord(reply.games) ? reply.games.games : undefined;
   const games: MatchHistoryGame[] = Array.isArray(list) ? list : [];
-  const platformId = isRecord(reply) ? textOf(reply.platformId) : undefined;
+  const platformId = isRecord(reply) ? textOf(reply.platformId, undefined) : undefined;
   return games
     .map((game) => toGameRecord(game, platformId))
     .filter((record): record is GameRecord => record !== null);

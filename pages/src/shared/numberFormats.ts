@@ -19,6 +19,9 @@ export function figure(value: unknown): number | null {
     : null;
 }
 
+/** A figure, or 0 for a value that is missing, not finite or beyond belief. */
+export const figureOrZero = (value: unknown): number => figure(value) ?? 0;
+
 /** Rounds to a whole number, decimal halves upward: 56.5 (even as 56.49999...) gives 57. */
 export function roundHalfUp(value: number): number {
   return Math.round(value + halfUpSlack);
@@ -98,4 +101,21 @@ export function formatSignedNumber(value: number): string {
 export function formatKiloGold(gold: number): string {
   const shown = figure(gold);
   return shown === null ? missingText : `${(shown / 1000).toFixed(1)}k`;
+}
+
+/** Thousands with one decimal from a thousand up either way (1000 gives "1.0k"), else the plain
+ * figure: gold and damage where room is short. */
+export function formatThousands(value: number): string {
+  const shown = figure(value);
+  if (shown === null) return missingText;
+  return Math.abs(shown) >= 1000 ? formatKiloGold(shown) : formatPlain(shown);
+}
+
+/** Mastery points as "1.2M", "46k" or the plain number. */
+export function formatPoints(points: unknown): string {
+  const shown = figure(points);
+  if (shown === null) return missingText;
+  if (shown >= 1_000_000) return `${(shown / 1_000_000).toFixed(1)}M`;
+  if (shown >= 1_000) return `${Math.round(shown / 1_000)}k`;
+  return formatPlain(shown);
 }

@@ -82,3 +82,15 @@ export function scoreGrade(score: number): ScoreGrade {
   if (score >= 45) return "ok";
   return "low";
 }
+
+/** The mean of scores as a whole score, halves upward. */
+export const mean = (values: number[]): number =>
+  roundHalfUp(values.reduce((n, v) => n + v, 0) / values.length);
+
+/** Areas averaged over the scores, in the order of the first score's areas. */
+export function averageAreas(scores: PerformanceScore[]): PerformanceArea[] {
+  return scores[0].areas.map((area) => ({
+    ...area,
+    score: mean(scores.map((s) => s.areas.find((a) => a.key === area.key)?.score ?? 0)),
+  }));
+}

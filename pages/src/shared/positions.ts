@@ -16,6 +16,20 @@ export function lanePosition(value: unknown): LanePosition | "" {
   return lanePositions.find((lane) => lane === upper) ?? "";
 }
 
+/** The word for each lane, as every screen names it. */
+export const roleWords: Readonly<Record<string, string>> = {
+  TOP: "top",
+  JUNGLE: "jungle",
+  MIDDLE: "mid",
+  BOTTOM: "bot",
+  UTILITY: "support",
+};
+
+/** The word for a lane position as the game or a record writes it; `otherwise` for any other. */
+export function roleWord(position: string, otherwise: string): string {
+  return Object.hasOwn(roleWords, position) ? roleWords[position] : otherwise;
+}
+
 /** A player's lane position, "" for none. */
 export function positionOf(player: { position?: unknown } | null | undefined): LanePosition | "" {
   return lanePosition(player?.position);

@@ -7,7 +7,7 @@ import {
   statsUnreachable,
   statsUnreachableText,
   type StatsAnswer,
-} from "./statsApi";
+} from "./statsRequest";
 import { useLoad, useMounted } from "./useLoad";
 
 /** How long "Trying again…" stays at least: offline a try fails within milliseconds, too fast

@@ -5,7 +5,7 @@ import { laneBoard, statsBlend } from "../../src/advisor/laneBoard";
 import type { BuildPanelData } from "../../src/advisor/panelData";
 import type { LiveGameData } from "../../src/shared/liveGame";
 import type { StaticData } from "../../src/shared/staticData";
-import { defaultStatsUrl } from "../../src/shared/statsApi";
+import { defaultStatsUrl } from "../../src/shared/statsRequest";
 import {
   aramGame,
   championDetail,

@@ -2,7 +2,7 @@
 // own text and is reported, while the rest of the tab keeps working.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { BuildAdvice } from "../../src/advisor/buildAdvice";
-import { Group } from "../../src/main/blocks";
+import { Group } from "../../src/shared/blocks";
 import { PickListCard } from "../../src/main/champSelectLists";
 import { GameTab } from "../../src/main/gameTab";
 import { PatchNotesTab } from "../../src/main/patchNotes";

@@ -18,12 +18,8 @@ import { assignTiers, availableTierQueues } from "../../src/main/tierListModel";
 import { getChampSelectState } from "../../src/shared/clientChampSelect";
 import { getLobbyPicks } from "../../src/shared/clientLobby";
 import { readLiveGame } from "../../src/shared/liveGame";
-import {
-  fetchChampionsWithPatches,
-  isUnreachable,
-  statsBaseUrl,
-  statsCacheMs,
-} from "../../src/shared/statsApi";
+import { fetchChampionsWithPatches } from "../../src/shared/statsApi";
+import { isUnreachable, statsBaseUrl, statsCacheMs } from "../../src/shared/statsRequest";
 import type { HealthReport } from "../../src/shared/statsTypes";
 import { HeldSettings, HeldSettingsContext } from "../../src/shared/storedSettings";
 import { fake } from "../fakeHost";

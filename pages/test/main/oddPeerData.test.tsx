@@ -16,7 +16,7 @@ import { fake } from "../fakeHost";
 import { fixtureData, midGame } from "../fixtures/advisorFixtures";
 import { advance, mountPage, resetOverlayPage } from "../support/overlayPage";
 import { serveStats } from "../support/tabs";
-import { statsBaseUrl } from "../../src/shared/statsApi";
+import { statsBaseUrl } from "../../src/shared/statsRequest";
 
 vi.mock("../../src/shared/host", () => import("../fakeHost"));
 

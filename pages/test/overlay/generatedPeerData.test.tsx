@@ -9,7 +9,7 @@ import { buildPanelData, panelBasis } from "../../src/advisor/panelData";
 import { laneBoard } from "../../src/advisor/laneBoard";
 import { championOf } from "../../src/shared/champions";
 import { liveStatRows, ratioTone } from "../../src/advisor/spikeWatch";
-import { BuildPanel } from "../../src/overlay/buildPanel";
+import { BuildPanel } from "../../src/advisor/buildPanel";
 import { averageTooltip, formatStatValue } from "../../src/overlay/hudModel";
 import { HudPage } from "../../src/overlay/hudPage";
 import { laneSides, leadArrow } from "../../src/overlay/lanesModel";
@@ -45,10 +45,8 @@ import {
   fetchPremades,
   fetchScoutReport,
   fetchSlotOptions,
-  isUnreachable,
-  statsBaseUrl,
-  statsCacheMs,
 } from "../../src/shared/statsApi";
+import { isUnreachable, statsBaseUrl, statsCacheMs } from "../../src/shared/statsRequest";
 import { fake } from "../fakeHost";
 import {
   benchmarks,

@@ -25,7 +25,8 @@ import {
   recallRows,
   recallSentence,
 } from "../../src/profile/insightsModel";
-import { LpGraph, lpChartGeometry, lpPoints } from "../../src/profile/lpGraph";
+import { LpGraph } from "../../src/profile/lpGraph";
+import { lpChartGeometry, lpPoints } from "../../src/profile/lpGraphModel";
 import { MatchReview } from "../../src/profile/matchReview";
 import {
   killerText,
@@ -36,8 +37,10 @@ import {
 } from "../../src/profile/matchReviewModel";
 import { PerformanceCard, ScorePill } from "../../src/profile/performanceCards";
 import { MasteryCard } from "../../src/profile/playerProfile";
-import { formatPeaks, formatRank, RankBadges } from "../../src/profile/rankBadges";
-import { PlayerDetails, Scoreboards } from "../../src/profile/scoreboards";
+import { RankBadges } from "../../src/profile/rankBadges";
+import { formatPeaks, formatRank } from "../../src/profile/rankTexts";
+import { PlayerDetails } from "../../src/profile/playerDetails";
+import { Scoreboards } from "../../src/profile/scoreboards";
 import {
   type LpEntry,
   appendLpHistory,
@@ -57,14 +60,9 @@ import {
 } from "../../src/shared/matchHistory";
 import { performanceScore, type PerformanceScore } from "../../src/shared/performanceScoring";
 import { isRecord } from "../../src/shared/records";
-import { statsBaseUrl, statsCacheMs } from "../../src/shared/statsApi";
-import type {
-  Benchmarks,
-  BoardPlayer,
-  Insights,
-  MasteryEntry,
-  MatchBoard,
-} from "../../src/shared/statsTypes";
+import { statsBaseUrl, statsCacheMs } from "../../src/shared/statsRequest";
+import type { Benchmarks, Insights, MasteryEntry } from "../../src/shared/statsTypes";
+import type { BoardPlayer, MatchBoard } from "../../src/shared/matchTypes";
 import fixture from "../fixtures/match-review.json";
 import { fetchRoutes } from "../support/fetchRoutes";
 import { garbageIn, generatedRuns, hostile } from "../support/hostile";

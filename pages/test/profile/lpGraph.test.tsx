@@ -1,13 +1,13 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { act } from "preact/test-utils";
+import { LpGraph } from "../../src/profile/lpGraph";
 import {
   axisDates,
   formatShortDate,
   hoveredIndex,
-  LpGraph,
   lpChartGeometry,
   maxGridLines,
-} from "../../src/profile/lpGraph";
+} from "../../src/profile/lpGraphModel";
 import { masterBase, type LpEntry } from "../../src/shared/lpTracking";
 import { mount, type Mounted } from "../support/tabs";
 

@@ -6,7 +6,7 @@ import { goldChartModel, summarizeKeyEvents } from "../../src/profile/goldChartM
 import { summarizeGames } from "../../src/profile/historyStats";
 import { HomeTab, MatchRow } from "../../src/profile/homeTab";
 import { PoolInsight } from "../../src/profile/insights";
-import { ReviewStatTile } from "../../src/profile/matchReview";
+import { ReviewStatTile } from "../../src/profile/reviewCards";
 import { readBreakdown, reviewTiles } from "../../src/profile/matchReviewModel";
 import { TeamScoreboard } from "../../src/profile/scoreboards";
 import {
@@ -18,8 +18,8 @@ import {
   toGameRecords,
 } from "../../src/shared/matchHistory";
 import { areaScore } from "../../src/shared/performanceScoring";
-import { statsBaseUrl } from "../../src/shared/statsApi";
-import type { BoardTeam, KeyEvent, MatchBoard } from "../../src/shared/statsTypes";
+import { statsBaseUrl } from "../../src/shared/statsRequest";
+import type { BoardTeam, KeyEvent, MatchBoard } from "../../src/shared/matchTypes";
 import fixture from "../fixtures/match-review.json";
 import { gameRecord, times } from "../support/gameRecords";
 import { type Mounted, mount, serveStats, settle, tabData } from "../support/tabs";

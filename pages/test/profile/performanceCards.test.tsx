@@ -8,7 +8,8 @@ import {
 } from "../../src/profile/performanceCards";
 import type { GameRecord } from "../../src/shared/matchHistory";
 import type { PerformanceScore } from "../../src/shared/performanceScoring";
-import { fetchBenchmarks, statsUnreachable } from "../../src/shared/statsApi";
+import { fetchBenchmarks } from "../../src/shared/statsApi";
+import { statsUnreachable } from "../../src/shared/statsRequest";
 import type { Benchmarks } from "../../src/shared/statsTypes";
 import { renderHook } from "../renderHook";
 import { gameRecord, remakeGame } from "../support/gameRecords";

@@ -1,12 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import {
-  formatPoints,
-  PlayerProfile,
-  profileLoadError,
-  type PlayerRef,
-} from "../../src/profile/playerProfile";
+import { PlayerProfile, profileLoadError, type PlayerRef } from "../../src/profile/playerProfile";
 import {
   getHistoryByPuuid,
   getRanksByPuuid,
@@ -340,18 +335,5 @@ describe("PlayerProfile", () => {
     act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" })));
     expect(closed).toBe(3);
     other.remove();
-  });
-});
-
-describe("formatPoints", () => {
-  it.each([
-    [999, "999"],
-    [1_000, "1k"],
-    [45_678, "46k"],
-    [999_999, "1000k"],
-    [1_000_000, "1.0M"],
-    [1_234_567, "1.2M"],
-  ])("%s reads %s", (points, want) => {
-    expect(formatPoints(points)).toBe(want);
   });
 });

@@ -1,13 +1,12 @@
 import { afterEach, describe, expect, it } from "vitest";
+import { RankBadges, StatTile } from "../../src/profile/rankBadges";
 import {
   emblemKey,
   emblemUrl,
   formatPeaks,
   formatRank,
   formatTier,
-  RankBadges,
-  StatTile,
-} from "../../src/profile/rankBadges";
+} from "../../src/profile/rankTexts";
 import type { RankedQueue } from "../../src/shared/matchHistory";
 import { assetMirrorOrigin } from "../../src/shared/settings.generated";
 import { mount, type Mounted } from "../support/tabs";

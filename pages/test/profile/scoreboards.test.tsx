@@ -1,16 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import {
-  formatK,
-  objectivesText,
-  PlayerDetails,
-  rankAmong,
-  Scoreboards,
-  TeamScoreboard,
-} from "../../src/profile/scoreboards";
+import { Scoreboards, TeamScoreboard } from "../../src/profile/scoreboards";
+import { PlayerDetails } from "../../src/profile/playerDetails";
 import { lookupPuuid } from "../../src/shared/matchHistory";
-import type { BoardPlayer, BoardTeam, MatchBoard } from "../../src/shared/statsTypes";
+import type { BoardPlayer, BoardTeam, MatchBoard } from "../../src/shared/matchTypes";
 import { tabData } from "../support/tabs";
 
 vi.mock("../../src/shared/matchHistory", async (importOriginal) => ({
@@ -103,26 +97,6 @@ afterEach(() => {
   root.remove();
 });
 
-describe("rankAmong and formatK", () => {
-  it.each([
-    [90, [90, 90, 80, 70], 1],
-    [80, [90, 90, 80, 70], 3],
-    [70, [90, 90, 80, 70], 4],
-    [5, [5], 1],
-  ])("%s among %j ranks %s", (value, values, want) => {
-    expect(rankAmong(value, values)).toBe(want);
-  });
-
-  it.each([
-    [999, "999"],
-    [1000, "1.0k"],
-    [12_345, "12.3k"],
-    [0, "0"],
-  ])("formatK(%s) is %s", (n, want) => {
-    expect(formatK(n)).toBe(want);
-  });
-});
-
 describe("Scoreboards", () => {
   const blue = team(100, false, five("Blue"));
   const red = team(200, true, five("Red"));
@@ -183,19 +157,6 @@ describe("TeamScoreboard", () => {
       "Vision",
       "Items",
     ]);
-  });
-
-  it.each([
-    [
-      { towers: 1, dragons: 1, barons: 1, grubs: 1, inhibitors: 1 },
-      "1 tower · 1 dragon · 1 Baron · 1 grub · 1 inhib",
-    ],
-    [
-      { towers: 0, dragons: 2, barons: 0, grubs: 0, inhibitors: 3 },
-      "0 towers · 2 dragons · 0 Barons · 0 grubs · 3 inhibs",
-    ],
-  ])("names one objective in the singular: %o", (objectives, text) => {
-    expect(objectivesText(objectives)).toBe(text);
   });
 
   it("leaves out a zero inhibitor count and unknown banned champions", () => {

@@ -1,0 +1,311 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { h, render } from "preact";
+import { act } from "preact/test-utils";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fetchRoutes, type FetchAnswer } from "../support/fetchRoutes";
+
+type StaticDataModule = typeof import("../../src/shared/staticData");
+
+// The real files of one game version, beside the repository.
+const fixtureDir = resolve(__dirname, "../../../../shared/fixtures/ddragon/15.22.1");
+const fixture = (file: string) => readFileSync(resolve(fixtureDir, file), "utf8");
+const files = ["item.json", "champion.json", "runesReforged.json", "summoner.json"];
+const bodies = Object.fromEntries(files.map((file) => [file, fixture(file)]));
+
+let sd: StaticDataModule;
+let cdn: string;
+
+// A fresh module per test: the page's one load lives as long as the module.
+beforeEach(async () => {
+  vi.resetModules();
+  sd = await import("../../src/shared/staticData");
+  cdn = sd.cdnBaseUrl;
+});
+
+afterEach(() => vi.unstubAllGlobals());
+
+const dataUrl = (file: string, version = "15.22.1") => `${cdn}/cdn/${version}/data/en_US/${file}`;
+
+/** Serves the versions list and the fixture files; `change` replaces single answers. */
+function serveCdn(
+  versions: unknown = ["15.22.1", "99.1.1"],
+  change: Record<string, FetchAnswer> = {},
+) {
+  const routes: Record<string, FetchAnswer> = {
+    [`${cdn}/api/versions.json`]: { status: 200, body: versions },
+    ...Object.fromEntries(
+      files.map((file) => [dataUrl(file), { status: 200, text: bodies[file] }]),
+    ),
+    ...change,
+  };
+  const fake = fetchRoutes(routes);
+  vi.stubGlobal("fetch", vi.fn(fake.fetch));
+  return fake.urls;
+}
+
+describe("loadStaticData over the real files", () => {
+  it("takes the first listed version and files every record", async () => {
+    serveCdn();
+    const data = await sd.loadStaticData();
+    expect(data.version).toBe("15.22.1");
+    expect(data.items["3031"].name).toBe("Infinity Edge");
+    expect(data.items["3031"].gold.total).toBeGreaterThan(0);
+    expect(Object.keys(data.champions)).toHaveLength(171);
+    expect(data.championsByKey.get(103)).toBe(data.champions.Ahri);
+    expect(data.championsByKey.size).toBe(171);
+    expect(data.runeStyles.map((s) => s.name)).toEqual([
+      "Domination",
+      "Inspiration",
+      "Precision",
+      "Resolve",
+      "Sorcery",
+    ]);
+    expect(data.runes.size).toBe(61);
+    expect(data.runes.get(8112)?.name).toBe("Electrocute");
+    expect(data.spells.get(4)?.id).toBe("SummonerFlash");
+    expect(data.spells.get(14)?.name).toBe("Ignite");
+  });
+
+  it("shares one load of five requests among its callers", async () => {
+    const urls = serveCdn();
+    const [a, b] = await Promise.all([sd.loadStaticData(), sd.loadStaticData()]);
+    expect(a).toBe(b);
+    expect(await sd.loadStaticData()).toBe(a);
+    expect(urls).toEqual([`${cdn}/api/versions.json`, ...files.map((file) => dataUrl(file))]);
+  });
+
+  it("files a record whose key is not a number under its id name only", async () => {
+    const champions = JSON.parse(bodies["champion.json"]);
+    champions.data.Odd = { ...champions.data.Ahri, id: "Odd", key: "abc" };
+    serveCdn(undefined, { [dataUrl("champion.json")]: { status: 200, body: champions } });
+    const data = await sd.loadStaticData();
+    expect(data.champions.Odd.key).toBe("abc");
+    expect(data.championsByKey.get(Number("abc"))).toBeUndefined();
+    expect(data.championsByKey.size).toBe(171);
+  });
+
+  it.each([
+    ["an empty versions list", [], "no game version"],
+    ["a versions list that is not a list", { latest: "15.22.1" }, "no game version"],
+  ])("fails on %s", async (_name, versions, text) => {
+    serveCdn(versions);
+    await expect(sd.loadStaticData()).rejects.toThrow(text);
+  });
+
+  // Each file read without the records the pages look things up in: a failed load, which the
+  // next call tries afresh, never a record with a hole in it.
+  it.each<[string, string, unknown]>([
+    ["an item file without its data", "item.json", { type: "item", version: "15.22.1" }],
+    ["an item file whose data is null", "item.json", { data: null }],
+    ["an item file whose data is a list", "item.json", { data: [] }],
+    ["a champion file without its data", "champion.json", {}],
+    ["a spell file whose data is a text", "summoner.json", { data: "none" }],
+    ["a rune file that is no list", "runesReforged.json", { styles: [] }],
+  ])("fails on %s and loads afresh on the next call", async (_name, file, body) => {
+    const urls = serveCdn(undefined, { [dataUrl(file)]: { status: 200, body } });
+    const failure = await sd.loadStaticData().catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(sd.CdnError);
+    expect(sd.staticDataFailureText(failure)).toBe(
+      "Riot's servers sent a reply that can't be read.",
+    );
+    expect(String(failure)).toContain(dataUrl(file));
+    serveCdn();
+    expect((await sd.loadStaticData()).items["3031"].name).toBe("Infinity Edge");
+    expect(urls.filter((u) => u === dataUrl(file))).toHaveLength(1);
+  });
+});
+
+function Probe({ seen }: { seen: (state: { data: unknown; error: string | null }) => void }) {
+  seen(sd.useStaticData());
+  return null;
+}
+
+async function mount(count: number) {
+  const states: { data: unknown; error: string | null }[][] = [];
+  for (let i = 0; i < count; i++) {
+    const host = document.createElement("div");
+    const mine: { data: unknown; error: string | null }[] = [];
+    states.push(mine);
+    await act(() => render(h(Probe, { seen: (s) => mine.push(s) }), host));
+  }
+  const latest = () => states.map((list) => list.at(-1)!);
+  // Wait for the load to settle and every hook to render again.
+  await vi.waitFor(() => {
+    if (latest().some((s) => !s.data && !s.error)) throw new Error("still loading");
+  });
+  return latest();
+}
+
+describe("useStaticData", () => {
+  it("starts with neither data nor error and gives two components one load", async () => {
+    const urls = serveCdn();
+    const host = document.createElement("div");
+    const first: unknown[] = [];
+    render(h(Probe, { seen: (s) => first.push(s) }), host);
+    expect(first[0]).toEqual({ data: null, error: null });
+    const [a, b] = await mount(2);
+    expect(a.data).not.toBeNull();
+    expect(b.data).toBe(a.data);
+    expect(urls).toHaveLength(5);
+  });
+
+  it("gives every waiting component the failure, and a later one a fresh load", async () => {
+    const champions = dataUrl("champion.json");
+    const urls = serveCdn(undefined, { [champions]: { status: 404 } });
+    const states = await mount(2);
+    for (const state of states) {
+      expect(state.data).toBeNull();
+      expect(state.error).toBe("Riot's servers answered with error 404.");
+    }
+    serveCdn();
+    const [later] = await mount(1);
+    expect(later.error).toBeNull();
+    expect(later.data).not.toBeNull();
+    expect(urls.filter((u) => u === champions)).toHaveLength(1);
+  });
+});
+
+describe("a failed load as the player reads it", () => {
+  const versions = () => `${cdn}/api/versions.json`;
+  const offline = async () => {
+    throw new TypeError("Load failed");
+  };
+  const unreadable = "Riot's servers sent a reply that can't be read.";
+  it.each<[string, () => Record<string, FetchAnswer>, string]>([
+    [
+      "no network",
+      () => ({ [versions()]: offline }),
+      "no connection to Riot's servers. Check your internet connection.",
+    ],
+    [
+      "an error status",
+      () => ({ [versions()]: { status: 503 } }),
+      "Riot's servers answered with error 503.",
+    ],
+    [
+      "a body that is not JSON",
+      () => ({ [dataUrl("item.json")]: { status: 200, text: "<html>" } }),
+      unreadable,
+    ],
+    [
+      "a file without its records",
+      () => ({ [dataUrl("summoner.json")]: { status: 200, body: {} } }),
+      unreadable,
+    ],
+    ["an empty versions list", () => ({ [versions()]: { status: 200, body: [] } }), unreadable],
+  ])("%s", async (_name, change, text) => {
+    serveCdn(undefined, change());
+    const [state] = await mount(1);
+    expect(state).toEqual({ data: null, error: text });
+  });
+});
+
+describe("useStaticData after a failed load", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("tries again after 5 s, then twice as long each time up to 60 s, until it works", async () => {
+    vi.useFakeTimers();
+    const versions = `${cdn}/api/versions.json`;
+    let online = false;
+    const tries: number[] = [];
+    const start = Date.now();
+    serveCdn(undefined, {
+      [versions]: async () => {
+        tries.push((Date.now() - start) / 1000);
+        if (!online) throw new TypeError("Load failed");
+        return new Response(JSON.stringify(["15.22.1"]));
+      },
+    });
+    const seen: { data: unknown; error: string | null }[] = [];
+    const Retrying = () => {
+      seen.push(sd.useStaticData());
+      return null;
+    };
+    await act(() => render(h(Retrying, {}), document.createElement("div")));
+    // A second at a time, so the page renders between timers as it does live.
+    const run = async (seconds: number) => {
+      for (let i = 0; i <= seconds; i++) {
+        await act(async () => {
+          await vi.advanceTimersByTimeAsync(i < seconds ? 1000 : 0);
+        });
+      }
+    };
+    await run(0);
+    expect(seen.at(-1)?.error).toMatch(/^no connection to Riot's servers/);
+    await run(5 + 10 + 20 + 40 + 60 + 60 - 1);
+    online = true;
+    await run(1);
+    expect(tries).toEqual([0, 5, 15, 35, 75, 135, 195]);
+    expect(seen.at(-1)?.error).toBeNull();
+    expect(seen.at(-1)?.data).not.toBeNull();
+    await run(300);
+    expect(tries).toHaveLength(7);
+  });
+});
+
+describe("retryStaticData", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("tries at once in every component that waits after a failure, and then on its own", async () => {
+    vi.useFakeTimers();
+    const versions = `${cdn}/api/versions.json`;
+    let tries = 0;
+    serveCdn(undefined, {
+      [versions]: async () => {
+        tries += 1;
+        throw new TypeError("Load failed");
+      },
+    });
+    const seen: { data: unknown; error: string | null }[] = [];
+    const Retrying = () => {
+      seen.push(sd.useStaticData());
+      return null;
+    };
+    await act(() => render(h(Retrying, {}), document.createElement("div")));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(tries).toBe(1);
+    await act(async () => {
+      sd.retryStaticData();
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(tries).toBe(2);
+    expect(seen.at(-1)?.error).toMatch(/^no connection/);
+    // The next try on its own comes after the grown wait, 10 s.
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(9_999);
+    });
+    expect(tries).toBe(2);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1);
+    });
+    expect(tries).toBe(3);
+  });
+});
+
+describe("image addresses", () => {
+  it("carry the version except the splash art, and keep each value in its own segment", () => {
+    expect(sd.itemIconUrl("15.22.1", "3031")).toBe(`${cdn}/cdn/15.22.1/img/item/3031.png`);
+    expect(sd.championIconUrl("15.22.1", "Ahri")).toBe(`${cdn}/cdn/15.22.1/img/champion/Ahri.png`);
+    expect(sd.spellIconUrl("15.22.1", "SummonerFlash")).toBe(
+      `${cdn}/cdn/15.22.1/img/spell/SummonerFlash.png`,
+    );
+    expect(sd.profileIconUrl("15.22.1", 29)).toBe(`${cdn}/cdn/15.22.1/img/profileicon/29.png`);
+    expect(sd.championSplashUrl("Ahri")).toBe(`${cdn}/cdn/img/champion/splash/Ahri_0.jpg`);
+    expect(sd.cdnImageUrl("perk-images/Styles/7200_Domination.png")).toBe(
+      `${cdn}/cdn/img/perk-images/Styles/7200_Domination.png`,
+    );
+    expect(sd.championIconUrl("15.22.1", "../x?y#z")).toBe(
+      `${cdn}/cdn/15.22.1/img/champion/..%2Fx%3Fy%23z.png`,
+    );
+    expect(sd.cdnImageUrl("../../x/./a b.png")).toBe(`${cdn}/cdn/img/x/a%20b.png`);
+  });
+
+  it("name the stat shards of the table only", () => {
+    expect(sd.statShardNames[5008]).toBe("Adaptive Force");
+    expect(sd.statShardNames[5013]).toBe("Tenacity and Slow Resist");
+    expect(sd.statShardNames[5002]).toBeUndefined();
+  });
+});
