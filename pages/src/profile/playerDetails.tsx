@@ -6,8 +6,6 @@ import type { BoardPlayer } from "../shared/matchTypes";
 import { meterWidth } from "./matchReviewModel";
 import { largest, rankAmong } from "./scoreboardsModel";
 
-export const grouped = (n: number) => formatCount(n);
-
 export function SmallIcon(props: { src: string; title?: string; size?: number }) {
   const size = props.size ?? 20;
   const { src, title } = props;
@@ -104,25 +102,25 @@ export function PlayerDetails(props: { p: BoardPlayer; all: BoardPlayer[]; minut
     <div class="player-details">
       <DetailTile
         label="Damage to champions"
-        value={grouped(p.damage)}
-        sub={`${grouped(figureOrZero(p.damage) / minutes)} per minute`}
+        value={formatCount(p.damage)}
+        sub={`${formatCount(figureOrZero(p.damage) / minutes)} per minute`}
         {...standing((x) => x.damage)}
       >
         <DamageSplit p={p} />
       </DetailTile>
       <DetailTile
         label="Damage taken"
-        value={grouped(p.damageTaken)}
+        value={formatCount(p.damageTaken)}
         sub={
-          `${grouped(d.healing)} healed` +
-          (healingOnTeammates !== 0 ? ` · ${grouped(healingOnTeammates)} on allies` : "")
+          `${formatCount(d.healing)} healed` +
+          (healingOnTeammates !== 0 ? ` · ${formatCount(healingOnTeammates)} on allies` : "")
         }
         {...standing((x) => x.damageTaken)}
       />
       <DetailTile
         label="Gold earned"
-        value={grouped(p.gold)}
-        sub={`${grouped(figureOrZero(p.gold) / minutes)}/min · ${grouped(d.goldSpent)} spent`}
+        value={formatCount(p.gold)}
+        sub={`${formatCount(figureOrZero(p.gold) / minutes)}/min · ${formatCount(d.goldSpent)} spent`}
         {...standing((x) => x.gold)}
       />
       <DetailTile
@@ -145,7 +143,7 @@ export function PlayerDetails(props: { p: BoardPlayer; all: BoardPlayer[]; minut
       <DetailTile
         label="Crowd control"
         value={`${formatPlain(d.ccSeconds)}s`}
-        sub={`${grouped(d.buildingDamage)} damage to buildings`}
+        sub={`${formatCount(d.buildingDamage)} damage to buildings`}
         {...standing((x) => x.details?.ccSeconds)}
       />
       <DetailTile label="Kill participation" value={`${kp}%`} meter={kp / 100}>

@@ -5,6 +5,7 @@
 // nothing renders anew, tries again after a while.
 import { Component, type ComponentChildren } from "preact";
 import { reportThrown } from "./appHost";
+import { boundaryText } from "./boundaryText";
 import { labelOfPath } from "./hostPage";
 
 export interface BoundaryProps {
@@ -26,9 +27,6 @@ interface BoundaryState {
 
 /** How long a whole page waits after a throw before it renders again. */
 export const pageRetryMs = 5_000;
-
-/** The text a part shows in its place after a throw. */
-export const boundaryText = (what: string): string => `Couldn't show ${what}.`;
 
 export class Boundary extends Component<BoundaryProps, BoundaryState> {
   state: BoundaryState = {};

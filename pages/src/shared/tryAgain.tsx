@@ -8,13 +8,12 @@ import {
   statsUnreachableText,
   type StatsAnswer,
 } from "./statsRequest";
+import { type ManualTry, triedText } from "./tryAgainText";
 import { useLoad, useMounted } from "./useLoad";
 
 /** How long "Trying again…" stays at least: offline a try fails within milliseconds, too fast
  * for the player to see that the button did anything. */
 export const tryAgainShownMs = 600;
-
-export type ManualTry = { state: "trying" } | { state: "failed"; at: number };
 
 /**
  * A try the player asks for: "trying" for at least `tryAgainShownMs`, then null when `run`
@@ -32,18 +31,6 @@ export function useManualTry(run: () => Promise<boolean>): [ManualTry | null, ()
     });
   };
   return [manual, tryAgain];
-}
-
-/** The time of day as hours, minutes and seconds on the 24-hour clock: "20:14:05". */
-export function clockTime(at: number): string {
-  const time = new Date(at);
-  const two = (n: number) => String(n).padStart(2, "0");
-  return `${two(time.getHours())}:${two(time.getMinutes())}:${two(time.getSeconds())}`;
-}
-
-/** " Tried again at 20:14:05." after a failed try the player asked for, else "". */
-export function triedText(manual: ManualTry | null): string {
-  return manual?.state === "failed" ? ` Tried again at ${clockTime(manual.at)}.` : "";
 }
 
 export function TryAgainButton(props: { manual: ManualTry | null; onClick: () => void }) {

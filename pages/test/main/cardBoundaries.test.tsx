@@ -7,7 +7,7 @@ import { PickListCard } from "../../src/main/champSelectLists";
 import { GameTab } from "../../src/main/gameTab";
 import { PatchNotesTab } from "../../src/main/patchNotes";
 import { TierListTab } from "../../src/main/tierList";
-import { boundaryText } from "../../src/shared/errorBoundary";
+import { boundaryText } from "../../src/shared/boundaryText";
 import { fetchChampionsWithPatches, fetchPatchNotes } from "../../src/shared/statsApi";
 import type {
   ChampionStatsRow,

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { disclaimerText } from "../../src/shared/blocks";
-import { HelpTab, type HelpStep, helpTopicsFor } from "../../src/main/help";
+import { HelpTab } from "../../src/main/help";
+import { type HelpStep, helpTopicsFor } from "../../src/main/helpTopics";
 import { type Mounted, click, mount } from "../support/tabs";
 
 // The Windows wording; the Linux one differs only where the table below says.

@@ -1,7 +1,8 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { Boundary, boundaryText, pageRetryMs } from "../../src/shared/errorBoundary";
+import { boundaryText } from "../../src/shared/boundaryText";
+import { Boundary, pageRetryMs } from "../../src/shared/errorBoundary";
 import { stubErrorReports } from "../support/errorReports";
 import { type Mounted, mount } from "../support/tabs";
 
