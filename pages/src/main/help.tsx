@@ -3,7 +3,7 @@ import { useState } from "preact/hooks";
 import { Boundary } from "../shared/errorBoundary";
 import { LargeTitle, disclaimerText } from "./blocks";
 import { type Platform, platformTextsFor } from "./platformTexts";
-import { platform } from "../shared/settings.generated";
+import { platform } from "../shared/deployment";
 
 /** A run of a step: plain text, or text set in bold. */
 export type StepRun = string | { bold: string };

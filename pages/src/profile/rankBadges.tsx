@@ -2,7 +2,7 @@
 // and the labelled figure tiles of the profile headers.
 import type { ComponentChildren } from "preact";
 import type { RankedQueue } from "../shared/matchHistory";
-import { assetMirrorOrigin } from "../shared/settings.generated";
+import { assetMirrorOrigin } from "../shared/deployment";
 import { figure, formatPlain, roundHalfUp } from "../shared/numberFormats";
 import { isRecord } from "../shared/records";
 

@@ -6,7 +6,7 @@
 // no screen takes a failure for "not enough games".
 import { figure } from "./numberFormats";
 import { isRecord } from "./records";
-import { statsOrigin } from "./settings.generated";
+import { statsOrigin } from "./deployment";
 import type {
   ChampionStatsRow,
   ChampionDetail,

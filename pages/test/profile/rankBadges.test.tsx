@@ -9,7 +9,7 @@ import {
   StatTile,
 } from "../../src/profile/rankBadges";
 import type { RankedQueue } from "../../src/shared/matchHistory";
-import { assetMirrorOrigin } from "../../src/shared/settings.generated";
+import { assetMirrorOrigin } from "../../src/shared/deployment";
 import { mount, type Mounted } from "../support/tabs";
 
 function queue(o: Partial<RankedQueue> = {}): RankedQueue {
