@@ -12,7 +12,7 @@ other programs' ports and processes cannot change what it measures.
   game held after its first purchases, a window titled as the game in the foreground): the CPU of
   each process of the program's tree and of the whole, overlays hidden, then with the build
   panel and the minimap shown ("always" mode); the proportional set size of the tree in the
-  hidden state beside headless chromium holding the same six pages from pages/dist (median of
+  hidden state beside headless chromium holding the same six pages from build/pages/dist (median of
   three runs), and under it the same tree with six trivial pages (the probe program, windows
   hidden, median of three): what the shell and WebKit hold before any of the real pages' work;
 - idle CPU of the program alone in a game (probe pages parked on a long poll);
@@ -62,7 +62,7 @@ HEADLESS = os.path.join(BUILD, "brindleway-headless")
 SLEEPER = os.path.join(BUILD, "bench", "bw_sleeper")
 # The steady window that follows the first 20 s of each measured state.
 STEADY_SECONDS = float(os.environ.get("BW_BENCH_STEADY_SECONDS", "60"))
-DIST = os.environ.get("BW_PAGES_DIST", os.path.join(REPO, "pages", "dist"))
+DIST = os.environ.get("BW_PAGES_DIST", os.path.join(BUILD, "pages", "dist"))
 PAGES = ["index.html", "overlay.html", "lanes.html", "minimap.html", "hud.html", "scout.html"]
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 os.environ.setdefault("BW_HEADLESS", HEADLESS)  # read by the headless driver when imported

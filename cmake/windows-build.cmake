@@ -59,9 +59,9 @@ target_link_libraries(bw_webview2_sdk INTERFACE ole32 oleaut32 uuid)
 configure_file("${BW_WEBVIEW2_SDK}/x64/WebView2Loader.dll" "${CMAKE_BINARY_DIR}/WebView2Loader.dll"
                COPYONLY)
 
-# The pages are built, and embedded into a C++ table, by the Linux build's tools on this machine:
-# the Windows build takes pages/dist and runs the native embed_pages (scripts/windows-tests.sh
-# builds both first).
+# The pages are built here with Vite for this build's settings (cmake/pages.cmake) and embedded
+# into a C++ table by the Linux build's embed_pages, run on the build machine
+# (scripts/windows-tests.sh builds it first).
 set(BW_HOST_EMBED_PAGES "${CMAKE_SOURCE_DIR}/build/tools/embed_pages/embed_pages" CACHE FILEPATH
     "The Linux build's embed_pages tool, run on the build machine")
 if(NOT EXISTS "${BW_HOST_EMBED_PAGES}")

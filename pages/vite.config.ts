@@ -5,7 +5,7 @@ import { defineConfig } from "vitest/config";
 const pages = ["index", "overlay", "lanes", "minimap", "hud", "scout"];
 const realHost = resolve(__dirname, "src/shared/host.ts");
 const fakeHost = resolve(__dirname, "test/fakeHost.ts");
-const settingsModule = resolve(__dirname, "src/shared/settings.generated.ts");
+const settingsModule = resolve(__dirname, "src/shared/deployment.ts");
 
 /** The "e2e" mode builds the pages against the fake host, into dist-e2e/. */
 function fakeHostPlugin(): Plugin {
@@ -22,8 +22,9 @@ function fakeHostPlugin(): Plugin {
 
 /**
  * The "deployment" mode builds the real pages with the deployment settings module that
- * BW_PAGES_SETTINGS names (for example the simulated League's addresses) in place of
- * src/shared/settings.generated.ts; the build names its own output folder.
+ * BW_PAGES_SETTINGS names in place of the committed defaults of src/shared/deployment.ts: a CMake
+ * build's own, written into its build folder from its cache variables (for example the simulated
+ * League's addresses). The build names its own output folder.
  */
 function deploymentSettingsPlugin(file: string): Plugin {
   return {

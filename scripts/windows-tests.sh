@@ -14,8 +14,8 @@ if [ "${1:-}" = --build-only ]; then
 fi
 
 # What the Linux build, the X session and the cross build need; Brotli and libsodium for Windows
-# from Debian's sources (built once per machine, scripts/windows-deps.sh); the pages with the Linux
-# build's embed_pages tool, which the Windows build embeds, and the pages for the simulated League.
+# from Debian's sources (built once per machine, scripts/windows-deps.sh); the Linux build's
+# embed_pages tool, which the Windows build runs to embed the pages it builds.
 bash scripts/install-deps.sh program session windows
 bash scripts/windows-deps.sh >/dev/null
 # The WebView2 SDK from NuGet. Without dotnet the Windows tests cannot be built: said in one line,
@@ -29,7 +29,7 @@ if [ "$sdk" = 2 ]; then
 fi
 [ "$sdk" = 0 ] || exit "$sdk"
 [ -f build/build.ninja ] || cmake --preset default >/dev/null
-cmake --build --preset default --target embed_pages pages bw_fake_pages
+cmake --build --preset default --target embed_pages
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 [ "$build_only" = 1 ] && exit 0

@@ -1,15 +1,21 @@
 """Installing Brindleway: `cmake --install` into a temporary prefix, the desktop entry and the
 AppStream metainfo, the Debian package made by CPack installed into a scratch root and removed
-again, and the installed program started once in the throw-away X session (tests/e2e/run-x.sh).
-CTest sets BW_BUILD_DIR, BW_APP_ID, BW_DESKTOP_FILE, BW_METAINFO_FILE, BW_CMAKE and BW_CPACK."""
+again, and the installed program started in the throw-away X session (tests/e2e/run-x.sh), from
+its menu entry and from the package. CTest sets BW_BUILD_DIR, BW_APP_ID, BW_DESKTOP_FILE,
+BW_METAINFO_FILE, BW_CMAKE and BW_CPACK."""
 
 import glob
 import os
 import shutil
+import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from status_notifier import gi_python  # noqa: E402
 
 BUILD = os.environ.get("BW_BUILD_DIR", "")
 APP_ID = os.environ.get("BW_APP_ID", "app.thornmere.brindleway")
@@ -24,6 +30,18 @@ EXPECTED = {
     f"share/icons/hicolor/32x32/apps/{APP_ID}.png",
     f"share/icons/hicolor/128x128/apps/{APP_ID}.png",
     f"share/icons/hicolor/256x256/apps/{APP_ID}.png",
+}
+ENTRY = f"share/applications/{APP_ID}.desktop"
+LAUNCH_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "launch_entry.py")
+GI_PYTHON = gi_python()
+
+# Install prefixes whose bin folder is not on PATH, as ~/.local/bin is not on a fresh account's:
+# the menu entry must name the program by its full path, quoted where the path holds characters
+# that the Desktop Entry Specification reserves (a backslash, which it reserves too, CMake takes
+# for a folder separator in a prefix).
+OFF_PATH_PREFIXES = {
+    "plain": ("home", ".local"),
+    "reserved characters": ("home of Ann O'Neil", "$HOME \"quoted\" `x` (&;) #1", ".local"),
 }
 
 
@@ -46,6 +64,16 @@ def user_folders(root):
         os.makedirs(env[name], mode=0o700)
     env["HOME"] = root
     return env
+
+
+def started(env):
+    """Whether the program run with these user folders has written its start line."""
+    log = os.path.join(env["XDG_DATA_HOME"], APP_ID, "logs", "brindleway.log")
+    try:
+        with open(log, encoding="utf-8") as f:
+            return "Brindleway 1.6.0 started" in f.read()
+    except FileNotFoundError:
+        return False
 
 
 def wait_for(predicate, limit=60.0):
@@ -71,6 +99,35 @@ class Install(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(files_below(prefix), EXPECTED)
         self.assertTrue(os.access(os.path.join(prefix, "bin/brindleway"), os.X_OK))
+
+    def test_menu_entry_starts_the_program_installed_off_path(self):
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("no X session (run inside tests/e2e/run-x.sh)")
+        if not GI_PYTHON:
+            self.skipTest("needs python3-gi to start the entry as a desktop does")
+        for case, parts in OFF_PATH_PREFIXES.items():
+            with self.subTest(case):
+                root = os.path.join(self.tmp, case.replace(" ", "-"))
+                prefix = os.path.join(root, *parts)
+                done = run(CMAKE, "--install", BUILD, "--prefix", prefix)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                entry = os.path.join(prefix, ENTRY)
+                done = run("desktop-file-validate", entry)
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                self.assertEqual(done.stdout.strip(), "", "the entry validates without hints")
+
+                env = user_folders(os.path.join(root, "user"))
+                env["PATH"] = "/usr/bin:/bin"
+                done = run(GI_PYTHON, LAUNCH_ENTRY, entry, env=env)
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                pid = int(done.stdout)
+                try:
+                    self.assertTrue(wait_for(lambda: started(env)),
+                                    "the program the entry started wrote its start line")
+                    self.assertEqual(os.readlink(f"/proc/{pid}/exe"),
+                                     os.path.join(prefix, "bin/brindleway"))
+                finally:
+                    os.kill(pid, signal.SIGKILL)
 
     def test_desktop_entry_and_metainfo_validate(self):
         entry = os.environ["BW_DESKTOP_FILE"]
@@ -112,6 +169,9 @@ class Install(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         installed = {f for f in files_below(os.path.join(root, "usr"))}
         self.assertEqual(installed, EXPECTED)
+        # Below /usr the entry keeps the bare name: /usr/bin is on every PATH.
+        with open(os.path.join(root, "usr", ENTRY), encoding="utf-8") as f:
+            self.assertIn("\nExec=brindleway\n", f.read())
 
         self.starts_and_points_start_at_login_at_itself(os.path.join(root, "usr/bin/brindleway"))
 
@@ -131,17 +191,11 @@ class Install(unittest.TestCase):
         with open(entry, "w", encoding="utf-8") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Thorn Mere\n"
                     "Exec=\"/home/someone/brindleway/build/brindleway\" \"--hidden\"\n")
-        log = os.path.join(env["XDG_DATA_HOME"], APP_ID, "logs", "brindleway.log")
         process = subprocess.Popen([exe, "--hidden"], env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         try:
-            def started():
-                try:
-                    with open(log, encoding="utf-8") as f:
-                        return "Brindleway 1.6.0 started" in f.read()
-                except FileNotFoundError:
-                    return False
-            self.assertTrue(wait_for(started), "the installed program wrote its start line")
+            self.assertTrue(wait_for(lambda: started(env)),
+                            "the installed program wrote its start line")
 
             def exec_line():
                 with open(entry, encoding="utf-8") as f:

@@ -32,8 +32,7 @@ target_link_options(bw_webview2_standin PRIVATE -static -static-libgcc -static-l
 
 # The second stand-in (chromium.cpp): the same entry points over a headless Chromium that the
 # test's driver (chromium_driver.mjs) runs, in build/windows/chromium/ beside brindleway.exe built
-# for the simulated League: its addresses, and the pages the Linux build built for them
-# (scripts/windows-tests.sh builds them first).
+# for the simulated League: its addresses, and the pages built here for them.
 set(BW_CHROMIUM_DIR "${CMAKE_BINARY_DIR}/chromium")
 add_library(bw_webview2_chromium SHARED "${CMAKE_CURRENT_LIST_DIR}/chromium.cpp"
                                         "${CMAKE_CURRENT_LIST_DIR}/objects.h"
@@ -49,14 +48,14 @@ target_link_options(bw_webview2_chromium PRIVATE -static -static-libgcc -static-
 
 include("${CMAKE_SOURCE_DIR}/tests/e2e/fake_origins.cmake")
 set(BW_FAKE_GENERATED "${CMAKE_BINARY_DIR}/generated/fake")
-set(BW_HOST_FAKE_PAGES "${CMAKE_SOURCE_DIR}/build/tests/e2e/fake/pages")
-bw_configure_deployment("${BW_FAKE_GENERATED}/settings.cpp"
-                        "${BW_FAKE_GENERATED}/settings.generated.ts" ${BW_FAKE_ORIGINS})
+set(BW_FAKE_PAGES "${BW_FAKE_GENERATED}/pages")
+bw_configure_deployment("${BW_FAKE_GENERATED}/settings.cpp" "${BW_FAKE_GENERATED}/deployment.ts"
+                        ${BW_FAKE_ORIGINS})
+bw_add_pages(bw_fake_pages "${BW_FAKE_GENERATED}/deployment.ts" "${BW_FAKE_PAGES}" AFTER pages)
 add_custom_command(
   OUTPUT "${BW_FAKE_GENERATED}/pages_table.cpp"
-  COMMAND "${BW_HOST_EMBED_PAGES}" pages "${BW_HOST_FAKE_PAGES}"
-          "${BW_FAKE_GENERATED}/pages_table.cpp"
-  DEPENDS "${BW_HOST_EMBED_PAGES}" "${BW_HOST_FAKE_PAGES}/index.html"
+  COMMAND "${BW_HOST_EMBED_PAGES}" pages "${BW_FAKE_PAGES}" "${BW_FAKE_GENERATED}/pages_table.cpp"
+  DEPENDS "${BW_HOST_EMBED_PAGES}" bw_fake_pages "${BW_FAKE_PAGES}/index.html"
   COMMENT "Embedding the pages built for the simulated League"
   VERBATIM)
 add_library(bw_fake_pages_table OBJECT "${BW_FAKE_GENERATED}/pages_table.cpp"

@@ -23,7 +23,7 @@ import {
   type OverlayLayout,
 } from "../shared/overlayLayout";
 import { getLogPath, writeLog } from "../shared/pageLog";
-import { appVersion } from "../shared/settings.generated";
+import { appVersion } from "../shared/deployment";
 import { setSpikeAlerts, useSpikeAlerts } from "../shared/sharedSettings";
 import { useStoredSetting, type HeldSetting } from "../shared/storedSettings";
 import { disclaimerText, Group, LargeTitle, Row, Segmented, Switch } from "../shared/blocks";

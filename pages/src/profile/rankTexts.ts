@@ -2,7 +2,7 @@
 import type { RankedQueue } from "../shared/matchHistory";
 import { formatPlain } from "../shared/numberFormats";
 import { textOf } from "../shared/records";
-import { assetMirrorOrigin } from "../shared/settings.generated";
+import { assetMirrorOrigin } from "../shared/deployment";
 
 /** Tiers that read "Unranked". */
 export const unrankedNames: ReadonlySet<string> = new Set(["NONE", ""]);

@@ -2,7 +2,7 @@
 // statistics web API, the shell preferences, start with Windows and the updater.
 
 import { appCommands, autostart, callApp, checkUpdate, relaunch, type Update } from "./commands";
-import { appVersion } from "./settings.generated";
+import { appVersion } from "./deployment";
 import { statsBaseUrl } from "./statsRequest";
 
 /** The body of one error report. */

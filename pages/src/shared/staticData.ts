@@ -2,7 +2,7 @@
 // per page, with the image addresses built from the same CDN.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { isRecord } from "./records";
-import { cdnOrigin } from "./settings.generated";
+import { cdnOrigin } from "./deployment";
 import { useKeyed } from "./useLoad";
 
 /** The CDN's base address, without a trailing slash. */

@@ -1,7 +1,7 @@
 // The requests to the statistics service: its base address, timed JSON requests with a cap on
 // the answer's size, the five-minute request cache and query strings. No request rejects: a
 // failure is `statsUnreachable` (a 404 is an answer without data, null), never an empty answer.
-import { statsOrigin } from "./settings.generated";
+import { statsOrigin } from "./deployment";
 
 export const defaultStatsUrl = statsOrigin;
 

@@ -30,8 +30,8 @@ import { garbageIn, generatedRuns, hostile, hostileSnapshot } from "../support/h
 import { advance, mountPage, unmountPage } from "../support/overlayPage";
 
 vi.mock("../../src/shared/host", () => import("../fakeHost"));
-vi.mock("../../src/shared/settings.generated", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/settings.generated")>()),
+vi.mock("../../src/shared/deployment", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/deployment")>()),
   platform: "linux",
 }));
 

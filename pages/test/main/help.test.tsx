@@ -5,8 +5,8 @@ import { type HelpStep, helpTopicsFor } from "../../src/main/helpTopics";
 import { type Mounted, click, mount } from "../support/tabs";
 
 // The Windows wording; the Linux one differs only where the table below says.
-vi.mock("../../src/shared/settings.generated", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/settings.generated")>()),
+vi.mock("../../src/shared/deployment", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/deployment")>()),
   platform: "windows",
 }));
 

@@ -9,8 +9,8 @@ vi.mock("../../src/advisor/advisorHooks", () => ({
   useBuildAdvice: vi.fn(() => null),
   useLiveGameState: vi.fn(() => null),
 }));
-vi.mock("../../src/shared/settings.generated", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/settings.generated")>()),
+vi.mock("../../src/shared/deployment", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/deployment")>()),
   platform: "linux",
 }));
 

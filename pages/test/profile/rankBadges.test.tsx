@@ -8,7 +8,7 @@ import {
   formatTier,
 } from "../../src/profile/rankTexts";
 import type { RankedQueue } from "../../src/shared/matchHistory";
-import { assetMirrorOrigin } from "../../src/shared/settings.generated";
+import { assetMirrorOrigin } from "../../src/shared/deployment";
 import { mount, type Mounted } from "../support/tabs";
 
 function queue(o: Partial<RankedQueue> = {}): RankedQueue {

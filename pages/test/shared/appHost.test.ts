@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 vi.mock("../../src/shared/host", () => import("../fakeHost"));
 
 const statsOrigin = "https://stats.example";
-vi.mock("../../src/shared/settings.generated", () => ({ appVersion: "1.6.0", statsOrigin }));
+vi.mock("../../src/shared/deployment", () => ({ appVersion: "1.6.0", statsOrigin }));
 
 /** A fresh page load: new report keys, and the fake host (the mocked module) reset. */
 async function loadPage() {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import * as settings from "../../src/shared/settings.generated";
+import * as settings from "../../src/shared/deployment";
 
 describe("deployment settings", () => {
   it("carry the version and https origins from the build", () => {
