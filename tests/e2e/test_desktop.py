@@ -93,6 +93,9 @@ def user_folders():
         path = os.path.join(root, name.lower())
         os.makedirs(path, mode=0o700)
         env[name] = path
+    # The program also looks for the client in the default Wine prefix under HOME: the test's
+    # own, so a lockfile in the user's ~/.wine is never found.
+    env["HOME"] = root
     env["NO_AT_BRIDGE"] = "1"
     return root, env
 
