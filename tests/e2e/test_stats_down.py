@@ -15,7 +15,7 @@ import unittest
 from league import fake_league, snapshots
 from test_champ_select import AHRI, champ_select
 from test_desktop import ARTIFACTS, screenshot, user_folders, wait_for, window_info, xdo
-from test_desktop import windows_by_title
+from test_desktop import six_windows
 from test_game_tab import accent_buttons, settled_screenshot
 from test_home import history
 from test_journey import line_with, screen_lines
@@ -80,8 +80,7 @@ class StatisticsServiceDown(unittest.TestCase):
     def test_every_screen_says_it_could_not_reach_the_statistics_service(self):
         process = start(FAKE_DESKTOP, self.env)
         self.addCleanup(stop, process)
-        windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
-                           "the six windows")
+        windows = six_windows(process)
         self.main = windows["Brindleway"]
         wait_for(lambda: window_info(self.main).get("Map State") == "IsViewable", "main shown")
 
