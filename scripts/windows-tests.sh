@@ -56,4 +56,6 @@ wineserver -k </dev/null >/dev/null 2>&1
 exit "$code"
 INNER
 )
-exec tests/e2e/run-x.sh bash -c "$inner" windows-tests "$@"
+# In private pid and network namespaces (tests/isolate.sh): the simulated League's fixed ports and
+# its client are the tests' own, whatever else runs on the machine.
+exec tests/isolate.sh tests/e2e/run-x.sh bash -c "$inner" windows-tests "$@"

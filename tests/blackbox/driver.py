@@ -16,6 +16,9 @@ class Driver:
         self.home = home or tempfile.mkdtemp(prefix="bw-blackbox-")
         full_env = dict(os.environ)
         full_env.update({
+            # The program also looks for the client in the default Wine prefix under HOME: the
+            # test's own, so a lockfile in the user's ~/.wine is never found.
+            "HOME": self.home,
             "XDG_DATA_HOME": os.path.join(self.home, "data"),
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),

@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools",
 
 import fake_league  # noqa: E402
 import snapshots  # noqa: E402
+from lines import STARTING  # noqa: E402
 
 LABELS = ("main", "overlay", "lanes", "minimap", "hud", "scout")
 GAME_TITLE = "League of Legends (TM) Client"
@@ -29,6 +30,7 @@ class ProbeChannel:
         self.next_id = 0
         # How long a page's poll waits for an instruction; benchmarks raise it to quiet the pages.
         self.park_seconds = 1.0
+        self.program = None
 
     def route(self, method, raw_path, body):
         parts = urllib.parse.urlsplit(raw_path)
@@ -49,20 +51,34 @@ class ProbeChannel:
             return 204, None, "application/json"
         return None
 
-    def wait(self, predicate, what, limit=20.0):
-        """The first report that matches, waiting for it if needed."""
+    def wait(self, predicate, what, limit=60.0):
+        """The first report that matches, waiting for it if needed; a failure at once when the
+        program the pages run in (`self.program`, once set) has ended."""
         deadline = time.monotonic() + limit
         with self.cond:
             while True:
                 for report in self.reports:
                     if predicate(report):
                         return report
+                if self.program is not None and self.program.poll() is not None:
+                    raise AssertionError(f"the program ended (exit code "
+                                         f"{self.program.returncode}) while waiting for {what}; "
+                                         f"last: {self.reports[-5:]}")
                 left = deadline - time.monotonic()
                 if left <= 0:
-                    raise AssertionError(f"gave up waiting for {what}; last: {self.reports[-5:]}")
-                self.cond.wait(left)
+                    raise AssertionError(f"gave up waiting for {what} after {limit:g} s; last: "
+                                         f"{self.reports[-5:]}")
+                self.cond.wait(min(left, 0.5))
 
-    def call(self, cmd, args=None, label="main", limit=20.0):
+    def pages_ready(self, program, limit=STARTING):
+        """Watches the program the pages run in, and waits for each page's first report: the
+        program's start, with a limit for a loaded machine."""
+        self.program = program
+        for label in LABELS:
+            self.wait(lambda r, l=label: r["label"] == l and r.get("ready"),
+                      f"{label}'s probe page", limit)
+
+    def call(self, cmd, args=None, label="main", limit=60.0):
         """Has a page invoke a command; returns its report ({"ok", "value"} or {"ok", "error"})."""
         with self.cond:
             self.next_id += 1

@@ -36,17 +36,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Waits until a command succeeds, as long as the process it waits for runs: the session's parts
+# take seconds on a loaded machine, so the limit is a minute; a part that ends or does not come
+# stops the session, saying which.
+ready_within() {
+  local what=$1 pid=$2 deadline=$((SECONDS + 60))
+  shift 2
+  until "$@" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || { echo "$0: $what ended before it was ready" >&2; exit 1; }
+    [ "$SECONDS" -lt "$deadline" ] || { echo "$0: $what was not ready within 60 s" >&2; exit 1; }
+    sleep 0.05
+  done
+}
+
 # Xvfb picks a free display itself and writes its number to the descriptor it is given.
 display_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 "${BW_X_SIZE}x24" -nolisten tcp 3>"$display_file" 2>/dev/null &
 pids+=($!)
-for _ in $(seq 1 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.05
-done
+ready_within Xvfb "$!" test -s "$display_file"
 display_number=$(head -n1 "$display_file")
 rm -f "$display_file"
-[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display_number"
 export GDK_BACKEND=x11
 
@@ -57,13 +66,15 @@ else
   openbox --sm-disable >/dev/null 2>&1 &
 fi
 pids+=($!)
+# The window manager has claimed the screen once it sets _NET_SUPPORTING_WM_CHECK on the root.
+wm_claimed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+ready_within "the window manager ($BW_X_WM)" "$!" wm_claimed
 xcompmgr >/dev/null 2>&1 &
 pids+=($!)
-# Wait until the window manager has claimed the screen (it sets _NET_SUPPORTING_WM_CHECK on the root).
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.05
-done
+# The compositor names the window that holds its selection "xcompmgr"; a program that starts
+# before would find the screen without one and draw its overlays opaque.
+compositing() { xwininfo -root -tree | grep -q '"xcompmgr"'; }
+ready_within xcompmgr "$!" compositing
 
 set +e
 "$@"

@@ -24,7 +24,7 @@ import subprocess
 import sys
 import threading
 
-from lines import next_matching
+from lines import ENDED, next_matching
 
 WATCHER_NAME = "org.kde.StatusNotifierWatcher"
 WATCHER_PATH = "/StatusNotifierWatcher"
@@ -174,9 +174,18 @@ class Watcher:
         self.expect(lambda line: line.get("watching"), "the watcher to own its name")
 
     def _read(self):
-        for line in self.process.stdout:
-            value = json.loads(line)
-            (self.answers if "done" in value else self.events).put(value)
+        try:
+            for line in self.process.stdout:
+                try:
+                    value = json.loads(line)
+                except json.JSONDecodeError:
+                    value = {"unparsed": line.rstrip("\n")}
+                (self.answers if "done" in value else self.events).put(value)
+        except ValueError:  # closed under the reader by stop()
+            pass
+        # A wait on either ends at once, not at its limit, once the watcher has ended.
+        self.answers.put(ENDED)
+        self.events.put(ENDED)
 
     def expect(self, matches, what, limit=60.0, lines=None):
         """The next event line that matches; other events are dropped."""

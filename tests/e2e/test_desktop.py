@@ -16,7 +16,7 @@ import time
 import unittest
 
 import status_notifier
-from lines import next_matching
+from lines import STARTING, next_matching, read_json_lines
 
 DESKTOP = os.environ.get("BW_DESKTOP", "")
 PROBE = os.environ.get("BW_CSP_PROBE", "")
@@ -42,15 +42,19 @@ SIZES = {
 }
 
 
-def wait_for(predicate, what, limit=60.0):
-    """Polls until predicate() gives a true value; fails the test with `what` if it never does."""
+def wait_for(predicate, what, limit=60.0, program=None):
+    """Polls until predicate() gives a true value; fails the test with `what` if it never does,
+    and at once when the `program` it waits on (a Popen) has ended."""
     deadline = time.monotonic() + limit
     while True:
         value = predicate()
         if value:
             return value
+        if program is not None and program.poll() is not None:
+            raise AssertionError(f"the program ended (exit code {program.returncode}) while "
+                                 f"waiting for {what}")
         if time.monotonic() > deadline:
-            raise AssertionError(f"gave up waiting for {what}")
+            raise AssertionError(f"gave up waiting for {what} after {limit:g} s")
         time.sleep(0.1)
 
 
@@ -80,6 +84,13 @@ def windows_by_title(pid):
     return found
 
 
+def six_windows(program):
+    """The program's six top-level windows by title, once it has made them all: the start of a
+    program that runs (it may be slow on a loaded machine), or at once a failure when it ended."""
+    return wait_for(lambda: (w := windows_by_title(program.pid)) and len(w) == 6 and w,
+                    "the six windows", limit=STARTING, program=program)
+
+
 def web_processes(pid):
     """The web content processes that the program started."""
     return subprocess.run(["pgrep", "-P", str(pid), "WebKitWebProces"], capture_output=True,
@@ -93,6 +104,9 @@ def user_folders():
         path = os.path.join(root, name.lower())
         os.makedirs(path, mode=0o700)
         env[name] = path
+    # The program also looks for the client in the default Wine prefix under HOME: the test's
+    # own, so a lockfile in the user's ~/.wine is never found.
+    env["HOME"] = root
     env["NO_AT_BRIDGE"] = "1"
     return root, env
 
@@ -135,8 +149,7 @@ class DesktopProgram(unittest.TestCase):
         shutil.rmtree(self.root, ignore_errors=True)
 
     def test_six_windows_exist_and_main_is_shown(self):
-        found = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,
-                         "the six windows")
+        found = six_windows(self.process)
         main = wait_for(lambda: (i := window_info(found["Brindleway"]))
                         and i.get("Map State") == "IsViewable" and i, "main to be mapped")
         self.assertEqual((int(main["Width"]), int(main["Height"])), SIZES["main"])
@@ -153,8 +166,7 @@ class DesktopProgram(unittest.TestCase):
 
     @unittest.skipUnless(INPUT_PROBE and os.path.exists(INPUT_PROBE), "no input probe")
     def test_input_state_from_x11(self):
-        found = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,
-                         "the six windows")
+        found = six_windows(self.process)
         main = found["Brindleway"]
         wait_for(lambda: window_info(main).get("Map State") == "IsViewable", "main to be mapped")
         xdo("windowactivate", "--sync", main)
@@ -258,8 +270,7 @@ class DesktopProgram(unittest.TestCase):
                 window.wait()
 
     def test_closing_main_ends_the_program_or_hides_it(self):
-        found = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,
-                         "the six windows")
+        found = six_windows(self.process)
         main = found["Brindleway"]
         wait_for(lambda: window_info(main).get("Map State") == "IsViewable", "main to be mapped")
         # A close request through the window manager (openbox closes on Alt+F4).
@@ -326,20 +337,38 @@ class ProbeSession:
 
     def setUp(self):
         self.root, env = user_folders()
-        self.process = subprocess.Popen([WINDOW_PROBE], env=env, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                        text=True)
+        self.stderr_path = os.path.join(self.root, "probe-stderr.txt")
+        with open(self.stderr_path, "w", encoding="utf-8") as stderr:
+            self.process = subprocess.Popen([WINDOW_PROBE], env=env, stdin=subprocess.PIPE,
+                                            stdout=subprocess.PIPE, stderr=stderr, text=True)
         self.lines = queue.Queue()
-        threading.Thread(target=self.read_lines, daemon=True).start()
-        loaded, self.early_events = set(), set()
+        threading.Thread(target=read_json_lines, args=(self.process.stdout, self.lines),
+                         daemon=True).start()
+        # Each step of the start has its limit from the report of the step before: the loop
+        # running (X, GTK, the tray), then the pages, in a web process of their own, loaded and
+        # given the event that was emitted before they loaded. What came is in the failure.
+        self.expect(lambda l: l.get("ready"), "the probe's loop to start", limit=STARTING)
+        loaded, self.early_events = [], set()
 
         def page_started(line):
             if line.get("event", {}).get("name") == "early":
                 self.early_events.add(line["window"])
-            loaded.add(line.get("loaded"))
-            return {"main", "overlay"} <= loaded and {"main", "overlay"} <= self.early_events
+            if "loaded" in line:
+                loaded.append(line["loaded"])
+            return {"main", "overlay"} <= set(loaded) and {"main", "overlay"} <= self.early_events
 
-        self.expect(page_started, "both pages to load and get the early event")
+        try:
+            self.expect(page_started, "both pages to load and get the early event",
+                        limit=STARTING)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; loaded: {loaded}, early event in: "
+                                 f"{sorted(self.early_events)}, the probe's errors: "
+                                 f"{self.probe_errors()}") from None
+
+    def probe_errors(self):
+        """The end of what the probe (GTK, WebKit) wrote to its standard error."""
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()[-2000:]
 
     def tearDown(self):
         if self.process.poll() is None:
@@ -348,10 +377,6 @@ class ProbeSession:
         self.process.stdin.close()
         self.process.stdout.close()
         shutil.rmtree(self.root, ignore_errors=True)
-
-    def read_lines(self):
-        for line in self.process.stdout:
-            self.lines.put(json.loads(line))
 
     def expect(self, matches, what, limit=60.0):
         """The next output line that matches; other lines are dropped."""
@@ -490,18 +515,24 @@ class XEmbedTray:
         return None
 
     def click_icon(self, what):
-        """Left-clicks the embedded icon until the probe reports the press, and gives that line:
-        a tray still laying out a newly embedded icon can move it between the read of its place
-        and the click, which then lands beside it."""
-        deadline = time.monotonic() + 60.0
+        """Left-clicks the embedded icon and gives the probe's report of the press. A tray still
+        laying out a newly embedded icon can move it between the read of its place and the
+        click, which then lands beside it: the icon is clicked again only when it is no longer
+        where the click went, so that a report that is merely slow is never doubled."""
+        deadline = time.monotonic() + STARTING
+        place = wait_for(self.icon_position, what)
+        xdo("mousemove", str(place[0]), str(place[1]), "click", "1")
         while True:
-            x, y = wait_for(self.icon_position, what)
-            xdo("mousemove", str(x), str(y), "click", "1")
             try:
-                return self.expect(lambda l: "icon" in l, "the press", limit=5.0)
-            except AssertionError:
-                if time.monotonic() > deadline:
-                    raise
+                return self.expect(lambda l: "icon" in l, "the press", limit=2.0)
+            except AssertionError as failure:
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    raise AssertionError(f"no press reported for the click on the icon at "
+                                         f"{place}: {failure}") from None
+            now = wait_for(self.icon_position, what)
+            if now != place:
+                place = now
+                xdo("mousemove", str(place[0]), str(place[1]), "click", "1")
 
 
 @unittest.skipUnless(WINDOW_PROBE and os.path.exists(WINDOW_PROBE) and shutil.which("trayer"),

@@ -11,7 +11,7 @@ import unittest
 
 from league import GAME_TITLE, fake_league, snapshots
 from test_desktop import GI_PYTHON, screenshot, user_folders, wait_for, window_info, \
-    windows_by_title, xdo
+    six_windows, xdo
 from test_game_tab import window_pixels
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
@@ -53,8 +53,7 @@ class OverGameWindow(unittest.TestCase):
         self.process = subprocess.Popen([FAKE_DESKTOP], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.addCleanup(self.stop, self.process)
-        self.windows = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6
-                                and w, "the six windows")
+        self.windows = six_windows(self.process)
         self.main = self.windows["Brindleway"]
         wait_for(lambda: mapped(self.main), "main to be shown")
         wait_for(lambda: self.client.server.recorded("GET", "/lol-gameflow/v1/gameflow-phase"),
@@ -109,7 +108,7 @@ class OverGameWindow(unittest.TestCase):
         # none covers it, and come back over the game.
         xdo("windowactivate", "--sync", self.main)
         wait_for(lambda: not mapped(hud) and not mapped(minimap),
-                 "the HUD and the minimap to step aside for the main window", limit=10)
+                 "the HUD and the minimap to step aside for the main window")
         screenshot(f"fullscreen-{mode}-{WM}-main-in-front.png")
         xdo("windowactivate", "--sync", game)
         self.overlays_over(game, f"fullscreen-{mode}-{WM}-back.png")

@@ -11,7 +11,7 @@ import unittest
 import urllib.parse
 
 from league import fake_league, snapshots
-from test_desktop import screenshot, user_folders, wait_for, window_info, windows_by_title, xdo
+from test_desktop import screenshot, user_folders, wait_for, window_info, six_windows, xdo
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -59,6 +59,14 @@ def settled_screenshot(name, info):
         same, previous = pixels == previous, pixels
         return same and path
     return wait_for(still, f"the window to settle for {name}", limit=60)
+
+
+def changed_screenshot(name, info, before):
+    """A screenshot once the window's content differs from `before` (its pixels in an earlier
+    shot) and then stopped changing: what a step did, however long it took to show."""
+    wait_for(lambda: window_pixels(screenshot(name), info)[0] != before,
+             f"the window to change for {name}")
+    return settled_screenshot(name, info)
 
 
 def colours(raw):
@@ -111,8 +119,7 @@ class GameTab(unittest.TestCase):
         self.process = subprocess.Popen([FAKE_DESKTOP], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.addCleanup(self.stop)
-        windows = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6
-                           and w, "the six windows")
+        windows = six_windows(self.process)
         self.main = windows["Brindleway"]
         wait_for(lambda: window_info(self.main).get("Map State") == "IsViewable",
                  "main to be shown")

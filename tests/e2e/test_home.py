@@ -12,7 +12,8 @@ import unittest
 import urllib.parse
 
 from league import fake_league
-from test_desktop import screenshot, user_folders, wait_for, window_info, windows_by_title, xdo
+from test_desktop import user_folders, wait_for, window_info, six_windows, xdo
+from test_game_tab import changed_screenshot, settled_screenshot, window_pixels
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
 # The game data the fake CDN serves; beside the repository unless the environment names it.
@@ -102,42 +103,40 @@ class HomeTab(unittest.TestCase):
         process = subprocess.Popen([FAKE_DESKTOP], env=self.env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (process.kill(), process.wait()))
-        windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
-                           "the six windows")
+        windows = six_windows(process)
         main = windows["Brindleway"]
         wait_for(lambda: window_info(main).get("Map State") == "IsViewable", "main to be shown")
-        return main
+        return main, window_info(main)
 
     def test_home_opens_a_match_review_and_back_returns(self):
-        main = self.launch()
+        main, info = self.launch()
         insights = "/api/insights?"
         wait_for(lambda: asked(self.stats, insights), "Home to ask for the insights", 90)
         history_path = "/lol-match-history/v1/products/lol/current-summoner/matches"
         wait_for(lambda: asked(self.client.server, history_path), "Home to read the history")
         wait_for(lambda: asked(self.stats, "/api/benchmarks/"), "the performance scores")
-        time.sleep(2)  # Let the page-in animation and the images settle before the picture.
-        screenshot("home-tab.png")
+        # The page-in animation and the images settle before the picture.
+        settled_screenshot("home-tab.png", info)
 
         # End scrolls the page to the recent matches, whose last row is the custom game; the two
         # rows above it are the reviewable games.
         xdo("windowactivate", "--sync", main)
         xdo("mousemove", "--window", main, "700", "70", "click", "1")
+        top = window_pixels(settled_screenshot("home-tab-matches.png", info), info)[0]
         xdo("key", "End")
-        time.sleep(1)
-        screenshot("home-tab-matches.png")
+        # Scrolled once the window shows something else and holds still: the click goes there.
+        changed_screenshot("home-tab-matches.png", info, top)
         xdo("mousemove", "--window", main, "420", "585", "click", "1")
-        wait_for(lambda: asked(self.stats, "/api/breakdown?matchId=EUW1_700"), "the review", 30)
+        wait_for(lambda: asked(self.stats, "/api/breakdown?matchId=EUW1_700"), "the review")
         wait_for(lambda: asked(self.stats, "/api/match/EUW1_700"), "the scoreboard request")
-        time.sleep(2)
-        screenshot("match-review.png")
+        settled_screenshot("match-review.png", info)
 
         # The review starts at the top of the tab, below the title and the fake client's
         # full-screen banner; its back button sits at the hero's top left.
         before = len(asked(self.stats, insights))
         xdo("mousemove", "--window", main, "300", "248", "click", "1")
-        wait_for(lambda: len(asked(self.stats, insights)) > before, "Home to show again", 30)
-        time.sleep(1)
-        screenshot("home-after-review.png")
+        wait_for(lambda: len(asked(self.stats, insights)) > before, "Home to show again")
+        settled_screenshot("home-after-review.png", info)
 
 
 if __name__ == "__main__":

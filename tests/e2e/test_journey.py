@@ -19,7 +19,7 @@ import urllib.parse
 
 from league import GAME_TITLE, fake_league, snapshots
 from test_desktop import (ARTIFACTS, screenshot, user_folders, wait_for, window_info,
-                          windows_by_title, xdo)
+                          six_windows, xdo)
 from test_game_tab import accent_buttons, colours, settled_screenshot, window_pixels
 from test_league import log_text, mapped, open_game_window, start, stop
 
@@ -168,8 +168,7 @@ class Walk(unittest.TestCase):
     def launch(self):
         process = start(FAKE_DESKTOP, self.env)
         self.addCleanup(stop, process)
-        self.windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6
-                                and w, "the six windows")
+        self.windows = six_windows(process)
         self.main = self.windows["Brindleway"]
         wait_for(lambda: mapped(self.main), "main to be shown")
         self.phase_seen("no client", "None")
@@ -391,7 +390,7 @@ class RankedGame(Walk):
                 grabbed = time.monotonic()
                 path = self.shot("12-purchase.png")
                 return pixels(path, overlay) != before and grabbed
-            changed = wait_for(panel_changed, "the build panel to show the purchase", limit=15)
+            changed = wait_for(panel_changed, "the build panel to show the purchase")
             read = min(r.received for r in list(self.live.requests) if r.received >= bought)
             self.assertLess(changed - read, PURCHASE_CHECK_SECONDS + 1.0, (changed - bought))
         wait_for(lambda: not mapped(overlay) and not mapped(lanes), "Tab's release to hide them")

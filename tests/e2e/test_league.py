@@ -12,7 +12,7 @@ import unittest
 from league import GAME_TITLE, LABELS, ProbeChannel, fake_league, overlay_config, snapshots
 import status_notifier
 from test_desktop import (DESKTOP, GI_PYTHON, colours_in, screenshot, user_folders, wait_for, window_info,
-                          windows_by_title, xdo)
+                          six_windows, windows_by_title, xdo)
 
 PROBE = os.environ.get("BW_E2E_PROBE", "")
 
@@ -69,8 +69,7 @@ class RealProgram(unittest.TestCase):
     def launch(self, *args):
         process = start(DESKTOP, self.env, *args)
         self.addCleanup(stop, process)
-        windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
-                           "the six windows")
+        windows = six_windows(process)
         wait_for(lambda: "Brindleway 1.6.0 started" in log_text(self.root), "the start line")
         return process, windows
 
@@ -117,8 +116,7 @@ class Tray(unittest.TestCase):
         wait_for(lambda: xdo("search", "--pid", str(tray.pid), "--class", "."), "the tray window")
         process = start(DESKTOP, self.env, "--hidden")
         self.addCleanup(stop, process)
-        windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
-                           "the six windows")
+        windows = six_windows(process)
         main = windows["Brindleway"]
         # The icon docks at the tray's left end once the program has found no StatusNotifier
         # watcher; until then a click finds nothing, so click until it works.
@@ -139,8 +137,7 @@ class Tray(unittest.TestCase):
     def test_without_a_tray_the_program_runs_on(self):
         process = start(DESKTOP, self.env)
         self.addCleanup(stop, process)
-        windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
-                           "the six windows")
+        windows = six_windows(process)
         wait_for(lambda: mapped(windows["Brindleway"]), "main to be shown")
         # With neither a StatusNotifier watcher nor an XEmbed tray nobody shows the icon: the
         # program must run on.
@@ -160,8 +157,7 @@ class StatusNotifierTray(unittest.TestCase):
         self.addCleanup(watcher.stop)
         process = start(DESKTOP, env, "--hidden")
         self.addCleanup(stop, process)
-        windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
-                           "the six windows")
+        windows = six_windows(process)
         main = windows["Brindleway"]
         watcher.expect(lambda l: l.get("registered") == f"org.kde.StatusNotifierItem-"
                        f"{process.pid}-1", "the item's registration")
@@ -203,9 +199,7 @@ class ProbePages(unittest.TestCase):
         cls.client = fake_league.FakeLeagueClient().start()
         cls.root, env = user_folders()
         cls.process = start(PROBE, env, "--hidden")
-        for label in LABELS:
-            cls.channel.wait(lambda r, l=label: r["label"] == l and r.get("ready"),
-                             f"{label}'s probe page", limit=30)
+        cls.channel.pages_ready(cls.process)
 
     @classmethod
     def tearDownClass(cls):
@@ -323,8 +317,7 @@ class ProbePages(unittest.TestCase):
         wait_for(lambda: len(self.live.requests) >= fetched + 2, "the program to watch the game")
         bought = len(self.channel.events("purchase"))
         self.live.snapshot = snapshots.build_snapshot(game_time=1200.0)
-        self.channel.wait(lambda r: len(self.channel.events("purchase")) > bought, "purchase",
-                          limit=15)
+        self.channel.wait(lambda r: len(self.channel.events("purchase")) > bought, "purchase")
 
         # The same when activePlayer carries only its summoner name, as some clients send it:
         # the program still finds the player, once it read the items it held already.
@@ -336,7 +329,7 @@ class ProbePages(unittest.TestCase):
         self.live.snapshot = snapshots.build_snapshot(game_time=1500.0,
                                                       active_names="summonerName")
         self.channel.wait(lambda r: len(self.channel.events("purchase")) > bought,
-                          "purchase with only the summoner name", limit=15)
+                          "purchase with only the summoner name")
 
 
 if __name__ == "__main__":

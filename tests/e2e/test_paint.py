@@ -12,8 +12,8 @@ import shutil
 import subprocess
 import unittest
 
-from league import LABELS, ProbeChannel, fake_league, overlay_config
-from test_desktop import (DESKTOP, screenshot, user_folders, wait_for, window_info, windows_by_title,
+from league import ProbeChannel, fake_league, overlay_config
+from test_desktop import (DESKTOP, screenshot, user_folders, wait_for, window_info, six_windows,
                           xdo)
 from test_league import mapped, start, stop
 
@@ -80,14 +80,11 @@ class TransparentWindows(unittest.TestCase):
         cls.stats = fake_league.FakeStats(extra_route=cls.channel.route)
         cls.root, env = user_folders()
         cls.process = start(PROBE, env)
-        for label in LABELS:
-            cls.channel.wait(lambda r, l=label: r["label"] == l and r.get("ready"),
-                             f"{label}'s probe page", limit=60)
+        cls.channel.pages_ready(cls.process)
         answer = cls.channel.call("set_overlay_state",
                                   {"config": overlay_config(itemsMode="always")})
         assert answer["ok"], answer
-        windows = wait_for(lambda: (w := windows_by_title(cls.process.pid)) and len(w) == 6 and w,
-                           "the six windows")
+        windows = six_windows(cls.process)
         cls.windows = {"main": windows["Brindleway"], "overlay": windows["Brindleway Overlay"]}
         for label, window_id in cls.windows.items():
             wait_for(lambda w=window_id: mapped(w), f"{label} to be shown")
@@ -99,7 +96,7 @@ class TransparentWindows(unittest.TestCase):
         shutil.rmtree(cls.root, ignore_errors=True)
 
     def page(self, label, cmd, **args):
-        answer = self.channel.call(cmd, args, label=label, limit=30)
+        answer = self.channel.call(cmd, args, label=label)
         self.assertTrue(answer["ok"], answer)
 
     def shot(self, label, name):
@@ -109,7 +106,7 @@ class TransparentWindows(unittest.TestCase):
         """The pages leave what they only show until their window is shown: the web view must
         tell a page of a hidden window that it is hidden, and of a shown one that it is not."""
         def visibility(label):
-            answer = self.channel.call("probe:visibility", label=label, limit=30)
+            answer = self.channel.call("probe:visibility", label=label)
             self.assertTrue(answer["ok"], answer)
             return answer["value"]
 
@@ -135,7 +132,7 @@ class TransparentWindows(unittest.TestCase):
                 self.page(label, "probe:remove", id="red")
                 # The repaint may come a moment after the page's frame; a stale copy never goes.
                 wait_for(lambda: not any(map(is_red, self.shot(label, "red-removed").pixels())),
-                         f"every red pixel to leave {label}", limit=15)
+                         f"every red pixel to leave {label}")
 
     def test_an_animated_shadow_leaves_only_the_background_around_the_box(self):
         for label in ("overlay", "main"):
@@ -148,7 +145,7 @@ class TransparentWindows(unittest.TestCase):
                 # Within a small distance: the end frame has no glow there at all.
                 wait_for(lambda: distance(self.shot(label, "pulse-after").pixel(*OUTSIDE_PULSE),
                                           background) <= 8,
-                         f"the glow to leave {label} (background {background})", limit=15)
+                         f"the glow to leave {label} (background {background})")
 
 
 def png_size(path):
@@ -202,8 +199,7 @@ class MainWindowLikeTheBrowser(unittest.TestCase):
 
     def test_the_shared_parts_match_the_browser_rendering(self):
         width, height = png_size(BROWSER_MAIN)
-        windows = wait_for(lambda: (w := windows_by_title(self.process.pid)) and len(w) == 6 and w,
-                           "the six windows")
+        windows = six_windows(self.process)
         main = windows["Brindleway"]
         wait_for(lambda: mapped(main), "main to be shown")
         # Below the white desktop's title bar, at the browser's page size (above main's least).

@@ -15,7 +15,7 @@ import unittest
 from league import fake_league, snapshots
 from test_champ_select import AHRI, champ_select
 from test_desktop import ARTIFACTS, screenshot, user_folders, wait_for, window_info, xdo
-from test_desktop import windows_by_title
+from test_desktop import six_windows
 from test_game_tab import accent_buttons, settled_screenshot
 from test_home import history
 from test_journey import line_with, screen_lines
@@ -55,18 +55,20 @@ class StatisticsServiceDown(unittest.TestCase):
         xdo("windowactivate", "--sync", self.main)
         xdo("mousemove", "--window", self.main, *map(str, where), "click", "1")
 
-    def showing(self, name, *parts, limit=60):
-        """Waits until main shows a line holding every part; keeps the screenshot as `name` and
-        gives all the lines read."""
+    def showing(self, name, *parts, also=(), limit=60):
+        """Waits until main shows a line holding every part (and, with `also`, another line
+        holding each of those parts: what tells one screen from the one before); keeps the
+        screenshot as `name` and gives all the lines read."""
         last = {}
 
         def read():
             xdo("mousemove", "0", "0")
             last["path"] = settled_screenshot("stats-down-settling.png", window_info(self.main))
             last["lines"] = screen_lines(last["path"], self.main)
-            return line_with(last["lines"], *parts)
+            return line_with(last["lines"], *parts) and (not also or
+                                                         line_with(last["lines"], *also))
         try:
-            wait_for(read, f"main to show {parts}", limit)
+            wait_for(read, f"main to show {parts}" + (f" and {also}" if also else ""), limit)
         except AssertionError as error:
             raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
         finally:
@@ -80,31 +82,30 @@ class StatisticsServiceDown(unittest.TestCase):
     def test_every_screen_says_it_could_not_reach_the_statistics_service(self):
         process = start(FAKE_DESKTOP, self.env)
         self.addCleanup(stop, process)
-        windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
-                           "the six windows")
+        windows = six_windows(process)
         self.main = windows["Brindleway"]
         wait_for(lambda: window_info(self.main).get("Map State") == "IsViewable", "main shown")
 
         # Home: the games come from the client; the insights and the scores need the service.
         wait_for(lambda: self.asked("/api/insights?"), "Home to ask for the insights", 90)
         wait_for(lambda: self.asked("/api/benchmarks/"), "Home to ask for the averages", 60)
-        lines = self.showing("home.png", *DOWN)
+        self.showing("home.png", *DOWN)
         # Beside the Fullscreen banner's button, a "Try again" for the scores and the insights.
         buttons = accent_buttons(os.path.join(ARTIFACTS, "stats-down", "home.png"),
                                  window_info(self.main))
         self.assertGreaterEqual(len(buttons), 3, buttons)
 
-        # The tier list keeps its queue choice and says why it has no rows.
+        # The tier list keeps its queue choice and says why it has no rows (as Home said: the
+        # tab is in front once its queue shows).
         self.click_tab(TIERS_TAB)
-        lines = self.showing("tier-list.png", *DOWN)
-        self.assertTrue(line_with(lines, "Swiftplay"), lines)
+        self.showing("tier-list.png", *DOWN, also=("Swiftplay",))
 
-        # Champion select: the hovered champion and the client's own pages stay.
+        # Champion select: the hovered champion and the client's own pages stay. The tier
+        # list said the same failure: the Game tab is in front once Ahri shows.
         self.client.set(phase="ChampSelect", champSelect=champ_select(intent=AHRI))
         wait_for(lambda: self.asked(f"/api/champions/{AHRI}?"), "Ahri's figures", 60)
         self.click_tab(GAME_TAB)
-        lines = self.showing("champ-select.png", *DOWN, "reach")
-        self.assertTrue(line_with(lines, "Ahri"), lines)
+        self.showing("champ-select.png", *DOWN, also=("Ahri",))
 
         # The loading screen over the game's window: each scouting card ends its wait with the
         # failure (the service is asked again at each poll).

@@ -11,8 +11,8 @@ import time
 import unittest
 
 from league import fake_league
-from test_desktop import screenshot, user_folders, wait_for, window_info, windows_by_title, xdo
-from test_game_tab import settled_screenshot
+from test_desktop import screenshot, user_folders, wait_for, window_info, six_windows, xdo
+from test_game_tab import changed_screenshot, settled_screenshot, window_pixels
 from test_home import asked, history
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
@@ -53,8 +53,7 @@ class Waits(unittest.TestCase):
         process = subprocess.Popen([FAKE_DESKTOP], env=self.env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (process.kill(), process.wait()))
-        windows = wait_for(lambda: (w := windows_by_title(process.pid)) and len(w) == 6 and w,
-                           "the six windows")
+        windows = six_windows(process)
         self.main = windows["Brindleway"]
         wait_for(lambda: window_info(self.main).get("Map State") == "IsViewable",
                  "main to be shown")
@@ -188,13 +187,15 @@ class Waits(unittest.TestCase):
         time.sleep(2)
         settled_screenshot("home-tab-recent.png", self.info)
         # End scrolls to the recent matches; the rows above the last are the reviewable games,
-        # the older one (3 hours ago) first.
+        # the older one (3 hours ago) first. The click goes there once the window shows the
+        # scroll and holds still.
         self.click(700, 70)
+        top = window_pixels(settled_screenshot("home-tab-recent-matches.png", self.info),
+                            self.info)[0]
         xdo("key", "End")
-        time.sleep(1)
-        settled_screenshot("home-tab-recent-matches.png", self.info)
+        changed_screenshot("home-tab-recent-matches.png", self.info, top)
         self.click(420, 585)
-        wait_for(lambda: asked(self.stats, "/api/breakdown?matchId=EUW1_700"), "the review", 30)
+        wait_for(lambda: asked(self.stats, "/api/breakdown?matchId=EUW1_700"), "the review")
         time.sleep(2)
         settled_screenshot("match-review-gave-up.png", self.info)
 
