@@ -141,11 +141,18 @@ class DesktopProgram(unittest.TestCase):
         self.root, env = user_folders()
         self.process = subprocess.Popen([DESKTOP], env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT, text=True)
+        # Read as it comes, so that a full pipe never holds the program up, and kept for a
+        # failure's message.
+        self.output = []
+        self.reader = threading.Thread(target=lambda: self.output.extend(self.process.stdout),
+                                       daemon=True)
+        self.reader.start()
 
     def tearDown(self):
         if self.process.poll() is None:
             self.process.kill()
-        self.process.communicate()
+        self.process.wait()
+        self.reader.join(10)
         shutil.rmtree(self.root, ignore_errors=True)
 
     def test_six_windows_exist_and_main_is_shown(self):
@@ -273,15 +280,27 @@ class DesktopProgram(unittest.TestCase):
         found = six_windows(self.process)
         main = found["Brindleway"]
         wait_for(lambda: window_info(main).get("Map State") == "IsViewable", "main to be mapped")
-        # A close request through the window manager (openbox closes on Alt+F4).
-        xdo("windowactivate", "--sync", main)
-        xdo("key", "alt+F4")
         # Close to tray is off until the main page's preferences arrive (its default is on): the
         # close either ends the program with 0 or only hides the window.
-        ended_or_hidden = wait_for(
-            lambda: ("ended" if self.process.poll() is not None else
-                     "hidden" if window_info(main).get("Map State") == "IsUnMapped" else None),
-            "the program to end or main to hide")
+        def outcome():
+            if self.process.poll() is not None:
+                return "ended"
+            return "hidden" if window_info(main).get("Map State") == "IsUnMapped" else None
+
+        # A close request through the window manager (openbox closes on Alt+F4), asked again
+        # while the window still shows: on a loaded machine a key press can reach the window
+        # manager before the window it activated has the focus.
+        ended_or_hidden = None
+        deadline = time.monotonic() + 60
+        while ended_or_hidden is None and time.monotonic() < deadline:
+            xdo("windowactivate", "--sync", main)
+            xdo("key", "alt+F4")
+            try:
+                ended_or_hidden = wait_for(outcome, "the program to end or main to hide", 15)
+            except AssertionError:
+                pass
+        self.assertIsNotNone(ended_or_hidden, "neither did the program end nor main hide after "
+                             f"close requests for 60 s; it wrote: {''.join(self.output[-40:])}")
         if ended_or_hidden == "ended":
             self.assertEqual(self.process.returncode, 0)
         else:
