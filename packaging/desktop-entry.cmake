@@ -16,8 +16,8 @@ function(bw_install_desktop_entry entry bindir applications stage)
       message(FATAL_ERROR "a menu entry cannot name a program whose path holds a control "
                           "character: ${program}")
     endif()
-    # The Desktop Entry Specification's quoting: an argument with a reserved character is quoted,
-    # with ", `, $ and \ escaped inside; the value's own escapes then double every backslash, and
+    # Exec's quoting in a desktop entry: an argument with a reserved character is quoted, with
+    # ", `, $ and \ escaped inside; the value's own escapes then double every backslash, and
     # a % is written %%.
     set(exec "${program}")
     if(exec MATCHES "[ \"'\\\\><~|&;$*?#()`]")

@@ -37,8 +37,8 @@ GI_PYTHON = gi_python()
 
 # Install prefixes whose bin folder is not on PATH, as ~/.local/bin is not on a fresh account's:
 # the menu entry must name the program by its full path, quoted where the path holds characters
-# that the Desktop Entry Specification reserves (a backslash, which it reserves too, CMake takes
-# for a folder separator in a prefix).
+# that desktop entries reserve in Exec (a backslash, reserved too, CMake takes for a folder
+# separator in a prefix).
 OFF_PATH_PREFIXES = {
     "plain": ("home", ".local"),
     "reserved characters": ("home of Ann O'Neil", "$HOME \"quoted\" `x` (&;) #1", ".local"),
