@@ -1,18 +1,10 @@
 // The Game tab in champion select in Debian's chromium, over a scripted League client and
 // statistics service: hovering, then locking in, which imports the best page; with screenshots.
 
-import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { keepToOrigin, launchBrowser, type Browser } from "./browser";
-import { startServer, type PageServer } from "./server";
-import { serveServices, type StatsTable } from "./services";
-
-const dist = resolve(__dirname, "../dist-e2e");
-const results = resolve(__dirname, "../test-results");
-
-let server: PageServer;
-let browser: Browser;
+import { describe, expect, it } from "vitest";
+import type { StatsTable } from "./services";
+import { pagesSession, results } from "./session";
 
 const row = (championId: number, position: string, games: number, winRate: number) => ({
   championId,
@@ -89,26 +81,15 @@ const stats: StatsTable = {
   },
 };
 
-beforeAll(async () => {
-  mkdirSync(results, { recursive: true });
-  server = await startServer(dist);
-  browser = await launchBrowser();
-  await keepToOrigin(browser.context, server.origin);
-  await serveServices(browser.context, () => stats);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = pagesSession(() => stats);
 
 describe("champion select", () => {
   it("advises on the hovered champion and imports the best page on lock-in", async () => {
-    const page = await browser.context.newPage();
+    const page = await session.browser.context.newPage();
     await page.setViewportSize({ width: 1280, height: 900 });
     const problems: string[] = [];
     page.on("pageerror", (e) => problems.push(`uncaught: ${e.message}`));
-    await page.goto(`${server.origin}/index.html`, { waitUntil: "load" });
+    await page.goto(`${session.server.origin}/index.html`, { waitUntil: "load" });
     await page.waitForSelector(".titlebar-status");
     await page.evaluate(() => {
       const fake = window.__bwFake!;

@@ -1,38 +1,18 @@
 // The main window in Debian's chromium over a scripted League client, with a screenshot.
 
-import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { keepToOrigin, launchBrowser, type Browser } from "./browser";
-import { startServer, type PageServer } from "./server";
-import { serveServices } from "./services";
+import { describe, expect, it } from "vitest";
+import { pagesSession, results } from "./session";
 
-const dist = resolve(__dirname, "../dist-e2e");
-const results = resolve(__dirname, "../test-results");
-
-let server: PageServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  mkdirSync(results, { recursive: true });
-  server = await startServer(dist);
-  browser = await launchBrowser();
-  await keepToOrigin(browser.context, server.origin);
-  await serveServices(browser.context, () => ({}));
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = pagesSession();
 
 describe("the main window", () => {
   it("follows a Swiftplay lobby and draws its frame", async () => {
-    const page = await browser.context.newPage();
+    const page = await session.browser.context.newPage();
     await page.setViewportSize({ width: 1280, height: 800 });
     const problems: string[] = [];
     page.on("pageerror", (e) => problems.push(`uncaught: ${e.message}`));
-    await page.goto(`${server.origin}/index.html`, { waitUntil: "load" });
+    await page.goto(`${session.server.origin}/index.html`, { waitUntil: "load" });
     await page.waitForSelector(".titlebar-status");
     expect(await page.textContent(".titlebar-status")).toBe("League client closed");
     await page.evaluate(() => {
@@ -63,9 +43,9 @@ describe("the main window", () => {
     ["wide", 1280, false],
     ["narrow", 900, true],
   ])("keeps the player search's hint off the Home tab (%s)", async (_name, width, narrow) => {
-    const page = await browser.context.newPage();
+    const page = await session.browser.context.newPage();
     await page.setViewportSize({ width, height: 700 });
-    await page.goto(`${server.origin}/index.html`, { waitUntil: "load" });
+    await page.goto(`${session.server.origin}/index.html`, { waitUntil: "load" });
     await page.waitForSelector(".titlebar-status");
     if (narrow) {
       await page.click(".side-search-button");

@@ -2,34 +2,14 @@
 // did not: a raw champion name, a spectated game, a custom game against bots with no positions
 // and creep scores in steps of 10; with screenshots at 1920x1080 and 1280x720.
 
-import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { keepToOrigin, launchBrowser, type Browser } from "./browser";
-import { startServer, type PageServer } from "./server";
-import { serveServices } from "./services";
+import { describe, expect, it } from "vitest";
+import { pagesSession, results } from "./session";
 import type { LiveGameData } from "../src/shared/liveGame";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
 
-const dist = resolve(__dirname, "../dist-e2e");
-const results = resolve(__dirname, "../test-results");
-
-let server: PageServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  mkdirSync(results, { recursive: true });
-  server = await startServer(dist);
-  browser = await launchBrowser();
-  await keepToOrigin(browser.context, server.origin);
-  await serveServices(browser.context, () => ({}));
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = pagesSession();
 
 const raw = (name: string) => `game_character_displayname_${name}`;
 
@@ -56,7 +36,7 @@ function spectated(): LiveGameData {
 }
 
 async function mainWindowInGame(page: Page, live: LiveGameData, queue: number) {
-  await page.goto(`${server.origin}/index.html`, { waitUntil: "load" });
+  await page.goto(`${session.server.origin}/index.html`, { waitUntil: "load" });
   await page.waitForSelector(".titlebar-status");
   await page.evaluate(
     ([snapshot, id]) => {
@@ -78,7 +58,7 @@ describe("the real game's shapes in the pages", () => {
     [1280, 720],
   ]) {
     it(`a Fiddlesticks in a custom game against bots at ${width}x${height}`, async () => {
-      const page = await browser.context.newPage();
+      const page = await session.browser.context.newPage();
       await page.setViewportSize({ width, height });
       const problems: string[] = [];
       page.on("pageerror", (e) => problems.push(`uncaught: ${e.message}`));
@@ -99,7 +79,7 @@ describe("the real game's shapes in the pages", () => {
     });
 
     it(`a spectated game at ${width}x${height}`, async () => {
-      const page = await browser.context.newPage();
+      const page = await session.browser.context.newPage();
       await page.setViewportSize({ width, height });
       await mainWindowInGame(page, spectated(), 420);
       await page.waitForFunction(
