@@ -20,7 +20,8 @@ import {
 } from "../shared/statsApi";
 import { isUnreachable, type StatsAnswer } from "../shared/statsRequest";
 import type { ChampionDetail, SlotMode, SlotOptions } from "../shared/statsTypes";
-import { lastResult, sameInputs, useShownValue, type OfferView } from "../shared/shownWork";
+import { lastResult, useShownValue, type OfferView } from "../shared/shownWork";
+import { sameInputs } from "../shared/useLoad";
 import { usePoll } from "../shared/usePoll";
 import { buildAdvice, type BuildAdvice } from "./buildAdvice";
 import { laneBoard, statsBlend, type LaneBoard } from "./laneBoard";

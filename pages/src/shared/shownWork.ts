@@ -13,11 +13,7 @@
 import { useCallback, useEffect, useRef } from "preact/hooks";
 import { pageShown } from "./pageVisibility";
 import { usePolledValue } from "./usePoll";
-
-/** Whether two offers' inputs are alike: as many, each the same value. */
-export function sameInputs(a: readonly unknown[], b: readonly unknown[]): boolean {
-  return a.length === b.length && a.every((value, i) => Object.is(value, b[i]));
-}
+import { sameInputs } from "./useLoad";
 
 /** Hands a view to compute from its inputs; see `useShownValue`. */
 export type OfferView<T> = (inputs: readonly unknown[], compute: () => T) => void;

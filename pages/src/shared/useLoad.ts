@@ -16,8 +16,11 @@ export async function outcomeOf<T>(work: () => T | Promise<T>): Promise<Outcome<
   }
 }
 
-const sameKeys = (a: readonly unknown[], b: readonly unknown[]) =>
-  a.length === b.length && a.every((key, i) => Object.is(key, b[i]));
+/** Whether two lists of inputs (a load's keys, a view's inputs) are alike: as many, each the same
+ * value. */
+export function sameInputs(a: readonly unknown[], b: readonly unknown[]): boolean {
+  return a.length === b.length && a.every((value, i) => Object.is(value, b[i]));
+}
 
 export interface Keyed {
   /** Changes when an element of the keys changes (by `Object.is`): what an effect that runs
@@ -34,7 +37,7 @@ export interface Keyed {
  */
 export function useKeyed(keys: readonly unknown[]): Keyed {
   const held = useRef({ keys, version: 0, mounted: true });
-  if (!sameKeys(held.current.keys, keys)) {
+  if (!sameInputs(held.current.keys, keys)) {
     held.current = { keys, version: held.current.version + 1, mounted: true };
   }
   useEffect(
