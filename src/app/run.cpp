@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "base/thread_name.h"
 #include "config/config.h"
 #include "lcu/lcu.h"
 #include "live/live.h"
@@ -26,6 +27,7 @@ struct ContextJob {
 
 void* context_thread_body(void* arg) {
   auto* job = static_cast<ContextJob*>(arg);
+  base::name_this_thread("bw-context");
   try {
     job->result.emplace((*job->builder)(std::move(job->pages)));
   } catch (const std::exception& e) {
@@ -64,7 +66,6 @@ Result<shell::AppContext> build_context_on_thread(const ContextBuilder& builder,
   if (rc != 0) {
     shell::fatal("unable to create thread with 8MiB stack: " + std::system_category().message(rc));
   }
-  pthread_setname_np(thread, "app-context");
   pthread_join(thread, nullptr);
   return std::move(*job.result);
 }
