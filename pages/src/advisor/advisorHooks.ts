@@ -158,8 +158,9 @@ export interface LiveGame {
 
 const noLiveGame: LiveGame = { state: null, mode: null };
 
-/** The running game, polled with the advice. The same state and mode keep the same value, so
- * that the pages render again only when either changes. */
+/** The running game, polled with the advice while enabled (its state once the static data is
+ * in). The same state and mode keep the same value, so that the pages render again only when
+ * either changes. */
 export function useLiveGame(
   data: StaticData | null | undefined,
   enabled = true,
@@ -175,10 +176,13 @@ export function useLiveGame(
   };
   usePoll(
     async () => {
-      if (!data || !enabled) return keep(noLiveGame);
+      if (!enabled) return keep(noLiveGame);
       const live = await getLiveGameData().catch(() => null);
-      if (live !== null)
-        return keep({ state: liveGameState(live, data), mode: await liveModeOf(live) });
+      // The mode needs no static data; who plays what does.
+      if (live !== null) {
+        const state = data ? liveGameState(live, data) : null;
+        return keep({ state, mode: await liveModeOf(live) });
+      }
       // A silent live data port (as in Teamfight Tactics) leaves the client's word on the mode.
       const facts = await getCurrentModeFacts();
       keep({ state: null, mode: facts ? readGameMode(facts) : null });

@@ -119,7 +119,8 @@ export function isInGame(phase: string | null, state: LiveGameState | null): boo
   return phase === "InProgress" || isPlayedGame(state);
 }
 
-/** What the mode lets the overlays show; everything while the mode cannot be read yet. */
+/** What the mode lets the overlays show; nothing while the mode cannot be read yet, so that no
+ * overlay flashes over a game that turns out to have none. */
 function overlaySurfaces(mode: GameMode | null): ModeSurfaces | null {
   return mode === null ? null : surfacesOf(mode);
 }
@@ -184,7 +185,7 @@ function MainPage() {
   const inGame = isInGame(phase, liveState);
   const surfaces = overlaySurfaces(mode);
   // A spectator gets no overlays: they are for games the player plays, in modes that have them.
-  const playing = inGame && liveState?.kind !== "spectating" && (surfaces?.overlays ?? true);
+  const playing = inGame && liveState?.kind !== "spectating" && surfaces?.overlays === true;
   const early = useEarlyGame(inGame);
   const gameActive = phase === "ChampSelect" || inGame || lobbyPicks;
 

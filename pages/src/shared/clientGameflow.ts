@@ -56,7 +56,9 @@ let modeCache: { at: number; facts: ModeFacts | null } | null = null;
 
 /** The session's mode facts, answered from a 20 s cache; a failed read is cached as null. */
 export async function getCurrentModeFacts(): Promise<ModeFacts | null> {
-  if (modeCache && Date.now() - modeCache.at < queueCacheMs) return modeCache.facts;
+  // A read stamped later than now (the clock was set back) is as stale as an old one.
+  const age = modeCache ? Date.now() - modeCache.at : -1;
+  if (modeCache && age >= 0 && age < queueCacheMs) return modeCache.facts;
   const facts = sessionModeFacts(await readGameflowSession());
   modeCache = { at: Date.now(), facts };
   return facts;
