@@ -93,7 +93,7 @@ export function BuildPanel(props: BuildPanelProps) {
       {!mode.advice && <p class="bp-empty muted small">{noAdviceText(mode.name)}</p>}
       {mode.statistics && <Tabs panel={panel} />}
       {mode.advice && shows("champion") && <ChampionRow panel={panel} version={version} />}
-      {shows("card") && card}
+      {mode.advice && shows("card") && card}
       {panel.options.length > 0 && (
         <div class="bp-section">{panel.next ? "Building toward" : "Best items"}</div>
       )}
