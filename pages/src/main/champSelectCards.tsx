@@ -4,7 +4,12 @@ import type { ComponentChildren } from "preact";
 import { minBuildGames } from "../advisor/slotOptions";
 import type { ChampSelectState } from "../shared/clientChampSelect";
 import type { RuneOption } from "../shared/clientRunes";
-import { figure, formatCount, formatPercentMathRound } from "../shared/numberFormats";
+import {
+  figure,
+  formatCount,
+  formatPercentMathRound,
+  formatSignedNumber,
+} from "../shared/numberFormats";
 import {
   type ChampionData,
   type StaticData,
@@ -15,15 +20,7 @@ import { minStatGames, patchLabel } from "../shared/statsApi";
 import { statsUnreachableText } from "../shared/statsRequest";
 import type { ChampionDetail, InsightMatchup } from "../shared/statsTypes";
 import { Switch } from "../shared/blocks";
-import {
-  capitalized,
-  formatSignedCount,
-  listOf,
-  roleWord,
-  statusClass,
-  statusText,
-  textOf,
-} from "./champSelectModel";
+import { capitalized, listOf, roleWord, statusClass, statusText, textOf } from "./champSelectModel";
 import { RunePageView } from "./runePageView";
 
 export function Hero(props: {
@@ -179,7 +176,7 @@ export function MatchupRecordNote(props: { record: InsightMatchup | undefined | 
   const wins = figure(record.wins) ?? 0;
   const parts = [`${figure(record.earlyDeaths) ?? 0} deaths before 10 min`];
   if (typeof record.csDiff10 === "number") {
-    parts.push(`${formatSignedCount(record.csDiff10)} CS at 10`);
+    parts.push(`${formatSignedNumber(record.csDiff10, 1)} CS at 10`);
   }
   return (
     <p class="cs-note">

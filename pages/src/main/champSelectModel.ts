@@ -27,10 +27,6 @@ export function winRateBarWidth(winRate: number): string {
   return `${Math.max(4, Math.min(100, ((winRate - 0.4) / 0.25) * 100))}%`;
 }
 
-export function formatSignedCount(n: number): string {
-  return n > 0 ? `+${n}` : String(n);
-}
-
 /** Text from the statistics service, shown as text, and whole numbers (ids) as their digits;
  * anything else shows nothing. */
 export const textOf = (value: unknown): string =>

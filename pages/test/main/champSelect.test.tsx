@@ -183,8 +183,9 @@ function serveRift() {
     ...ahriDetail(),
     matchups: [{ opponentId: 99, games: 50, wins: 20, winRate: 0.4 }],
   };
+  // A three-game average, as the service sends it: shown with one decimal.
   stats["/api/insights?riotId=Fox%20Fire%23EUW"] = {
-    matchups: [{ opponentId: 238, games: 6, wins: 3, earlyDeaths: 4, csDiff10: 0 }],
+    matchups: [{ opponentId: 238, games: 6, wins: 3, earlyDeaths: 4, csDiff10: 20 / 3 }],
   };
 }
 
@@ -329,7 +330,7 @@ describe("ChampSelectHelper", () => {
     expect(matchup.querySelector("p.muted")?.textContent).toBe("You win 55% of 40 games");
     expect(matchup.querySelector("p.muted b")?.className).toBe("wr-up");
     expect(matchup.querySelector(".cs-note")?.textContent).toBe(
-      "You: 3–3 · 4 deaths before 10 min · 0 CS at 10",
+      "You: 3–3 · 4 deaths before 10 min · +6.7 CS at 10",
     );
     expect(matchup.querySelector(".cs-note b")?.className).toBe("wr-up");
     // Two general pages; the hint says an item set comes with the import.

@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import {
   type AutoImportFacts,
   autoImportChampion,
-  formatSignedCount,
   roleWord,
   winRateBarWidth,
 } from "../../src/main/champSelectModel";
@@ -49,8 +48,7 @@ describe("the lists' words and bars", () => {
     expect(winRateBarWidth(winRate)).toBe(width);
   });
 
-  it("writes signed counts and role words", () => {
-    expect([5, 0, -7].map(formatSignedCount)).toEqual(["+5", "0", "-7"]);
+  it("writes role words", () => {
     expect(["utility", "MIDDLE", "", "FILL"].map(roleWord)).toEqual([
       "support",
       "mid",

@@ -48,6 +48,17 @@ describe("formatSignedNumber", () => {
   ])("%d reads %s", (value, text) => {
     expect(formatSignedNumber(value)).toBe(text);
   });
+
+  it.each([
+    [20 / 3, "+6.7"],
+    [-20 / 3, "-6.7"],
+    [12345.66, "+12,345.7"],
+    [5, "+5"],
+    [0.04, "0"],
+    [-0.04, "0"],
+  ])("%d to one decimal reads %s", (value, text) => {
+    expect(formatSignedNumber(value, 1)).toBe(text);
+  });
 });
 
 describe("formatPoints", () => {
