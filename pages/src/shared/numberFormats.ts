@@ -4,6 +4,8 @@
 // decimal value half up, so 0.565 reads "57%" as its scores do; the statistics texts round the
 // computed product with Math.round, so 0.565 (56.49999... in binary) reads "56%".
 
+import { textLocale } from "./locale";
+
 // Absorbs binary fractions such as 0.565 * 100 = 56.49999... before rounding a half up.
 const halfUpSlack = 1e-9;
 
@@ -67,9 +69,7 @@ export function kdaText(kills: unknown, deaths: unknown, assists: unknown): stri
   return ((k + a) / Math.max(1, d)).toFixed(1);
 }
 
-// The pages' texts are English, so their numbers follow the English rules whatever the machine's
-// locale (a C or POSIX locale would group no digits at all).
-const englishNumbers = new Intl.NumberFormat("en-US");
+const englishNumbers = new Intl.NumberFormat(textLocale);
 
 const englishNumbersTo = new Map<number, Intl.NumberFormat>([[3, englishNumbers]]);
 
@@ -78,7 +78,7 @@ const englishNumbersTo = new Map<number, Intl.NumberFormat>([[3, englishNumbers]
 export function groupDigits(value: number, maxDecimals = 3): string {
   let format = englishNumbersTo.get(maxDecimals);
   if (!format) {
-    format = new Intl.NumberFormat("en-US", { maximumFractionDigits: maxDecimals });
+    format = new Intl.NumberFormat(textLocale, { maximumFractionDigits: maxDecimals });
     englishNumbersTo.set(maxDecimals, format);
   }
   return format.format(value);

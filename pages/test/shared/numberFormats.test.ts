@@ -103,7 +103,8 @@ describe("counts on a machine whose locale groups no digits (C or POSIX)", () =>
         ? new RealNumberFormat("de-DE", { ...options, useGrouping: false })
         : new RealNumberFormat(locales, options);
     } as unknown as typeof Intl.NumberFormat;
-    vi.stubGlobal("Intl", { ...Intl, NumberFormat: cLocale });
+    // Intl's members are not enumerable: the spread alone would leave out the date formats.
+    vi.stubGlobal("Intl", { ...Intl, DateTimeFormat: Intl.DateTimeFormat, NumberFormat: cLocale });
     Number.prototype.toLocaleString = function (this: number, locales?: string | string[]) {
       return locales === undefined ? String(this) : realToLocaleString.call(this, locales);
     };
