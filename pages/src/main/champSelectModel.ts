@@ -6,7 +6,7 @@ import { yourPicksForPosition } from "../profile/historyStats";
 import type { ChampSelectState } from "../shared/clientChampSelect";
 import type { RuneOption } from "../shared/clientRunes";
 import type { GameRecord } from "../shared/matchHistory";
-import { formatPercentMathRound } from "../shared/numberFormats";
+import { figure, formatPercentMathRound } from "../shared/numberFormats";
 import { lanePosition, roleWord as laneWord } from "../shared/positions";
 import { isRecord } from "../shared/records";
 import { aramQueue, minStatGames, queueForMap } from "../shared/statsApi";
@@ -48,6 +48,22 @@ export function usableDetail(reply: unknown): ChampionDetail | null {
     else detail[key] = { ...section, runes: listOf(section.runes), spells: listOf(section.spells) };
   }
   return detail as ChampionDetail;
+}
+
+/** The champion's games and win rate against the lane opponent: its row among the most common
+ * opponents, else the detail's own section for the opponent it was asked for; none without
+ * figures. */
+export function laneMatchup(
+  detail: ChampionDetail | null,
+  opponent: number | undefined,
+): { games: number; winRate: number } | undefined {
+  if (!detail || opponent === undefined) return undefined;
+  const row = detail.matchups?.find((m) => m.opponentId === opponent);
+  const figures = row ?? detail.matchup;
+  if (!figures) return undefined;
+  const games = figure(figures.games);
+  const winRate = figure(figures.winRate);
+  return games === null || winRate === null ? undefined : { games, winRate };
 }
 
 /** The ids of a list as one text, to tell two polls' lists apart by their contents. */
