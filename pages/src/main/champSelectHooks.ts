@@ -285,7 +285,7 @@ export function useRuneImport(
     });
   };
 
-  useAutoImportRule(
+  const noteChosen = useAutoImportRule(
     {
       on: rule.autoImport,
       lobbyPicks: rule.lobbyPicks,
@@ -296,7 +296,11 @@ export function useRuneImport(
     importOption,
     options,
   );
-  return { status, imported, importOption };
+  const importChosen = (option: RuneOption) => {
+    if (shown) noteChosen(shown.championId);
+    importOption(option);
+  };
+  return { status, imported, importOption: importChosen };
 }
 
 export const noOptions: RuneOption[] = [];

@@ -741,6 +741,27 @@ describe("auto-import", () => {
     expect(pageWrites()).toBe(1);
   });
 
+  it.each<[string, number, number, string]>([
+    ["keeps a page chosen by hand for the champion then locked", 103, 1, "Ahri"],
+    ["imports at a lock on another champion than the one chosen for", 238, 2, "Zed"],
+  ])("%s", async (_name, locked, writes, shownName) => {
+    stats["/api/champions/238?position=MIDDLE&vs=238"] = ahriDetail();
+    pick = { intent: 103 };
+    const root = await open();
+    await click(importButton(root, 1));
+    expect(pageWrites()).toBe(1);
+    pick = { champion: locked };
+    await nextPoll();
+    await settle();
+    await nextPoll();
+    expect(pageWrites()).toBe(writes);
+    expect(root.querySelector(".bd-title")?.textContent).toBe(shownName);
+    const chosen = locked === 103 ? "All games · alternative" : "All games";
+    expect(root.querySelector(".cs-status")?.textContent).toBe(
+      `Imported runes, spells and the item set for ${shownName}` + inClient(chosen),
+    );
+  });
+
   it("a lock on another champion than the hovered one imports that champion's own build", async () => {
     // Ahri is hovered and her options are shown; Zed is locked within one poll.
     const zedDetail = ahriDetail({
