@@ -20,7 +20,15 @@ import { minStatGames, patchLabel } from "../shared/statsApi";
 import { statsUnreachableText } from "../shared/statsRequest";
 import type { ChampionDetail, InsightMatchup } from "../shared/statsTypes";
 import { Switch } from "../shared/blocks";
-import { capitalized, listOf, roleWord, statusClass, statusText, textOf } from "./champSelectModel";
+import {
+  capitalized,
+  listOf,
+  pickWords,
+  roleWord,
+  statusClass,
+  statusText,
+  textOf,
+} from "./champSelectModel";
 import { RunePageView } from "./runePageView";
 
 export function Hero(props: {
@@ -37,6 +45,7 @@ export function Hero(props: {
 }) {
   const { data, champion, opponent, detail, aram, position } = props;
   const modeChip = aram ? "ARAM" : position ? capitalized(roleWord(position)) : null;
+  const words = pickWords(aram);
   return (
     <div class={champion ? "cs-hero" : "cs-hero empty"}>
       {champion && (
@@ -54,17 +63,17 @@ export function Hero(props: {
             {modeChip && <span>{modeChip}</span>}
             {champion &&
               (props.state?.locked ? (
-                <span class="cs-locked">Locked in</span>
+                <span class="cs-locked">{words.locked}</span>
               ) : (
                 <span>Hovering</span>
               ))}
           </div>
           <label class="cs-auto">
-            Auto-import on lock-in
+            {words.autoImport}
             <Switch
               checked={props.autoImport}
               onChange={props.setAutoImport}
-              label="Auto-import when I lock in"
+              label={words.autoImportLabel}
             />
           </label>
         </div>

@@ -27,6 +27,27 @@ export function winRateBarWidth(winRate: number): string {
   return `${Math.max(4, Math.min(100, ((winRate - 0.4) / 0.25) * 100))}%`;
 }
 
+/** The hero's words for the pick and the auto-import switch. In ARAM the champion is the
+ * player's from the start, and each one they get (a reroll, a swap from the bench) is imported
+ * as its options arrive; nothing is locked in. */
+export function pickWords(aram: boolean): {
+  locked: string;
+  autoImport: string;
+  autoImportLabel: string;
+} {
+  return aram
+    ? {
+        locked: "Your champion",
+        autoImport: "Auto-import each champion you get",
+        autoImportLabel: "Auto-import for each champion I get",
+      }
+    : {
+        locked: "Locked in",
+        autoImport: "Auto-import on lock-in",
+        autoImportLabel: "Auto-import when I lock in",
+      };
+}
+
 /** Text from the statistics service, shown as text, and whole numbers (ids) as their digits;
  * anything else shows nothing. */
 export const textOf = (value: unknown): string =>

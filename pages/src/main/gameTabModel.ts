@@ -67,7 +67,10 @@ export function gameTabWaiting(phase: GameflowPhase | null): { title: string; te
     case "EndOfGame":
       return {
         title: "Game over",
-        text: "The match's review opens from Home once Riot publishes it. " + queueUp,
+        text:
+          "The match shows on Home once Riot publishes it, with its review unless it was a " +
+          "remake. " +
+          queueUp,
       };
     default:
       return { title: "No game right now", text: queueUp };

@@ -485,7 +485,9 @@ describe("ChampSelectHelper", () => {
     pick = { champion: 103, position: "", bench: [86, 238, 99] };
     localStorage.setItem("autoImport", "false");
     const root = await open();
-    expect(text(root, ".bd-chips span")).toEqual(["ARAM", "Locked in"]);
+    // Nothing was locked in: the champion is the player's from the start.
+    expect(text(root, ".bd-chips span")).toEqual(["ARAM", "Your champion"]);
+    expect(root.querySelector(".cs-auto")?.textContent).toBe("Auto-import each champion you get");
     expect(text(root, ".cs-list-head h3")).toEqual(["ARAM bench"]);
     const entries = [...root.querySelectorAll(".cs-list li")];
     expect(entries.map((li) => [li.className, li.querySelector(".cs-name")?.textContent])).toEqual([

@@ -236,7 +236,8 @@ describe("GameTab", () => {
     return page.root;
   }
 
-  const gameOver = `The match's review opens from Home once Riot publishes it. ${queueUpText}`;
+  // A remake's row has no review: the text promises none for it.
+  const gameOver = `The match shows on Home once Riot publishes it, with its review unless it was a remake. ${queueUpText}`;
   it.each([
     { phase: "Reconnect", lobbyPicks: false, heading: "Game", empty: "No game right now" },
     { phase: "None", lobbyPicks: false, heading: "Game", empty: "No game right now" },
