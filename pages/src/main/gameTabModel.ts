@@ -77,6 +77,15 @@ export function gameTabWaiting(phase: GameflowPhase | null): { title: string; te
   }
 }
 
+/** What champion select says while Riot's game data is missing; the notice above it says why
+ * and offers to try again. */
+export const champSelectWithoutData = {
+  title: "No advice until Riot's game data loads",
+  text:
+    "Your champion's runes, spells and build, and the picks and bans for your role, need it. " +
+    "Nothing is imported meanwhile; they show as soon as it loads.",
+};
+
 /** What the Game tab says while the player spectates a game. */
 export const spectatingText = {
   title: "You're spectating",

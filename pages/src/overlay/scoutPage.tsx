@@ -13,6 +13,7 @@ import { isUnreachable } from "../shared/statsRequest";
 import type { ScoutReport } from "../shared/statsTypes";
 import { useShownValue } from "../shared/shownWork";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
+import { StaticDataLine } from "./staticDataLine";
 import { usePoll, useRefreshTick } from "../shared/usePoll";
 import {
   premadeCandidates,
@@ -230,11 +231,26 @@ function PremadeCard({ premades, data }: { premades: Premades; data: StaticData 
 }
 
 export function ScoutPage() {
-  const { data } = useStaticData();
+  const { data, error } = useStaticData();
   const refresh = useRefreshTick();
   const { cards, premades } = useScouting(data, refresh);
   const [fit, fitted] = useFitWindow(scoutWidth, { hideWhileGrowing: true });
   const premadesShown = premades.rows.length > 0 || premades.unreachable;
+  if (!data && error !== null) {
+    return (
+      <div
+        ref={fit}
+        class="overlay-panel scout-panel"
+        style={{ visibility: fitted ? "visible" : "hidden" }}
+      >
+        <div class="overlay-header">
+          <span class="brand">BRINDLEWAY</span>
+          <span class="muted">Scouting</span>
+        </div>
+        <StaticDataLine error={error} />
+      </div>
+    );
+  }
   if (!data || (cards.length === 0 && !premadesShown)) return null;
   return (
     <div

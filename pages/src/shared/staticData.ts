@@ -139,6 +139,10 @@ export function staticDataFailureText(failure: unknown): string {
 
 /** The `data` object of an item, champion or spell file; a file without one is unreadable, so
  * the load fails (and is tried again) instead of handing the pages a record with a hole. */
+/** What an overlay says in one line while the static data is missing; the build panel's line
+ * for the statistics service reads alike. */
+export const staticDataMissingText = "Could not load Riot's game data. Trying again…";
+
 async function fetchRecords<T>(url: string): Promise<Record<string, T>> {
   const file = await fetchCdnJson<unknown>(url);
   const data = isRecord(file) ? file.data : undefined;

@@ -298,6 +298,20 @@ describe("GameTab", () => {
     expect([title(root), subtitle(root)]).toEqual(["Game", undefined]);
   });
 
+  it("says in champion select what waits on the failed static data", async () => {
+    const root = await show({
+      phase: "ChampSelect",
+      data: null,
+      dataFailed: true,
+      lobbyPicks: false,
+    });
+    expect([title(root), subtitle(root)]).toEqual(["Champion select", undefined]);
+    expect(root.querySelector(".empty-state")?.textContent).toContain(
+      "Nothing is imported meanwhile",
+    );
+    expect(root.querySelector(".stub-champ-select")).toBeNull();
+  });
+
   it("shows the champion select helper in champion select", async () => {
     const root = await show({ phase: "ChampSelect", lobbyPicks: true });
     expect(title(root)).toBe("Champion select");
