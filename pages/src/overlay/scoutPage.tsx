@@ -12,6 +12,7 @@ import { fetchPremades, fetchScoutReport, normalizeQueue } from "../shared/stats
 import { isUnreachable } from "../shared/statsRequest";
 import type { ScoutReport } from "../shared/statsTypes";
 import { useShownValue } from "../shared/shownWork";
+import { PlayerName } from "../shared/blocks";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
 import { StaticDataLine } from "./staticDataLine";
 import { usePoll, useRefreshTick } from "../shared/usePoll";
@@ -188,7 +189,7 @@ function ScoutCard({ card, data }: { card: ScoutCardState; data: StaticData }) {
         <ChampionIcon data={data} id={card.championId} size={28} />
         <div>
           <div class="scout-label">{card.label}</div>
-          <div class="scout-name">{card.name}</div>
+          <PlayerName name={card.name} class="scout-name" />
         </div>
       </div>
       {card.loading ? (
