@@ -173,7 +173,7 @@ describe("the longest names", () => {
         overflow: 0,
         scrolls: false,
         title: `${name}#${tag}`,
-        cut: !/[^\x00-\x7f]/.test(name),
+        cut: label !== "CJK",
       });
       const sheet = (await page.locator(".sheet").boundingBox())!;
       const close = (await page.locator(".sheet-close").boundingBox())!;
