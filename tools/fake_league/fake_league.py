@@ -288,6 +288,20 @@ def other_players():
                 identity["player"] = {"puuid": puuid, "gameName": game_name, "tagLine": "EUW"}
         players.append({"summoner": summoner, "rankedStats": {"queues": [solo]},
                         "matches": matches})
+        if index in snapshots.LONG_NAMES:
+            # The same seat under its longest Riot ID, as the long-names roster plays it.
+            long_name, long_tag = snapshots.LONG_NAMES[index]
+            long_puuid = f"fake-puuid-long-{index}"
+            long_matches = copy.deepcopy(matches)
+            for game in long_matches["games"]["games"]:
+                for identity in game["participantIdentities"]:
+                    identity["player"] = {"puuid": long_puuid, "gameName": long_name,
+                                          "tagLine": long_tag}
+            players.append({
+                "summoner": {**summoner, "summonerId": 50001 + index, "accountId": 50001 + index,
+                             "puuid": long_puuid, "gameName": long_name, "tagLine": long_tag,
+                             "displayName": long_name},
+                "rankedStats": {"queues": [solo]}, "matches": long_matches})
     return players
 
 
