@@ -141,7 +141,7 @@ export function staticDataFailureText(failure: unknown): string {
  * the load fails (and is tried again) instead of handing the pages a record with a hole. */
 /** What an overlay says in one line while the static data is missing; the build panel's line
  * for the statistics service reads alike. */
-export const staticDataMissingText = "Could not load Riot's game data. Trying again…";
+export const staticDataMissingText = "Can't load Riot's game data. Retrying…";
 
 async function fetchRecords<T>(url: string): Promise<Record<string, T>> {
   const file = await fetchCdnJson<unknown>(url);

@@ -228,7 +228,7 @@ describe("HudPage", () => {
     failStaticData("Riot's servers answered with error 503.");
     await advance(1000);
     expect(root.querySelector(".hud-stats .hud-note")?.textContent).toBe(
-      "Could not load Riot's game data. Trying again…",
+      "Can't load Riot's game data. Retrying…",
     );
     expect(chipsOf(root)).toEqual([]);
   });

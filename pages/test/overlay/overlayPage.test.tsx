@@ -67,7 +67,7 @@ describe("OverlayPage", () => {
     act(() => render(<OverlayPage />, root));
     await advance(3000);
     const line = wrapper()!.querySelector(".overlay-line")!;
-    expect(line.textContent).toBe("Could not load Riot's game data. Trying again…");
+    expect(line.textContent).toBe("Can't load Riot's game data. Retrying…");
     expect(line.getAttribute("title")).toBe("Why: Riot's servers answered with error 404.");
     await advance(40);
     expect(wrapper()!.style.visibility).toBe("visible");

@@ -457,7 +457,7 @@ describe("ScoutPage", () => {
     await advance(1000);
     expect(root.querySelector(".overlay-header")?.textContent).toBe("BRINDLEWAYScouting");
     const line = root.querySelector(".overlay-line")!;
-    expect(line.textContent).toBe("Could not load Riot's game data. Trying again…");
+    expect(line.textContent).toBe("Can't load Riot's game data. Retrying…");
     expect(line.getAttribute("title")).toMatch(/^Why: no connection to Riot's servers/);
     expect(root.querySelectorAll(".scout-card")).toHaveLength(0);
   });
