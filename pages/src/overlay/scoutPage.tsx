@@ -1,5 +1,6 @@
 // The scouting overlay: a report on the lane opponent and the enemy jungler from their recent
 // games, and the enemies who queue together.
+import type { ComponentChildren } from "preact";
 import { useRef } from "preact/hooks";
 import { championById } from "../advisor/lookup";
 import { lcuRequest } from "../shared/clientRequest";
@@ -237,22 +238,19 @@ export function ScoutPage() {
   const { cards, premades } = useScouting(data, refresh);
   const [fit, fitted] = useFitWindow(scoutWidth, { hideWhileGrowing: true });
   const premadesShown = premades.rows.length > 0 || premades.unreachable;
-  if (!data && error !== null) {
-    return (
-      <div
-        ref={fit}
-        class="overlay-panel scout-panel"
-        style={{ visibility: fitted ? "visible" : "hidden" }}
-      >
-        <div class="overlay-header">
-          <span class="brand">BRINDLEWAY</span>
-          <span class="muted">Scouting</span>
-        </div>
-        <StaticDataLine error={error} />
-      </div>
+  let body: ComponentChildren;
+  if (!data && error !== null) body = <StaticDataLine error={error} />;
+  else if (!data || (cards.length === 0 && !premadesShown)) return null;
+  else {
+    body = (
+      <>
+        {cards.map((card) => (
+          <ScoutCard key={card.name} card={card} data={data} />
+        ))}
+        {premadesShown && <PremadeCard premades={premades} data={data} />}
+      </>
     );
   }
-  if (!data || (cards.length === 0 && !premadesShown)) return null;
   return (
     <div
       ref={fit}
@@ -263,10 +261,7 @@ export function ScoutPage() {
         <span class="brand">BRINDLEWAY</span>
         <span class="muted">Scouting</span>
       </div>
-      {cards.map((card) => (
-        <ScoutCard key={card.name} card={card} data={data} />
-      ))}
-      {premadesShown && <PremadeCard premades={premades} data={data} />}
+      {body}
     </div>
   );
 }
