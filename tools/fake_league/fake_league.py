@@ -660,6 +660,8 @@ class FakeCdn(ServedFake):
 
     def __init__(self, port=8788, root=DDRAGON):
         self.root = root
+        # While down, every request is answered 503, as when Riot's servers fail.
+        self.down = False
         self.versions = sorted(v for v in os.listdir(root) if v[0].isdigit()) if os.path.isdir(root) else []
         newest = os.path.join(root, self.versions[-1]) if self.versions else None
         self.server = Server(self._route, port)
@@ -673,6 +675,8 @@ class FakeCdn(ServedFake):
         path = urllib.parse.urlsplit(raw_path).path
         if method != "GET":
             return 405, {"error": "method not allowed"}, "application/json"
+        if self.down:
+            return 503, {"error": "service unavailable"}, "application/json"
         if path == "/api/versions.json":
             return 200, list(reversed(self.versions)), "application/json"
         if path.startswith("/cdn/") and path.endswith((".png", ".jpg", ".webp")) and ".." not in path:
