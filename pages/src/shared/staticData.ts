@@ -137,12 +137,12 @@ export function staticDataFailureText(failure: unknown): string {
   return "Riot's servers sent a reply that can't be read.";
 }
 
-/** The `data` object of an item, champion or spell file; a file without one is unreadable, so
- * the load fails (and is tried again) instead of handing the pages a record with a hole. */
 /** What an overlay says in one line while the static data is missing; the build panel's line
  * for the statistics service reads alike. */
 export const staticDataMissingText = "Can't load Riot's game data. Retrying…";
 
+/** The `data` object of an item, champion or spell file; a file without one is unreadable, so
+ * the load fails (and is tried again) instead of handing the pages a record with a hole. */
 async function fetchRecords<T>(url: string): Promise<Record<string, T>> {
   const file = await fetchCdnJson<unknown>(url);
   const data = isRecord(file) ? file.data : undefined;
@@ -284,8 +284,8 @@ export function retryStaticData(): Promise<boolean> {
 /**
  * The static data for a component: both null while loading, then exactly one of them set. A
  * failed load is tried again after a short wait until one succeeds, or at once on
- * `retryStaticData` or another window's signal, so a page that started without a network gets its data once the network
- * is back; the error stays set meanwhile.
+ * `retryStaticData` or another window's signal, so a page that started without a network gets
+ * its data once the network is back; the error stays set meanwhile.
  */
 export function useStaticData(): StaticDataState {
   const [state, setState] = useState<StaticDataState>({ data: null, error: null });
