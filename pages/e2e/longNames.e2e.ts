@@ -8,6 +8,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { LiveGameData } from "../src/shared/liveGame";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
+import reviewJson from "../test/fixtures/match-review.json";
 import type { StatsTable } from "./services";
 import { pagesSession, results } from "./session";
 
@@ -233,4 +234,144 @@ describe("the longest names", () => {
       await page.close();
     },
   );
+
+  it("the match's scoreboards hold all three, each row inside its table", async () => {
+    const matchId = "EUW1_7001";
+    const me = "Faker%23KR1";
+    const player = (name: string, tag: string, championId: number, position: string) => ({
+      name,
+      tag,
+      championId,
+      level: 16,
+      spells: [4, 14],
+      position,
+      kills: 5,
+      deaths: 4,
+      assists: 7,
+      damage: 18000,
+      damageTaken: 18000,
+      gold: 12000,
+      cs: 180,
+      visionScore: 24,
+      items: [3020, 1056, 3089, 0, 0, 0],
+    });
+    const [wide, cjk, wideTag] = longNames.map(([, name, tag]) => [name, tag] as const);
+    const team = (teamId: number, win: boolean, players: ReturnType<typeof player>[]) => ({
+      teamId,
+      win,
+      kills: 25,
+      gold: 61000,
+      objectives: { towers: 5, dragons: 2, barons: 1, grubs: 3, inhibitors: 1 },
+      bans: [],
+      players,
+    });
+    stats = {
+      [`/api/breakdown?matchId=${matchId}&riotId=${me}`]: { body: reviewJson.breakdown },
+      [`/api/match/${matchId}`]: {
+        body: {
+          durationMin: 26.4,
+          teams: [
+            team(100, true, [
+              player(...wideTag, 86, "TOP"),
+              player("Lee Sin Fan", "EUW", 64, "JUNGLE"),
+              player("Faker", "KR1", 103, "MIDDLE"),
+              player("Caitlyn Player", "EUW", 51, "BOTTOM"),
+              player("Lulu Player", "EUW", 117, "UTILITY"),
+            ]),
+            team(200, false, [
+              player("Malphite Rock", "EUW", 54, "TOP"),
+              player(...cjk, 19, "JUNGLE"),
+              player(...wide, 238, "MIDDLE"),
+              player("Jinx Rockets", "EUW", 222, "BOTTOM"),
+              player("Thresh Hook", "EUW", 412, "UTILITY"),
+            ]),
+          ],
+        },
+      },
+    };
+    const { page, problems } = await newPage(1080, 760);
+    await page.goto(`${session.server.origin}/index.html`, { waitUntil: "load" });
+    await page.locator(".app-content .card").first().waitFor();
+    await page.evaluate(() => {
+      const fake = window.__bwFake!;
+      fake.route("GET", "/lol-summoner/v1/current-summoner", {
+        gameName: "Faker",
+        tagLine: "KR1",
+        puuid: "p-1",
+        summonerLevel: 512,
+      });
+      fake.route("GET", "/lol-ranked/v1/current-ranked-stats", { queues: [] });
+      const stats = {
+        win: true,
+        kills: 6,
+        deaths: 3,
+        assists: 8,
+        totalMinionsKilled: 190,
+        neutralMinionsKilled: 12,
+      };
+      fake.route(
+        "GET",
+        "/lol-match-history/v1/products/lol/current-summoner/matches?begIndex=0&endIndex=20",
+        {
+          platformId: "EUW1",
+          games: {
+            games: [
+              {
+                gameId: 7001,
+                queueId: 420,
+                gameCreation: Date.now() - 3_600_000,
+                gameDuration: 1680,
+                participants: [
+                  { championId: 103, timeline: { lane: "MIDDLE", role: "SOLO" }, stats },
+                ],
+              },
+            ],
+          },
+        },
+      );
+      fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "None");
+    });
+    await page.locator(".matches .match.reviewable").first().click({ timeout: 15_000 });
+    await page.locator(".scoreboard .name-link").first().waitFor({ timeout: 15_000 });
+    await page.waitForTimeout(400);
+    const fits = await page.locator(".team").evaluateAll((teams) =>
+      teams.map((team) => {
+        const right = team.getBoundingClientRect().right;
+        const table = team.querySelector("table")!;
+        return {
+          overflow: Math.round(Math.max(0, table.getBoundingClientRect().right - right)),
+          names: [...team.querySelectorAll<HTMLElement>(".player-name")].map((cell) => ({
+            inside: cell.getBoundingClientRect().right <= right,
+            title: cell.querySelector(".name-link")?.getAttribute("title") ?? null,
+          })),
+        };
+      }),
+    );
+    const row = (id: string) => ({ inside: true, title: `${id}: view their profile` });
+    expect(fits).toEqual([
+      {
+        overflow: 0,
+        names: [
+          row(wideTag.join("#")),
+          row("Lee Sin Fan#EUW"),
+          row("Faker#KR1"),
+          row("Caitlyn Player#EUW"),
+          row("Lulu Player#EUW"),
+        ],
+      },
+      {
+        overflow: 0,
+        names: [
+          row("Malphite Rock#EUW"),
+          row(cjk.join("#")),
+          row(wide.join("#")),
+          row("Jinx Rockets#EUW"),
+          row("Thresh Hook#EUW"),
+        ],
+      },
+    ]);
+    await screenshot(page, "long-name-scoreboards");
+    expect(problems).toEqual([]);
+    await page.close();
+  });
 });
