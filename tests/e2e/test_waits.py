@@ -2,8 +2,8 @@
 (BW_FAKE_DESKTOP), run inside tests/e2e/run-x.sh: a start without Riot's static data that says
 why, offers "Try again" and recovers by itself once the data can be had, a "Try again" in the
 main window that every window's page follows, and every page's data within about 10 s of Riot's
-servers coming back; the Game tab through the
-queue, the ready check and the loading screen; a review whose match Riot never publishes."""
+servers coming back; the Game tab through the queue, the ready check and the loading screen; a
+review whose match Riot never publishes."""
 
 import copy
 import os
