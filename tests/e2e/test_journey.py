@@ -445,7 +445,7 @@ class RankedGame(Walk):
         wait_for(lambda: mapped(self.main), "main after the game")
         # The game ended while the client waited for its statistics: the tab stays on Game,
         # which says the game is over and where its review will be.
-        self.showing("20-end-of-game.png", "review opens from Home")
+        self.showing("20-end-of-game.png", "shows on Home once Riot")
         self.review_the_match()
 
     def review_the_match(self):

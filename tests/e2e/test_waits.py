@@ -1,7 +1,9 @@
 """What the main window says while it waits, in the program built for the simulated League
 (BW_FAKE_DESKTOP), run inside tests/e2e/run-x.sh: a start without Riot's static data that says
-why, offers "Try again" and recovers by itself once the data can be had; the Game tab through the
-queue, the ready check and the loading screen; a review whose match Riot never publishes."""
+why, offers "Try again" and recovers by itself once the data can be had, a "Try again" in the
+main window that every window's page follows, and every page's data within about 10 s of Riot's
+servers coming back; the Game tab through the queue, the ready check and the loading screen; a
+review whose match Riot never publishes."""
 
 import copy
 import os
@@ -26,6 +28,21 @@ SETTINGS_TAB = (90, 724)
 # to its end.
 MINIMAP_PREVIEW_SWITCH = (1001, 137)
 SEARCH = (110, 74)
+
+
+# The static-data notice's "Try again": a column through the button, whose row depends on how many
+# lines the notice's text takes.
+TRY_AGAIN_X = 290
+
+
+def try_again_row(path, info):
+    """The middle row of the "Try again" button (light blue) in the main window's screenshot."""
+    pixels, width = window_pixels(path, info, (TRY_AGAIN_X, 0, 1, 400))
+    rows = [y for y in range(400)
+            if pixels[3 * y + 2] > 200 and pixels[3 * y] < 150 and pixels[3 * y + 1] > 150]
+    if not rows:
+        raise AssertionError(f"no Try again button in {path} at x {TRY_AGAIN_X}")
+    return (rows[0] + rows[-1]) // 2
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP),
@@ -88,6 +105,31 @@ class Waits(unittest.TestCase):
         xdo("key", "Escape")
         time.sleep(2)
         settled_screenshot("offline-recovered-home.png", self.info)
+
+    def test_one_try_again_and_one_recovery_serve_every_window(self):
+        # Riot's servers answer 503: the pages of all six windows fail, each tries again on its
+        # own every 10 s.
+        self.fakes(cdn=False)
+        self.start_cdn()
+        self.cdn.down = True
+        self.launch()
+        versions = lambda: len(asked(self.cdn, "/api/versions.json"))  # noqa: E731
+        wait_for(lambda: versions() >= 6, "every window's page to try", limit=60)
+        path = settled_screenshot("down-home.png", self.info)
+        # "Try again" in the main window makes every window's page try at once, well before
+        # any page's own next try.
+        before = versions()
+        self.click(TRY_AGAIN_X, try_again_row(path, self.info))
+        wait_for(lambda: versions() >= before + 6, "every window's page to try at once", limit=3)
+        # Riot's servers come back: every page has its data within about 10 s (the champion file
+        # comes last, after the versions list, for each window's page).
+        self.cdn.down = False
+        champions = lambda: [r for r in asked(self.cdn, "/cdn/")  # noqa: E731
+                             if r.path.endswith("/data/en_US/champion.json")]
+        wait_for(lambda: len(champions()) >= 6, "every window's page to have its data", limit=15)
+        wait_for(lambda: asked(self.stats, "/api/insights?"), "Home to load", limit=30)
+        time.sleep(2)
+        settled_screenshot("down-recovered-home.png", self.info)
 
     def test_the_game_tab_follows_the_phase(self):
         self.fakes()

@@ -288,6 +288,20 @@ def other_players():
                 identity["player"] = {"puuid": puuid, "gameName": game_name, "tagLine": "EUW"}
         players.append({"summoner": summoner, "rankedStats": {"queues": [solo]},
                         "matches": matches})
+        if index in snapshots.LONG_NAMES:
+            # The same seat under its longest Riot ID, as the long-names roster plays it.
+            long_name, long_tag = snapshots.LONG_NAMES[index]
+            long_puuid = f"fake-puuid-long-{index}"
+            long_matches = copy.deepcopy(matches)
+            for game in long_matches["games"]["games"]:
+                for identity in game["participantIdentities"]:
+                    identity["player"] = {"puuid": long_puuid, "gameName": long_name,
+                                          "tagLine": long_tag}
+            players.append({
+                "summoner": {**summoner, "summonerId": 50001 + index, "accountId": 50001 + index,
+                             "puuid": long_puuid, "gameName": long_name, "tagLine": long_tag,
+                             "displayName": long_name},
+                "rankedStats": {"queues": [solo]}, "matches": long_matches})
     return players
 
 
@@ -646,6 +660,8 @@ class FakeCdn(ServedFake):
 
     def __init__(self, port=8788, root=DDRAGON):
         self.root = root
+        # While down, every request is answered 503, as when Riot's servers fail.
+        self.down = False
         self.versions = sorted(v for v in os.listdir(root) if v[0].isdigit()) if os.path.isdir(root) else []
         newest = os.path.join(root, self.versions[-1]) if self.versions else None
         self.server = Server(self._route, port)
@@ -659,6 +675,8 @@ class FakeCdn(ServedFake):
         path = urllib.parse.urlsplit(raw_path).path
         if method != "GET":
             return 405, {"error": "method not allowed"}, "application/json"
+        if self.down:
+            return 503, {"error": "service unavailable"}, "application/json"
         if path == "/api/versions.json":
             return 200, list(reversed(self.versions)), "application/json"
         if path.startswith("/cdn/") and path.endswith((".png", ".jpg", ".webp")) and ".." not in path:

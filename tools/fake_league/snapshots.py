@@ -148,8 +148,23 @@ def _custom_bot_seats():
             _bot(9, "光辉女郎", "CHAOS", 99, "Lux", "光辉女郎（电脑）")]
 
 
+# The longest Riot IDs there are (a game name of 16 characters, a tag of 5, in any script), by
+# seat: the enemy mid laner, the enemy jungler and the ally top laner.
+LONG_NAMES = {5: ("WWWWWWWWWWWWWWWW", "EUW"), 7: ("超级无敌长名字的玩家测试一二三四", "EUW"),
+              1: ("MMMMMMMMMMMMMMMM", "MMMMM")}
+
+
+def _long_name_seats():
+    """The scripted game with the longest Riot IDs in three seats."""
+    seats = _ranked_seats()
+    for index, (name, tag) in LONG_NAMES.items():
+        seats[index].update(name=name, tag=tag)
+    return seats
+
+
 # The players of a snapshot, by the name a scenario gives (its live "roster").
 ROSTERS = {
+    "long-names": _long_name_seats,
     "ranked": _ranked_seats,
     "fiddlesticks-jungle": _fiddlesticks_seats,
     "custom-bots": _custom_bot_seats,

@@ -8,6 +8,7 @@ import { StatsUnreachableNotice } from "../shared/tryAgain";
 import { Hero, MatchupLine, RunePagesCard } from "./champSelectCards";
 import { CombosCard } from "./champSelectCombos";
 import { noOptions, useChampSelect } from "./champSelectHooks";
+import { laneMatchup } from "./champSelectModel";
 import { AramBenchCard, RoleLists } from "./champSelectLists";
 import { modeOfferText } from "./champSelectModel";
 import { protectingBans } from "./pickAdvice";
@@ -28,7 +29,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
     detail && state && !aram
       ? protectingBans(detail, new Set([...state.unavailable, champion]))
       : [];
-  const matchupRow = detail?.matchups?.find((m) => m.opponentId === opponent);
+  const matchupRow = laneMatchup(detail, opponent);
   const matchupRecord = records.find((r) => isRecord(r) && r.opponentId === opponent);
 
   return (

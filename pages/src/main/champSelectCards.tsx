@@ -4,7 +4,12 @@ import type { ComponentChildren } from "preact";
 import { minBuildGames } from "../advisor/slotOptions";
 import type { ChampSelectState } from "../shared/clientChampSelect";
 import type { RuneOption } from "../shared/clientRunes";
-import { figure, formatCount, formatPercentMathRound } from "../shared/numberFormats";
+import {
+  figure,
+  formatCount,
+  formatPercentMathRound,
+  formatSignedNumber,
+} from "../shared/numberFormats";
 import {
   type ChampionData,
   type StaticData,
@@ -17,8 +22,8 @@ import type { ChampionDetail, InsightMatchup } from "../shared/statsTypes";
 import { Switch } from "../shared/blocks";
 import {
   capitalized,
-  formatSignedCount,
   listOf,
+  pickWords,
   roleWord,
   statusClass,
   statusText,
@@ -53,6 +58,7 @@ export function Hero(props: {
       : position
         ? capitalized(roleWord(position))
         : null;
+  const words = pickWords(aram);
   return (
     <div class={champion ? "cs-hero" : "cs-hero empty"}>
       {champion && (
@@ -70,18 +76,18 @@ export function Hero(props: {
             {modeChip && <span>{modeChip}</span>}
             {champion &&
               (props.state?.locked ? (
-                <span class="cs-locked">Locked in</span>
+                <span class="cs-locked">{words.locked}</span>
               ) : (
                 <span>Hovering</span>
               ))}
           </div>
           {imports && (
             <label class="cs-auto">
-              Auto-import on lock-in
+              {words.autoImport}
               <Switch
                 checked={props.autoImport}
                 onChange={props.setAutoImport}
-                label="Auto-import when I lock in"
+                label={words.autoImportLabel}
               />
             </label>
           )}
@@ -196,7 +202,7 @@ export function MatchupRecordNote(props: { record: InsightMatchup | undefined | 
   const wins = figure(record.wins) ?? 0;
   const parts = [`${figure(record.earlyDeaths) ?? 0} deaths before 10 min`];
   if (typeof record.csDiff10 === "number") {
-    parts.push(`${formatSignedCount(record.csDiff10)} CS at 10`);
+    parts.push(`${formatSignedNumber(record.csDiff10, 1)} CS at 10`);
   }
   return (
     <p class="cs-note">

@@ -297,7 +297,7 @@ export function useRuneImport(
     });
   };
 
-  useAutoImportRule(
+  const noteChosen = useAutoImportRule(
     {
       on: rule.autoImport,
       lobbyPicks: rule.lobbyPicks,
@@ -308,7 +308,11 @@ export function useRuneImport(
     importOption,
     options,
   );
-  return { status, imported, importOption };
+  const importChosen = (option: RuneOption) => {
+    if (shown) noteChosen(shown.championId);
+    importOption(option);
+  };
+  return { status, imported, importOption: importChosen };
 }
 
 export const noOptions: RuneOption[] = [];

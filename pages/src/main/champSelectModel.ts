@@ -6,7 +6,7 @@ import { yourPicksForPosition } from "../profile/historyStats";
 import type { ChampSelectState } from "../shared/clientChampSelect";
 import type { RuneOption } from "../shared/clientRunes";
 import type { GameRecord } from "../shared/matchHistory";
-import { formatPercentMathRound } from "../shared/numberFormats";
+import { figure, formatPercentMathRound } from "../shared/numberFormats";
 import { lanePosition, roleWord as laneWord } from "../shared/positions";
 import { isRecord } from "../shared/records";
 import {
@@ -34,8 +34,25 @@ export function winRateBarWidth(winRate: number): string {
   return `${Math.max(4, Math.min(100, ((winRate - 0.4) / 0.25) * 100))}%`;
 }
 
-export function formatSignedCount(n: number): string {
-  return n > 0 ? `+${n}` : String(n);
+/** The hero's words for the pick and the auto-import switch. In ARAM the champion is the
+ * player's from the start, and each one they get (a reroll, a swap from the bench) is imported
+ * as its options arrive; nothing is locked in. */
+export function pickWords(aram: boolean): {
+  locked: string;
+  autoImport: string;
+  autoImportLabel: string;
+} {
+  return aram
+    ? {
+        locked: "Your champion",
+        autoImport: "Auto-import each champion you get",
+        autoImportLabel: "Auto-import for each champion I get",
+      }
+    : {
+        locked: "Locked in",
+        autoImport: "Auto-import on lock-in",
+        autoImportLabel: "Auto-import when I lock in",
+      };
 }
 
 /** Text from the statistics service, shown as text, and whole numbers (ids) as their digits;
@@ -59,6 +76,22 @@ export function usableDetail(reply: unknown): ChampionDetail | null {
     else detail[key] = { ...section, runes: listOf(section.runes), spells: listOf(section.spells) };
   }
   return detail as ChampionDetail;
+}
+
+/** The champion's games and win rate against the lane opponent: its row among the most common
+ * opponents, else the detail's own section for the opponent it was asked for; none without
+ * figures. */
+export function laneMatchup(
+  detail: ChampionDetail | null,
+  opponent: number | undefined,
+): { games: number; winRate: number } | undefined {
+  if (!detail || opponent === undefined) return undefined;
+  const row = detail.matchups?.find((m) => m.opponentId === opponent);
+  const figures = row ?? detail.matchup;
+  if (!figures) return undefined;
+  const games = figure(figures.games);
+  const winRate = figure(figures.winRate);
+  return games === null || winRate === null ? undefined : { games, winRate };
 }
 
 /** The ids of a list as one text, to tell two polls' lists apart by their contents. */

@@ -19,6 +19,7 @@ import { parseRiotId } from "../shared/riotId";
 import {
   arrowed,
   diffTone,
+  champSelectWithoutData,
   gameTabWaiting,
   lanePlayerRef,
   laneRoleShort,
@@ -43,11 +44,21 @@ export interface GameTabProps {
 export function GameTab(props: GameTabProps) {
   const { phase, data, dataFailed, advice, liveState, mode, lobbyPicks } = props;
   if (!data) {
+    const inChampSelect = phase === "ChampSelect";
     return (
-      <LargeTitle
-        title="Game"
-        subtitle={dataFailed ? undefined : "Loading champion and item data…"}
-      />
+      <>
+        <LargeTitle
+          title={inChampSelect ? "Champion select" : "Game"}
+          subtitle={dataFailed ? undefined : "Loading champion and item data…"}
+        />
+        {inChampSelect && dataFailed && (
+          <EmptyState
+            icon="game"
+            title={champSelectWithoutData.title}
+            text={champSelectWithoutData.text}
+          />
+        )}
+      </>
     );
   }
   if (phase === "ChampSelect") {

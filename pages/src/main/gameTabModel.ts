@@ -68,7 +68,10 @@ export function gameTabWaiting(phase: GameflowPhase | null): { title: string; te
     case "EndOfGame":
       return {
         title: "Game over",
-        text: "The match's review opens from Home once Riot publishes it. " + queueUp,
+        text:
+          "The match shows on Home once Riot publishes it, with its review unless it was a " +
+          "remake. " +
+          queueUp,
       };
     default:
       return { title: "No game right now", text: queueUp };
@@ -109,6 +112,15 @@ export function modeOffer(
       "build advice or overlays in it.",
   };
 }
+
+/** What champion select says while Riot's game data is missing; the notice above it says why
+ * and offers to try again. */
+export const champSelectWithoutData = {
+  title: "No advice until Riot's game data loads",
+  text:
+    "Your champion's runes, spells and build, and the picks and bans for your role, need it. " +
+    "Nothing is imported meanwhile; they show as soon as it loads.",
+};
 
 /** What the Game tab says while the player spectates a game. */
 export const spectatingText = {

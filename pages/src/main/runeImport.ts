@@ -112,12 +112,14 @@ export function importRuneOption(
   return runWholeImport(() => importNow(option, target, report));
 }
 
-/** Imports the locked champion's first option once, as `autoImportChampion` decides. */
+/** Imports the locked champion's first option once, as `autoImportChampion` decides. Gives
+ * the call that notes an import the player chose by hand: a page chosen for the champion that is
+ * then locked counts as that champion's import, and the lock-in keeps it. */
 export function useAutoImportRule(
   facts: Omit<AutoImportFacts, "lastImported">,
   importFirst: (option: RuneOption) => void,
   options: readonly RuneOption[],
-): void {
+): (champion: number) => void {
   const memory = useRef<number | null>(null);
   useEffect(() => {
     const champion = autoImportChampion({ ...facts, lastImported: memory.current });
@@ -126,4 +128,7 @@ export function useAutoImportRule(
     memory.current = champion;
     importFirst(options[0]);
   });
+  return (champion) => {
+    memory.current = champion;
+  };
 }

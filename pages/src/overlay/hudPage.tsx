@@ -8,6 +8,7 @@ import { statsUnreachableText } from "../shared/statsRequest";
 import { useRefreshTick } from "../shared/usePoll";
 import { averageTooltip, formatStatValue, hudPreviewKey, hudPreviewStats } from "./hudModel";
 import { percentOf, useScreenHeight } from "./screenSize";
+import { StaticDataLine } from "./staticDataLine";
 
 function StatChip({ row, unreachable }: { row: LiveStatRow; unreachable: boolean }) {
   const title = unreachable && row.average === null ? statsUnreachableText : averageTooltip(row);
@@ -20,7 +21,7 @@ function StatChip({ row, unreachable }: { row: LiveStatRow; unreachable: boolean
 }
 
 export function HudPage() {
-  const { data } = useStaticData();
+  const { data, error } = useStaticData();
   const refresh = useRefreshTick();
   const skillPrompt = useOverlayToggle("skillPrompt");
   const liveStats = useOverlayToggle("liveStats");
@@ -37,7 +38,8 @@ export function HudPage() {
   const rows = liveStats ? (stats.rows.length > 0 ? stats.rows : previewRows) : [];
   // Without the service the player's own figures stay, and one short line says what failed.
   const unreachable = liveStats && stats.unreachable;
-  if (!key && rows.length === 0 && !unreachable) return null;
+  const missing = liveStats && !data && error !== null;
+  if (!key && rows.length === 0 && !unreachable && !missing) return null;
   return (
     <div class="hud" style={{ bottom: percentOf(layout.hudBottom, height) }}>
       {key && (
@@ -45,12 +47,16 @@ export function HudPage() {
           Level up <span class="hud-key">{key}</span>
         </div>
       )}
-      {(rows.length > 0 || unreachable) && (
+      {(rows.length > 0 || unreachable || missing) && (
         <div class="hud-stats">
           {rows.map((row) => (
             <StatChip key={row.key} row={row} unreachable={unreachable} />
           ))}
-          {unreachable && <small class="hud-note">{statsUnreachableText}</small>}
+          {missing ? (
+            <StaticDataLine error={error ?? ""} class="hud-note" />
+          ) : (
+            unreachable && <small class="hud-note">{statsUnreachableText}</small>
+          )}
         </div>
       )}
     </div>

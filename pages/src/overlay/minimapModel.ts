@@ -250,15 +250,17 @@ export function pathSteps(path: unknown): string[] | null {
   return steps.filter((step): step is string => typeof step === "string");
 }
 
-/** The minimap's view of a snapshot; null off Summoner's Rift or for a malformed snapshot. */
-export function minimapGame(snapshot: LiveGameData, data: StaticData): MinimapGame | null {
+/** The minimap's view of a snapshot; null off Summoner's Rift or for a malformed snapshot.
+ * Without the static data the timers still run; only the champion, and so the jungle path,
+ * stays unknown. */
+export function minimapGame(snapshot: LiveGameData, data: StaticData | null): MinimapGame | null {
   const info = snapshot?.gameData;
   if (!info || info.mapNumber !== riftMapNumber) return null;
   const gameTime = info.gameTime;
   if (typeof gameTime !== "number" || !Number.isFinite(gameTime)) return null;
   if (!Array.isArray(snapshot.allPlayers) || isSpectating(snapshot)) return null;
   const me = findActivePlayer(snapshot);
-  const key = me ? Number(championOf(me, data)?.key) : 0;
+  const key = me && data ? Number(championOf(me, data)?.key) : 0;
   const events = snapshot.events?.Events;
   return {
     gameTime,

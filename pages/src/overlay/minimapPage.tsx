@@ -102,7 +102,6 @@ function useMinimapGame(enabled: boolean): MinimapFollow {
         setPathKey(0);
         return offer([], () => null);
       }
-      if (!data) return;
       try {
         const live = await getLiveGameData();
         const view = minimapGame(live, data);

@@ -8,6 +8,7 @@ import { useStaticData } from "../shared/staticData";
 import { useRefreshTick } from "../shared/usePoll";
 import { BuildPanel, useNewPick } from "../advisor/buildPanel";
 import { defaultPanelPlace, panelMaxHeight, type PanelPlace } from "./panelRoom";
+import { StaticDataLine } from "./staticDataLine";
 
 /** The overlay window's configured width, which the page fits its height at. */
 export const overlayWidth = 340;
@@ -21,12 +22,24 @@ function panelPlace(): PanelPlace {
 }
 
 export function OverlayPage() {
-  const { data } = useStaticData();
+  const { data, error } = useStaticData();
   const refresh = useRefreshTick();
   const panel = useBuildPanelData(data, refresh);
   const newPick = useNewPick(panel);
   const layout = useOverlayLayout();
   const [fit, fitted] = useFitWindow(overlayWidth);
+  if (!data && error !== null) {
+    return (
+      <div ref={fit} class="bp-page" style={{ visibility: fitted ? "visible" : "hidden" }}>
+        <div class="overlay-panel bp">
+          <div class="overlay-header">
+            <span class="brand">BRINDLEWAY</span>
+          </div>
+          <StaticDataLine error={error} />
+        </div>
+      </div>
+    );
+  }
   if (!data || !panel) return null;
   const { width, height } = window.screen;
   const maxHeight = panelMaxHeight(layout, width, height, panelPlace());

@@ -1,5 +1,6 @@
 // The scouting overlay: a report on the lane opponent and the enemy jungler from their recent
 // games, and the enemies who queue together.
+import type { ComponentChildren } from "preact";
 import { useRef } from "preact/hooks";
 import { championById } from "../advisor/lookup";
 import { lcuRequest } from "../shared/clientRequest";
@@ -12,7 +13,9 @@ import { fetchPremades, fetchScoutReport, normalizeQueue } from "../shared/stats
 import { isUnreachable } from "../shared/statsRequest";
 import type { ScoutReport } from "../shared/statsTypes";
 import { useShownValue } from "../shared/shownWork";
+import { PlayerName } from "../shared/blocks";
 import { StatsUnreachableNotice } from "../shared/tryAgain";
+import { StaticDataLine } from "./staticDataLine";
 import { usePoll, useRefreshTick } from "../shared/usePoll";
 import {
   premadeCandidates,
@@ -187,7 +190,7 @@ function ScoutCard({ card, data }: { card: ScoutCardState; data: StaticData }) {
         <ChampionIcon data={data} id={card.championId} size={28} />
         <div>
           <div class="scout-label">{card.label}</div>
-          <div class="scout-name">{card.name}</div>
+          <PlayerName name={card.name} class="scout-name" />
         </div>
       </div>
       {card.loading ? (
@@ -230,12 +233,24 @@ function PremadeCard({ premades, data }: { premades: Premades; data: StaticData 
 }
 
 export function ScoutPage() {
-  const { data } = useStaticData();
+  const { data, error } = useStaticData();
   const refresh = useRefreshTick();
   const { cards, premades } = useScouting(data, refresh);
   const [fit, fitted] = useFitWindow(scoutWidth, { hideWhileGrowing: true });
   const premadesShown = premades.rows.length > 0 || premades.unreachable;
-  if (!data || (cards.length === 0 && !premadesShown)) return null;
+  let body: ComponentChildren;
+  if (!data && error !== null) body = <StaticDataLine error={error} />;
+  else if (!data || (cards.length === 0 && !premadesShown)) return null;
+  else {
+    body = (
+      <>
+        {cards.map((card) => (
+          <ScoutCard key={card.name} card={card} data={data} />
+        ))}
+        {premadesShown && <PremadeCard premades={premades} data={data} />}
+      </>
+    );
+  }
   return (
     <div
       ref={fit}
@@ -246,10 +261,7 @@ export function ScoutPage() {
         <span class="brand">BRINDLEWAY</span>
         <span class="muted">Scouting</span>
       </div>
-      {cards.map((card) => (
-        <ScoutCard key={card.name} card={card} data={data} />
-      ))}
-      {premadesShown && <PremadeCard premades={premades} data={data} />}
+      {body}
     </div>
   );
 }

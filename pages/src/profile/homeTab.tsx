@@ -1,5 +1,6 @@
 // The Home tab: the signed-in player, their ranks and form, what to work on, their LP over time
 // and their recent matches, each finished one opening its review.
+import { PlayerName } from "../shared/blocks";
 import { Boundary } from "../shared/errorBoundary";
 import {
   formatCount,
@@ -255,11 +256,8 @@ function ProfileCard(props: { summoner: CurrentSummoner; ranks: RankedQueue[]; v
           alt=""
         />
       )}
-      <div>
-        <div class="profile-name">
-          {textOf(summoner.gameName)}
-          {tagLine !== "" && <span class="muted">#{tagLine}</span>}
-        </div>
+      <div class="profile-title">
+        <PlayerName name={textOf(summoner.gameName)} tag={tagLine} class="profile-name" />
         {isIconId(level) && <div class="small muted">Level {level}</div>}
       </div>
       <RankBadges ranks={props.ranks} />

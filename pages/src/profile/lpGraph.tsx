@@ -1,10 +1,10 @@
 // The ranked Solo/Duo LP history as a line chart, with a hover tip per point.
 import { useState } from "preact/hooks";
+import { formatShortDate } from "../shared/locale";
 import { lpEntryLabel, type LpEntry } from "../shared/lpTracking";
 import { formatPlain } from "../shared/numberFormats";
 import {
   axisDates,
-  formatShortDate,
   hoveredIndex,
   lpChartGeometry,
   lpChartHeight,

@@ -1,5 +1,6 @@
 // The rules of the LP chart: its size, the points of the history, the value axis with its grid
 // lines and tier bands, the hovered point and the dates under the axis.
+import { formatShortDate, formatTimeOfDay } from "../shared/locale";
 import { type LpEntry, lpLabel, lpTierLabel, lpValue } from "../shared/lpTracking";
 
 export const lpChartWidth = 640;
@@ -112,24 +113,10 @@ export function hoveredIndex(chartX: number, n: number): number {
   return Math.min(n - 1, Math.max(0, i));
 }
 
-/** A date as the short month name and the day in the web view's locale ("Mar 5"); empty for
- * an entry without a usable time. */
-export function formatShortDate(at: unknown): string {
-  if (typeof at !== "number" || !Number.isFinite(at)) return "";
-  const date = new Date(at);
-  if (Number.isNaN(date.getTime())) return "";
-  return date.toLocaleDateString(undefined, { month: "short", day: "numeric" });
-}
-
-/** The time of day in the web view's locale ("09:14"). */
-function formatTime(at: number): string {
-  return new Date(at).toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" });
-}
-
 /** The x axis's two ends: their dates, or within one day the times, so they never read alike;
  * an end without a usable time stays empty. */
 export function axisDates(first: unknown, last: unknown): [string, string] {
   const [from, to] = [formatShortDate(first), formatShortDate(last)];
   if (from !== to || from === "") return [from, to];
-  return [`${from}, ${formatTime(first as number)}`, formatTime(last as number)];
+  return [`${from}, ${formatTimeOfDay(first)}`, formatTimeOfDay(last)];
 }

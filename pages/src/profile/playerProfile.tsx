@@ -12,6 +12,7 @@ import {
   type RankedQueue,
 } from "../shared/matchHistory";
 import { championIconUrl, profileIconUrl, type StaticData } from "../shared/staticData";
+import { PlayerName } from "../shared/blocks";
 import { Boundary } from "../shared/errorBoundary";
 import { formatRiotId, type RiotId } from "../shared/riotId";
 import { fetchMastery } from "../shared/statsApi";
@@ -256,10 +257,7 @@ export function PlayerProfile(props: { player: PlayerRef; data: StaticData; onCl
             />
           )}
           <div class="sheet-title">
-            <div class="profile-name">
-              {player.name}
-              <span class="muted">#{player.tag}</span>
-            </div>
+            <PlayerName name={player.name} tag={player.tag} class="profile-name" />
             {summoner && isIconId(summoner.summonerLevel) && (
               <div class="small muted">Level {summoner.summonerLevel}</div>
             )}

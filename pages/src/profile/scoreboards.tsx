@@ -9,6 +9,7 @@ import {
   spellIconUrl,
   type StaticData,
 } from "../shared/staticData";
+import { PlayerName } from "../shared/blocks";
 import { textOf } from "../shared/records";
 import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/matchTypes";
 import { PlayerProfile, type PlayerRef } from "./playerProfile";
@@ -94,7 +95,7 @@ function PlayerRow(props: {
               <button
                 type="button"
                 class="plain name-link"
-                title="View their profile"
+                title={`${name}#${tag}: view their profile`}
                 onClick={(event) => {
                   event.stopPropagation();
                   props.onView({ name, tag, championId: figureOrZero(p.championId) || undefined });
@@ -104,7 +105,7 @@ function PlayerRow(props: {
                 {name}
               </button>
             ) : (
-              <span>{name !== "" ? name : (champion?.name ?? "")}</span>
+              <PlayerName name={name !== "" ? name : (champion?.name ?? "")} />
             )}
             <span class="muted tiny-inline">
               {scoreboardRoles[textOf(p.position)] ?? ""} {tag !== "" ? `#${tag}` : ""}

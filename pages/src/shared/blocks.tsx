@@ -147,3 +147,22 @@ export function EmptyState(props: {
     </div>
   );
 }
+
+/**
+ * A player's name: a Riot ID's game name, with its tag when given. A name has up to 16 letters
+ * and a tag up to 5, in any script, and no place to break: it is cut with an ellipsis where its
+ * room ends, and reads whole in its tooltip. Its flex or grid parents must let it shrink
+ * (`min-width: 0`).
+ */
+export function PlayerName(props: { name: string; tag?: string; class?: string }) {
+  const { name, tag } = props;
+  return (
+    <span
+      class={props.class ? `riot-name ${props.class}` : "riot-name"}
+      title={tag ? `${name}#${tag}` : name}
+    >
+      {name}
+      {tag && <span class="muted">#{tag}</span>}
+    </span>
+  );
+}

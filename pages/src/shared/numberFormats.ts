@@ -4,6 +4,8 @@
 // decimal value half up, so 0.565 reads "57%" as its scores do; the statistics texts round the
 // computed product with Math.round, so 0.565 (56.49999... in binary) reads "56%".
 
+import { textLocale } from "./locale";
+
 // Absorbs binary fractions such as 0.565 * 100 = 56.49999... before rounding a half up.
 const halfUpSlack = 1e-9;
 
@@ -67,14 +69,19 @@ export function kdaText(kills: unknown, deaths: unknown, assists: unknown): stri
   return ((k + a) / Math.max(1, d)).toFixed(1);
 }
 
-// The pages' texts are English, so their numbers follow the English rules whatever the machine's
-// locale (a C or POSIX locale would group no digits at all).
-const englishNumbers = new Intl.NumberFormat("en-US");
+const englishNumbers = new Intl.NumberFormat(textLocale);
 
-/** A finite number with English digit grouping and at most three decimals: 12435.5 gives
- * "12,435.5". */
-export function groupDigits(value: number): string {
-  return englishNumbers.format(value);
+const englishNumbersTo = new Map<number, Intl.NumberFormat>([[3, englishNumbers]]);
+
+/** A finite number with English digit grouping and at most three (or the given count of)
+ * decimals: 12435.5 gives "12,435.5". */
+export function groupDigits(value: number, maxDecimals = 3): string {
+  let format = englishNumbersTo.get(maxDecimals);
+  if (!format) {
+    format = new Intl.NumberFormat(textLocale, { maximumFractionDigits: maxDecimals });
+    englishNumbersTo.set(maxDecimals, format);
+  }
+  return format.format(value);
 }
 
 /** A count or an amount, rounded and grouped by thousands: "12,435". */
@@ -88,12 +95,14 @@ export function formatCountOf(value: number, noun: string, plural = `${noun}s`):
   return `${formatCount(value)} ${Math.round(value) === 1 ? noun : plural}`;
 }
 
-/** "+" before a positive number, then English digit grouping: 1234 gives +1,234. */
-export function formatSignedNumber(value: number): string {
+/** "+" before a positive number, then English digit grouping with at most three (or the given
+ * count of) decimals: 1234 gives +1,234; 20 / 3 to one decimal gives +6.7. A figure that rounds
+ * to zero reads "0", unsigned. */
+export function formatSignedNumber(value: number, maxDecimals = 3): string {
   const shown = figure(value);
   if (shown === null) return missingText;
-  if (shown === 0) return "0";
-  const text = groupDigits(shown);
+  const text = groupDigits(shown, maxDecimals);
+  if (/^-?0$/.test(text)) return "0";
   return shown > 0 ? `+${text}` : text;
 }
 

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { isRecord } from "./records";
 import { cdnOrigin } from "./deployment";
+import { storeText } from "./storedSettings";
 import { useKeyed } from "./useLoad";
 
 /** The CDN's base address, without a trailing slash. */
@@ -136,6 +137,10 @@ export function staticDataFailureText(failure: unknown): string {
   return "Riot's servers sent a reply that can't be read.";
 }
 
+/** What an overlay says in one line while the static data is missing; the build panel's line
+ * for the statistics service reads alike. */
+export const staticDataMissingText = "Can't load Riot's game data. Retrying…";
+
 /** The `data` object of an item, champion or spell file; a file without one is unreadable, so
  * the load fails (and is tried again) instead of handing the pages a record with a hole. */
 async function fetchRecords<T>(url: string): Promise<Record<string, T>> {
@@ -201,31 +206,65 @@ export async function fetchStaticData(): Promise<StaticData> {
 }
 
 let pending: Promise<StaticData> | null = null;
+/** A load of this page failed since its last success. */
+let failedSince = false;
 
-/** The page's one shared load; a failed load is dropped so the next call starts afresh. */
+/** The page's one shared load; a failed load is dropped so the next call starts afresh. The
+ * first success after a failure tells the other windows' pages to try at once. */
 export function loadStaticData(): Promise<StaticData> {
   if (!pending) {
     const load = fetchStaticData();
     pending = load;
-    load.catch(() => {
-      if (pending === load) pending = null;
-    });
+    load.then(
+      () => {
+        if (failedSince) tellOtherPages();
+        failedSince = false;
+      },
+      () => {
+        failedSince = true;
+        if (pending === load) pending = null;
+      },
+    );
   }
   return pending;
 }
 
-/** The wait before the next try after the given number of failed ones: 5 s, doubling to 60 s. */
+/** The wait before the next try after the given number of failed ones: 5 s, then 10 s each
+ * time, so a page has its data within about 10 s of the network's return. */
 export function staticDataRetryMs(failures: number): number {
-  return Math.min(60_000, 5_000 * 2 ** Math.max(0, failures - 1));
+  return failures <= 1 ? 5_000 : 10_000;
 }
 
 /** The components waiting for their next try after a failed load, each handed the load to
  * wait for when the try is asked for ("Try again"), none when its own wait is over. */
 const waitingToRetry = new Set<(load?: Promise<StaticData>) => void>();
 
-/** Tries the load again now in every component that waits after a failure ("Try again"): one
+/** The signal between the program's windows, which share web storage: a page writes a new text
+ * under this key when the player asks to try again or when its load succeeded after a failure,
+ * and the web view's storage event tells every other page to try at once. Its text means
+ * nothing beyond being new. */
+export const staticDataTrySignal = "staticDataTry";
+let signals = 0;
+
+function tellOtherPages(): void {
+  // Storage only announces a changed text, so each signal is one of its own.
+  storeText(staticDataTrySignal, `${Date.now()}.${(signals += 1)}`);
+}
+
+let following = false;
+
+/** Starts following the other windows' signals, once per page. */
+function followOtherPages(): void {
+  if (following) return;
+  following = true;
+  window.addEventListener("storage", (event) => {
+    if (event.key === staticDataTrySignal && waitingToRetry.size > 0) void retryHere();
+  });
+}
+
+/** Tries the load again now in every component of this page that waits after a failure: one
  * load for all of them. Gives whether that load succeeded. */
-export function retryStaticData(): Promise<boolean> {
+function retryHere(): Promise<boolean> {
   const load = loadStaticData();
   for (const retry of [...waitingToRetry]) retry(load);
   return load.then(
@@ -234,11 +273,19 @@ export function retryStaticData(): Promise<boolean> {
   );
 }
 
+/** "Try again": tries the load again now in every component that waits after a failure, in
+ * this page and, through the signal, in every other window's. Gives whether this page's load
+ * succeeded. */
+export function retryStaticData(): Promise<boolean> {
+  tellOtherPages();
+  return retryHere();
+}
+
 /**
  * The static data for a component: both null while loading, then exactly one of them set. A
- * failed load is tried again after a growing wait until one succeeds, or at once on
- * `retryStaticData`, so a page that started without a network gets its data once the network
- * is back; the error stays set meanwhile.
+ * failed load is tried again after a short wait until one succeeds, or at once on
+ * `retryStaticData` or another window's signal, so a page that started without a network gets
+ * its data once the network is back; the error stays set meanwhile.
  */
 export function useStaticData(): StaticDataState {
   const [state, setState] = useState<StaticDataState>({ data: null, error: null });
@@ -263,6 +310,7 @@ export function useStaticData(): StaticDataState {
       (e: unknown) => {
         if (!still()) return;
         setState({ data: null, error: staticDataFailureText(e) });
+        followOtherPages();
         waitingToRetry.add(retry);
         timer = setTimeout(retry, staticDataRetryMs(failures + 1));
       },

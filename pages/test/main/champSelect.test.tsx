@@ -183,8 +183,9 @@ function serveRift() {
     ...ahriDetail(),
     matchups: [{ opponentId: 99, games: 50, wins: 20, winRate: 0.4 }],
   };
+  // A three-game average, as the service sends it: shown with one decimal.
   stats["/api/insights?riotId=Fox%20Fire%23EUW"] = {
-    matchups: [{ opponentId: 238, games: 6, wins: 3, earlyDeaths: 4, csDiff10: 0 }],
+    matchups: [{ opponentId: 238, games: 6, wins: 3, earlyDeaths: 4, csDiff10: 20 / 3 }],
   };
 }
 
@@ -329,7 +330,7 @@ describe("ChampSelectHelper", () => {
     expect(matchup.querySelector("p.muted")?.textContent).toBe("You win 55% of 40 games");
     expect(matchup.querySelector("p.muted b")?.className).toBe("wr-up");
     expect(matchup.querySelector(".cs-note")?.textContent).toBe(
-      "You: 3–3 · 4 deaths before 10 min · 0 CS at 10",
+      "You: 3–3 · 4 deaths before 10 min · +6.7 CS at 10",
     );
     expect(matchup.querySelector(".cs-note b")?.className).toBe("wr-up");
     // Two general pages; the hint says an item set comes with the import.
@@ -484,7 +485,9 @@ describe("ChampSelectHelper", () => {
     pick = { champion: 103, position: "", bench: [86, 238, 99] };
     localStorage.setItem("autoImport", "false");
     const root = await open();
-    expect(text(root, ".bd-chips span")).toEqual(["ARAM", "Locked in"]);
+    // Nothing was locked in: the champion is the player's from the start.
+    expect(text(root, ".bd-chips span")).toEqual(["ARAM", "Your champion"]);
+    expect(root.querySelector(".cs-auto")?.textContent).toBe("Auto-import each champion you get");
     expect(text(root, ".cs-list-head h3")).toEqual(["ARAM bench"]);
     const entries = [...root.querySelectorAll(".cs-list li")];
     expect(entries.map((li) => [li.className, li.querySelector(".cs-name")?.textContent])).toEqual([
@@ -765,6 +768,27 @@ describe("auto-import", () => {
     await nextPoll();
     expect(root.querySelector(".cs-matchup-who")?.textContent).toBe("Lux");
     expect(pageWrites()).toBe(1);
+  });
+
+  it.each<[string, number, number, string]>([
+    ["keeps a page chosen by hand for the champion then locked", 103, 1, "Ahri"],
+    ["imports at a lock on another champion than the one chosen for", 238, 2, "Zed"],
+  ])("%s", async (_name, locked, writes, shownName) => {
+    stats["/api/champions/238?position=MIDDLE&vs=238"] = ahriDetail();
+    pick = { intent: 103 };
+    const root = await open();
+    await click(importButton(root, 1));
+    expect(pageWrites()).toBe(1);
+    pick = { champion: locked };
+    await nextPoll();
+    await settle();
+    await nextPoll();
+    expect(pageWrites()).toBe(writes);
+    expect(root.querySelector(".bd-title")?.textContent).toBe(shownName);
+    const chosen = locked === 103 ? "All games · alternative" : "All games";
+    expect(root.querySelector(".cs-status")?.textContent).toBe(
+      `Imported runes, spells and the item set for ${shownName}` + inClient(chosen),
+    );
   });
 
   it("a lock on another champion than the hovered one imports that champion's own build", async () => {

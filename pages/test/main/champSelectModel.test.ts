@@ -2,10 +2,11 @@ import { describe, expect, it } from "vitest";
 import {
   type AutoImportFacts,
   autoImportChampion,
-  formatSignedCount,
+  laneMatchup,
   roleWord,
   winRateBarWidth,
 } from "../../src/main/champSelectModel";
+import type { ChampionDetail } from "../../src/shared/statsTypes";
 
 const ahri = 103;
 const zed = 238;
@@ -37,6 +38,47 @@ describe("autoImportChampion", () => {
   });
 });
 
+describe("laneMatchup", () => {
+  const syndra = 134;
+  const detail = (extra: Partial<ChampionDetail>): ChampionDetail => ({
+    games: 5000,
+    winRate: 0.52,
+    pickRate: 0.1,
+    banRate: 0.05,
+    position: "MIDDLE",
+    matchups: [{ opponentId: zed, games: 40, wins: 22, winRate: 0.55 }],
+    ...extra,
+  });
+  const section = { games: 354, winRate: 0.51 };
+
+  it.each<[string, ChampionDetail | null, number | undefined, object | undefined]>([
+    [
+      "the opponent among the most common",
+      detail({ matchup: section }),
+      zed,
+      { games: 40, winRate: 0.55 },
+    ],
+    [
+      "the opponent only in the detail's own section",
+      detail({ matchup: section }),
+      syndra,
+      section,
+    ],
+    ["no section and not in the list", detail({}), syndra, undefined],
+    ["an empty section", detail({ matchup: null }), syndra, undefined],
+    [
+      "a section without figures",
+      detail({ matchup: { games: "many", winRate: NaN } as never }),
+      syndra,
+      undefined,
+    ],
+    ["no opponent", detail({ matchup: section }), undefined, undefined],
+    ["no detail", null, zed, undefined],
+  ])("%s", (_name, given, opponent, expected) => {
+    expect(laneMatchup(given, opponent)).toEqual(expected);
+  });
+});
+
 describe("the lists' words and bars", () => {
   it.each([
     [0.3, "4%"],
@@ -49,8 +91,7 @@ describe("the lists' words and bars", () => {
     expect(winRateBarWidth(winRate)).toBe(width);
   });
 
-  it("writes signed counts and role words", () => {
-    expect([5, 0, -7].map(formatSignedCount)).toEqual(["+5", "0", "-7"]);
+  it("writes role words", () => {
     expect(["utility", "MIDDLE", "", "FILL"].map(roleWord)).toEqual([
       "support",
       "mid",

@@ -245,7 +245,8 @@ describe("GameTab", () => {
     return page.root;
   }
 
-  const gameOver = `The match's review opens from Home once Riot publishes it. ${queueUpText}`;
+  // A remake's row has no review: the text promises none for it.
+  const gameOver = `The match shows on Home once Riot publishes it, with its review unless it was a remake. ${queueUpText}`;
   it.each([
     { phase: "Reconnect", lobbyPicks: false, heading: "Game", empty: "No game right now" },
     { phase: "None", lobbyPicks: false, heading: "Game", empty: "No game right now" },
@@ -304,6 +305,20 @@ describe("GameTab", () => {
   it("claims no loading once the static data failed: the window says why", async () => {
     const root = await show({ phase: "InProgress", data: null, dataFailed: true });
     expect([title(root), subtitle(root)]).toEqual(["Game", undefined]);
+  });
+
+  it("says in champion select what waits on the failed static data", async () => {
+    const root = await show({
+      phase: "ChampSelect",
+      data: null,
+      dataFailed: true,
+      lobbyPicks: false,
+    });
+    expect([title(root), subtitle(root)]).toEqual(["Champion select", undefined]);
+    expect(root.querySelector(".empty-state")?.textContent).toContain(
+      "Nothing is imported meanwhile",
+    );
+    expect(root.querySelector(".stub-champ-select")).toBeNull();
   });
 
   it("shows the champion select helper in champion select", async () => {

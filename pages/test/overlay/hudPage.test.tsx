@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fake } from "../fakeHost";
 import {
   advance,
+  failStaticData,
   mountPage,
   provideStaticData,
   resetOverlayPage,
@@ -219,6 +220,17 @@ describe("HudPage", () => {
     const root = await showGame(noPointToSpend(gameStart(midGame(), 100)));
     expect(chipsOf(root)).toEqual([]);
     expect(failureOf(root)).toBe("Could not reach the statistics service.");
+  });
+
+  it("says in its strip's one line that the static data is missing", async () => {
+    fake.scriptLive({ value: midGame() });
+    const root = mountPage(<HudPage />);
+    failStaticData("Riot's servers answered with error 503.");
+    await advance(1000);
+    expect(root.querySelector(".hud-stats .hud-note")?.textContent).toBe(
+      "Can't load Riot's game data. Retrying…",
+    );
+    expect(chipsOf(root)).toEqual([]);
   });
 
   it("clears when the game ends", async () => {

@@ -355,7 +355,8 @@ describe("MinimapPage", () => {
     fake.scriptLive({ value: aramGame() });
     const root = mountPage(<MinimapPage />);
     await advance(5000);
-    expect(fake.calls("live_game_data")).toEqual([]);
+    // The timers wait on no static data: the game is read, and off the Rift the sample stays.
+    expect(fake.calls("live_game_data")).not.toEqual([]);
     expect(root.querySelector(".mm-frame")?.className).toBe("mm-frame preview");
     expect(texts(root, ".mm-timer.camp, .mm-timer.buff")).toEqual(Array(12).fill("0:28"));
     expect(texts(root, ".mm-timer.scuttle")).toEqual(["2:28", "2:28"]);
@@ -373,6 +374,15 @@ describe("MinimapPage", () => {
     // The sample does not count down.
     await advance(3000);
     expect(texts(root, ".mm-timer.inhib")).toEqual(["1:28"]);
+  });
+
+  it("runs the camp timers without the static data, with no jungle path", async () => {
+    fake.scriptLive({ value: atTime(midGame(), 80) });
+    const root = mountPage(<MinimapPage />);
+    await advance(3000);
+    expect(texts(root, ".mm-timer")).toEqual([...Array(12).fill("0:10"), "2:10", "2:10"]);
+    expect(root.querySelector(".mm-route")).toBeNull();
+    expect(jungler).not.toHaveBeenCalled();
   });
 
   it("shows real timers with the preview look during a game in preview mode", async () => {

@@ -61,12 +61,16 @@ afterEach(() => {
 
 // The static data is loaded once per page: the page that cannot load it comes first.
 describe("OverlayPage", () => {
-  it("stays empty for good when the static data cannot be loaded", async () => {
+  it("says in one line that the static data is missing, and why in its tooltip", async () => {
     vi.stubGlobal("fetch", fetchRoutes({}).fetch);
     fake.scriptLive({ value: midGame() });
     act(() => render(<OverlayPage />, root));
     await advance(3000);
-    expect(root.innerHTML).toBe("");
+    const line = wrapper()!.querySelector(".overlay-line")!;
+    expect(line.textContent).toBe("Can't load Riot's game data. Retrying…");
+    expect(line.getAttribute("title")).toBe("Why: Riot's servers answered with error 404.");
+    await advance(40);
+    expect(wrapper()!.style.visibility).toBe("visible");
   });
 
   it("shows the panel with data and a game, visible once fitted, cleared after it", async () => {

@@ -5,6 +5,7 @@ import {
   advance,
   deferred,
   emitEvent,
+  failStaticData,
   mountPage,
   provideStaticData,
   resetOverlayPage,
@@ -447,6 +448,18 @@ describe("ScoutPage", () => {
     const root = await showGame(live);
     expect(cardsOf(root)[0].name).toBe("<img src=x onerror=alert(1)>#NA1");
     expect(root.querySelectorAll("img[src=x]")).toHaveLength(0);
+  });
+
+  it("says in one line under its header that the static data is missing", async () => {
+    fake.scriptLive({ value: midGame() });
+    const root = mountPage(<ScoutPage />);
+    failStaticData("no connection to Riot's servers. Check your internet connection.");
+    await advance(1000);
+    expect(root.querySelector(".overlay-header")?.textContent).toBe("BRINDLEWAYScouting");
+    const line = root.querySelector(".overlay-line")!;
+    expect(line.textContent).toBe("Can't load Riot's game data. Retrying…");
+    expect(line.getAttribute("title")).toMatch(/^Why: no connection to Riot's servers/);
+    expect(root.querySelectorAll(".scout-card")).toHaveLength(0);
   });
 
   it("reads no game and shows nothing before the static data is loaded", async () => {

@@ -3,11 +3,11 @@ import { act } from "preact/test-utils";
 import { LpGraph } from "../../src/profile/lpGraph";
 import {
   axisDates,
-  formatShortDate,
   hoveredIndex,
   lpChartGeometry,
   maxGridLines,
 } from "../../src/profile/lpGraphModel";
+import { formatShortDate } from "../../src/shared/locale";
 import { masterBase, type LpEntry } from "../../src/shared/lpTracking";
 import { mount, type Mounted } from "../support/tabs";
 

@@ -121,7 +121,7 @@ describe("PlayerProfile", () => {
     expect(dialog.getAttribute("aria-label")).toBe("Fox Fire#EUW");
     expect(dialog.getAttribute("aria-modal")).toBe("true");
     expect(q(".profile-icon")!.getAttribute("src")).toMatch(/\/img\/profileicon\/588\.png$/);
-    expect(texts(".sheet-title > div")).toEqual(["Fox Fire#EUW", "Level 231"]);
+    expect(texts(".sheet-title > *")).toEqual(["Fox Fire#EUW", "Level 231"]);
     expect(texts(".rank-peak")).toEqual(["Peak Platinum IV"]);
     // The unknown champion's mastery is left out; the opened champion is highlighted.
     expect(texts(".mastery-row .mastery-name")).toEqual(["Zed", "Ahri"]);
@@ -203,7 +203,7 @@ describe("PlayerProfile", () => {
     show({ name: "A", tag: "B" });
     await settle();
     expect(q(".profile-icon")).toBeNull();
-    expect(texts(".sheet-title > div")).toEqual(["A#B"]);
+    expect(texts(".sheet-title > *")).toEqual(["A#B"]);
     expect(q(".ranks")).toBeNull();
     expect(q(".mastery-row")).toBeNull();
     expect(q(".stat-row")).not.toBeNull();

@@ -113,7 +113,7 @@ describe("Scoreboards", () => {
   it("opens the profile of a name, with its champion, and drops it on close", () => {
     show(<Scoreboards board={board([blue, red])} me="Blue1#Blue" data={tabData()} />);
     const link = root.querySelectorAll(".name-link")[2] as HTMLElement;
-    expect(link.getAttribute("title")).toBe("View their profile");
+    expect(link.getAttribute("title")).toBe("Blue3#Blue: view their profile");
     act(() => link.click());
     expect(q("[role=dialog]")!.getAttribute("aria-label")).toBe("Blue3#Blue");
     expect(lookupPuuid).toHaveBeenLastCalledWith("Blue3", "Blue");

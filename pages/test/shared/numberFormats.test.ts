@@ -48,6 +48,17 @@ describe("formatSignedNumber", () => {
   ])("%d reads %s", (value, text) => {
     expect(formatSignedNumber(value)).toBe(text);
   });
+
+  it.each([
+    [20 / 3, "+6.7"],
+    [-20 / 3, "-6.7"],
+    [12345.66, "+12,345.7"],
+    [5, "+5"],
+    [0.04, "0"],
+    [-0.04, "0"],
+  ])("%d to one decimal reads %s", (value, text) => {
+    expect(formatSignedNumber(value, 1)).toBe(text);
+  });
 });
 
 describe("formatPoints", () => {
@@ -92,7 +103,8 @@ describe("counts on a machine whose locale groups no digits (C or POSIX)", () =>
         ? new RealNumberFormat("de-DE", { ...options, useGrouping: false })
         : new RealNumberFormat(locales, options);
     } as unknown as typeof Intl.NumberFormat;
-    vi.stubGlobal("Intl", { ...Intl, NumberFormat: cLocale });
+    // Intl's members are not enumerable: the spread alone would leave out the date formats.
+    vi.stubGlobal("Intl", { ...Intl, DateTimeFormat: Intl.DateTimeFormat, NumberFormat: cLocale });
     Number.prototype.toLocaleString = function (this: number, locales?: string | string[]) {
       return locales === undefined ? String(this) : realToLocaleString.call(this, locales);
     };

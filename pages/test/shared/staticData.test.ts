@@ -23,7 +23,21 @@ beforeEach(async () => {
   cdn = sd.cdnBaseUrl;
 });
 
-afterEach(() => vi.unstubAllGlobals());
+// Every component a test shows goes at its end: a page that still waited would answer the
+// next test's signals. The storage is the windows' one, kept between tests.
+const shown: HTMLElement[] = [];
+const shownHost = () => {
+  const host = document.createElement("div");
+  shown.push(host);
+  return host;
+};
+
+beforeEach(() => localStorage.clear());
+
+afterEach(() => {
+  for (const host of shown.splice(0)) render(null, host);
+  vi.unstubAllGlobals();
+});
 
 const dataUrl = (file: string, version = "15.22.1") => `${cdn}/cdn/${version}/data/en_US/${file}`;
 
@@ -124,7 +138,7 @@ function Probe({ seen }: { seen: (state: { data: unknown; error: string | null }
 async function mount(count: number) {
   const states: { data: unknown; error: string | null }[][] = [];
   for (let i = 0; i < count; i++) {
-    const host = document.createElement("div");
+    const host = shownHost();
     const mine: { data: unknown; error: string | null }[] = [];
     states.push(mine);
     await act(() => render(h(Probe, { seen: (s) => mine.push(s) }), host));
@@ -140,7 +154,7 @@ async function mount(count: number) {
 describe("useStaticData", () => {
   it("starts with neither data nor error and gives two components one load", async () => {
     const urls = serveCdn();
-    const host = document.createElement("div");
+    const host = shownHost();
     const first: unknown[] = [];
     render(h(Probe, { seen: (s) => first.push(s) }), host);
     expect(first[0]).toEqual({ data: null, error: null });
@@ -204,7 +218,7 @@ describe("a failed load as the player reads it", () => {
 describe("useStaticData after a failed load", () => {
   afterEach(() => vi.useRealTimers());
 
-  it("tries again after 5 s, then twice as long each time up to 60 s, until it works", async () => {
+  it("tries again after 5 s, then every 10 s, until it works, and then tells the other windows", async () => {
     vi.useFakeTimers();
     const versions = `${cdn}/api/versions.json`;
     let online = false;
@@ -222,7 +236,7 @@ describe("useStaticData after a failed load", () => {
       seen.push(sd.useStaticData());
       return null;
     };
-    await act(() => render(h(Retrying, {}), document.createElement("div")));
+    await act(() => render(h(Retrying, {}), shownHost()));
     // A second at a time, so the page renders between timers as it does live.
     const run = async (seconds: number) => {
       for (let i = 0; i <= seconds; i++) {
@@ -233,14 +247,17 @@ describe("useStaticData after a failed load", () => {
     };
     await run(0);
     expect(seen.at(-1)?.error).toMatch(/^no connection to Riot's servers/);
-    await run(5 + 10 + 20 + 40 + 60 + 60 - 1);
+    await run(5 + 10 + 10 + 10 - 1);
+    expect(localStorage.getItem(sd.staticDataTrySignal)).toBeNull();
     online = true;
     await run(1);
-    expect(tries).toEqual([0, 5, 15, 35, 75, 135, 195]);
+    expect(tries).toEqual([0, 5, 15, 25, 35]);
     expect(seen.at(-1)?.error).toBeNull();
     expect(seen.at(-1)?.data).not.toBeNull();
+    // The recovery is a signal to the other windows' pages, which may still wait.
+    expect(localStorage.getItem(sd.staticDataTrySignal)).not.toBeNull();
     await run(300);
-    expect(tries).toHaveLength(7);
+    expect(tries).toHaveLength(5);
   });
 });
 
@@ -262,7 +279,7 @@ describe("retryStaticData", () => {
       seen.push(sd.useStaticData());
       return null;
     };
-    await act(() => render(h(Retrying, {}), document.createElement("div")));
+    await act(() => render(h(Retrying, {}), shownHost()));
     await act(async () => {
       await vi.advanceTimersByTimeAsync(0);
     });
@@ -273,7 +290,10 @@ describe("retryStaticData", () => {
     });
     expect(tries).toBe(2);
     expect(seen.at(-1)?.error).toMatch(/^no connection/);
-    // The next try on its own comes after the grown wait, 10 s.
+    // The other windows are told to try as well.
+    const signal = localStorage.getItem(sd.staticDataTrySignal);
+    expect(signal).not.toBeNull();
+    // The next try on its own comes after the longer wait, 10 s.
     await act(async () => {
       await vi.advanceTimersByTimeAsync(9_999);
     });
@@ -282,6 +302,58 @@ describe("retryStaticData", () => {
       await vi.advanceTimersByTimeAsync(1);
     });
     expect(tries).toBe(3);
+  });
+});
+
+describe("another window's signal", () => {
+  afterEach(() => vi.useRealTimers());
+
+  const signalled = async (key: string) => {
+    await act(() => {
+      window.dispatchEvent(new StorageEvent("storage", { key, newValue: String(Math.random()) }));
+    });
+    // Well within the page's own next try, 5 s after the failure.
+    for (let i = 0; i < 2; i++) {
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(500);
+      });
+    }
+  };
+
+  it("makes a waiting page try at once and recover; other keys and a loaded page ask nothing", async () => {
+    vi.useFakeTimers();
+    const versions = `${cdn}/api/versions.json`;
+    let online = false;
+    let tries = 0;
+    serveCdn(undefined, {
+      [versions]: async () => {
+        tries += 1;
+        if (!online) throw new TypeError("Load failed");
+        return new Response(JSON.stringify(["15.22.1"]));
+      },
+    });
+    const seen: { data: unknown; error: string | null }[] = [];
+    const Waiting = () => {
+      seen.push(sd.useStaticData());
+      return null;
+    };
+    await act(() => render(h(Waiting, {}), shownHost()));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(tries).toBe(1);
+    await signalled("focusEnemy");
+    expect(tries).toBe(1);
+    online = true;
+    await signalled(sd.staticDataTrySignal);
+    expect(tries).toBe(2);
+    expect(seen.at(-1)?.error).toBeNull();
+    expect(seen.at(-1)?.data).not.toBeNull();
+    await signalled(sd.staticDataTrySignal);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(60_000);
+    });
+    expect(tries).toBe(2);
   });
 });
 

@@ -7,11 +7,23 @@ import { vi } from "vitest";
 import type { StaticData, StaticDataState } from "../../src/shared/staticData";
 import { fake } from "../fakeHost";
 
-const staticState = { data: null as StaticData | null, listeners: new Set<() => void>() };
+const staticState = {
+  data: null as StaticData | null,
+  error: null as string | null,
+  listeners: new Set<() => void>(),
+};
 
 /** Hands the static data to every mounted page, as a finished load does. */
 export function provideStaticData(data: StaticData | null): void {
   staticState.data = data;
+  staticState.error = null;
+  act(() => staticState.listeners.forEach((listener) => listener()));
+}
+
+/** Tells every mounted page that the load failed with this text, as a failed load does. */
+export function failStaticData(error: string): void {
+  staticState.data = null;
+  staticState.error = error;
   act(() => staticState.listeners.forEach((listener) => listener()));
 }
 
@@ -23,7 +35,7 @@ export function useStaticDataStub(): StaticDataState {
     staticState.listeners.add(listener);
     return () => void staticState.listeners.delete(listener);
   }, []);
-  return { data: staticState.data, error: null };
+  return { data: staticState.data, error: staticState.error };
 }
 
 /** Stores a setting as the settings hooks write it and tells the mounted hooks. */
@@ -71,6 +83,7 @@ export async function emitEvent(name: string): Promise<void> {
 export function resetOverlayPage(): void {
   unmountPage();
   staticState.data = null;
+  staticState.error = null;
   localStorage.clear();
 }
 

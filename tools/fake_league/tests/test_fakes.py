@@ -177,6 +177,12 @@ class LiveGameAndCdn(unittest.TestCase):
         status, items = request(base + "/cdn/15.22.1/data/en_US/item.json")
         self.assertEqual((status, items["version"]), (200, "15.22.1"))
         self.assertEqual(request(base + "/cdn/15.22.1/data/en_US/../../../../etc/passwd")[0], 404)
+        # Down, it answers 503 to everything; back up, as before.
+        cdn.down = True
+        for path in ("/api/versions.json", "/cdn/15.22.1/data/en_US/item.json"):
+            self.assertEqual(request(base + path)[0], 503, path)
+        cdn.down = False
+        self.assertEqual(request(base + "/api/versions.json"), (200, ["15.22.1"]))
 
     @unittest.skipUnless(os.path.isdir(fake_league.DDRAGON) and shutil.which("convert"),
                          "needs the shared game data and ImageMagick")

@@ -39,8 +39,8 @@ class ShippedScenarios(unittest.TestCase):
     def test_every_scenario_plays_to_its_end(self):
         self.assertEqual(set(fake_league.scenario_names()),
                          {"champ-select", "client-restart", "custom-bots", "fiddlesticks-jungle",
-                          "no-riot-ids", "practice-tool", "ranked-game", "spectated-game",
-                          "summoner-name-only", "swiftplay-lobby"})
+                          "long-names", "no-riot-ids", "practice-tool", "ranked-game",
+                          "spectated-game", "summoner-name-only", "swiftplay-lobby"})
         for name in fake_league.scenario_names():
             with self.subTest(scenario=name):
                 scenario = fake_league.load_scenario(name)
@@ -249,6 +249,30 @@ class RealShapes(unittest.TestCase):
         events = live_steps("summoner-name-only")[-1]["events"]["Events"]
         stolen = [e for e in events if e["EventName"] == "DragonKill" and e["Stolen"] == "True"]
         self.assertEqual([e["DragonType"] for e in stolen], ["Earth"])
+
+    def test_the_longest_riot_ids(self):
+        longest = {"Syndra": ("WWWWWWWWWWWWWWWW", "EUW"),
+                   "Vi": ("超级无敌长名字的玩家测试一二三四", "EUW"),
+                   "Garen": ("MMMMMMMMMMMMMMMM", "MMMMM")}
+        for snapshot in live_steps("long-names"):
+            self.assert_common_shapes(snapshot)
+            ids = {p["championName"]: (p["riotIdGameName"], p["riotIdTagLine"], p["riotId"],
+                                       p["summonerName"]) for p in snapshot["allPlayers"]}
+            for champion, (name, tag) in longest.items():
+                self.assertEqual(ids[champion], (name, tag, f"{name}#{tag}", name))
+                self.assertEqual(len(name), 16)
+        # Each can be looked up by that Riot ID, as a player of their own.
+        client = fake_league.FakeLeagueClient().start()
+        self.addCleanup(client.stop)
+        puuids = set()
+        for name, tag in longest.values():
+            query = urllib.parse.urlencode({"gameName": name, "tagLine": tag})
+            alias = json.loads(fetch_raw(client, f"/lol-summoner/v1/alias/lookup?{query}"))
+            summoner = json.loads(fetch_raw(
+                client, f"/lol-summoner/v2/summoners/puuid/{alias['puuid']}"))
+            self.assertEqual((summoner["gameName"], summoner["tagLine"]), (name, tag))
+            puuids.add(alias["puuid"])
+        self.assertEqual(len(puuids), 3)
 
     def test_a_player_killed_lately_waits_a_fraction_of_seconds(self):
         snapshot = snapshots.build_snapshot(915.0, timeline=True)
