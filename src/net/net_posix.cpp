@@ -103,8 +103,11 @@ void set_method_and_body(CURL* h, const Request& request, HeaderList& headers) {
 
 }  // namespace
 
-// Idle easy handles: each keeps its own live connections, so reusing one reuses them.
+// Idle easy handles: each keeps its own live connections, so reusing one reuses them. After a
+// burst of requests only a few are kept; the others close, and their connections with them.
 struct HttpClient::Pool {
+  static constexpr std::size_t kMaxIdle = 4;
+
   std::mutex mu;
   std::vector<CURL*> idle;
 
@@ -124,8 +127,14 @@ struct HttpClient::Pool {
   }
   void give(CURL* h) {
     curl_easy_reset(h);
-    std::lock_guard lock(mu);
-    idle.push_back(h);
+    {
+      std::lock_guard lock(mu);
+      if (idle.size() < kMaxIdle) {
+        idle.push_back(h);
+        return;
+      }
+    }
+    curl_easy_cleanup(h);
   }
 };
 
