@@ -395,7 +395,7 @@ fs::path nproc_folder(pid_t test) {
 // In a process of its own (the death test's): a League client that takes connections and never
 // answers (a listening socket that is never accepted from), the dispatcher in front of it, and a
 // limit on threads that lets only three more be made. Forty reads and an accept: each is
-// answered, and the process ends normally.
+// answered; a task for the pool is refused; and the process ends normally.
 void requests_under_a_thread_limit() {
   const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -436,6 +436,8 @@ void requests_under_a_thread_limit() {
     if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) std::_Exit(5);
     if (answer.get().ok) std::_Exit(6);
   }
+  // Every thread the limit allows is taken: the task pool, not made yet, cannot be made either.
+  if (app.handle().spawn([] {})) std::_Exit(7);
   std::fprintf(stderr, "all answered\n");
   std::fflush(stderr);
   std::_Exit(0);
