@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,8 @@ constexpr const char* kAcceptPath = "/lol-matchmaking/v1/ready-check/accept";
 // ending on both sides) have gone quiet; longer before the accept alone, after a round's end.
 constexpr std::chrono::milliseconds kSettleAlone{100};
 constexpr std::chrono::milliseconds kSettle{20};
+// The reads the dispatcher sends at once.
+constexpr std::size_t kReadsInFlight = 16;
 
 // Held replies: the client reads them and answers only when the gate opens. It counts the held
 // requests that arrived since it closed.
@@ -142,9 +145,9 @@ void BM_AcceptBesideHungReads(benchmark::State& state) {
     client.gate.close();
     std::vector<std::future<shell::testing::Answer>> reads;
     for (std::size_t i = 0; i < hung; ++i) reads.push_back(client.send("GET", kHungPath));
-    // All of them reach the client, unless requests wait for each other: then as many as may be
-    // out at once, and the accept waits behind the rest.
-    client.gate.wait_held(hung, std::chrono::seconds(1));
+    // As many reach the client as may be in flight at once (the read lane's 16 threads); an
+    // accept that waited behind reads would show in its time.
+    client.gate.wait_held(std::min<std::size_t>(hung, kReadsInFlight), std::chrono::seconds(1));
     std::this_thread::sleep_for(kSettle);
     beside.push_back(client.accept_seconds());
     client.gate.open();
@@ -162,8 +165,67 @@ BENCHMARK(BM_AcceptBesideHungReads)
     ->Arg(4)
     ->Arg(16)
     ->Arg(64)
+    ->Arg(256)
+    ->Arg(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// What this process holds now: descriptors, threads and resident memory (MB).
+struct Held {
+  double descriptors = 0;
+  double threads = 0;
+  double resident_mb = 0;
+};
+
+Held held_now() {
+  Held held;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    ++held.descriptors;
+  }
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Threads:")) held.threads = std::stod(line.substr(8));
+    if (line.starts_with("VmRSS:")) held.resident_mb = std::stod(line.substr(6)) / 1024;
+  }
+  return held;
+}
+
+// One burst of range(0) reads to a hung client, let go after a second, and what the process holds
+// before it, at its height and `kAfter` after the last answer. The client is the test server in
+// this process: its threads and connections count too, and end with the connections.
+constexpr std::chrono::seconds kAfter{60};
+
+void BM_HeldAfterABurst(benchmark::State& state) {
+  const auto burst = static_cast<std::size_t>(state.range(0));
+  HungClient client;
+  client.accept_seconds();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const Held before = held_now();
+  Held height;
+  Held after;
+  for (auto _ : state) {
+    client.gate.close();
+    std::vector<std::future<shell::testing::Answer>> reads;
+    for (std::size_t i = 0; i < burst; ++i) reads.push_back(client.send("GET", kHungPath));
+    client.gate.wait_held(std::min(burst, kReadsInFlight), std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    height = held_now();
+    client.gate.open();
+    for (auto& read : reads) read.wait();
+    std::this_thread::sleep_for(kAfter);
+    after = held_now();
+  }
+  state.counters["fds_before"] = before.descriptors;
+  state.counters["fds_height"] = height.descriptors;
+  state.counters["fds_after"] = after.descriptors;
+  state.counters["threads_before"] = before.threads;
+  state.counters["threads_height"] = height.threads;
+  state.counters["threads_after"] = after.threads;
+  state.counters["rss_mb_before"] = before.resident_mb;
+  state.counters["rss_mb_height"] = height.resident_mb;
+  state.counters["rss_mb_after"] = after.resident_mb;
+}
+BENCHMARK(BM_HeldAfterABurst)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace bw

@@ -1,15 +1,10 @@
 // The command dispatcher: the program's eight commands, routed by name.
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
+#include <memory>
+#include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "app/app.h"
-#include "base/thread_name.h"
+#include "app/request_lanes.h"
 #include "json/json.h"
 #include "lcu/lcu.h"
 #include "live/live.h"
@@ -114,71 +109,25 @@ auto answered_task(TaskBody body, shell::Invocation& call, const shell::AppHandl
 }
 
 // A League client request may wait up to 5 s for a client that does not answer, twice with its
-// retry, and no request may wait behind another: each takes a thread of these that is idle, or a
-// new one when all are busy, so any number are in flight at once. A thread idle for a minute
-// ends. The task pool takes a request only when no thread can be had.
-class RequestThreads {
- public:
-  using Task = std::function<void()>;
-
-  void run(Task task, const shell::AppHandle& app) {
-    std::unique_lock lock(mu_);
-    tasks_.push_back(std::move(task));
-    // Each waiting task has an idle thread of its own that will take it.
-    if (tasks_.size() <= idle_) {
-      cv_.notify_one();
-      return;
-    }
-    try {
-      std::thread([this] {
-        base::name_this_thread("bw-lcu-request");
-        work();
-      }).detach();
-    } catch (const std::system_error&) {
-      Task left = std::move(tasks_.back());
-      tasks_.pop_back();
-      lock.unlock();
-      app.spawn(std::move(left));
-    }
-  }
-
- private:
-  static constexpr std::chrono::seconds kKeepIdle{60};
-
-  void work() {
-    std::unique_lock lock(mu_);
-    while (true) {
-      ++idle_;
-      const bool woken = cv_.wait_for(lock, kKeepIdle, [this] { return !tasks_.empty(); });
-      --idle_;
-      if (!woken) return;
-      Task task = std::move(tasks_.front());
-      tasks_.pop_front();
-      lock.unlock();
-      try {
-        task();
-      } catch (...) {
-        // The task answers its own failures; the thread goes on serving the others.
-      }
-      task = nullptr;  // what the task held goes before the lock is taken again
-      lock.lock();
-    }
-  }
-
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<Task> tasks_;
-  std::size_t idle_ = 0;
-};
-
-// One for the whole process, never destroyed: its threads are never joined.
-RequestThreads& request_threads() {
-  static auto* threads = new RequestThreads;
-  return *threads;
+// retry. Reads and writes have lanes of their own, so a write (the ready-check accept) never
+// waits behind reads that a hung client holds; each lane has a bounded number of threads.
+RequestLanes& request_lanes() {
+  // One for the whole process, never destroyed: its threads are never joined.
+  static auto* lanes =
+      new RequestLanes({.threads = 16, .waiting = 128}, {.threads = 8, .waiting = 64});
+  return *lanes;
 }
 
 void lcu_request(shell::Invocation& call, const shell::AppHandle& app) {
-  request_threads().run(answered_task(lcu::lcu_request_command, call, app), app);
+  auto method = shell::string_arg(call, "method");
+  const auto lane =
+      method && lcu::only_reads(*method) ? RequestLanes::Lane::Read : RequestLanes::Lane::Write;
+  auto shared = std::make_shared<shell::Invocation>(std::move(call));
+  // A job is either run or refused, never both: each may use the call.
+  RequestLanes::Job job{
+      [shared, app] { answered_task(lcu::lcu_request_command, *shared, app)(); },
+      [shared, app](const std::string& text) { lcu::refuse_lcu_request(*shared, app, text); }};
+  request_lanes().run(lane, std::move(job));
 }
 
 // Live data is fetched on the connection's own thread, so it never waits for a worker.

@@ -2,6 +2,14 @@
 
 #include <fstream>
 
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include "app/app.h"
 #include "app/test_program.h"
 #include "lcu/lcu.h"
@@ -369,6 +377,80 @@ TEST(LcuRequests, AnAcceptIsAnsweredWhileManyReadsHang) {
   for (auto& read : reads) EXPECT_TRUE(read.get().ok);
   fs::remove_all(folder);
 }
+
+#ifndef _WIN32
+// The threads of this process now.
+rlim_t threads_now() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Threads:")) return std::stoul(line.substr(8));
+  }
+  return 0;
+}
+
+fs::path nproc_folder(pid_t test) {
+  return fs::temp_directory_path() / ("bw-nproc-" + std::to_string(test));
+}
+
+// In a process of its own (the death test's): a League client that takes connections and never
+// answers (a listening socket that is never accepted from), the dispatcher in front of it, and a
+// limit on threads that lets only three more be made. Forty reads and an accept: each is
+// answered; a task for the pool is refused; and the process ends normally.
+void requests_under_a_thread_limit() {
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (::bind(silent, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::listen(silent, 128) != 0 ||
+      ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    std::_Exit(3);
+  }
+  // Named for the test's own process, which removes it.
+  const fs::path folder = nproc_folder(::getppid());
+  fs::create_directories(folder);
+  std::ofstream(folder / "lockfile") << "LeagueClient:1:" << ntohs(address.sin_port) << ":pw:https";
+  shell::ProcessInfo process;
+  process.name = "LeagueClientUx.exe";
+  process.exe = folder / "LeagueClientUx.exe";
+  shell::Builder builder;
+  builder.manage(lcu::Lcu::create({[process] { return std::vector{process}; }, {}},
+                                  std::chrono::milliseconds(300)));
+  builder.manage(log::Logger::create(folder / "logs"));
+  builder.invoke_handler(dispatch_command);
+  shell::testing::HeadlessApp app(builder);
+  // The limit counts the threads of the user, so the process becomes a user of its own.
+  const rlim_t limit = threads_now() + 3;
+  const rlimit threads{limit, limit};
+  if (::setrlimit(RLIMIT_NPROC, &threads) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+    std::_Exit(4);
+  }
+  std::vector<std::future<shell::testing::Answer>> answers;
+  for (int i = 0; i < 40; ++i) {
+    answers.push_back(app.call_async("lcu_request", Json{{"method", "GET"}, {"path", "/hung"}}));
+  }
+  answers.push_back(app.call_async(
+      "lcu_request", Json{{"method", "POST"}, {"path", "/lol-matchmaking/v1/ready-check/accept"}}));
+  for (auto& answer : answers) {
+    if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) std::_Exit(5);
+    if (answer.get().ok) std::_Exit(6);
+  }
+  // Every thread the limit allows is taken: the task pool, not made yet, cannot be made either.
+  if (app.handle().spawn([] {})) std::_Exit(7);
+  std::fprintf(stderr, "all answered\n");
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+TEST(LcuRequests, UnderAThreadLimitEveryRequestIsAnsweredAndTheProgramGoesOn) {
+  ASSERT_EQ(::geteuid(), 0u) << "needs root, to run the requests as a user of their own whose "
+                                "thread limit counts only them";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(requests_under_a_thread_limit(), ::testing::ExitedWithCode(0), "all answered");
+  fs::remove_all(nproc_folder(::getpid()));
+}
+#endif
 
 }  // namespace
 }  // namespace bw::app

@@ -29,4 +29,9 @@ bool append_to_regular_file(const std::filesystem::path& path, std::string_view 
 // never a torn mix; false (and the old file left as it was) when any step fails.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
+// True when the process cannot open one more file for want of descriptors (its own limit or the
+// system's): then a file that cannot be read says nothing of whether it is there. Always false on
+// Windows, where handles run out only with memory.
+bool descriptors_exhausted();
+
 }  // namespace bw::base

@@ -127,4 +127,13 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view t
   return ok;
 }
 
+bool descriptors_exhausted() {
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return false;
+  }
+  return errno == EMFILE || errno == ENFILE;
+}
+
 }  // namespace bw::base

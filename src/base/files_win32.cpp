@@ -135,4 +135,6 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view t
   return ok;
 }
 
+bool descriptors_exhausted() { return false; }
+
 }  // namespace bw::base

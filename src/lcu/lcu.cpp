@@ -107,12 +107,6 @@ std::string percent_encode(std::string_view path) {
 
 bool is_blank(std::string_view text) { return trim_unicode(text).empty(); }
 
-// The methods that only read (the safe methods of HTTP), which may be sent again whatever became
-// of the first attempt.
-bool only_reads(std::string_view method) {
-  return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE";
-}
-
 }  // namespace
 
 // ----- Discovery ------------------------------------------------------------------------------
@@ -177,6 +171,12 @@ Result<std::string> parse_method(std::string_view method) {
   return upper;
 }
 
+bool only_reads(std::string_view method_text) {
+  auto method = parse_method(method_text);
+  return method &&
+         (*method == "GET" || *method == "HEAD" || *method == "OPTIONS" || *method == "TRACE");
+}
+
 Result<void> check_path(std::string_view path) {
   if (!path.starts_with('/')) return Err{"invalid path: it must begin with \"/\""};
   if (path.starts_with("//")) return Err{"invalid path: it must not begin with \"//\""};
@@ -205,7 +205,8 @@ std::shared_ptr<Lcu> Lcu::create(Discovery discovery, std::chrono::milliseconds 
 Result<LcuCredentials> Lcu::credentials() {
   std::lock_guard lock(credentials_lock_);
   if (!credentials_) credentials_ = find_lockfile_credentials(discovery_);
-  if (!credentials_) return Err{kNotRunning};
+  // A lockfile that cannot be opened for want of descriptors says nothing of the client.
+  if (!credentials_) return Err{base::descriptors_exhausted() ? kNoDescriptors : kNotRunning};
   return *credentials_;
 }
 
@@ -273,6 +274,8 @@ Result<Json> Lcu::request(std::string_view method_text, std::string_view path,
     second_credentials = std::move(*renewed);
   } else {
     if (failure.request_sent && !only_reads(*method)) return Err{std::move(failure.text)};
+    // Not even a socket could be had: the client is where it was, and a retry would fail alike.
+    if (!failure.request_sent && base::descriptors_exhausted()) return Err{kNoDescriptors};
     // No reply at all: the client may have restarted elsewhere, so discover once more.
     forget_credentials();
     auto fresh = credentials();
@@ -311,6 +314,13 @@ Result<LcuRequestArgs> gather_args(shell::Invocation& call, const shell::AppHand
                         std::move(*body)};
 }
 
+// A failed request is logged unless its method text is exactly "GET".
+void log_failure(const LcuRequestArgs& args, const std::string& text) {
+  if (args.method != "GET") {
+    args.log->write("ERROR", "LCU " + args.method + " " + args.path + ": " + text);
+  }
+}
+
 }  // namespace
 
 void lcu_request_command(shell::Invocation call, const shell::AppHandle& app) {
@@ -318,10 +328,16 @@ void lcu_request_command(shell::Invocation call, const shell::AppHandle& app) {
   if (!args) return call.responder.reject(args.error());
   auto result = args->lcu->request(args->method, args->path, args->body);
   if (result) return call.responder.resolve(*result);
-  if (args->method != "GET") {
-    args->log->write("ERROR", "LCU " + args->method + " " + args->path + ": " + result.error());
-  }
+  log_failure(*args, result.error());
   call.responder.reject(result.error());
+}
+
+void refuse_lcu_request(shell::Invocation& call, const shell::AppHandle& app,
+                        const std::string& text) {
+  auto args = gather_args(call, app);
+  if (!args) return call.responder.reject(args.error());
+  log_failure(*args, text);
+  call.responder.reject(text);
 }
 
 }  // namespace bw::lcu

@@ -20,6 +20,11 @@ namespace bw::lcu {
 
 inline constexpr const char* kNotRunning = "League client not running";
 inline constexpr const char* kInvalidMethod = "invalid HTTP method";
+// How every failure of a request that was not sent at all for want of room in the program begins
+// (no thread, no file descriptor, too many waiting): the client cannot have acted on it.
+inline constexpr const char* kNotSent = "League client request not sent: ";
+inline constexpr const char* kNoDescriptors =
+    "League client request not sent: the program has no file descriptors left";
 // The total time of one request, from its start until the whole reply has been read.
 inline constexpr std::chrono::milliseconds kRequestTimeout{5000};
 
@@ -65,6 +70,9 @@ std::optional<LcuCredentials> find_lockfile_credentials(const Discovery& discove
 // The method upper-cased (full Unicode upper-casing) if it is then an HTTP token, else
 // "invalid HTTP method".
 Result<std::string> parse_method(std::string_view text);
+// True for a method, in any letter case, that only reads (the safe methods of HTTP: GET, HEAD,
+// OPTIONS, TRACE), which may be sent again whatever became of the first attempt.
+bool only_reads(std::string_view method_text);
 // A request path must keep the request on https://127.0.0.1:{port}: it begins with one "/" and
 // holds no control character or backslash, and no "@" before the query. Blanks are sent
 // percent-encoded.
@@ -119,5 +127,8 @@ class Lcu {
 // `body`), sends the request and answers the call exactly once. A failed request whose method is
 // not exactly "GET" is logged at ERROR.
 void lcu_request_command(shell::Invocation call, const shell::AppHandle& app);
+// Answers an `lcu_request` call that is not sent with `text`, logged as a failed request is.
+void refuse_lcu_request(shell::Invocation& call, const shell::AppHandle& app,
+                        const std::string& text);
 
 }  // namespace bw::lcu

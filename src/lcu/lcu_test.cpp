@@ -7,6 +7,11 @@
 #include <mutex>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "log/log.h"
 #include "net/test_server.h"
 #include "shell/headless/test_app.h"
@@ -581,6 +586,40 @@ TEST(LcuRequestState, UnregisteredStateIsNamed) {
   EXPECT_FALSE(answer.ok);
   EXPECT_NE(answer.text.find("`lcu` on command `lcu_request`"), std::string::npos) << answer.text;
 }
+
+#ifndef _WIN32
+// In the death test's own process: a client that closes each connection after its reply, then
+// every descriptor taken. A request that cannot open its connection, and one that cannot even
+// read the lockfile, say so, and neither says the client is not running.
+void requests_without_descriptors() {
+  TempDir dir;
+  TestServer server([](const auto&) { return Reply{.headers = {{"Connection", "close"}}}; });
+  dir.write("client", lockfile(server.port(), "pw"));
+  auto client = process("LeagueClientUx.exe", dir.root() / "client" / "LeagueClientUx.exe");
+  auto lcu = Lcu::create({[client] { return std::vector{client}; }, {}});
+  if (!lcu->request("GET", "/warm", std::nullopt)) std::_Exit(3);  // the credentials are cached
+  const rlimit few{64, 64};
+  if (::setrlimit(RLIMIT_NOFILE, &few) != 0) std::_Exit(4);
+  while (::dup(0) >= 0) {
+  }
+  const std::string wanted = kNoDescriptors;
+  for (const char* method : {"GET", "POST"}) {
+    auto connect = lcu->request(method, "/x", std::nullopt);
+    if (connect || connect.error() != wanted) std::_Exit(5);
+  }
+  lcu->forget_credentials();
+  auto discover = lcu->request("GET", "/x", std::nullopt);
+  if (discover || discover.error() != wanted) std::_Exit(6);
+  std::fprintf(stderr, "told\n");
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+TEST(LcuRequestLimits, RunningOutOfDescriptorsIsSaidAsThat) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(requests_without_descriptors(), ::testing::ExitedWithCode(0), "told");
+}
+#endif
 
 }  // namespace
 }  // namespace bw::lcu

@@ -103,29 +103,46 @@ void set_method_and_body(CURL* h, const Request& request, HeaderList& headers) {
 
 }  // namespace
 
-// Idle easy handles: each keeps its own live connections, so reusing one reuses them.
+// Idle easy handles: each keeps its own live connections, so reusing one reuses them. After a
+// burst of requests only a few are kept; the others close, and their connections with them.
+// Writes keep handles of their own, so that while reads hold every connection (a client that
+// does not answer them) a write still finds one made.
 struct HttpClient::Pool {
+  static constexpr std::size_t kMaxIdleReads = 4;
+  static constexpr std::size_t kMaxIdleWrites = 2;
+
   std::mutex mu;
-  std::vector<CURL*> idle;
+  std::vector<CURL*> idle_reads;
+  std::vector<CURL*> idle_writes;
 
   ~Pool() {
-    for (CURL* h : idle) curl_easy_cleanup(h);
+    for (CURL* h : idle_reads) curl_easy_cleanup(h);
+    for (CURL* h : idle_writes) curl_easy_cleanup(h);
   }
-  CURL* take() {
+  CURL* take(bool write) {
     {
       std::lock_guard lock(mu);
-      if (!idle.empty()) {
-        CURL* h = idle.back();
-        idle.pop_back();
-        return h;
+      for (auto* idle : {write ? &idle_writes : &idle_reads, &idle_reads}) {
+        if (!idle->empty()) {
+          CURL* h = idle->back();
+          idle->pop_back();
+          return h;
+        }
       }
     }
     return curl_easy_init();
   }
-  void give(CURL* h) {
+  void give(CURL* h, bool write) {
     curl_easy_reset(h);
-    std::lock_guard lock(mu);
-    idle.push_back(h);
+    {
+      std::lock_guard lock(mu);
+      auto& idle = write ? idle_writes : idle_reads;
+      if (idle.size() < (write ? kMaxIdleWrites : kMaxIdleReads)) {
+        idle.push_back(h);
+        return;
+      }
+    }
+    curl_easy_cleanup(h);
   }
 };
 
@@ -139,12 +156,13 @@ Result<std::shared_ptr<HttpClient>> HttpClient::create(ClientOptions options) {
   CURL* probe = curl_easy_init();
   if (!probe) return Err{"libcurl could not make a transfer handle"};
   auto pool = std::make_unique<Pool>();
-  pool->idle.push_back(probe);
+  pool->idle_reads.push_back(probe);
   return std::shared_ptr<HttpClient>(new HttpClient(options, std::move(pool)));
 }
 
 std::variant<Response, SendError> HttpClient::exchange(const Request& request) const {
-  CURL* h = pool_->take();
+  const bool write = request.method != "GET" && request.method != "HEAD";
+  CURL* h = pool_->take(write);
   if (!h) {
     return SendError{0, "error building request for " + request.url + ": out of memory", false};
   }
@@ -182,7 +200,7 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
   // its handshake failed.
   long request_bytes = 0;
   curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &request_bytes);
-  pool_->give(h);
+  pool_->give(h, write);
 
   if (rc != CURLE_OK) {
     const std::string detail =

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "net/test_server.h"
@@ -205,6 +206,31 @@ TEST(HttpClient, ServesSeveralThreadsAtOnce) {
     const auto one = "/" + std::to_string(i);
     EXPECT_EQ(bodies[i], one + one + one + one + one);
   }
+}
+
+// The descriptors this process holds now.
+std::size_t open_descriptors() {
+  const auto fds = std::filesystem::directory_iterator("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(begin(fds), end(fds)));
+}
+
+TEST(HttpClient, AfterABurstOnlyAFewIdleConnectionsStayOpen) {
+  auto server = std::make_unique<TestServer>([](const auto&) { return Reply{.hold = true}; });
+  auto http = client();
+  const std::size_t before = open_descriptors();
+  constexpr std::size_t kBurst = 32;
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < kBurst; ++i) {
+    threads.emplace_back([&] { EXPECT_TRUE(http->send({.url = server->url("/")}).ok()); });
+  }
+  // All in flight at once, each on a connection of its own.
+  ASSERT_TRUE(server->wait_for_requests(kBurst, std::chrono::seconds(5)));
+  server->release();
+  for (auto& t : threads) t.join();
+  // The server's own sockets go with it; what stays is the client's.
+  server.reset();
+  // A few idle transfers are kept, each with its connection and its wake-up pair.
+  EXPECT_LE(open_descriptors(), before + 4 * 3);
 }
 
 }  // namespace

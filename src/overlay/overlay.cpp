@@ -50,7 +50,8 @@ void spawn_purchase_watch(const std::shared_ptr<Overlays>& overlays, const shell
   try {
     std::thread(task).detach();
   } catch (const std::system_error&) {
-    app.spawn(task);
+    // Without a thread for it either, purchases are not watched; the program goes on.
+    (void)app.spawn(task);
   }
 }
 

@@ -31,8 +31,9 @@ class AppHandle {
   Result<void> emit(const std::string& target, const std::string& event,
                     const Json& payload = nullptr) const;
   void exit(int code) const;
-  // Runs a function on the asynchronous task pool.
-  void spawn(std::function<void()> task) const;
+  // Runs a function on the asynchronous task pool; false, and the function dropped, when the pool
+  // has no threads yet and none can be started.
+  bool spawn(std::function<void()> task) const;
 
   template <typename T>
   std::shared_ptr<T> state() const {

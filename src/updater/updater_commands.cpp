@@ -19,6 +19,7 @@ using shell::Invocation;
 using shell::Json;
 using shell::optional_json_arg;
 using shell::PluginSpec;
+using shell::Responder;
 using shell::string_arg;
 using shell::Window;
 
@@ -27,6 +28,8 @@ namespace {
 // A check without a time-out of its own gives up after this long.
 constexpr std::chrono::milliseconds kDefaultCheckTimeout{30000};
 constexpr const char* kProgressEvent = "updater://progress";
+// The answer when the task pool has no thread for the command (the process's limit reached).
+constexpr const char* kNoThread = "no thread could be started for the command";
 
 // The updates that checks offered, kept for the download that names one by its version.
 struct OfferedUpdates {
@@ -75,7 +78,8 @@ Json offer_json(const AppHandle& app, const UpdateManifest& manifest) {
 void updater_check(const AppHandle& app, const Window&, Invocation& call) {
   auto timeout = read_timeout(call);
   if (!timeout) return call.responder.reject(timeout.error());
-  app.spawn([app, call = std::move(call), timeout = *timeout] {
+  const Responder responder = call.responder;
+  const bool spawned = app.spawn([app, call = std::move(call), timeout = *timeout] {
     auto updater = make_updater(app);
     if (!updater) return call.responder.reject(updater.error());
     auto found = updater->check(timeout);
@@ -88,6 +92,7 @@ void updater_check(const AppHandle& app, const Window&, Invocation& call) {
     }
     call.responder.resolve(offer_json(app, **found));
   });
+  if (!spawned) responder.reject(kNoThread);
 }
 
 Json progress_json(const DownloadProgress& progress) {
@@ -118,7 +123,8 @@ void updater_download_and_install(const AppHandle& app, const Window&, Invocatio
   if (!manifest) {
     return call.responder.reject("no update to version " + *version + " was offered by a check");
   }
-  app.spawn([app, call = std::move(call), manifest = std::move(*manifest)] {
+  const Responder responder = call.responder;
+  const bool spawned = app.spawn([app, call = std::move(call), manifest = std::move(*manifest)] {
     auto updater = make_updater(app);
     if (!updater) return call.responder.reject(updater.error());
     auto installed = updater->download_and_install(manifest, [&](const DownloadProgress& p) {
@@ -135,12 +141,14 @@ void updater_download_and_install(const AppHandle& app, const Window&, Invocatio
     // version.
     if (*installed == Installed::InstallerStarted) app.exit(0);
   });
+  if (!spawned) responder.reject(kNoThread);
 }
 
 // ----- process ---------------------------------------------------------------------------------
 
 void process_restart(const AppHandle& app, const Window&, Invocation& call) {
-  app.spawn([app, call = std::move(call)] {
+  const Responder responder = call.responder;
+  const bool spawned = app.spawn([app, call = std::move(call)] {
     {
       auto offers = offered_updates(app);
       std::lock_guard lock(offers->mu);
@@ -152,6 +160,7 @@ void process_restart(const AppHandle& app, const Window&, Invocation& call) {
     call.responder.resolve(nullptr);
     app.exit(0);
   });
+  if (!spawned) responder.reject(kNoThread);
 }
 
 }  // namespace

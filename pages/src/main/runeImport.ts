@@ -3,8 +3,18 @@
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { minBuildGames } from "../advisor/slotOptions";
 import { type ChampSelectState } from "../shared/clientChampSelect";
-import { clientMessage, isNoActiveDelegate, serialQueue } from "../shared/clientRequest";
-import { type RuneOption, importRunePage, setSummonerSpells } from "../shared/clientRunes";
+import {
+  CheckedFailure,
+  clientMessage,
+  isNoActiveDelegate,
+  serialQueue,
+} from "../shared/clientRequest";
+import {
+  type RuneOption,
+  importRunePage,
+  leftPageMissing,
+  setSummonerSpells,
+} from "../shared/clientRunes";
 import { surfacesOf } from "../shared/gameMode";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { loadStored, storeText } from "../shared/storedSettings";
@@ -70,6 +80,14 @@ async function writeBuild(target: ImportTarget): Promise<string> {
   }
 }
 
+/** The status line's reason; what a read-back found after a failed write stays in it. */
+function failedText(error: unknown): string {
+  if (!isNoActiveDelegate(error)) return clientMessage(error);
+  return error instanceof CheckedFailure
+    ? `${notAcceptingText} ${error.outcome}`
+    : notAcceptingText;
+}
+
 async function importNow(
   option: RuneOption,
   target: ImportTarget,
@@ -80,12 +98,13 @@ async function importNow(
     try {
       await writePageAndSpells(option, target);
     } catch (error) {
-      if (!isNoActiveDelegate(error)) throw error;
+      // A page deleted and not put back is not imported over as if nothing had happened.
+      if (!isNoActiveDelegate(error) || leftPageMissing(error)) throw error;
       await sleep(importRetryMs);
       await writePageAndSpells(option, target);
     }
   } catch (error) {
-    report(`Import failed: ${isNoActiveDelegate(error) ? notAcceptingText : clientMessage(error)}`);
+    report(`Import failed: ${failedText(error)}`);
     writeLog("ERROR", `Rune import for ${name} failed: ${failureMessage(error)}`);
     return;
   }

@@ -39,6 +39,21 @@ export function isNoActiveDelegate(error: unknown): boolean {
   return errorText(error).toLowerCase().includes("no active delegate");
 }
 
+/**
+ * True when the host says that none of the request went out, so the client cannot have acted on
+ * it: no client was found, the request was not valid, or the program had no room to send it. A
+ * failure without an answer (a time-out, a dropped connection) may have been carried out.
+ */
+export function neverSent(error: unknown): boolean {
+  const text = errorText(error);
+  return (
+    text === "League client not running" ||
+    text === "invalid HTTP method" ||
+    text.startsWith("invalid path: ") ||
+    text.startsWith("League client request not sent: ")
+  );
+}
+
 /** True when the client does not know the path. */
 export function isMissingEndpoint(error: unknown): boolean {
   const text = errorText(error);
@@ -64,11 +79,15 @@ export function serialQueue() {
   };
 }
 
-/** A write that failed, with what a read-back found the client to hold afterwards. */
+/**
+ * A write that failed, with what a read-back found the client to hold afterwards; `lost` when
+ * what the write replaced may be gone from the client.
+ */
 export class CheckedFailure extends Error {
   constructor(
     readonly failure: unknown,
     readonly outcome: string,
+    readonly lost = false,
   ) {
     super(`${errorText(failure)} ${outcome}`);
   }

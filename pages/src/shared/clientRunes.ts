@@ -2,7 +2,14 @@
 // options, the import of an option as the current page (with a read-back after a failed write,
 // so the player's own page is never lost), and the spells with Flash on the player's side.
 import type { ChampSelectState } from "./clientChampSelect";
-import { CheckedFailure, errorText, idSegment, lcuRequest, serialQueue } from "./clientRequest";
+import {
+  CheckedFailure,
+  errorText,
+  idSegment,
+  lcuRequest,
+  neverSent,
+  serialQueue,
+} from "./clientRequest";
 import { isRecord } from "./records";
 
 export interface RuneOptionStats {
@@ -169,11 +176,15 @@ const notReadBackText = "The rune pages could not be read back.";
 
 type Restore = "done" | "refused" | "unknown";
 
-/** Puts the player's page back: done, refused by the client, or unknown (the answer was lost). */
+/**
+ * Puts the player's page back: done, refused (the client answered no, or the request never went
+ * out), or unknown (the answer was lost).
+ */
 const restorePage = (page: RunePage): Promise<Restore> =>
   lcuRequest("POST", pagesPath, bodyOf(page)).then(
     () => "done",
-    (error: unknown) => (/^\d{3} /.test(errorText(error)) ? "refused" : "unknown"),
+    (error: unknown) =>
+      /^\d{3} /.test(errorText(error)) || neverSent(error) ? "refused" : "unknown",
   );
 
 /** Keeps one new page of ours (the current one, else the last) and deletes the others. */
@@ -191,15 +202,19 @@ async function keepOneOf(ours: RunePage[]): Promise<void> {
  * pages are read back, again after a pause while the client does not answer (it may be
  * restarting). When a new page of ours is there the import took place (a second copy is
  * removed). When it is not, the player's replaced page is put back whenever a read finds it
- * missing, and the next read tells whether that took; when no read answers it is put back
- * anyway, since a second copy can be deleted and a lost page cannot. Throws the failure, with
- * what is known to be in the client, unless the import took place.
+ * missing, and the next read tells whether that took. When no read answers, `unseen` says what
+ * is known without one: the page is still there (its delete was refused), it is to be put back
+ * anyway (a second copy can be deleted and a lost page cannot), or it is not (a second copy of
+ * ours is never made); nothing is put back blindly after a put-back that may have taken. Throws
+ * the failure, with what is known to be in the client, unless the import took place; marked lost
+ * when the replaced page may not be back.
  */
 async function settleFailedWrite(
   failure: unknown,
   created: PageBody,
   before: RunePage[],
   replaced: RunePage | undefined,
+  unseen: ReturnType<typeof withoutReadBack>,
 ): Promise<void> {
   const earlier = new Set(before.map((page) => page.id));
   // A copy of the player's page put back; when it bears the name of ours, its runes tell.
@@ -210,6 +225,7 @@ async function settleFailedWrite(
       (sameContent(page, bodyOf(replaced)) && !sameContent(page, created)));
   let missing = false;
   let lastRead = false;
+  let mayBeBack = false;
   for (let round = 0; round <= readBackPausesMs.length; round++) {
     if (round > 0) await sleep(readBackPausesMs[round - 1]);
     const now = await readPages().catch(() => null);
@@ -225,13 +241,17 @@ async function settleFailedWrite(
     }
     // The last read-back is followed by the last put-back, below.
     if (round === readBackPausesMs.length) break;
-    if (now !== null && replaced && (await restorePage(replaced)) === "done") {
-      throw new CheckedFailure(failure, putBackText(replaced));
+    if (now !== null && replaced) {
+      const restore = await restorePage(replaced);
+      if (restore === "done") throw new CheckedFailure(failure, putBackText(replaced));
+      mayBeBack ||= restore === "unknown";
     }
   }
   if (!replaced) throw new CheckedFailure(failure, notReadBackText);
-  const restored = await restorePage(replaced);
   const name = replaced.name;
+  if (!lastRead && !missing && unseen === "there") throw failure;
+  const blind = !lastRead && (mayBeBack || unseen === "unknown");
+  const restored = blind ? "unknown" : await restorePage(replaced);
   if (restored === "done") {
     const found = missing ? "" : `${notReadBackText} `;
     throw new CheckedFailure(failure, `${found}${putBackText(replaced)}`);
@@ -240,6 +260,7 @@ async function settleFailedWrite(
     throw new CheckedFailure(
       failure,
       `The rune pages could not be read back, so your rune page "${name}" may be missing.`,
+      true,
     );
   }
   // Refused just after a read that found it gone: then it is known to be lost.
@@ -248,7 +269,20 @@ async function settleFailedWrite(
     restored === "refused" && lastRead
       ? `Your rune page "${name}" was deleted and could not be put back.`
       : `Your rune page "${name}" was deleted and may not have been put back.`,
+    true,
   );
+}
+
+/**
+ * What is known of the replaced page when no read-back answers. An answered refusal was not
+ * carried out; a lost answer may have been either way, and putting our own page back then could
+ * make a second copy of it.
+ */
+function withoutReadBack(failure: unknown, deleted: boolean, own: boolean) {
+  const refused = /^\d{3} /.test(errorText(failure)) || neverSent(failure);
+  if (deleted) return refused || !own ? "put back" : "unknown";
+  if (refused) return "there";
+  return own ? "unknown" : "put back";
 }
 
 async function importRunePageNow(option: RuneOption, championName: string): Promise<void> {
@@ -265,11 +299,18 @@ async function importRunePageNow(option: RuneOption, championName: string): Prom
     selectedPerkIds: option.perkIds,
     current: true,
   };
+  const own = replaced !== undefined && ownPagePattern.test(replaced.name ?? "");
+  let deleted = false;
   try {
     if (deletePath !== null) await lcuRequest("DELETE", deletePath);
+    deleted = deletePath !== null;
     await lcuRequest("POST", pagesPath, created);
   } catch (failure) {
-    await settleFailedWrite(failure, created, pages, replaced);
+    // A write none of which went out changed nothing: unless a delete took place before it,
+    // there is nothing to read back and nothing to put back.
+    if (neverSent(failure) && !deleted) throw failure;
+    const unseen = withoutReadBack(failure, deleted, own);
+    await settleFailedWrite(failure, created, pages, replaced, unseen);
   }
 }
 
@@ -280,6 +321,10 @@ async function importRunePageNow(option: RuneOption, championName: string): Prom
 export function importRunePage(option: RuneOption, championName: string): Promise<void> {
   return runImport(() => importRunePageNow(option, championName));
 }
+
+/** True when an import failed after a page was deleted that may not be back in the client. */
+export const leftPageMissing = (error: unknown): boolean =>
+  error instanceof CheckedFailure && error.lost;
 
 /** Orders a spell pair so that Flash stays on the side where the player has it now. */
 export function orderSpells(first: number, second: number, currentFirst: number): [number, number] {

@@ -42,15 +42,21 @@ describe("command wrappers", () => {
 
 describe("failure tests", () => {
   it.each([
-    ["500 Internal Server Error: No active delegate", true, false],
-    [new Error("no ACTIVE delegate yet"), true, false],
-    ['404 Not Found: {"errorCode":"RESOURCE_NOT_FOUND"}', false, true],
-    [new Error("400 Bad Request: Invalid URI format"), false, true],
-    ["404 Not Found: resource_not_found", false, false],
-    ["League client not running", false, false],
-  ])("%s", (error, noDelegate, missing) => {
+    ["500 Internal Server Error: No active delegate", true, false, false],
+    [new Error("no ACTIVE delegate yet"), true, false, false],
+    ['404 Not Found: {"errorCode":"RESOURCE_NOT_FOUND"}', false, true, false],
+    [new Error("400 Bad Request: Invalid URI format"), false, true, false],
+    ["404 Not Found: resource_not_found", false, false, false],
+    ["League client not running", false, false, true],
+    ["invalid HTTP method", false, false, true],
+    ['invalid path: it must begin with "/"', false, false, true],
+    ["League client request not sent: too many requests are waiting", false, false, true],
+    ["error sending request for https://127.0.0.1:1/x: Operation timed out", false, false, false],
+    ["League client not running yet", false, false, false],
+  ])("%s", (error, noDelegate, missing, notSent) => {
     expect(client.ops.isNoActiveDelegate(error)).toBe(noDelegate);
     expect(client.ops.isMissingEndpoint(error)).toBe(missing);
+    expect(client.ops.neverSent(error)).toBe(notSent);
   });
 });
 

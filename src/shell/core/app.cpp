@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
+#include <system_error>
 
 #include "base/thread_name.h"
 #include "log/log.h"
@@ -65,10 +66,16 @@ void App::route(Invocation call) {
   call.responder.reject("Command " + call.command + " not found");
 }
 
-void App::spawn(std::function<void()> task) {
+bool App::spawn(std::function<void()> task) {
   {
     std::lock_guard lock(pool_mu_);
-    if (!pool_) pool_.emplace(4);
+    try {
+      if (!pool_) pool_.emplace(4);
+    } catch (const std::system_error&) {
+      // No thread could be started (the process's limit): the next call tries again.
+      pool_.reset();
+      return false;
+    }
   }
   // A task that throws must not take the worker, and with it the program, down.
   asio::post(*pool_, [task = std::move(task)] {
@@ -82,6 +89,7 @@ void App::spawn(std::function<void()> task) {
       std::fprintf(stderr, "a background task failed\n");
     }
   });
+  return true;
 }
 
 // ----- AppHandle ------------------------------------------------------------------------------
@@ -98,7 +106,7 @@ Result<void> AppHandle::emit(const std::string& target, const std::string& event
 
 void AppHandle::exit(int code) const { app_->backend->request_exit(code); }
 
-void AppHandle::spawn(std::function<void()> task) const { app_->spawn(std::move(task)); }
+bool AppHandle::spawn(std::function<void()> task) const { return app_->spawn(std::move(task)); }
 
 StateRegistry& AppHandle::states() const { return *app_->states; }
 

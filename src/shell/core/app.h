@@ -38,7 +38,7 @@ class App : public std::enable_shared_from_this<App> {
   Window window(const std::string& label) { return Window(shared_from_this(), label); }
   // Routes one page call: the program's dispatcher first, then the shell's own commands.
   void route(Invocation call);
-  void spawn(std::function<void()> task);
+  bool spawn(std::function<void()> task);
 
  private:
   std::optional<asio::thread_pool> pool_;
