@@ -27,7 +27,7 @@ AHEAD, BEHIND = (0x30, 0xD1, 0x58), (0xFF, 0x6B, 0x61)  # the HUD's figures' ver
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
-@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
+@fake_league.game_data.needed
 class RealGames(Walk):
     def setUp(self):
         super().setUp()
