@@ -6,8 +6,8 @@ Everything speaks the real protocols on this machine's loopback addresses:
   named "LeagueClientUx.exe" started from that folder;
 - the game's Live Client Data API over HTTPS on 127.0.0.1:2999;
 - the statistics service over HTTP on 127.0.0.1:8787, answering every endpoint the pages call
-  (stats_answers.py), and a static-data CDN on 127.0.0.1:8788 serving the real game data of
-  the game data that scripts/game-data.sh finds (game_data.py), with an image of its own for
+  (stats_answers.py), and a static-data CDN on 127.0.0.1:8788 serving the real game data that
+  scripts/game-data.sh finds (game_data.py), with an image of its own for
   every champion, item, rune and summoner spell (icons.py).
 Certificates are self-signed and made when a fake starts. Every request is recorded.
 """
@@ -966,6 +966,9 @@ def main(argv=None):
               f"lockfile in {client.install_dir}")
         print(f"[fake-league] live game on https://127.0.0.1:{live.server.port}, statistics on "
               f"http://127.0.0.1:{stats.server.port}, CDN on http://127.0.0.1:{cdn.server.port}")
+        if not DDRAGON:
+            print(f"[fake-league] the CDN has no game data to serve: {GAME_DATA_MISSING}",
+                  file=sys.stderr)
         print(f"[fake-league] scenario {args.scenario}: {scenario.get('description', '')}")
         run_scenario(scenario, client, live, speed=args.speed,
                      step_by=EnterSteps(args.speed) if args.step else None,
