@@ -14,6 +14,7 @@ import os
 import shutil
 import unittest
 
+from league import fake_league
 from test_desktop import ARTIFACTS, screenshot, wait_for, xdo
 from test_journey import (DDRAGON, FAKE_DESKTOP, Scenario, Walk, colours, line_with, near,
                           pixels, screen_lines)
