@@ -10,7 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Building and running the program (x11-utils: xdpyinfo, which start.sh asks for a display;
+# Building and running the program (ccache: the builds compile through it, into the user's own
+# cache, see CMakeLists.txt; x11-utils: xdpyinfo, which start.sh asks for a display;
 # fonts-noto-cjk: the glyphs of names in Chinese, Japanese and Korean, which the pages' font
 # stacks fall back to and the Debian package recommends).
 build_packages=(
