@@ -20,16 +20,18 @@ class UnittestMain(unittest.TestCase):
         passing = "def test_a(self): pass"
         skipping = "@unittest.skip('no widget here')\n    def test_b(self): pass"
         failing = "def test_c(self): self.fail('wrong')"
-        # (the cases of one module, exit code, what standard error names)
+        # (the cases of one module, CI, exit code, what standard error names)
         cases = [
-            ([passing], 0, ""),
-            ([passing, skipping], 77, "test_b: no widget here"),
-            ([skipping], 77, "1 of 1 skipped"),
-            ([passing, skipping, failing], 1, "wrong"),
-            ([], 1, "no test ran"),
+            ([passing], "", 0, ""),
+            ([passing], "true", 0, ""),
+            ([passing, skipping], "", 77, "test_b: no widget here"),
+            ([skipping], "false", 77, "1 of 1 skipped"),
+            ([passing, skipping], "true", 1, "test_b: no widget here"),
+            ([passing, skipping, failing], "", 1, "wrong"),
+            ([], "", 1, "no test ran"),
         ]
-        for methods, code, said in cases:
-            with self.subTest(methods=methods):
+        for methods, ci, code, said in cases:
+            with self.subTest(methods=methods, ci=ci):
                 folder = tempfile.mkdtemp(prefix="bw-unittest-main-")
                 self.addCleanup(shutil.rmtree, folder)
                 body = "\n".join("    " + m for m in methods) or "    pass"
@@ -37,7 +39,8 @@ class UnittestMain(unittest.TestCase):
                     f.write(f"import unittest\n\n\nclass Sample(unittest.TestCase):\n{body}\n")
                 ran = subprocess.run(
                     [sys.executable, os.path.join(ROOT, "tests", "unittest_main.py"), "-v",
-                     "test_sample"], cwd=folder, capture_output=True, text=True, timeout=60)
+                     "test_sample"], cwd=folder, capture_output=True, text=True, timeout=60,
+                    env={**os.environ, "CI": ci})
                 self.assertEqual(ran.returncode, code, ran.stderr)
                 self.assertIn(said, ran.stderr)
 
