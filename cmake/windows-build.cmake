@@ -130,7 +130,7 @@ function(bw_add_test name)
     set(filter TEST_FILTER "-${cases}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES TIMEOUT 120 ${BW_GTEST_SKIPPED})
 endfunction()
 
 # The text module's test, beside its Windows library above.
@@ -152,7 +152,7 @@ function(bw_add_win32_test name)
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 120)
   endif()
-  set(properties TIMEOUT ${arg_TIMEOUT})
+  set(properties TIMEOUT ${arg_TIMEOUT} ${BW_GTEST_SKIPPED})
   if(arg_LOCK)
     list(APPEND properties RESOURCE_LOCK ${arg_LOCK})
   endif()

@@ -10,11 +10,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Building and running the program (x11-utils: xdpyinfo, which start.sh asks for a display;
+# Building and running the program (ccache: the builds compile through it, into the user's own
+# cache, see CMakeLists.txt; x11-utils: xdpyinfo, which start.sh asks for a display;
 # fonts-noto-cjk: the glyphs of names in Chinese, Japanese and Korean, which the pages' font
 # stacks fall back to and the Debian package recommends).
 build_packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbrotli-dev libsodium-dev libasio-dev libpng-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libdbusmenu-gtk3-dev libx11-dev libxext-dev libxi-dev
   x11-utils fonts-noto-cjk

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Static checks of the native code, one step each, runnable alone:
 #   scripts/lint.sh tidy   clang-tidy (.clang-tidy) over every file of src/ in
-#                          build/compile_commands.json, in parallel; any finding fails
+#                          build/compile_commands.json that changed since it last passed
+#                          (BW_TIDY_CACHE, scripts/tidy_cache.py), in parallel; any finding fails
 #   scripts/lint.sh format clang-format (.clang-format) over src/, tools/ and bench/; a file
 #                          that it would change fails
 set -euo pipefail
@@ -16,17 +17,17 @@ tidy() {
   local pattern
   pattern="$PWD/src/(main_posix\.cpp|($(IFS='|'; echo "${modules[*]}"))/)"
   [ -f build/compile_commands.json ] || cmake --preset default >/dev/null
-  # Each file once (src/main_posix.cpp is built into several executables), only those in scope.
-  mkdir -p build/tidy
-  python3 - "$pattern" <<'PY'
-import json, re, sys
-seen, kept = set(), []
-for entry in json.load(open("build/compile_commands.json")):
-    if re.match(sys.argv[1], entry["file"]) and entry["file"] not in seen:
-        seen.add(entry["file"])
-        kept.append(entry)
-json.dump(kept, open("build/tidy/compile_commands.json", "w"), indent=1)
-PY
+  # Each file once (src/main_posix.cpp is built into several executables), only those in scope,
+  # and only those whose sources, headers, flags or checks changed since clang-tidy last passed
+  # them (scripts/tidy_cache.py; the cache is the user's, for every clone on the machine).
+  local cache="${BW_TIDY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brindleway/clang-tidy}"
+  local counts kept passed
+  counts=$(python3 scripts/tidy_cache.py select "$pattern" "$cache" clang-tidy-14)
+  read -r kept passed <<<"$counts"
+  if [ "$kept" = 0 ]; then
+    echo "clang-tidy: no findings in ${modules[*]} ($passed files unchanged since they passed)"
+    return 0
+  fi
   # The build uses GCC; its warning options that clang does not know are no findings.
   run-clang-tidy-14 -p build/tidy -quiet -j "$(nproc)" -header-filter "$pattern" \
     -extra-arg=-Wno-unknown-warning-option > build/clang-tidy.log 2>&1 || {
@@ -34,7 +35,9 @@ PY
     echo "clang-tidy: findings above (the whole output is in build/clang-tidy.log)"
     return 1
   }
-  echo "clang-tidy: no findings in ${modules[*]}"
+  python3 scripts/tidy_cache.py record "$cache"
+  echo "clang-tidy: no findings in ${modules[*]} ($kept files checked, $passed unchanged since they passed)"
+  return 0
 }
 
 format() {

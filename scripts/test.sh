@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, checks the formatting, builds (pages and native, the
-# tests included), runs clang-tidy over the native code (scripts/lint.sh), then CTest, which holds
-# the native unit tests, the layering checks, the page tests and the end-to-end tests, while the
+# Runs every test: installs what is missing, finds or fetches the game data the tests serve
+# (scripts/game-data.sh), checks the formatting, builds (pages and native, the tests included,
+# through ccache), then CTest, which holds the native unit tests, the layering checks, the page
+# tests and the end-to-end tests, while clang-tidy checks the native code (scripts/lint.sh) and the
 # Windows program is built with mingw-w64 beside it; then the Windows tests under wine
 # (scripts/windows-tests.sh, which builds Brotli and libsodium from Debian's sources once per
 # machine).
@@ -23,6 +24,15 @@ step() {
 
 step "Checking the Debian and npm packages"
 bash scripts/install-deps.sh
+# Every suite runs: the game data the simulated CDN serves is found, or fetched into the user's
+# cache, before anything is built; without it the run stops here, saying what is missing.
+step "The game data"
+if ! BW_DDRAGON=$(bash scripts/game-data.sh --fetch); then
+  echo "test.sh: the tests need the game data (above); nothing was run"
+  exit 1
+fi
+export BW_DDRAGON
+echo "game data: $BW_DDRAGON"
 # The pages' habits: ESLint (hooks rules, no import circles) and Prettier; a finding fails the run.
 step "Pages: ESLint and Prettier"
 (cd pages && npm run --silent lint && npm run --silent format:check)
@@ -32,26 +42,33 @@ step "Building (build/)"
 # A build folder that scripts/start.sh made has the tests turned off.
 cmake --preset default -DBW_TESTS=ON >/dev/null
 cmake --build --preset default
-step "clang-tidy"
-bash scripts/lint.sh tidy
-step "CTest, and the Windows build beside it (its output in build/windows-build.log)"
+step "CTest, with clang-tidy and the Windows build beside it (their output in build/tidy-step.log and build/windows-build.log)"
 # CTest's end-to-end tests run one after the other (they share one lock) and spend most of their
-# time waiting for windows and the simulated League; the Windows build (its dependencies, the
-# WebView2 SDK, the cross build) takes the processor time they leave, at the lowest priority so
-# that it slows them as little as it can.
+# time waiting for windows and the simulated League; clang-tidy (only the files that changed since
+# it last passed them) and the Windows build (its dependencies, the WebView2 SDK, the cross build)
+# take the processor time they leave, at the lowest priority so that they slow them as little as
+# they can.
+nice -n 19 bash scripts/lint.sh tidy >build/tidy-step.log 2>&1 &
+tidy=$!
 nice -n 19 bash scripts/windows-tests.sh --build-only >build/windows-build.log 2>&1 &
 windows_build=$!
-trap 'kill "$windows_build" 2>/dev/null || true; rm -f "$times_file"' EXIT
+trap 'kill "$tidy" "$windows_build" 2>/dev/null || true; rm -f "$times_file"' EXIT
 ctest_code=0
 ctest --preset default -j "$(nproc)" || ctest_code=$?
+tidy_code=0
+wait "$tidy" || tidy_code=$?
 windows_code=0
 wait "$windows_build" || windows_code=$?
 trap 'rm -f "$times_file"' EXIT
+cat build/tidy-step.log
+if [ "$tidy_code" != 0 ]; then
+  echo "test.sh: clang-tidy failed (exit $tidy_code)"
+fi
 if [ "$windows_code" != 0 ]; then
   tail -n 40 build/windows-build.log
   echo "test.sh: the Windows build failed (exit $windows_code); its whole output is in build/windows-build.log"
 fi
-[ "$ctest_code" = 0 ] && [ "$windows_code" = 0 ] || exit 1
+[ "$ctest_code" = 0 ] && [ "$tidy_code" = 0 ] && [ "$windows_code" = 0 ] || exit 1
 step "The Windows tests under wine"
 bash scripts/windows-tests.sh -j "$(nproc)"
 step "All tests passed"

@@ -9,7 +9,9 @@
 # ${BW_WINDOWS_DEPS_CACHE:-~/.cache/brindleway/windows-deps}/<name>-<version>-<key>, where the key
 # is a sum over the pinned sum, the build step below and the cross compiler's version: a change of
 # any of them builds anew. build/windows-deps/<name>-<version> links to the build, which the Windows
-# build finds there (BW_WINDOWS_DEPS).
+# build finds there (BW_WINDOWS_DEPS). Runs at once (two clones, one cache) never share a scratch
+# name: each works in folders of its own and moves a finished download or build into place with one
+# rename, so a run sees either nothing or the whole of it.
 #
 #   scripts/windows-deps.sh            # progress on standard error, the folder on the last line
 #
@@ -32,10 +34,21 @@ sodium=(libsodium 1.0.18 libsodium_1.0.18.orig.tar.gz
 
 say() { echo "windows-deps: $*" >&2; }
 
+# This run's scratch folders inside the cache, removed when it ends however it ends.
+scratch=()
+trap 'rm -rf "${scratch[@]}"' EXIT
+# new_scratch <name>: a fresh folder $cache/<name>.<unique>, its path in $made.
+new_scratch() {
+  mkdir -p "$(dirname "$cache/$1")"
+  made=$(mktemp -d "$cache/$1.XXXXXX")
+  scratch+=("$made")
+}
+
 # apt with a private copy of this machine's sources, each `deb` entry doubled by a `deb-src` one,
-# and private index folders: the machine's own apt set-up is read, never changed, and no root is
-# needed.
-apt_dir="$cache/apt"
+# and private index folders (this run's own): the machine's own apt set-up is read, never changed,
+# and no root is needed.
+new_scratch apt
+apt_dir=$made
 apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
   -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "Dir::Cache::pkgcache="
   -o "Dir::Cache::srcpkgcache=")
@@ -43,10 +56,9 @@ apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourcePa
 [ "$(id -u)" -ne 0 ] || apt_opts+=(-o APT::Sandbox::User=root)
 prepare_apt() {
   # Once a run (fetch runs in a subshell, which a variable would not outlive).
-  [ ! -f "$apt_dir/ready-$$" ] || return 0
+  [ ! -f "$apt_dir/ready" ] || return 0
   local list="" parts="" file
   eval "$(apt-config shell list Dir::Etc::sourcelist/f parts Dir::Etc::sourceparts/d)"
-  rm -rf "$apt_dir"
   mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
   # One-line entries: a deb-src line beside each deb line, with the same options and address.
   for file in "$list" "$parts"*.list; do
@@ -61,7 +73,7 @@ prepare_apt() {
   done
   say "reading the source package lists of this machine's apt sources"
   apt-get "${apt_opts[@]}" -q update 2>&1 | sed -n 's/^\(E\|W\): /  apt: /p' >&2 || true
-  touch "$apt_dir/ready-$$"
+  touch "$apt_dir/ready"
 }
 
 # fetch <package> <version> <tarball> <sha256>: the checked tarball's path on standard output.
@@ -83,11 +95,14 @@ fetch() {
     say "no source package $package $version in this machine's apt sources; nothing was built"
     exit 1
   fi
-  local work="$cache/downloads/$package.part"
+  # fetch runs in a subshell ($(fetch ...)), which has no EXIT trap of the script's own; $work is
+  # not local, so that the subshell's own trap still sees it when it ends.
+  new_scratch "downloads/.$package"
+  work=$made
+  trap 'rm -rf "$work"' EXIT
   for revision in $revisions; do
     say "fetching the source package $package $revision with apt-get source"
-    rm -rf "$work"
-    mkdir -p "$work"
+    find "$work" -mindepth 1 -delete
     if (cd "$work" && apt-get "${apt_opts[@]}" -q source --download-only "$package=$revision" \
       >apt.log 2>&1); then
       fetched=1
@@ -102,13 +117,12 @@ fetch() {
   local got
   got=$(sha256sum "$work/$tarball" 2>/dev/null | cut -d' ' -f1)
   if [ "$got" != "$sum" ]; then
-    rm -rf "$work"
     say "$tarball of $package $revision has SHA-256 ${got:-(missing)}, not the pinned $sum;" \
       "nothing was built"
     exit 1
   fi
-  mv "$work/$tarball" "$file"
-  rm -rf "$work"
+  # One rename: another run reads the whole tarball or none (both runs' copies are the same).
+  mv -f "$work/$tarball" "$file"
   echo "$file"
 }
 
@@ -125,16 +139,27 @@ build() {
   else
     local tarball
     tarball=$(fetch "$@")
-    src="$cache/src/$name-$version-$key.$$"
-    stage="$prefix.$$"
-    rm -rf "$src" "$stage"
-    mkdir -p "$src" "$stage"
+    new_scratch "src/$name-$version-$key"
+    src=$made
+    new_scratch ".$name-$version-$key"
+    stage=$made
     tar -xzf "$tarball" -C "$src" --strip-components=1
     say "$name $version: building for Windows"
     "$step"
     touch "$stage/.done"
-    rm -rf "$src" "$prefix"
-    mv "$stage" "$prefix"
+    # One rename puts the build in place. A run that finished first has put the same build there:
+    # it is kept (another clone may be linking against it), this one's goes.
+    if ! mv -T "$stage" "$prefix" 2>/dev/null; then
+      if [ -f "$prefix/.done" ]; then
+        say "$name $version: another run built it first ($prefix)"
+      else
+        # Left unfinished by an older script: moved aside whole, then replaced.
+        local old
+        new_scratch ".old-$name-$version-$key"
+        old=$made
+        mv -T "$prefix" "$old/build" && mv -T "$stage" "$prefix"
+      fi
+    fi
   fi
   [ -L "$root/$name-$version" ] || rm -rf "${root:?}/$name-$version"  # a build of an older script
   ln -sfn "$prefix" "$root/$name-$version"
@@ -161,8 +186,10 @@ sodium_step() {
     say "libsodium: make ($jobs jobs)" &&
     make -j"$jobs" install DESTDIR="$src/destdir" >"$src/make.log" 2>&1 &&
     cp -r "$src/destdir$prefix/." "$stage/") || {
-    cp "$src"/*.log "$cache/" 2>/dev/null || true
-    say "building libsodium failed; see the logs in $cache"
+    local logs="$cache/logs/libsodium.$$"
+    mkdir -p "$logs"
+    cp "$src"/*.log "$logs/" 2>/dev/null || true
+    say "building libsodium failed; see the logs in $logs"
     exit 1
   }
 }

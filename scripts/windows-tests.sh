@@ -48,9 +48,7 @@ set -euo pipefail
 wineserver -p30 </dev/null >/dev/null 2>&1
 wineboot -i </dev/null >/dev/null 2>&1
 set +e
-# A test that fails is run once more: wine has been seen to end a test process within 0.1 s,
-# with no output, on a loaded machine (StateRegistry, which passed every time on its own).
-ctest --preset windows --repeat until-pass:2 "$@"
+ctest --preset windows "$@"
 code=$?
 wineserver -k </dev/null >/dev/null 2>&1
 exit "$code"

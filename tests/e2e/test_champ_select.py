@@ -13,7 +13,7 @@ from test_desktop import screenshot, user_folders, wait_for, windows_by_title, w
 from test_league import log_text, start, stop
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
-DDRAGON = os.environ.get("BW_DDRAGON", fake_league.DDRAGON)
+DDRAGON = fake_league.DDRAGON
 
 AHRI, ZED = 103, 238
 PERKS = [8112, 8139, 8138, 8135, 8345, 8347, 5008, 5008, 5011]
@@ -69,7 +69,7 @@ PLAYER_SETS = {"accountId": 40001, "timestamp": 7, "itemSets": [
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
-@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
+@fake_league.game_data.needed
 class ChampionSelect(unittest.TestCase):
     def setUp(self):
         self.stats = fake_league.FakeStats(records=copy.deepcopy(STATS))

@@ -17,7 +17,7 @@ from test_game_tab import changed_screenshot, settled_screenshot, window_pixels
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
 # The game data the fake CDN serves; beside the repository unless the environment names it.
-DDRAGON = os.environ.get("BW_DDRAGON", fake_league.DDRAGON)
+DDRAGON = fake_league.DDRAGON
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "..", "..", "pages", "test", "fixtures", "match-review.json")
 
@@ -83,7 +83,7 @@ def asked(fake, prefix):
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
-@unittest.skipUnless(os.path.isdir(DDRAGON), "the game data for the fake CDN are missing")
+@fake_league.game_data.needed
 class HomeTab(unittest.TestCase):
     def setUp(self):
         state = copy.deepcopy(fake_league.DEFAULT_CLIENT_STATE)

@@ -24,7 +24,7 @@ from test_game_tab import accent_buttons, colours, settled_screenshot, window_pi
 from test_league import log_text, mapped, open_game_window, start, stop
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
-DDRAGON = os.environ.get("BW_DDRAGON", fake_league.DDRAGON)
+DDRAGON = fake_league.DDRAGON
 AHRI = 103
 SETTLING = "journey-settling.png"  # the shots that wait for calm
 PURCHASE_CHECK_SECONDS = 2.0  # how often the program compares the player's items
@@ -241,9 +241,7 @@ def box(window_id):
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
-@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
-@unittest.skipIf(SCREEN == "1920x1080", "for other screens than the journey's (CTest's "
-                 "e2e_test_journey_720 runs it on 1280 by 720)")
+@fake_league.game_data.needed
 class SmallScreen(Walk):
     """A game on a smaller screen than the journey's: the main window opens centred and fits the
     screen, and the build panel, with three fresh enemy alerts, stays above the game's minimap
@@ -283,8 +281,20 @@ class SmallScreen(Walk):
         wait_for(lambda: not mapped(overlay), "Tab's release to hide the panel")
 
 
+def load_tests(loader, tests, pattern):
+    """The module's cases for its own screen: SmallScreen is for other screens than the journey's
+    (CTest's e2e_test_journey_720 names it to run it on 1280 by 720)."""
+    if SCREEN != "1920x1080":
+        return tests
+    kept = unittest.TestSuite()
+    for suite in tests:
+        if not any(isinstance(case, SmallScreen) for case in suite):
+            kept.addTest(suite)
+    return kept
+
+
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
-@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
+@fake_league.game_data.needed
 class RankedGame(Walk):
     def test_one_ranked_game_from_the_lobby_to_the_end(self):
         self.launch()
@@ -526,7 +536,7 @@ class RankedGame(Walk):
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
-@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
+@fake_league.game_data.needed
 class SwiftplayLobby(Walk):
     def test_a_lobby_pick_is_imported_into_the_client(self):
         self.launch()

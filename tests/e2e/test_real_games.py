@@ -14,6 +14,7 @@ import os
 import shutil
 import unittest
 
+from league import fake_league
 from test_desktop import ARTIFACTS, screenshot, wait_for, xdo
 from test_journey import (DDRAGON, FAKE_DESKTOP, Scenario, Walk, colours, line_with, near,
                           pixels, screen_lines)
@@ -27,7 +28,7 @@ AHEAD, BEHIND = (0x30, 0xD1, 0x58), (0xFF, 0x6B, 0x61)  # the HUD's figures' ver
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
-@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
+@fake_league.game_data.needed
 class RealGames(Walk):
     def setUp(self):
         super().setUp()

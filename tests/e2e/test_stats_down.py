@@ -22,7 +22,7 @@ from test_journey import line_with, screen_lines
 from test_league import mapped, open_game_window, start, stop
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
-DDRAGON = os.environ.get("BW_DDRAGON", fake_league.DDRAGON)
+DDRAGON = fake_league.DDRAGON
 DOWN = ("Could not reach", "statistics")
 # The side bar's tabs, from the window's top left.
 GAME_TAB = (90, 161)
@@ -33,7 +33,7 @@ NEVER = ("Not enough games", "appear after a few", "Reading your recent", "Loadi
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
-@unittest.skipUnless(os.path.isdir(DDRAGON), "no game data for the fake CDN")
+@fake_league.game_data.needed
 class StatisticsServiceDown(unittest.TestCase):
     def setUp(self):
         state = copy.deepcopy(fake_league.DEFAULT_CLIENT_STATE)

@@ -220,7 +220,9 @@ class Waits(unittest.TestCase):
         # and the LP graph has two points of one day, its axis the two times.
         ranks = "/lol-ranked/v1/current-ranked-stats"
         before = len(self.client.server.recorded("GET", ranks))
-        time.sleep(60)  # a minute apart, so that the two times differ
+        # The axis shows the two readings' times to the minute: they differ once the clock has
+        # passed the end of the minute of Home's first reading, half a minute on average.
+        time.sleep(60 - time.time() % 60 + 0.5)
         with self.client._lock:
             self.client.state["rankedStats"]["queues"][0]["leaguePoints"] = 61
         self.client.set(phase="Lobby")

@@ -100,7 +100,7 @@ class WineClient(fake_league.FakeLeagueClient):
 
 
 @unittest.skipUnless(PROGRAM and os.path.exists(PROGRAM), "the Windows brindleway-fake was not built")
-@unittest.skipUnless(os.path.isdir(fake_league.DDRAGON), "no game data for the fake CDN")
+@fake_league.game_data.needed
 @unittest.skipUnless(shutil.which("node") and os.path.exists("/usr/bin/chromium"),
                      "node or chromium is missing")
 class RealPagesUnderWine(unittest.TestCase):

@@ -6,9 +6,9 @@ Everything speaks the real protocols on this machine's loopback addresses:
   named "LeagueClientUx.exe" started from that folder;
 - the game's Live Client Data API over HTTPS on 127.0.0.1:2999;
 - the statistics service over HTTP on 127.0.0.1:8787, answering every endpoint the pages call
-  (stats_answers.py), and a static-data CDN on 127.0.0.1:8788 serving the real game data of
-  shared/fixtures/ddragon beside the repository, with an image of its own for every champion,
-  item, rune and summoner spell (icons.py).
+  (stats_answers.py), and a static-data CDN on 127.0.0.1:8788 serving the real game data that
+  scripts/game-data.sh finds (game_data.py), with an image of its own for
+  every champion, item, rune and summoner spell (icons.py).
 Certificates are self-signed and made when a fake starts. Every request is recorded.
 """
 
@@ -30,6 +30,7 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import game_data
 import icons
 import snapshots
 import stats_answers
@@ -38,21 +39,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 
 
-def find_game_data():
-    """The shared game data: $BW_DDRAGON, else shared/fixtures/ddragon in the nearest folder above
-    the repository that has one (a worktree lies deeper than the clone it came from)."""
-    if os.environ.get("BW_DDRAGON"):
-        return os.environ["BW_DDRAGON"]
-    folder = REPO
-    while True:
-        parent = os.path.dirname(folder)
-        candidate = os.path.join(parent, "shared", "fixtures", "ddragon")
-        if os.path.isdir(candidate) or parent == folder:
-            return candidate
-        folder = parent
-
-
-DDRAGON = find_game_data()
+# The shared game data (game_data.py); "" when there is none, and GAME_DATA_MISSING says why.
+DDRAGON, GAME_DATA_MISSING = game_data.FOLDER, game_data.MISSING
 
 # A 1x1 transparent PNG, for an image the CDN cannot draw (no ImageMagick).
 PLACEHOLDER_PNG = base64.b64decode(
@@ -996,6 +984,9 @@ def main(argv=None):
               f"lockfile in {client.install_dir}")
         print(f"[fake-league] live game on https://127.0.0.1:{live.server.port}, statistics on "
               f"http://127.0.0.1:{stats.server.port}, CDN on http://127.0.0.1:{cdn.server.port}")
+        if not DDRAGON:
+            print(f"[fake-league] the CDN has no game data to serve: {GAME_DATA_MISSING}",
+                  file=sys.stderr)
         print(f"[fake-league] scenario {args.scenario}: {scenario.get('description', '')}")
         run_scenario(scenario, client, live, speed=args.speed,
                      step_by=EnterSteps(args.speed) if args.step else None,

@@ -1,5 +1,5 @@
-// Runs the item rules over the whole real item set of the game data beside the repository.
-import { existsSync, readFileSync } from "node:fs";
+// Runs the item rules over the whole real item set of the game data (test/support/gameData.ts).
+import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { ChampionData, ItemData } from "../../src/shared/staticData";
@@ -17,12 +17,9 @@ import {
   type Threats,
 } from "../../src/advisor/buildAdvisor";
 import { aramGame, midGame, redSideJungler, staticDataOf } from "../fixtures/advisorFixtures";
+import { gameDataDir } from "../support/gameData";
 
-const gameData = resolve(__dirname, "../../../../shared/fixtures/ddragon/15.22.1");
-const present = existsSync(resolve(gameData, "item.json"));
-const title = present
-  ? "the real item set"
-  : `the real item set (skipped: no game data at ${gameData})`;
+const gameData = gameDataDir();
 
 function readData<T>(file: string): Record<string, T> {
   return JSON.parse(readFileSync(resolve(gameData, file), "utf8")).data;
@@ -40,9 +37,9 @@ const everything: Threats = {
   focus: { champion: "I", damage: "AP" },
 };
 
-describe.skipIf(!present)(title, () => {
-  const items = present ? readData<ItemData>("item.json") : {};
-  const champions = present ? readData<ChampionData>("champion.json") : {};
+describe("the real item set", () => {
+  const items = readData<ItemData>("item.json");
+  const champions = readData<ChampionData>("champion.json");
   const data = staticDataOf(items, champions);
   const ids = Object.keys(items);
 

@@ -6,6 +6,7 @@ import { useState } from "preact/hooks";
 import { act } from "preact/test-utils";
 import { fake } from "../fakeHost";
 import { fetchRoutes, type FetchAnswer } from "../support/fetchRoutes";
+import { gameDataDir } from "../support/gameData";
 import { advance, mountPage, resetOverlayPage } from "../support/overlayPage";
 import { fixtureData } from "../fixtures/advisorFixtures";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "../../src/main/frame";
@@ -251,8 +252,8 @@ describe("MainLayout without Riot's static data", () => {
 });
 
 describe("Try again beside the static-data error", () => {
-  // The real files of one game version, beside the repository.
-  const fixtureDir = resolve(__dirname, "../../../../shared/fixtures/ddragon/15.22.1");
+  // The real files of one game version.
+  const fixtureDir = gameDataDir();
   const files = ["item.json", "champion.json", "runesReforged.json", "summoner.json"];
 
   /** The page's hook and the layout over a fresh module, as a page load has them; the CDN

@@ -4,11 +4,12 @@ import { h, render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fetchRoutes, type FetchAnswer } from "../support/fetchRoutes";
+import { gameDataDir } from "../support/gameData";
 
 type StaticDataModule = typeof import("../../src/shared/staticData");
 
-// The real files of one game version, beside the repository.
-const fixtureDir = resolve(__dirname, "../../../../shared/fixtures/ddragon/15.22.1");
+// The real files of one game version.
+const fixtureDir = gameDataDir();
 const fixture = (file: string) => readFileSync(resolve(fixtureDir, file), "utf8");
 const files = ["item.json", "champion.json", "runesReforged.json", "summoner.json"];
 const bodies = Object.fromEntries(files.map((file) => [file, fixture(file)]));

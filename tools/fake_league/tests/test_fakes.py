@@ -88,7 +88,7 @@ class LeagueClientFake(unittest.TestCase):
         self.call("POST", "/lol-perks/v1/pages", page)
         self.assertEqual(self.call("GET", "/lol-perks/v1/inventory")[1]["canAddCustomPage"], False)
 
-    @unittest.skipUnless(os.path.isdir(fake_league.DDRAGON), "the shared game data is not beside the repository")
+    @fake_league.game_data.needed
     def test_recommended_pages_for_a_champion(self):
         path = "/lol-perks/v1/recommended-pages/champion/{}/position/MIDDLE/map/11"
         status, pages = self.call("GET", path.format(103))
@@ -168,7 +168,7 @@ class LiveGameAndCdn(unittest.TestCase):
         self.assertEqual(body["activePlayer"]["riotId"], body["allPlayers"][0]["riotId"])
         self.assertEqual(body["gameData"]["gameTime"], 900.0)
 
-    @unittest.skipUnless(os.path.isdir(fake_league.DDRAGON), "the shared game data is not beside the repository")
+    @fake_league.game_data.needed
     def test_cdn_serves_real_data(self):
         cdn = fake_league.FakeCdn(port=fake_league.free_port())
         self.addCleanup(cdn.stop)
@@ -184,8 +184,8 @@ class LiveGameAndCdn(unittest.TestCase):
         cdn.down = False
         self.assertEqual(request(base + "/api/versions.json"), (200, ["15.22.1"]))
 
-    @unittest.skipUnless(os.path.isdir(fake_league.DDRAGON) and shutil.which("convert"),
-                         "needs the shared game data and ImageMagick")
+    @fake_league.game_data.needed
+    @unittest.skipUnless(shutil.which("convert"), "needs ImageMagick")
     def test_cdn_draws_an_image_of_its_own_for_each_icon(self):
         cdn = fake_league.FakeCdn(port=fake_league.free_port())
         self.addCleanup(cdn.stop)

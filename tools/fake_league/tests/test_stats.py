@@ -123,7 +123,7 @@ class Shapes(unittest.TestCase):
                 self.assertNotIsInstance(value, bool, where)
 
 
-@unittest.skipUnless(os.path.isfile(CHAMPION_JSON), "the shared game data is not beside the repository")
+@fake_league.game_data.needed
 class Endpoints(Shapes):
     @classmethod
     def setUpClass(cls):
