@@ -207,11 +207,11 @@ class Walk(unittest.TestCase):
             last["path"], last["lines"] = self.read_main()
             line = line_with(last["lines"], *parts)
             if not scroll or (line and line.box[1] < half):
-                return line
+                return line and self.still(last["path"]) and line
             if self.scrolled(last["path"], way["down"]):
                 return None
             if line and way["down"]:
-                return line  # at the end, with the line in view
+                return self.still(last["path"]) and line  # at the end, with the line in view
             way["down"] = not way["down"]  # at the end or the top: the line is the other way
             return None
         try:
@@ -222,6 +222,12 @@ class Walk(unittest.TestCase):
             if "path" in last:
                 shutil.copy(last["path"], os.path.join(ARTIFACTS, "journey", name))
         return line, last["lines"]
+
+    def still(self, shown):
+        """Whether main still shows what `shown` (a screenshot) held: a line found on it stands
+        where it was read, however long the reading took, for a click to find it there."""
+        before = pixels(shown, self.main)
+        return pixels(screenshot(SETTLING), self.main) == before
 
     def scrolled(self, shown, down):
         """Turns the wheel over main's page, down or up, and tells whether the page moved from
@@ -497,8 +503,13 @@ class RankedGame(Walk):
         match_id = "EUW1_7100000042"
         board = f"/api/match/{match_id}"
         breakdown = f"/api/breakdown?matchId={match_id}&"
+        asked = len(self.stats_asked("/api/breakdown?"))
         xdo("mousemove", *map(str, row.centre()), "click", "1")
         xdo("mousemove", "0", "0")
+        # The review asks the statistics service for the match of the row it opened.
+        opened = wait_for(lambda: self.stats_asked("/api/breakdown?")[asked:],
+                          f"the click on {row} to open a review", limit=30)
+        self.assertTrue(opened[0].path.startswith(breakdown), (row, opened[0].path))
         self.showing("22-review-pending.png", "Riot hasn't published this match yet", limit=30)
         # Asked again 30 s after each of the two pending answers, the service has the game.
         wait_for(lambda: len(self.stats_asked(breakdown)) >= 3, "the third breakdown ask",
