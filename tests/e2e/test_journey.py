@@ -207,11 +207,11 @@ class Walk(unittest.TestCase):
             last["path"], last["lines"] = self.read_main()
             line = line_with(last["lines"], *parts)
             if not scroll or (line and line.box[1] < half):
-                return line and self.still(last["path"]) and line
+                return line and self.still(last["path"], line) and line
             if self.scrolled(last["path"], way["down"]):
                 return None
             if line and way["down"]:
-                return self.still(last["path"]) and line  # at the end, with the line in view
+                return self.still(last["path"], line) and line  # at the end, with the line in view
             way["down"] = not way["down"]  # at the end or the top: the line is the other way
             return None
         try:
@@ -223,11 +223,15 @@ class Walk(unittest.TestCase):
                 shutil.copy(last["path"], os.path.join(ARTIFACTS, "journey", name))
         return line, last["lines"]
 
-    def still(self, shown):
-        """Whether main still shows what `shown` (a screenshot) held: a line found on it stands
-        where it was read, however long the reading took, for a click to find it there."""
-        before = pixels(shown, self.main)
-        return pixels(screenshot(SETTLING), self.main) == before
+    def still(self, shown, line):
+        """Whether main still shows the line where `shown` (a screenshot) had it, however long
+        the reading took: for a click to find it there (a clock elsewhere may tick)."""
+        x, y, width, height = line.box
+        info = window_info(self.main)
+        inside = (x - int(info["Absolute upper-left X"]), y - int(info["Absolute upper-left Y"]),
+                  max(width, 1), max(height, 1))
+        before = pixels(shown, self.main, inside)
+        return pixels(screenshot(SETTLING), self.main, inside) == before
 
     def scrolled(self, shown, down):
         """Turns the wheel over main's page, down or up, and tells whether the page moved from
