@@ -64,15 +64,19 @@ said() {
   done
 }
 
-# Xvfb picks a free display itself and writes its number to the descriptor it is given.
+# Xvfb picks a free display itself and writes its number to the descriptor it is given, once
+# it listens; it is ready once it answers a client. It never resets (by default it does when its
+# last client leaves, as the check's does), so no later part connects during a reset.
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${BW_X_SIZE}x24" -nolisten tcp 3>"$display_file" \
+Xvfb -displayfd 3 -screen 0 "${BW_X_SIZE}x24" -nolisten tcp -noreset 3>"$display_file" \
   2>"$parts_output/Xvfb" &
 pids+=($!)
 ready_within Xvfb "$!" test -s "$display_file"
 display_number=$(head -n1 "$display_file")
 rm -f "$display_file"
 export DISPLAY=":$display_number"
+answers() { xprop -root >/dev/null; }
+ready_within Xvfb "${pids[-1]}" answers
 export GDK_BACKEND=x11
 
 if [ "$BW_X_WM" = xfwm4 ]; then
