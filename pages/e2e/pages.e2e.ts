@@ -75,6 +75,18 @@ describe("the six pages", () => {
     const { page, problems } = await open(file);
     if (shows) {
       await page.waitForFunction(() => document.getElementById("root")!.childNodes.length > 0);
+      // The screenshot is the picture the desktop's paint test holds its window against: taken
+      // once the title bar says the client's state and the page's entry has played out (an
+      // animation that never ends is a part of the picture, not a change to wait for).
+      await page.waitForSelector(".titlebar-status");
+      await page.waitForFunction(() =>
+        document
+          .getAnimations()
+          .every(
+            (a) =>
+              a.playState !== "running" || a.effect?.getComputedTiming().iterations === Infinity,
+          ),
+      );
     } else {
       // Out of game the page asks for the game and shows nothing: its window stays clear.
       await page.waitForFunction(() => window.__bwFake!.calls("live_game_data").length > 1);

@@ -9,7 +9,7 @@ import shutil
 import unittest
 
 from league import fake_league
-from test_desktop import screenshot, user_folders, wait_for, windows_by_title, window_info
+from test_desktop import screenshot, user_folders, wait_for, watch, windows_by_title, window_info
 from test_league import log_text, start, stop
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
@@ -97,6 +97,7 @@ class ChampionSelect(unittest.TestCase):
     def test_hover_then_lock_in_imports_runes_spells_and_item_set(self):
         process = start(FAKE_DESKTOP, self.env)
         self.addCleanup(stop, process)
+        watch(self, process)
         main = wait_for(lambda: windows_by_title(process.pid).get("Brindleway"), "the main window")
         wait_for(lambda: window_info(main).get("Map State") == "IsViewable", "main to be shown")
 

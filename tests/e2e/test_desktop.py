@@ -42,16 +42,31 @@ SIZES = {
 }
 
 
+# The programs every wait watches (watch()): what a wait waits for never comes once one ended.
+WATCHED = []
+
+
+def watch(case, program):
+    """Has every wait of the test case fail at once when `program` (a Popen) ends, until the
+    case's cleanup; for a program whose end the case does not wait for itself."""
+    WATCHED.append(program)
+    case.addCleanup(WATCHED.remove, program)
+    return program
+
+
 def wait_for(predicate, what, limit=60.0, program=None):
     """Polls until predicate() gives a true value; fails the test with `what` if it never does,
-    and at once when the `program` it waits on (a Popen) has ended."""
+    and at once when the `program` it waits on (a Popen), or a watched one, has ended: the
+    predicate is asked once more after the end, so that what came before it still counts."""
     deadline = time.monotonic() + limit
+    programs = WATCHED + ([program] if program is not None else [])
     while True:
+        ended = next((p for p in programs if p.poll() is not None), None)
         value = predicate()
         if value:
             return value
-        if program is not None and program.poll() is not None:
-            raise AssertionError(f"the program ended (exit code {program.returncode}) while "
+        if ended is not None:
+            raise AssertionError(f"the program ended (exit code {ended.returncode}) while "
                                  f"waiting for {what}")
         if time.monotonic() > deadline:
             raise AssertionError(f"gave up waiting for {what} after {limit:g} s")

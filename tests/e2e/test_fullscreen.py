@@ -10,7 +10,7 @@ import subprocess
 import unittest
 
 from league import GAME_TITLE, fake_league, snapshots
-from test_desktop import GI_PYTHON, screenshot, user_folders, wait_for, window_info, \
+from test_desktop import GI_PYTHON, screenshot, user_folders, wait_for, watch, window_info, \
     six_windows, xdo
 from test_game_tab import window_pixels
 
@@ -53,6 +53,7 @@ class OverGameWindow(unittest.TestCase):
         self.process = subprocess.Popen([FAKE_DESKTOP], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.addCleanup(self.stop, self.process)
+        watch(self, self.process)
         self.windows = six_windows(self.process)
         self.main = self.windows["Brindleway"]
         wait_for(lambda: mapped(self.main), "main to be shown")

@@ -11,7 +11,8 @@ import unittest
 import urllib.parse
 
 from league import fake_league, snapshots
-from test_desktop import screenshot, user_folders, wait_for, window_info, six_windows, xdo
+from test_desktop import (screenshot, user_folders, wait_for, watch, window_info, six_windows,
+                          xdo)
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -119,6 +120,7 @@ class GameTab(unittest.TestCase):
         self.process = subprocess.Popen([FAKE_DESKTOP], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.addCleanup(self.stop)
+        watch(self, self.process)
         self.windows = six_windows(self.process)
         self.main = self.windows["Brindleway"]
         wait_for(lambda: window_info(self.main).get("Map State") == "IsViewable",
@@ -186,9 +188,11 @@ class GameTab(unittest.TestCase):
                  "Garen's ranked statistics (too few Swiftplay games)", limit=60)
         info = window_info(self.main)
         # Four Import buttons: two pages per pick. The first is pick 1's best page.
-        buttons = wait_for(lambda: (b := accent_buttons(screenshot("game-tab-swiftplay.png"),
-                                                        info)) and len(b) >= 4 and b,
-                           "the Import buttons", limit=60)
+        # Read off a window that holds still: a button found mid-way through the page's entry
+        # is not where the click goes.
+        buttons = wait_for(lambda: (b := accent_buttons(settled_screenshot(
+            "game-tab-swiftplay.png", info), info)) and len(b) >= 4 and b,
+            "the Import buttons", limit=60)
         xdo("mousemove", str(buttons[0][0]), str(buttons[0][1]), "click", "1")
 
         def written():

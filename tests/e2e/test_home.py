@@ -12,7 +12,7 @@ import unittest
 import urllib.parse
 
 from league import fake_league
-from test_desktop import user_folders, wait_for, window_info, six_windows, xdo
+from test_desktop import user_folders, wait_for, watch, window_info, six_windows, xdo
 from test_game_tab import changed_screenshot, settled_screenshot, window_pixels
 
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
@@ -103,6 +103,7 @@ class HomeTab(unittest.TestCase):
         process = subprocess.Popen([FAKE_DESKTOP], env=self.env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (process.kill(), process.wait()))
+        watch(self, process)
         windows = six_windows(process)
         main = windows["Brindleway"]
         wait_for(lambda: window_info(main).get("Map State") == "IsViewable", "main to be shown")

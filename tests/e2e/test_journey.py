@@ -18,7 +18,7 @@ import unittest
 import urllib.parse
 
 from league import GAME_TITLE, fake_league, snapshots
-from test_desktop import (ARTIFACTS, screenshot, user_folders, wait_for, window_info,
+from test_desktop import (ARTIFACTS, screenshot, user_folders, wait_for, watch, window_info,
                           six_windows, xdo)
 from test_game_tab import accent_buttons, colours, settled_screenshot, window_pixels
 from test_league import log_text, mapped, open_game_window, start, stop
@@ -166,8 +166,9 @@ class Walk(unittest.TestCase):
                  >= seen + count, "more phase polls")
 
     def launch(self):
-        process = start(FAKE_DESKTOP, self.env)
+        process = self.process = start(FAKE_DESKTOP, self.env)
         self.addCleanup(stop, process)
+        watch(self, process)
         self.windows = six_windows(process)
         self.main = self.windows["Brindleway"]
         wait_for(lambda: mapped(self.main), "main to be shown")
@@ -189,24 +190,30 @@ class Walk(unittest.TestCase):
     def showing(self, name, *parts, limit=120, scroll=False):
         """Waits until main shows a line that holds every part; keeps that screenshot (or the
         last one, when it never shows) as the journey's `name` and gives the line and all the
-        lines read. With `scroll` the page scrolls down between reads until the line stands in
-        the window's upper half, or the page's end is reached with the line in view."""
+        lines read. With `scroll` the page is scrolled until the line stands in the window's
+        upper half, or in view with the page at its end: down while the line is not in the
+        upper half, and back up once the end came without it (a card that loads late moves
+        the line while the page scrolls, past the view at times). Every read is of a screen
+        that holds still after the step before it showed, or after it showed that the page
+        could go no further that way."""
         last = {}
         info = window_info(self.main)
         half = int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2
+        way = {"down": True}
 
         def read():
-            before = last.get("lines")
-            if scroll and before is not None:
-                xdo("mousemove", "--window", self.main, *map(str, PAGE_MIDDLE),
-                    "click", "--repeat", str(SCROLL_NOTCHES), "5")
             # The pointer rests off the window, so no row is hovered and no tooltip shows.
             xdo("mousemove", "0", "0")
             last["path"], last["lines"] = self.read_main()
             line = line_with(last["lines"], *parts)
-            at_end = before is not None and [l.text for l in before] == [
-                l.text for l in last["lines"]]
-            return line if line and (not scroll or line.box[1] < half or at_end) else None
+            if not scroll or (line and line.box[1] < half):
+                return line and self.still(last["path"], line) and line
+            if self.scrolled(last["path"], way["down"]):
+                return None
+            if line and way["down"]:
+                return self.still(last["path"], line) and line  # at the end, with the line in view
+            way["down"] = not way["down"]  # at the end or the top: the line is the other way
+            return None
         try:
             line = wait_for(read, f"main to show {parts}", limit)
         except AssertionError as error:
@@ -215,6 +222,34 @@ class Walk(unittest.TestCase):
             if "path" in last:
                 shutil.copy(last["path"], os.path.join(ARTIFACTS, "journey", name))
         return line, last["lines"]
+
+    def still(self, shown, line):
+        """Whether main still shows the line where `shown` (a screenshot) had it, however long
+        the reading took: for a click to find it there (a clock elsewhere may tick)."""
+        x, y, width, height = line.box
+        info = window_info(self.main)
+        inside = (x - int(info["Absolute upper-left X"]), y - int(info["Absolute upper-left Y"]),
+                  max(width, 1), max(height, 1))
+        before = pixels(shown, self.main, inside)
+        return pixels(screenshot(SETTLING), self.main, inside) == before
+
+    def scrolled(self, shown, down):
+        """Turns the wheel over main's page, down or up, and tells whether the page moved from
+        `shown` (a settled screenshot): it has once the window changed and holds still unlike
+        before; it has not when nothing changed within SCROLL_SHOWS seconds (the page stands at
+        its end that way) or the window came back to the same picture (a hover's flash)."""
+        before = pixels(shown, self.main)
+        xdo("mousemove", "--window", self.main, *map(str, PAGE_MIDDLE),
+            "click", "--repeat", str(SCROLL_NOTCHES), "5" if down else "4")
+        xdo("mousemove", "0", "0")
+        try:
+            wait_for(lambda: pixels(screenshot(SETTLING), self.main) != before,
+                      "the page to scroll", SCROLL_SHOWS)
+        except AssertionError:
+            if self.process.poll() is not None:
+                raise
+            return False
+        return pixels(self.settled(self.main), self.main) != before
 
     def open_game_window(self):
         game, game.window = open_game_window(f"{SCREEN}+0+0")
@@ -482,8 +517,13 @@ class RankedGame(Walk):
         match_id = "EUW1_7100000042"
         board = f"/api/match/{match_id}"
         breakdown = f"/api/breakdown?matchId={match_id}&"
+        asked = len(self.stats_asked("/api/breakdown?"))
         xdo("mousemove", *map(str, row.centre()), "click", "1")
         xdo("mousemove", "0", "0")
+        # The review asks the statistics service for the match of the row it opened.
+        opened = wait_for(lambda: self.stats_asked("/api/breakdown?")[asked:],
+                          f"the click on {row} to open a review", limit=30)
+        self.assertTrue(opened[0].path.startswith(breakdown), (row, opened[0].path))
         self.showing("22-review-pending.png", "Riot hasn't published this match yet", limit=30)
         # Asked again 30 s after each of the two pending answers, the service has the game.
         wait_for(lambda: len(self.stats_asked(breakdown)) >= 3, "the third breakdown ask",
@@ -517,7 +557,9 @@ class RankedGame(Walk):
 
     def turn_on_auto_accept(self):
         self.click_main(*SETTINGS_TAB)
-        self.settled(self.main)
+        # The switch is clicked where it stands once the page shows its row: the tab's click
+        # is seen a moment later on a loaded machine.
+        self.showing("01-settings.png", "Auto-accept matches")
         self.click_main(*AUTO_ACCEPT_SWITCH)
         x, y = AUTO_ACCEPT_SWITCH
         # A switch that is on is green where its knob was.
@@ -546,8 +588,11 @@ class SwiftplayLobby(Walk):
         slots = copy.deepcopy(self.client.state["lobby"]["localMember"]["playerSlots"])
         # Two pages per pick, each with its Import button; the first is pick 1's best page.
         info = window_info(self.main)
-        buttons = wait_for(lambda: (b := accent_buttons(self.shot("swiftplay-01-lobby.png"), info))
-                           and len(b) >= 4 and b, "the picks' Import buttons", limit=60)
+        # Read off a window that holds still: a button found mid-way through the page's entry
+        # is not where the click goes.
+        buttons = wait_for(lambda: (b := accent_buttons(settled_screenshot(
+            os.path.join("journey", "swiftplay-01-lobby.png"), info), info)) and len(b) >= 4 and b,
+            "the picks' Import buttons", limit=60)
         xdo("mousemove", str(buttons[0][0]), str(buttons[0][1]), "click", "1")
         wait_for(lambda: "Swiftplay: imported runes, spells" in log_text(self.root),
                  "the import's log line", limit=30)
@@ -567,6 +612,7 @@ class SwiftplayLobby(Walk):
 HOME_TAB = (90, 120)
 PAGE_MIDDLE = (640, 400)
 SCROLL_NOTCHES = 5  # a wheel notch scrolls about 50 pixels, a fraction of the window
+SCROLL_SHOWS = 10.0  # how long a turn of the wheel may take to show on a loaded machine
 SETTINGS_TAB = (90, 724)
 AUTO_ACCEPT_SWITCH = (1000, 503)
 

@@ -14,7 +14,7 @@ import unittest
 
 from league import fake_league, snapshots
 from test_champ_select import AHRI, champ_select
-from test_desktop import ARTIFACTS, screenshot, user_folders, wait_for, window_info, xdo
+from test_desktop import ARTIFACTS, screenshot, user_folders, wait_for, watch, window_info, xdo
 from test_desktop import six_windows
 from test_game_tab import accent_buttons, settled_screenshot
 from test_home import history
@@ -30,6 +30,13 @@ TIERS_TAB = (90, 202)
 # Texts a failure must never be shown as, and texts of a page that went wrong.
 NEVER = ("Not enough games", "appear after a few", "Reading your recent", "Loading…", "NaN",
          "undefined")
+# Of those, the texts of a wait that is still going: a screen is read as it ends once none shows
+# (its cards each end their wait on their own, one a moment after the other).
+WAITING = ("Reading your recent", "Loading…", "Reading their")
+
+
+def still_waiting(lines):
+    return any(text in line.text for line in lines for text in WAITING)
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
@@ -65,10 +72,12 @@ class StatisticsServiceDown(unittest.TestCase):
             xdo("mousemove", "0", "0")
             last["path"] = settled_screenshot("stats-down-settling.png", window_info(self.main))
             last["lines"] = screen_lines(last["path"], self.main)
-            return line_with(last["lines"], *parts) and (not also or
-                                                         line_with(last["lines"], *also))
+            return (line_with(last["lines"], *parts) and (not also or
+                                                          line_with(last["lines"], *also))
+                    and not still_waiting(last["lines"]))
         try:
-            wait_for(read, f"main to show {parts}" + (f" and {also}" if also else ""), limit)
+            wait_for(read, f"main to show {parts}" + (f" and {also}" if also else "")
+                     + " with every wait ended", limit)
         except AssertionError as error:
             raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
         finally:
@@ -82,6 +91,7 @@ class StatisticsServiceDown(unittest.TestCase):
     def test_every_screen_says_it_could_not_reach_the_statistics_service(self):
         process = start(FAKE_DESKTOP, self.env)
         self.addCleanup(stop, process)
+        watch(self, process)
         windows = six_windows(process)
         self.main = windows["Brindleway"]
         wait_for(lambda: window_info(self.main).get("Map State") == "IsViewable", "main shown")
@@ -121,9 +131,10 @@ class StatisticsServiceDown(unittest.TestCase):
         def scouting_says_so():
             last["path"] = screenshot(os.path.join("stats-down", "scouting.png"))
             last["lines"] = screen_lines(last["path"], scout)
-            return line_with(last["lines"], *DOWN)
+            return line_with(last["lines"], *DOWN) and not still_waiting(last["lines"])
         try:
-            wait_for(scouting_says_so, "the scouting cards to say the service failed", 60)
+            wait_for(scouting_says_so, "the scouting cards to say the service failed and every "
+                     "card to end its wait", 60)
         except AssertionError as error:
             raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
         scouted = " ".join(line.text for line in last["lines"])

@@ -13,7 +13,8 @@ import time
 import unittest
 
 from league import fake_league
-from test_desktop import screenshot, user_folders, wait_for, window_info, six_windows, xdo
+from test_desktop import (screenshot, user_folders, wait_for, watch, window_info, six_windows,
+                          xdo)
 from test_game_tab import changed_screenshot, settled_screenshot, window_pixels
 from test_home import asked, history
 
@@ -70,6 +71,7 @@ class Waits(unittest.TestCase):
         process = subprocess.Popen([FAKE_DESKTOP], env=self.env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (process.kill(), process.wait()))
+        watch(self, process)
         windows = six_windows(process)
         self.main = windows["Brindleway"]
         wait_for(lambda: window_info(self.main).get("Map State") == "IsViewable",

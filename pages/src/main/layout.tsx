@@ -1,7 +1,7 @@
 // The main window's page: the frame, the player search and the page of the current tab. The
 // content area is keyed by the tab, so each tab's page starts afresh whenever it is shown.
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { LiveBuildAdvice } from "../advisor/advisorHooks";
 import type { LiveGameState } from "../shared/champions";
 import type { GameMode } from "../shared/gameMode";
@@ -153,7 +153,9 @@ export function PlayerSearch(props: { data: StaticData | null }) {
   const [hint, setHint] = useState("");
   const input = useRef<HTMLInputElement>(null);
   // In the narrow layout the field opens from its button: typing goes to the field at once.
-  useEffect(() => {
+  // Focused as the field is drawn open, not after the next frame (when useEffect would run),
+  // so that keys pressed right after the click land in it.
+  useLayoutEffect(() => {
     if (open) input.current?.focus();
   }, [open]);
   // Without Riot's data a profile cannot be drawn: the search waits for it and says so.
