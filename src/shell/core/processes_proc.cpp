@@ -1,8 +1,11 @@
 // The running processes on Linux, and this process's executable, read from /proc.
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "base/files.h"
@@ -23,10 +26,14 @@ std::string read_proc_file(const std::filesystem::path& path) {
 // The first NUL-separated word.
 std::string_view first_word(std::string_view block) { return block.substr(0, block.find('\0')); }
 
-// The kernel's name of a process, one read of its `comm`; nothing when it cannot be read (the
-// process ended).
-std::optional<std::string> kernel_name(const std::filesystem::path& folder) {
-  const int fd = ::open((folder / "comm").c_str(), O_RDONLY | O_CLOEXEC);
+// The kernel's name of the process `pid` of the proc folder open as `proc`: one read of its
+// `comm`, opened relative to that folder; nothing when it cannot be read (the process ended).
+std::optional<std::string> kernel_name(int proc, const char* pid) {
+  char path[64];
+  if (std::snprintf(path, sizeof path, "%s/comm", pid) >= static_cast<int>(sizeof path)) {
+    return std::nullopt;
+  }
+  const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   char buffer[64];
   const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -106,33 +113,37 @@ std::optional<ProcessInfo> read_process(const std::filesystem::path& folder) {
   return info;
 }
 
-// The processes of a proc folder that `wanted` lets through by their kernel name.
-template <typename Wanted>
-std::vector<ProcessInfo> list_wanted(const std::filesystem::path& proc, Wanted wanted) {
+}  // namespace
+
+std::vector<ProcessInfo> list_processes_in(const std::filesystem::path& proc) {
   namespace fs = std::filesystem;
   std::vector<ProcessInfo> out;
   std::error_code ec;
   for (fs::directory_iterator it(proc, ec), end; !ec && it != end; it.increment(ec)) {
     const auto pid = it->path().filename().string();
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (!wanted(it->path())) continue;
     if (auto info = read_process(it->path())) out.push_back(std::move(*info));
   }
   return out;
 }
 
-}  // namespace
-
-std::vector<ProcessInfo> list_processes_in(const std::filesystem::path& proc) {
-  return list_wanted(proc, [](const std::filesystem::path&) { return true; });
-}
-
 std::vector<ProcessInfo> list_processes_of_in(const std::filesystem::path& proc,
                                               const std::vector<std::string>& programs) {
-  return list_wanted(proc, [&](const std::filesystem::path& folder) {
-    auto name = kernel_name(folder);
-    return name && may_run(*name, programs);
-  });
+  // A desktop's hundreds of processes are passed over by their names alone: the folder is read
+  // once, and each name opened relative to it.
+  std::vector<ProcessInfo> out;
+  DIR* folder = ::opendir(proc.c_str());
+  if (!folder) return out;
+  const int fd = ::dirfd(folder);
+  while (const dirent* entry = ::readdir(folder)) {
+    const char* pid = entry->d_name;
+    if (*pid < '0' || *pid > '9' || std::strspn(pid, "0123456789") != std::strlen(pid)) continue;
+    auto name = kernel_name(fd, pid);
+    if (!name || !may_run(*name, programs)) continue;
+    if (auto info = read_process(proc / pid)) out.push_back(std::move(*info));
+  }
+  ::closedir(folder);
+  return out;
 }
 
 std::vector<ProcessInfo> list_processes_of(const std::vector<std::string>& programs) {
