@@ -69,10 +69,13 @@ Result<void> GtkBackend::run_impl(const AppContext& context) {
   g_setenv("JSC_percentCPUPerMBForFullTimer", "0.00003125", FALSE);
   g_setenv("JSC_percentCPUPerMBForEdenTimer", "0.00025", FALSE);
   // Where the environment asks for no accessibility bridge (NO_AT_BRIDGE=1, which GTK follows),
-  // WebKit is told so too: it otherwise asks the session bus for the accessibility bus, which
-  // starts that bus and its registry, and connects each web process to it. An address the user
-  // set stays.
+  // WebKit is kept off the accessibility bus too: otherwise, as it starts a web process, it asks
+  // the session bus where that bus is, which starts the bus (and, once a web process connects,
+  // its registry), and connects each web process to it. WebKit asks only when no address is set,
+  // so it is given one that connects nowhere, and the web processes none. Addresses the user
+  // set stay.
   if (const char* no_bridge = g_getenv("NO_AT_BRIDGE"); no_bridge && g_str_equal(no_bridge, "1")) {
+    g_setenv("AT_SPI_BUS_ADDRESS", "unix:path=/dev/null", FALSE);
     g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
   }
   // This process's own JavaScriptCore (the bridge's values), paced as the web process's is by
