@@ -413,25 +413,73 @@ def cpu_breakdown(pid, seconds):
     return processes_figures(*watch_threads(pid, seconds))
 
 
-def windows_figures(pid, first=20.0, steady=60.0):
+# The program's own loops by thread name, with the rate each is meant to run at (a second).
+LOOP_RATES = {"bw-heartbeat": 1.0, "bw-purchases": 0.5, "bw-client-watch": 0.25,
+              "bw-visibility": 20.0}
+# The game's snapshot: the build panel polls it every second behind the program's 900 ms cache,
+# so about one request a second reaches the game, and never more than one each 900 ms.
+LIVE_RATE, LIVE_RATE_BOUND = 1.0, 1 / 0.9
+
+
+def process_count():
+    """The processes the program's client watcher scans (those of its process namespace)."""
+    return sum(1 for name in os.listdir("/proc") if name.isdigit())
+
+
+def loops_figures(spent, elapsed):
+    """Each of the program's loops: its wake-ups a second beside the rate it is meant to run at
+    (a wake-up may also be a wait for a lock, so this is an upper bound on its runs), and for the
+    client watcher the CPU of one scan over each process it scans."""
+    out = {}
+    for name, rate in LOOP_RATES.items():
+        rows = [s for s in spent if s[1] == "program" and s[2] == name]
+        cpu_ns, switches = sum(r[3] for r in rows), sum(r[4] for r in rows)
+        out[name] = {"wakeups_per_second": round(switches / elapsed, 2), "meant": rate}
+        if name == "bw-client-watch":
+            processes = process_count()
+            scans = elapsed * rate
+            out[name].update(processes=processes, microseconds_per_process_per_scan=round(
+                cpu_ns / 1e3 / scans / processes, 2) if scans and processes else None)
+    return out
+
+
+def live_figures(live, since, until):
+    """The game's snapshot requests between two instants: a second, and their gaps, beside the
+    rate the build panel's poll means and the cache's bound."""
+    times = sorted(r.received for r in live.server.recorded("GET", "/liveclientdata/allgamedata")
+                   if since <= r.received <= until)
+    gaps = [b - a for a, b in zip(times, times[1:])]
+    return {"requests_per_second": round(len(times) / (until - since), 3), "meant": LIVE_RATE,
+            "bound": round(LIVE_RATE_BOUND, 3),
+            "gap_seconds": {"median": round(statistics.median(gaps), 3),
+                            "min": round(min(gaps), 3), "max": round(max(gaps), 3)} if gaps else None}
+
+
+def windows_figures(pid, first=20.0, steady=60.0, live=None):
     """Two spans one after the other: the first `first` seconds (the figure earlier runs gave)
     and then a steady window of `steady` seconds, each by process and by thread, with a bare
     50 ms sleeper measured over the steady window beside the tree: the cost of one wake-up on
     this machine in this run (the sleeper inherits the benchmark's processor affinity, so it is
-    pinned as the program is)."""
+    pinned as the program is). Over the steady window also the program's loops beside their
+    rates and, given the fake game (`live`), the snapshot requests that reached it."""
     spent, elapsed = watch_threads(pid, first)
     out = {"first": dict(processes_figures(spent, elapsed), threads=threads_figures(spent, elapsed))}
     sleeper = subprocess.Popen([SLEEPER, "50"])
     try:
         time.sleep(1.0)
         tree_watch, sleeper_watch = ThreadWatch(pid), ThreadWatch(sleeper.pid)
+        since = time.monotonic()
         time.sleep(steady)
+        until = time.monotonic()
         spent, elapsed = tree_watch.stop()
         alone, alone_elapsed = sleeper_watch.stop()
     finally:
         sleeper.kill()
         sleeper.wait()
-    out["steady"] = dict(processes_figures(spent, elapsed), threads=threads_figures(spent, elapsed))
+    out["steady"] = dict(processes_figures(spent, elapsed), threads=threads_figures(spent, elapsed),
+                         loops=loops_figures(spent, elapsed))
+    if live is not None:
+        out["steady"]["live"] = live_figures(live, since, until)
     cpu_ns = sum(s[3] for s in alone)
     wakeups = sum(s[4] for s in alone)
     out["bare_sleeper_50ms"] = {
@@ -568,7 +616,8 @@ def real_pages_in_game(seconds=20.0, memory_runs=3):
             memory.append(session.pss)
             if run == 0:
                 time.sleep(10.0)  # the first advice has been drawn and the pages are idle
-                out["hidden"] = dict(windows_figures(session.proc.pid, seconds, STEADY_SECONDS),
+                out["hidden"] = dict(windows_figures(session.proc.pid, seconds, STEADY_SECONDS,
+                                                     session.live),
                                      shown=session.shown(), seeded=session.seeded)
         finally:
             session.close()
@@ -576,7 +625,8 @@ def real_pages_in_game(seconds=20.0, memory_runs=3):
     try:
         wait(lambda: "overlay" in session.shown() and "minimap" in session.shown(), 20, 0.2)
         time.sleep(10.0)
-        out["shown"] = dict(windows_figures(session.proc.pid, seconds, STEADY_SECONDS),
+        out["shown"] = dict(windows_figures(session.proc.pid, seconds, STEADY_SECONDS,
+                                            session.live),
                             shown=session.shown(), seeded=session.seeded)
     finally:
         session.close()
@@ -813,7 +863,8 @@ def quick(rounds=1, seconds=20.0):
                     wait(lambda: "overlay" in session.shown() and "minimap" in session.shown(),
                          20, 0.2)
                 time.sleep(10.0)
-                figures[state] = dict(windows_figures(session.proc.pid, seconds, STEADY_SECONDS),
+                figures[state] = dict(windows_figures(session.proc.pid, seconds, STEADY_SECONDS,
+                                                      session.live),
                                       shown=session.shown())
                 if state == "hidden":
                     figures["memory_pss_mb"] = round(session.pss, 1)
@@ -828,14 +879,16 @@ def quick(rounds=1, seconds=20.0):
 
 
 def session_figures(state, seconds=20.0):
-    """One session of the game in `state` ("hidden" or "shown"): the CPU per process and the
-    tree's memory (distinct pages and PSS) once it settled."""
+    """One session of the game in `state` ("hidden" or "shown"): the CPU per process over its
+    first `seconds` and a steady window beside a bare sleeper (`windows_figures`), and the tree's
+    memory (distinct pages and PSS) once it settled."""
     session = GameSession(HIDDEN if state == "hidden" else SHOWN)
     try:
         if state == "shown":
             wait(lambda: "overlay" in session.shown() and "minimap" in session.shown(), 20, 0.2)
         time.sleep(10.0)
-        figures = dict(cpu_breakdown(session.proc.pid, seconds), shown=session.shown(),
+        figures = dict(windows_figures(session.proc.pid, seconds, STEADY_SECONDS, session.live),
+                       shown=session.shown(),
                        memory={"distinct_mb": session.distinct, "pss_mb": round(session.pss, 1)})
     finally:
         session.close()
@@ -852,8 +905,9 @@ def compare(rounds=3):
     after = FAKE_DESKTOP
     base = os.path.join(os.environ["BW_BUILD_BASE"], "tests", "e2e", "brindleway-fake")
     variants = [("before", base, {}, ("hidden", "shown")),
-                ("after", after, {}, ("hidden", "shown")),
-                ("after, DFG JIT on", after, {"JSC_useDFGJIT": "1"}, ("hidden",))]
+                ("after", after, {}, ("hidden", "shown"))]
+    if os.environ.get("BW_BENCH_DFG", "1") != "0":
+        variants.append(("after, DFG JIT on", after, {"JSC_useDFGJIT": "1"}, ("hidden",)))
     runs = {name: [] for name, *_ in variants}
     for _ in range(rounds):
         for name, desktop, env, states in variants:
@@ -884,9 +938,21 @@ def compare(rounds=3):
     for name, *_, states in variants:
         for state in states:
             done = [r[state] for r in runs[name]]
+            steady = [d["steady"] for d in done]
             summary[f"{name}, {state}"] = {
-                "cpu_whole": median([d["whole_percent"] for d in done]),
-                "cpu_whole_runs": [d["whole_percent"] for d in done],
+                "cpu_whole": median([d["whole_percent"] for d in steady]),
+                "cpu_whole_runs": [d["whole_percent"] for d in steady],
+                "cpu_first_20s": median([d["first"]["whole_percent"] for d in done]),
+                "sleeper_us_per_wakeup_runs": [
+                    d["bare_sleeper_50ms"]["microseconds_per_wakeup"] for d in done],
+                "live_requests_per_second_runs": [
+                    d.get("live", {}).get("requests_per_second") for d in steady],
+                "loops_wakeups_per_second": {
+                    loop: median([d["loops"][loop]["wakeups_per_second"] for d in steady])
+                    for loop in LOOP_RATES},
+                "client_watch_us_per_process_per_scan": median([
+                    d["loops"]["bw-client-watch"]["microseconds_per_process_per_scan"]
+                    for d in steady]),
                 "distinct_mb": median([d["memory"]["distinct_mb"] for d in done]),
                 "pss_mb": median([d["memory"]["pss_mb"] for d in done]),
                 "distinct_mb_runs": [d["memory"]["distinct_mb"] for d in done]}
@@ -920,6 +986,64 @@ def memory(rounds=1):
         print(json.dumps(figures), flush=True)
         out.append(figures)
     write_figures("desktop_bench_memory.json", out)
+
+
+# ----- Each page's polls, counted where the pages call the host ---------------------------------
+
+# The snapshot polls of each page in the hidden state (`HIDDEN`: the HUD's prompt and strip and
+# the minimap's timers off, so those pages ask nothing), a second: the build panel's and the
+# lanes' (1 s), the scouting's (5 s), and the main page's live-game state and build advice (2 s
+# each), its game clock (3 s) and its Game tab's build panel (1 s).
+SNAPSHOT_POLLS = {"overlay.html": 1.0, "lanes.html": 1.0, "scout.html": 0.2,
+                  "index.html": 0.5 + 0.5 + 1 / 3 + 1.0}
+# Where the web extension has read a page's command and address, before a shared read joins
+# another page's: every call of every page passes there.
+CHANNEL_CALL_LINE = "auto call = std::make_shared<Call>();"
+
+
+def polls(rounds=1, seconds=60.0):
+    """`--polls`: each page's commands a second in the game with the overlays hidden, beside the
+    snapshot polls' rates, counted in the web process by gdb (a `dprintf` where the web extension
+    takes each call of each page's channel; the remote inspector is no use here, for it lets
+    hidden pages' timers run as in shown ones), with the requests that reached the fake game
+    over the same span."""
+    source = os.path.join(REPO, "src", "shell", "gtk", "web_extension.cpp")
+    with open(source, encoding="utf-8") as f:
+        line = next(i for i, text in enumerate(f, 1) if CHANNEL_CALL_LINE in text)
+    out = []
+    for _ in range(rounds):
+        session = GameSession(HIDDEN)
+        try:
+            time.sleep(10.0)
+            web = next(p for p, (role, _) in process_times(session.proc.pid).items()
+                       if role == "web process")
+            since = time.monotonic()
+            traced = subprocess.run(
+                ["timeout", "-s", "INT", str(seconds), "gdb", "-q", "-batch", "-p", str(web),
+                 "-ex", "set pagination off", "-ex", "set breakpoint pending on",
+                 "-ex", f'dprintf web_extension.cpp:{line},"BWCALL %s %s\\n", '
+                        "uri._M_dataplus._M_p, name._M_dataplus._M_p",
+                 "-ex", "continue"], capture_output=True, text=True).stdout
+            until = time.monotonic()
+            counts = {}
+            for call in traced.splitlines():
+                if call.startswith("BWCALL "):
+                    _, address, command = call.split(" ", 2)
+                    key = (address.rsplit("/", 1)[-1], command)
+                    counts[key] = counts.get(key, 0) + 1
+            span = until - since
+            figures = {"seconds": round(span, 1), "pages": {},
+                       "live": live_figures(session.live, since, until)}
+            for (page, command), n in sorted(counts.items()):
+                row = figures["pages"].setdefault(page, {})
+                row[command] = round(n / span, 3)
+                if command == "live_game_data" and page in SNAPSHOT_POLLS:
+                    row["live_game_data_meant"] = round(SNAPSHOT_POLLS[page], 3)
+        finally:
+            session.close()
+        print(json.dumps(figures), flush=True)
+        out.append(figures)
+    write_figures("desktop_bench_polls.json", out)
 
 
 # ----- The hidden state's JavaScript by page (the engine's remote inspector) ----------------------
@@ -1053,7 +1177,8 @@ def by_page(rounds=1, seconds=60.0):
             for page in pages:
                 page.call("ScriptProfiler.stopTracking")
             time.sleep(1.0)
-            figures = {"cpu_without_profiler": {k: plain[k] for k in ("whole_percent", "processes")},
+            figures = {"cpu_without_profiler": {k: plain["first"][k]
+                                                for k in ("whole_percent", "processes")},
                        "cpu_with_profiler": cpu, "seconds": seconds,
                        **page_accounts(pages, owner)}
         finally:
@@ -1124,11 +1249,30 @@ def warm_shader_cache():
     return folder
 
 
+# A desktop runs hundreds of processes, the benchmark's namespace about fifteen: this many idle
+# ones are started beside the program for the whole run (BW_BENCH_IDLE_PROCESSES).
+IDLE_PROCESSES = int(os.environ.get("BW_BENCH_IDLE_PROCESSES", "400"))
+
+
+@contextlib.contextmanager
+def idle_processes(count):
+    """`count` processes that sleep for the whole run, as a desktop's many idle ones do."""
+    started = [subprocess.Popen(["sleep", "86400"]) for _ in range(count)]
+    try:
+        yield
+    finally:
+        for proc in started:
+            proc.kill()
+        for proc in started:
+            proc.wait()
+
+
 def main():
     isolate()
     cache = warm_shader_cache()
     try:
-        measure()
+        with idle_processes(IDLE_PROCESSES):
+            measure()
     finally:
         if cache:
             shutil.rmtree(cache, ignore_errors=True)
@@ -1144,6 +1288,9 @@ def measure():
         return
     if "--by-page" in sys.argv:
         by_page(rounds)
+        return
+    if "--polls" in sys.argv:
+        polls(rounds)
         return
     if "--compare" in sys.argv:
         compare(int(os.environ.get("BW_BENCH_ROUNDS", "3")))

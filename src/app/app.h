@@ -103,7 +103,10 @@ void on_tray_icon_event(const shell::AppHandle& app, const shell::TrayIconEvent&
 inline constexpr std::string_view kLeagueClientProcess = "LeagueClientUx.exe";
 
 struct ClientWatchOptions {
-  shell::ProcessLister list_processes = shell::list_processes;
+  // Only the processes that may be the client are read past their name.
+  shell::ProcessLister list_processes = [] {
+    return shell::list_processes_of({std::string(kLeagueClientProcess)});
+  };
   std::chrono::milliseconds interval = std::chrono::seconds(4);
   shell::Clock* clock = &shell::steady_clock();  // must outlive the watcher
 };

@@ -1,5 +1,6 @@
 #include "json/json.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -44,7 +45,9 @@ class BoundedBuilder {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  explicit BoundedBuilder(int max_depth) : max_depth_(max_depth) {}
+  // `keep`: what of the value to build (nothing: all of it).
+  explicit BoundedBuilder(int max_depth, const Keep* keep = nullptr)
+      : max_depth_(max_depth), next_keep_(whole_or(keep)) {}
 
   bool null() { return add(Json(nullptr)); }
   bool boolean(bool value) { return add(Json(value)); }
@@ -60,7 +63,19 @@ class BoundedBuilder {
   bool end_array() { return close(); }
 
   bool key(string_t& name) {
-    if (skipped_ == 0) key_ = std::move(name);
+    if (skipped_ > 0) return true;
+    const Keep* parent = keeps_.back();
+    next_keep_ = nullptr;
+    if (parent) {
+      const auto member = std::find_if(parent->members.begin(), parent->members.end(),
+                                       [&](const Keep::Member& m) { return m.name == name; });
+      if (member == parent->members.end()) {
+        drop_next_ = true;
+        return true;
+      }
+      next_keep_ = whole_or(&member->keep);
+    }
+    key_ = std::move(name);
     return true;
   }
 
@@ -93,18 +108,36 @@ class BoundedBuilder {
     return &slot;
   }
 
+  static const Keep* whole_or(const Keep* keep) {
+    return keep && !keep->members.empty() ? keep : nullptr;
+  }
+
+  // Whether the value that starts now is one that `keep` drops.
+  bool dropped() {
+    if (!drop_next_) return false;
+    drop_next_ = false;
+    return true;
+  }
+
   bool add(Json&& value) {
-    place(std::move(value));
+    if (!dropped()) place(std::move(value));
     return true;
   }
 
   bool open(Json::value_t type) {
+    if (skipped_ == 0 && dropped()) {
+      ++skipped_;
+      return true;
+    }
     if (skipped_ > 0 || std::cmp_greater_equal(open_.size(), max_depth_)) {
       if (skipped_ == 0) too_deep_ = true;
       ++skipped_;
       return true;
     }
+    // An array's elements are pruned as the array is; an object's members by their own.
+    const Keep* keep = !open_.empty() && open_.back()->is_array() ? keeps_.back() : next_keep_;
     open_.push_back(place(Json(type)));
+    keeps_.push_back(keep);
     return true;
   }
 
@@ -113,14 +146,18 @@ class BoundedBuilder {
       --skipped_;
     } else {
       open_.pop_back();
+      keeps_.pop_back();
     }
     return true;
   }
 
   int max_depth_;
   Json root_;
-  std::vector<Json*> open_;  // the containers being filled, outermost first
-  std::size_t skipped_ = 0;  // how deep inside a skipped container the reader is
+  std::vector<Json*> open_;         // the containers being filled, outermost first
+  std::vector<const Keep*> keeps_;  // what each of them keeps (nothing: all)
+  const Keep* next_keep_;           // what the next value keeps, as its key or the root says
+  bool drop_next_ = false;          // the next value's key is one its object drops
+  std::size_t skipped_ = 0;         // how deep inside a skipped container the reader is
   bool too_deep_ = false;
   string_t key_;
   std::string error_;
@@ -209,12 +246,10 @@ std::optional<std::string> mend_lone_surrogates(std::string_view text) {
   return mended;
 }
 
-}  // namespace
-
-Result<BoundedJson> parse_json_bounded(std::string_view text, int max_depth) {
+Result<BoundedJson> parse_bounded_kept(std::string_view text, int max_depth, const Keep* keep) {
   const auto mended = mend_lone_surrogates(text);
   if (mended) text = *mended;
-  BoundedBuilder builder(max_depth);
+  BoundedBuilder builder(max_depth, keep);
   if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
     std::string_view what = builder.error();
     if (auto end = what.find("] "); what.starts_with("[") && end != std::string_view::npos) {
@@ -223,6 +258,21 @@ Result<BoundedJson> parse_json_bounded(std::string_view text, int max_depth) {
     return Err{std::string(what)};
   }
   return BoundedJson{std::move(builder.value()), builder.too_deep()};
+}
+
+// The reader's text of a failed parse, or the value, as `parse_text` gives them.
+Result<Json> parsed_text(Result<BoundedJson> parsed) {
+  // The reader's text quotes the bytes it read last, which may end inside a UTF-8 sequence, so
+  // it is made valid before it travels.
+  if (!parsed) return Err{text::utf8_lossy(parsed.error())};
+  if (parsed->too_deep) return Err{"recursion limit exceeded: " + too_deep_text()};
+  return std::move(parsed->value);
+}
+
+}  // namespace
+
+Result<BoundedJson> parse_json_bounded(std::string_view text, int max_depth) {
+  return parse_bounded_kept(text, max_depth, nullptr);
 }
 
 bool reads_as_is(std::string_view text, int max_depth) {
@@ -236,13 +286,10 @@ std::string too_deep_text(int max_depth) {
   return "nested deeper than " + std::to_string(max_depth) + " levels";
 }
 
-Result<Json> parse_text(std::string_view text) {
-  auto parsed = parse_json_bounded(text);
-  // The reader's text quotes the bytes it read last, which may end inside a UTF-8 sequence, so
-  // it is made valid before it travels.
-  if (!parsed) return Err{text::utf8_lossy(parsed.error())};
-  if (parsed->too_deep) return Err{"recursion limit exceeded: " + too_deep_text()};
-  return std::move(parsed->value);
+Result<Json> parse_text(std::string_view text) { return parsed_text(parse_json_bounded(text)); }
+
+Result<Json> parse_text_kept(std::string_view text, const Keep& keep) {
+  return parsed_text(parse_bounded_kept(text, kMaxJsonDepth, &keep));
 }
 
 std::string invalid_type(const Json& value, std::string_view expected) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 
@@ -33,6 +34,23 @@ struct BoundedJson {
 // Fails with the reader's error text (without the library's "[json.exception...] " prefix) on
 // malformed text or a number beyond a double.
 Result<BoundedJson> parse_json_bounded(std::string_view text, int max_depth = kMaxJsonDepth);
+
+// The part of a value that a reader of a few of its members needs, so that only that part of a
+// large text is built: an object keeps the members named here, each pruned by its own `Keep`,
+// and drops every other; an array keeps every element, each pruned by this same `Keep`; any other
+// value is kept as it is. No members named: the whole value.
+struct Keep {
+  struct Member;
+  std::vector<Member> members;
+};
+struct Keep::Member {
+  std::string name;
+  Keep keep;
+};
+
+// `parse_text` building only what `keep` names. The text is still read whole, so it fails as
+// `parse_text` does; a container nested too deep fails it only where it would be kept.
+Result<Json> parse_text_kept(std::string_view text, const Keep& keep);
 
 // Whether `text` is exactly one JSON value that `parse_json_bounded` reads whole as it stands:
 // nested within the bound, numbers within a double, no escape of half a surrogate pair. Such text

@@ -77,6 +77,45 @@ TEST(ParseJsonBounded, LeavesOutWhatIsTooDeepWithItsKey) {
   }
 }
 
+TEST(ParseTextKept, BuildsOnlyTheNamedMembers) {
+  // Keeps `a` whole, and of `p` (an object, or each object of an array of them) `n` and of its
+  // `items` each element's `id`.
+  const Keep keep{{{"a", {}}, {"p", Keep{{{"n", {}}, {"items", Keep{{{"id", {}}}}}}}}}};
+  struct Case {
+    const char* json;
+    const char* kept;
+  } cases[] = {
+      {R"({"a":{"x":[1,{"y":2}]},"b":[{"a":1}],"c":"x"})", R"({"a":{"x":[1,{"y":2}]}})"},
+      {R"({"p":[{"n":"me","m":1,"items":[{"id":1,"c":2},{"c":3},7]},{"m":{"n":1}}]})",
+       R"({"p":[{"n":"me","items":[{"id":1},{},7]},{}]})"},
+      {R"({"p":{"n":[1,{"z":2}],"items":"none"}})", R"({"p":{"n":[1,{"z":2}],"items":"none"}})"},
+      {R"({"p":[[{"n":1,"m":2}]]})", R"({"p":[[{"n":1}]]})"},  // arrays in arrays pass it on
+      {R"({"b":{"p":{"n":1}},"p":5})", R"({"p":5})"},          // only where the path leads
+      {R"({"a":1,"a":2})", R"({"a":2})"},
+      {R"([{"a":1,"b":2}])", R"([{"a":1}])"},
+      {R"("text")", R"("text")"},
+      {R"({})", R"({})"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_text_kept(c.json, keep);
+    ASSERT_TRUE(parsed.ok()) << c.json << ": " << parsed.error();
+    EXPECT_EQ(*parsed, Json::parse(c.kept)) << c.json;
+  }
+  EXPECT_EQ(*parse_text_kept(R"({"a":1,"b":2})", Keep{}), Json::parse(R"({"a":1,"b":2})"));
+
+  // The text is read whole: what is malformed past the kept members still fails, as does what
+  // nests too deep where it is kept; too deep where it is dropped is no concern of the reader.
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_EQ(parse_text_kept(R"({"a":1,"b":[1,})", keep).error(),
+            parse_text(R"({"a":1,"b":[1,})").error());
+  EXPECT_FALSE(parse_text_kept(R"({"a":1} x)", keep).ok());
+  EXPECT_FALSE(parse_text_kept("{\"a\":" + nested(600) + "}", keep).ok());
+  EXPECT_EQ(*parse_text_kept("{\"a\":1,\"b\":" + nested(600) + "}", keep),
+            Json::parse(R"({"a":1})"));
+  // A lone surrogate's escape reads as U+FFFD, as parse_text reads it.
+  EXPECT_EQ(*parse_text_kept(R"({"a":"\ud800"})", keep), *parse_text(R"({"a":"\ud800"})"));
+}
+
 TEST(ParseJsonBounded, ManySmallObjectsAreRead) {
   std::string text = "[";
   for (int i = 0; i < 400'000; ++i) text += i ? R"(,{"id":1,"x":[]})" : R"({"id":1,"x":[]})";

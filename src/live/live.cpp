@@ -94,19 +94,21 @@ void LiveClient::answer(const shell::Responder& responder) {
   });
 }
 
-void LiveClient::all_game_data_async(Done done) {
-  asio::post(executor_, [this, done = std::move(done)] {
+void LiveClient::all_game_data_async(const json::Keep* keep, Done done) {
+  asio::post(executor_, [this, keep, done = std::move(done)] {
     try {
       refresh();
-      if (!cache_->value) {
+      if (!cache_->value || cache_->value_keeps != keep) {
         Result<shell::Json> value = Err{kUndecodable};
         if (!cache_->answer) {
           value = Err{cache_->answer.error()};
-        } else if (auto parsed = json::parse_text(**cache_->answer)) {
+        } else if (auto parsed = keep ? json::parse_text_kept(**cache_->answer, *keep)
+                                      : json::parse_text(**cache_->answer)) {
           value = std::move(*parsed);
         }
         std::lock_guard lock(mu_);
         cache_->value = std::move(value);
+        cache_->value_keeps = keep;
       }
       done(*cache_->value);
     } catch (const std::exception&) {
@@ -115,10 +117,17 @@ void LiveClient::all_game_data_async(Done done) {
   });
 }
 
-Result<shell::Json> LiveClient::all_game_data() {
+Result<shell::Json> LiveClient::all_game_data() { return all_game_data_read(nullptr); }
+
+Result<shell::Json> LiveClient::all_game_data(const json::Keep& keep) {
+  return all_game_data_read(&keep);
+}
+
+Result<shell::Json> LiveClient::all_game_data_read(const json::Keep* keep) {
   std::promise<Result<shell::Json>> answer;
   auto future = answer.get_future();
-  all_game_data_async([&answer](const Result<shell::Json>& result) { answer.set_value(result); });
+  all_game_data_async(keep,
+                      [&answer](const Result<shell::Json>& result) { answer.set_value(result); });
   return future.get();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "json/json.h"
 #include "net/net.h"
 #include "shell/shell.h"
 
@@ -26,8 +27,10 @@ using Clock = std::chrono::steady_clock;
 struct LiveCache {
   Clock::time_point fetched_at;
   Result<std::shared_ptr<const std::string>> answer;
-  // The snapshot read into a value, once, when the first caller that needs one asks.
+  // The snapshot read into a value, once, when the first caller that needs one asks, with what
+  // that caller keeps of it (nothing: the whole snapshot).
   std::optional<Result<shell::Json>> value;
+  const json::Keep* value_keeps = nullptr;
 };
 
 struct LiveOptions {
@@ -50,6 +53,9 @@ class LiveClient {
   // else a fresh GET of /liveclientdata/allgamedata. Callers that arrive while a fetch is in
   // flight wait for it and share its answer, so at most one request is out at a time.
   Result<shell::Json> all_game_data();
+  // The same read for a caller that needs a few of its members: only what `keep` names is built
+  // (`keep` lives as long as the connection).
+  Result<shell::Json> all_game_data(const json::Keep& keep);
   // Answers a command with the snapshot's answer text or the error: on the caller's thread while
   // the cached result is younger than 900 ms, else from the connection's own thread once it is
   // known.
@@ -66,7 +72,9 @@ class LiveClient {
   void refresh();
   // `all_game_data` without holding the caller's thread: `done` runs on the connection's own
   // thread once the answer is known.
-  void all_game_data_async(Done done);
+  void all_game_data_async(const json::Keep* keep, Done done);
+  // `all_game_data`, keeping what `keep` names (nothing: all of it).
+  Result<shell::Json> all_game_data_read(const json::Keep* keep);
   // Answers from the cache, which must hold a result; `lock` holds `mu_` and is released before
   // the responder runs.
   void answer_from_cache(const shell::Responder& responder, std::unique_lock<std::mutex>& lock);

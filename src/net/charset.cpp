@@ -128,28 +128,33 @@ bool is_http_token(std::string_view text) {
   return true;
 }
 
-std::string decode_body(std::string_view bytes, std::string_view content_type) {
+std::string decode_body(std::string bytes, std::string_view content_type) {
   std::optional<Encoding> encoding;
+  std::size_t mark = 0;
   if (bytes.starts_with("\xEF\xBB\xBF")) {
-    encoding = Encoding::Utf8, bytes.remove_prefix(3);
+    encoding = Encoding::Utf8, mark = 3;
   } else if (bytes.starts_with("\xFF\xFE")) {
-    encoding = Encoding::Utf16Le, bytes.remove_prefix(2);
+    encoding = Encoding::Utf16Le, mark = 2;
   } else if (bytes.starts_with("\xFE\xFF")) {
-    encoding = Encoding::Utf16Be, bytes.remove_prefix(2);
+    encoding = Encoding::Utf16Be, mark = 2;
   } else if (auto label = charset_parameter(content_type)) {
     encoding = encoding_for_label(*label);
   }
+  const std::string_view text = std::string_view(bytes).substr(mark);
   switch (encoding.value_or(Encoding::Utf8)) {
     case Encoding::Windows1252:
-      return text::windows1252_to_utf8(bytes);
+      return text::windows1252_to_utf8(text);
     case Encoding::Utf16Le:
-      return text::utf16_to_utf8(bytes, text::ByteOrder::Little);
+      return text::utf16_to_utf8(text, text::ByteOrder::Little);
     case Encoding::Utf16Be:
-      return text::utf16_to_utf8(bytes, text::ByteOrder::Big);
+      return text::utf16_to_utf8(text, text::ByteOrder::Big);
     case Encoding::Utf8:
       break;
   }
-  return text::utf8_lossy(bytes);
+  // Nearly every reply is valid UTF-8 already: it is handed back as it came, not copied.
+  if (!text::is_valid_utf8(text)) return text::utf8_lossy(text);
+  bytes.erase(0, mark);
+  return bytes;
 }
 
 }  // namespace bw::net

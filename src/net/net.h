@@ -83,7 +83,7 @@ std::string status_text(long status);
 
 // Decodes a reply body to UTF-8: a byte-order mark decides first, else the charset parameter of
 // `content_type`, else UTF-8. Invalid sequences become U+FFFD.
-std::string decode_body(std::string_view bytes, std::string_view content_type);
+std::string decode_body(std::string bytes, std::string_view content_type);
 
 // True when `text` is a non-empty HTTP token (letters, digits and !#$%&'*+-.^_`|~).
 bool is_http_token(std::string_view text);

@@ -217,7 +217,7 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
   response.status = code ? code : t.status;
   response.reason = t.reason.empty() ? std::string(standard_reason(response.status)) : t.reason;
   response.content_type = t.content_type.value_or("");
-  response.body = decode_body(t.body, response.content_type);
+  response.body = decode_body(std::move(t.body), response.content_type);
   return response;
 }
 

@@ -315,7 +315,7 @@ std::variant<Response, SendError> HttpClient::exchange(const Request& request) c
       response.status = x->status;
       response.reason = x->reason.empty() ? std::string(standard_reason(x->status)) : x->reason;
       response.content_type = x->content_type;
-      response.body = decode_body(x->body, response.content_type);
+      response.body = decode_body(std::move(x->body), response.content_type);
       outcome = std::move(response);
     }
   }

@@ -44,7 +44,9 @@ void spawn_purchase_watch(const std::shared_ptr<Overlays>& overlays, const shell
   // pool takes it only when no thread can be had.
   auto task = [overlays, app] {
     base::name_this_thread("bw-purchases");
-    SnapshotSource snapshot = [app] { return app.state<live::LiveClient>()->all_game_data(); };
+    SnapshotSource snapshot = [app] {
+      return app.state<live::LiveClient>()->all_game_data(purchase_fields());
+    };
     purchase_watch_task(overlays, app, snapshot, app.clock());
   };
   try {

@@ -100,6 +100,22 @@ void add_item(ItemCounts& counts, const Json& item) {
 
 }  // namespace
 
+const json::Keep& purchase_fields() {
+  using Keep = json::Keep;
+  auto names = [](std::vector<Keep::Member> more) {
+    std::vector<Keep::Member> members{
+        {"summonerName", {}}, {"riotId", {}}, {"riotIdGameName", {}}, {"riotIdTagLine", {}}};
+    for (auto& member : more) members.push_back(std::move(member));
+    return Keep{std::move(members)};
+  };
+  static const Keep* fields = new Keep{{
+      {"activePlayer", names({})},
+      {"allPlayers",
+       names({{"items", Keep{{{"itemID", {}}, {"count", {}}, {"slot", {}}, {"consumable", {}}}}}})},
+  }};
+  return *fields;
+}
+
 std::optional<ItemCounts> count_active_player_items(const Json& snapshot) {
   const Json* active = member(snapshot, "activePlayer");
   if (!active || !active->is_object()) return std::nullopt;

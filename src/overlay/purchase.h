@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "json/json.h"
 #include "overlay/overlay.h"
 #include "shell/clock.h"
 
@@ -20,6 +21,11 @@ using ItemCounts = std::map<std::int64_t, std::int64_t>;
 
 // The whole-game snapshot, or an error text.
 using SnapshotSource = std::function<Result<shell::Json>()>;
+
+// What the watcher reads of the whole-game snapshot: the active player's names, and each
+// player's names and items (its id, count, slot and whether it is a consumable). A snapshot read
+// with only these counts as the whole one does.
+const json::Keep& purchase_fields();
 
 // The active player's item counts, or nothing when the snapshot does not hold the player.
 std::optional<ItemCounts> count_active_player_items(const shell::Json& snapshot);

@@ -22,6 +22,18 @@ Json snapshot(const Json& my_items, const char* me = "Ahri Main#EUW") {
   };
 }
 
+// The counts of a snapshot, having checked that the watcher's own read of its text (only the
+// members it names) counts the same as the whole snapshot does.
+std::optional<ItemCounts> counted(const Json& s) {
+  auto whole = count_active_player_items(s);
+  auto kept = json::parse_text_kept(s.dump(), purchase_fields());
+  EXPECT_TRUE(kept.ok()) << s.dump();
+  if (kept) {
+    EXPECT_EQ(count_active_player_items(*kept), whole) << s.dump();
+  }
+  return whole;
+}
+
 Json item(Json id, Json slot, Json count = 1, Json consumable = false) {
   return {{"itemID", std::move(id)},
           {"slot", std::move(slot)},
@@ -55,7 +67,7 @@ TEST(CountItems, WhatCounts) {
       {"empty", Json::array(), {}},
   };
   for (const auto& c : cases) {
-    auto counts = count_active_player_items(snapshot(c.items));
+    auto counts = counted(snapshot(c.items));
     ASSERT_TRUE(counts.has_value()) << c.name;
     EXPECT_EQ(*counts, c.counts) << c.name;
   }
@@ -77,13 +89,13 @@ TEST(CountItems, PlayerNotFound) {
       edited([](Json& s) { s["allPlayers"][1]["items"] = Json::object(); }),
       Json::array(),
   };
-  for (const auto& s : cases) EXPECT_FALSE(count_active_player_items(s).has_value()) << s.dump();
+  for (const auto& s : cases) EXPECT_FALSE(counted(s).has_value()) << s.dump();
 
   // The first entry with the player's Riot ID is the player; entries without names are passed.
   Json s = snapshot(mine);
   s["allPlayers"].insert(s["allPlayers"].begin(), Json{{"riotId", nullptr}, {"items", 1}});
   s["allPlayers"].push_back({{"riotId", "Ahri Main#EUW"}, {"items", {item(9, 0)}}});
-  EXPECT_EQ(*count_active_player_items(s), (ItemCounts{{1055, 1}}));
+  EXPECT_EQ(*counted(s), (ItemCounts{{1055, 1}}));
 }
 
 // The game's naming combinations, the same table as the pages' test of `findActivePlayer`: the
@@ -96,7 +108,7 @@ TEST(CountItems, FindsThePlayerAsThePagesDo) {
     for (std::size_t i = 0; i < players.size(); ++i)
       players[i]["items"] = {item(2000 + static_cast<int>(i), 0)};
     Json s = {{"activePlayer", c.at("activePlayer")}, {"allPlayers", players}};
-    auto counts = count_active_player_items(s);
+    auto counts = counted(s);
     const std::string name = c.at("name");
     if (c.at("found").is_null()) {
       EXPECT_FALSE(counts.has_value()) << name;

@@ -1,5 +1,7 @@
 #include "text/text.h"
 
+#include <algorithm>
+
 namespace bw::text {
 
 CodePoint decode_next(std::string_view bytes) {
@@ -48,6 +50,11 @@ std::string utf8_lossy(std::string_view bytes) {
 
 bool is_valid_utf8(std::string_view bytes) {
   while (!bytes.empty()) {
+    // Runs of ASCII, most of any reply, are passed over without decoding.
+    const auto ascii = std::find_if(bytes.begin(), bytes.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    bytes.remove_prefix(static_cast<std::size_t>(ascii - bytes.begin()));
+    if (bytes.empty()) break;
     const CodePoint next = decode_next(bytes);
     if (!next.well_formed) return false;
     bytes.remove_prefix(next.length);

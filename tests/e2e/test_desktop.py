@@ -186,6 +186,20 @@ class DesktopProgram(unittest.TestCase):
         # The six views are related: one web process serves them all.
         self.assertEqual(len(web_processes(self.process.pid)), 1)
 
+    def test_no_accessibility_bus_where_no_bridge_is_asked(self):
+        # NO_AT_BRIDGE=1 (user_folders): neither the program nor its web process may have the
+        # session bus start the accessibility bus. Every program of this session runs so, and
+        # a bus once started stays, so its owner on the session bus tells.
+        found = six_windows(self.process)
+        wait_for(lambda: page_drawn(window_info(found["Brindleway"])), "main's page to draw")
+        self.assertEqual(len(web_processes(self.process.pid)), 1)
+        owned = subprocess.run(
+            ["dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+            capture_output=True, text=True)
+        self.assertEqual(owned.returncode, 0, owned.stderr)
+        self.assertEqual(owned.stdout.split(), ["boolean", "false"])
+
     @unittest.skipUnless(INPUT_PROBE and os.path.exists(INPUT_PROBE), "no input probe")
     def test_input_state_from_x11(self):
         found = six_windows(self.process)

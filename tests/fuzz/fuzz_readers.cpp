@@ -40,7 +40,7 @@ void decode_reply(std::string_view data) {
   const auto split = data.find('\n');
   const std::string_view content_type = data.substr(0, split);
   const std::string_view body = split == std::string_view::npos ? "" : data.substr(split + 1);
-  const std::string text = bw::net::decode_body(body, content_type);
+  const std::string text = bw::net::decode_body(std::string(body), content_type);
   if (!bw::text::is_valid_utf8(text)) __builtin_trap();  // decoding always gives UTF-8
   auto parsed = bw::json::parse_text(text);
   if (parsed) {

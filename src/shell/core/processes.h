@@ -41,6 +41,18 @@ std::vector<ProcessInfo> list_processes();
 // The same from another proc folder, for tests.
 std::vector<ProcessInfo> list_processes_in(const std::filesystem::path& proc);
 
+// A fresh snapshot of the processes that may run one of `programs` (file names such as
+// "LeagueClientUx.exe"), each read as `list_processes` reads it; every other process is passed
+// over after its name, the one cheap read: on Linux the kernel's name (`comm`, the first 15 bytes
+// of the file name it was started by, which Wine sets to the Windows program's), where a process
+// is read further only when that name is the start of one of `programs` or a Wine loader's; on
+// Windows the snapshot's file name, compared without letter case, before the image path is asked
+// for. A desktop runs hundreds of processes and the League client is one of them.
+std::vector<ProcessInfo> list_processes_of(const std::vector<std::string>& programs);
+// The same from another proc folder, for tests (Linux).
+std::vector<ProcessInfo> list_processes_of_in(const std::filesystem::path& proc,
+                                              const std::vector<std::string>& programs);
+
 // True for a Windows path that starts with a drive letter: "C:\\..." or "C:/...".
 bool has_drive_letter(std::string_view path);
 

@@ -91,5 +91,50 @@ TEST(ListProcesses, SeesWindowsProgramsUnderWine) {
             fs::path("/home/ana/games/LoL"));
 }
 
+// Beside the League client, a desktop runs hundreds of other processes; only those whose kernel
+// name may be the client's (or a Wine loader's) are read further, and those read as before.
+TEST(ListProcessesOf, ReadsOnlyProcessesWhoseNameMayBeTheProgram) {
+  const fs::path root = fs::temp_directory_path() / ("bw-proc-of-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  auto entry = [&](const char* pid, const char* comm, const char* exe, const std::string& cmdline) {
+    fs::create_directories(root / pid);
+    if (comm) std::ofstream(root / pid / "comm") << comm << "\n";
+    fs::create_symlink(exe, root / pid / "exe");
+    std::ofstream(root / pid / "cmdline", std::ios::binary) << cmdline;
+    std::ofstream(root / pid / "environ", std::ios::binary) << "WINEPREFIX=/games/lol";
+  };
+  using namespace std::string_literals;
+  // The kernel keeps 15 bytes of the name.
+  entry("20", "LeagueClientUx.", "/opt/lol/LeagueClientUx.exe", "LeagueClientUx.exe\0"s);
+  entry("21", "wine64-preloade", "/usr/lib/wine/wine64-preloader",
+        "C:\\Riot Games\\LeagueClientUx.exe\0"s);
+  // Wine names the process after the Windows program it runs.
+  entry("22", "LeagueClientUx.", "/usr/lib/wine/wine64-preloader",
+        "C:\\Riot Games\\LeagueClientUx.exe\0"s);
+  // Another program whose name is not the client's is passed over, whatever the rest says.
+  entry("23", "bash", "/opt/lol/LeagueClientUx.exe", "LeagueClientUx.exe\0"s);
+  // Starts like the client's name, but is another program once read.
+  entry("24", "LeagueClientUx.", "/opt/lol/LeagueClientUx.exe.old", "x\0"s);
+  // Ended while the folder was read: no name.
+  entry("25", nullptr, "/opt/lol/LeagueClientUx.exe", "LeagueClientUx.exe\0"s);
+
+  auto processes = list_processes_of_in(root, {"LeagueClientUx.exe"});
+  auto everything = list_processes_in(root);
+  fs::remove_all(root);
+  ASSERT_EQ(everything.size(), 6u);
+  std::vector<std::string> runs;
+  for (const auto& p : processes) {
+    runs.push_back(p.runs("LeagueClientUx.exe") ? (p.exe ? p.exe->string() : "") : p.name);
+  }
+  std::sort(runs.begin(), runs.end());
+  EXPECT_EQ(runs, (std::vector<std::string>{
+                      "/opt/lol/LeagueClientUx.exe", "/usr/lib/wine/wine64-preloader",
+                      "/usr/lib/wine/wine64-preloader", "LeagueClientUx.exe.old"}));
+  for (const auto& p : processes) {
+    if (p.windows_name.empty()) continue;
+    EXPECT_EQ(p.folder_of("LeagueClientUx.exe"), fs::path("/games/lol/dosdevices/c:/Riot Games"));
+  }
+}
+
 }  // namespace
 }  // namespace bw::shell

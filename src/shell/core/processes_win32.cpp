@@ -2,6 +2,8 @@
 // QueryFullProcessImageNameW (nothing where the process cannot be opened, e.g. another user's),
 // and this process's own executable.
 #include <windows.h>
+
+#include <algorithm>
 // After windows.h, which it needs.
 #include <tlhelp32.h>
 
@@ -40,7 +42,19 @@ Result<std::filesystem::path> current_executable() {
   return std::filesystem::path(path);
 }
 
-std::vector<ProcessInfo> list_processes() {
+namespace {
+
+// ASCII letters without case: the file system compares names so.
+bool same_name(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The snapshot's processes that `wanted` lets through by their file name, each with its image
+// path asked for.
+template <typename Wanted>
+std::vector<ProcessInfo> list_wanted(Wanted wanted) {
   std::vector<ProcessInfo> out;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return out;
@@ -48,15 +62,29 @@ std::vector<ProcessInfo> list_processes() {
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot, &entry); more;
        more = Process32NextW(snapshot, &entry)) {
+    const std::string file_name = text::narrow(entry.szExeFile);
+    if (!wanted(file_name)) continue;
     ProcessInfo info;
     info.exe = image_path(entry.th32ProcessID);
     // The snapshot's name is the executable's file name; the full path's is the same when known.
-    info.name =
-        info.exe ? text::narrow(info.exe->filename().wstring()) : text::narrow(entry.szExeFile);
+    info.name = info.exe ? text::narrow(info.exe->filename().wstring()) : file_name;
     out.push_back(std::move(info));
   }
   CloseHandle(snapshot);
   return out;
+}
+
+}  // namespace
+
+std::vector<ProcessInfo> list_processes() {
+  return list_wanted([](const std::string&) { return true; });
+}
+
+std::vector<ProcessInfo> list_processes_of(const std::vector<std::string>& programs) {
+  return list_wanted([&](const std::string& file_name) {
+    return std::any_of(programs.begin(), programs.end(),
+                       [&](const std::string& program) { return same_name(file_name, program); });
+  });
 }
 
 }  // namespace bw::shell

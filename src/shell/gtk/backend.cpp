@@ -61,6 +61,23 @@ Result<void> GtkBackend::run_impl(const AppContext& context) {
   // little time the pages spend in JavaScript; at the baseline JIT one full build advice still
   // takes under half a millisecond. A value the user set stays.
   g_setenv("JSC_useDFGJIT", "0", FALSE);
+  // JavaScriptCore also collects on timers that follow how much was allocated since the last
+  // collection: on the pages' small heap (5 to 8 MB) that was a collection about every 5 s, in
+  // a game with nothing shown. A tenth of the engine's default CPU share per MB lets the timers
+  // wait ten times as long; the collections that allocation itself triggers, which bound the
+  // heap, are left as they are. Read when the engine starts; a value the user set stays.
+  g_setenv("JSC_percentCPUPerMBForFullTimer", "0.00003125", FALSE);
+  g_setenv("JSC_percentCPUPerMBForEdenTimer", "0.00025", FALSE);
+  // Where the environment asks for no accessibility bridge (NO_AT_BRIDGE=1, which GTK follows),
+  // WebKit is kept off the accessibility bus too: otherwise, as it starts a web process, it asks
+  // the session bus where that bus is, which starts the bus (and, once a web process connects,
+  // its registry), and connects each web process to it. WebKit asks only when no address is set,
+  // so it is given one that connects nowhere, and the web processes none. Addresses the user
+  // set stay.
+  if (const char* no_bridge = g_getenv("NO_AT_BRIDGE"); no_bridge && g_str_equal(no_bridge, "1")) {
+    g_setenv("AT_SPI_BUS_ADDRESS", "unix:path=/dev/null", FALSE);
+    g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
+  }
   // This process's own JavaScriptCore (the bridge's values), paced as the web process's is by
   // the web extension.
   (void)pace_js_allocator();

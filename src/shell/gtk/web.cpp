@@ -141,6 +141,17 @@ void GtkBackend::create_web_context() {
                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS, nullptr));
   webkit_settings_set_enable_developer_extras(web_settings_, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(web_settings_, FALSE);
+  // A hidden view's timers would otherwise be held to whole seconds of WebKit's clock, so a page
+  // polling every second ran about every two; the overlays are hidden most of a game and their
+  // polls keep their pace.
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_str_equal(webkit_feature_get_identifier(feature), "HiddenPageDOMTimerThrottling")) {
+      webkit_settings_set_feature_enabled(web_settings_, feature, FALSE);
+    }
+  }
+  webkit_feature_list_unref(features);
 }
 
 WebKitWebView* GtkBackend::create_view(Win& win, WebKitWebView* related) {
