@@ -105,8 +105,18 @@ class LoopThread {
   const Heard& heard() const { return heard_; }
   DWORD loop_thread() const { return loop_thread_; }
 
-  // True once the setup hook has run.
-  bool ready() { return ready_future_.wait_for(kLimit) == std::future_status::ready; }
+  // True once the setup hook has run; false when the loop ended without running it. The wait
+  // follows what the loop reports, not a clock: the start before the hook makes the six windows
+  // and starts their pages, which on a loaded machine takes wine longer than any fixed limit, and
+  // CTest's time-out stops a loop that never gets there.
+  bool ready() {
+    for (;;) {
+      if (ready_future_.wait_for(100ms) == std::future_status::ready) return true;
+      if (end_.wait_for(0s) == std::future_status::ready) {
+        return ready_future_.wait_for(0s) == std::future_status::ready;
+      }
+    }
+  }
   // What run() returned, once it did within the limit.
   std::optional<Result<int>> ended() {
     if (end_.wait_for(kLimit) != std::future_status::ready) return std::nullopt;
