@@ -208,20 +208,34 @@ FinishPage open_until_finish_page(const char* package, const fs::path& log) {
       system / "msiexec.exe",
       std::vector<std::wstring>{L"/i", build_file(package).wstring(), L"/l*v", log.wstring()});
   if (!out.installer->started()) return out;
+  // Shown once all its controls are made and their conditions applied.
   eventually(
       [&] {
         out.page = window_of(out.installer->pid(), L"Brindleway Setup");
-        return out.page && control_of(out.page, L"&Finish") != nullptr;
+        return out.page && IsWindowVisible(out.page) && control_of(out.page, L"&Finish");
       },
       std::chrono::minutes(2));
   return out;
 }
+
+// Whatever a case left installed goes when it ends, with what a restart would have replaced, so
+// that the next case starts from nothing.
+struct UninstallAtTheEnd {
+  ~UninstallAtTheEnd() {
+    for (const auto& product : installed_products()) {
+      EXPECT_EQ(msiexec({L"/x", product, L"/qn"}), 0u);
+    }
+    std::error_code ignored;
+    fs::remove_all(install_dir(), ignored);
+  }
+};
 
 // Upgrading by a double click while Brindleway runs in the tray (as after a start at login): the
 // installer asks it to end before it replaces the files and waits for it, the finish page says
 // that the new version is installed, and its launch starts the new version.
 TEST(Installer, AnUpgradeWhileTheProgramRunsInTheTrayEndsItAndLaunchesTheNewVersion) {
   ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
+  const UninstallAtTheEnd uninstall;
   const fs::path logs = testing::own_folder() / "msi-test-logs";
   fs::create_directories(logs);
   ASSERT_EQ(msiexec({L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/qn"}), 0u);
@@ -260,9 +274,6 @@ TEST(Installer, AnUpgradeWhileTheProgramRunsInTheTrayEndsItAndLaunchesTheNewVers
   if (launched) {
     EXPECT_NE(close_program(launched), running.pid()) << "no new process";
   }
-  for (const auto& product : installed_products()) {
-    EXPECT_EQ(msiexec({L"/x", product, L"/qn"}), 0u);
-  }
 }
 
 // A file still in use when the installer replaces it (held open here, as another program could
@@ -270,6 +281,7 @@ TEST(Installer, AnUpgradeWhileTheProgramRunsInTheTrayEndsItAndLaunchesTheNewVers
 // says in place of "is installed", with no launch of the old program that is still there.
 TEST(Installer, AnInstallThatFinishesAtARestartSaysSoAndLaunchesNothing) {
   ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
+  const UninstallAtTheEnd uninstall;
   const fs::path logs = testing::own_folder() / "msi-test-logs";
   fs::create_directories(logs);
   ASSERT_EQ(msiexec({L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/qn"}), 0u);
@@ -306,11 +318,6 @@ TEST(Installer, AnInstallThatFinishesAtARestartSaysSoAndLaunchesNothing) {
     RegDeleteValueW(session, L"PendingFileRenameOperations");
     RegCloseKey(session);
   }
-  for (const auto& product : installed_products()) {
-    EXPECT_EQ(msiexec({L"/x", product, L"/qn"}), 0u);
-  }
-  std::error_code ignored;
-  fs::remove_all(install_dir(), ignored);
 }
 
 // The steps depend on each other (an upgrade needs the install before it), so they are one case.
