@@ -100,8 +100,8 @@ class LoopThread {
   // The waits for the loop's start and end follow what the loop reports, not a clock: before
   // its setup hook the loop enters its COM apartment and makes the six windows, and under wine
   // entering the apartment waits about 10 s for the RPC service whenever that service does not
-  // answer (measured on a loaded run: 10.4 s in every new test process). CTest's time-out stops a
-  // loop that never gets there.
+  // answer (measured in the first run of a new prefix on a loaded machine: 10.4 s in every new
+  // test process). CTest's time-out stops a loop that never gets there.
 
   // True once the setup hook has run; false when the loop ended without running it.
   bool ready() {
