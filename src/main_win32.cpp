@@ -4,6 +4,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,6 +31,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       helper.public_key = updater->pubkey;
     if (auto logs = bw::shell::app_log_folder(bw::config::settings::kAppIdentifier))
       helper.log_dir = std::move(*logs);
+#ifdef BW_TEST_HELPER_WAIT_MS
+    // The tests' program gives up sooner on a program that does not end.
+    helper.program_wait = std::chrono::milliseconds(BW_TEST_HELPER_WAIT_MS);
+#endif
     if (auto code = bw::updater::run_after_exit_helper(args, helper)) std::_Exit(*code);
   }
   // Run by the installer on a real uninstall (not on an upgrade): the start-at-login entry goes

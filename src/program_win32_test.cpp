@@ -191,6 +191,29 @@ TEST_F(Program, ALaterLaunchHandsOverToTheRunningOneAndEnds) {
   EXPECT_TRUE(first.wait(std::chrono::seconds(30)).has_value());
 }
 
+// The installer's end request (what the package's own action sends before it replaces the files):
+// the running instance ends without showing anything, and the asker hears that it ended; with no
+// instance the request finds nothing to end.
+TEST_F(Program, TheInstallersEndRequestEndsTheRunningOneWithoutShowingIt) {
+  Child first(program(), {L"--hidden"});
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(eventually([&] { return main_window(first.pid()) != nullptr && instance_held(); }));
+  const HWND main = main_window(first.pid());
+
+  const auto ended = end_running_instance(kIdentifier, std::chrono::seconds(30));
+  ASSERT_TRUE(ended) << ended.error();
+  EXPECT_EQ(*ended, EndOutcome::Ended);
+  const auto code = first.wait(std::chrono::seconds(0));
+  ASSERT_TRUE(code.has_value()) << "the instance still runs after it was asked to end";
+  EXPECT_EQ(*code, 0u);
+  EXPECT_FALSE(instance_held());
+  EXPECT_FALSE(IsWindow(main) && IsWindowVisible(main));
+
+  const auto none = end_running_instance(kIdentifier, std::chrono::seconds(1));
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_EQ(*none, EndOutcome::NoneRan);
+}
+
 TEST_F(Program, OverTheStandInRuntimeEachWindowShowsItsPageAndNothingIsLeftAtItsEnd) {
   const auto folder = testing::own_folder() / "standin";
   testing::TempFolder temp;

@@ -2,6 +2,9 @@
 // launch of the program, a passive install for this user,
 // the installed program as the one instance, an upgrade in place that keeps the user's data, a
 // refused downgrade, and an uninstall that removes the program and leaves the user's data.
+#include <functional>
+#include <memory>
+
 #include "msi_test_support.h"
 
 namespace bw::shell::win32 {
@@ -54,19 +57,19 @@ void run_installed_program_as_the_one_instance() {
   EXPECT_TRUE(first.wait(std::chrono::seconds(30)).has_value());
 }
 
-// A child window of this dialog with this text (a button or a check box), if it has one.
-HWND control_of(HWND dialog, const std::wstring& text) {
+// The first child window of this dialog that `wanted` takes, given the window and its text.
+HWND child_where(HWND dialog, const std::function<bool(HWND, const std::wstring&)>& wanted) {
   struct Search {
-    const std::wstring* text;
+    const std::function<bool(HWND, const std::wstring&)>* wanted;
     HWND found = nullptr;
-  } search{&text};
+  } search{&wanted};
   EnumChildWindows(
       dialog,
       [](HWND window, LPARAM param) -> BOOL {
         auto* s = reinterpret_cast<Search*>(param);
-        wchar_t text[256] = {};
-        GetWindowTextW(window, text, 256);
-        if (*s->text == text) {
+        wchar_t text[512] = {};
+        GetWindowTextW(window, text, 512);
+        if ((*s->wanted)(window, text)) {
           s->found = window;
           return FALSE;
         }
@@ -74,6 +77,18 @@ HWND control_of(HWND dialog, const std::wstring& text) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// A child window of this dialog with this text (a button or a check box), if it has one.
+HWND control_of(HWND dialog, const std::wstring& text) {
+  return child_where(dialog, [&](HWND, const std::wstring& shown) { return shown == text; });
+}
+
+// A shown control of this dialog whose text starts with `start`, if it has one.
+HWND shown_control_starting(HWND dialog, const std::wstring& start) {
+  return child_where(dialog, [&](HWND window, const std::wstring& shown) {
+    return IsWindowVisible(window) && shown.starts_with(start);
+  });
 }
 
 // The top-level window of the installed program, if one is shown: titled "Brindleway", of a
@@ -105,6 +120,19 @@ HWND installed_program_window() {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// Closes the program of this window and waits for its end; gives its process id.
+DWORD close_program(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (process) {
+    EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+    CloseHandle(process);
+  }
+  return pid;
 }
 
 // The full interface, as a player who opens the package sees it: the progress while it installs,
@@ -152,16 +180,7 @@ TEST(Installer, FullInterfaceShowsProgressAndAFinishPageWhoseCheckBoxLaunchesThe
       EXPECT_TRUE(eventually([&] { return (program = installed_program_window()) != nullptr; },
                              std::chrono::seconds(60)))
           << "Finish with the box ticked started no Brindleway";
-      if (program) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(program, &pid);
-        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-        PostMessageW(program, WM_CLOSE, 0, 0);
-        if (process) {
-          EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
-          CloseHandle(process);
-        }
-      }
+      if (program) close_program(program);
     } else {
       // Long enough for the ticked run's program to have shown its window.
       EXPECT_FALSE(eventually([] { return installed_program_window() != nullptr; },
@@ -173,6 +192,131 @@ TEST(Installer, FullInterfaceShowsProgressAndAFinishPageWhoseCheckBoxLaunchesThe
     ASSERT_EQ(products.size(), 1u);
     ASSERT_EQ(msiexec({L"/x", products[0], L"/qn"}), 0u);
     ASSERT_TRUE(installed_products().empty());
+  }
+}
+
+// The full interface of msiexec on this package, as a double click opens it, until its finish
+// page shows: the installer, and the page.
+struct FinishPage {
+  std::unique_ptr<Child> installer;
+  HWND page = nullptr;
+};
+FinishPage open_until_finish_page(const char* package, const fs::path& log) {
+  fs::path system(known_folder(FOLDERID_System));
+  FinishPage out;
+  out.installer = std::make_unique<Child>(
+      system / "msiexec.exe",
+      std::vector<std::wstring>{L"/i", build_file(package).wstring(), L"/l*v", log.wstring()});
+  if (!out.installer->started()) return out;
+  // Shown once all its controls are made and their conditions applied.
+  eventually(
+      [&] {
+        out.page = window_of(out.installer->pid(), L"Brindleway Setup");
+        return out.page && IsWindowVisible(out.page) && control_of(out.page, L"&Finish");
+      },
+      std::chrono::minutes(2));
+  return out;
+}
+
+// Whatever a case left installed goes when it ends, with what a restart would have replaced, so
+// that the next case starts from nothing.
+struct UninstallAtTheEnd {
+  ~UninstallAtTheEnd() {
+    for (const auto& product : installed_products()) {
+      EXPECT_EQ(msiexec({L"/x", product, L"/qn"}), 0u);
+    }
+    std::error_code ignored;
+    fs::remove_all(install_dir(), ignored);
+  }
+};
+
+// Upgrading by a double click while Brindleway runs in the tray (as after a start at login): the
+// installer asks it to end before it replaces the files and waits for it, the finish page says
+// that the new version is installed, and its launch starts the new version.
+TEST(Installer, AnUpgradeWhileTheProgramRunsInTheTrayEndsItAndLaunchesTheNewVersion) {
+  ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
+  const UninstallAtTheEnd uninstall;
+  const fs::path logs = testing::own_folder() / "msi-test-logs";
+  fs::create_directories(logs);
+  ASSERT_EQ(msiexec({L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/qn"}), 0u);
+  const fs::path program = install_dir() / "brindleway.exe";
+  Child running(program, {L"--hidden"});
+  ASSERT_TRUE(running.started());
+  ASSERT_TRUE(eventually([&] { return window_of(running.pid(), L"Brindleway") != nullptr; }))
+      << "the installed program showed no main window";
+
+  const fs::path log = logs / "upgrade-while-running.log";
+  auto finish = open_until_finish_page(BW_TEST_MSI_1_6_1, log);
+  ASSERT_NE(finish.page, nullptr) << "no finish page; see " << log;
+  EXPECT_TRUE(running.wait(std::chrono::seconds(0)).has_value())
+      << "the running Brindleway still runs after the install";
+  EXPECT_NE(shown_control_starting(finish.page, L"Brindleway is installed."), nullptr);
+  EXPECT_EQ(shown_control_starting(finish.page, L"Some of Brindleway's files"), nullptr);
+  HWND box = control_of(finish.page, L"Launch Brindleway");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(IsWindowVisible(box));
+  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+  PostMessageW(control_of(finish.page, L"&Finish"), BM_CLICK, 0, 0);
+  const auto code = finish.installer->wait(std::chrono::minutes(1));
+  ASSERT_TRUE(code.has_value()) << "Finish did not end the installer";
+  EXPECT_EQ(*code, 0u) << "see " << log;
+  EXPECT_NE(read(log).find("Brindleway: the running Brindleway was asked to end, and ended"),
+            std::string::npos)
+      << "see " << log;
+  // The installed program is the new package's, not the old one kept for a restart.
+  EXPECT_TRUE(read(program) == read(build_file(BW_TEST_KEY_PROGRAM)))
+      << "the installed brindleway.exe is not the new version";
+
+  HWND launched = nullptr;
+  EXPECT_TRUE(eventually([&] { return (launched = installed_program_window()) != nullptr; },
+                         std::chrono::seconds(60)))
+      << "Finish started no Brindleway";
+  if (launched) {
+    EXPECT_NE(close_program(launched), running.pid()) << "no new process";
+  }
+}
+
+// A file still in use when the installer replaces it (held open here, as another program could
+// hold it): the install finishes only at the computer's restart (3010), which the finish page
+// says in place of "is installed", with no launch of the old program that is still there.
+TEST(Installer, AnInstallThatFinishesAtARestartSaysSoAndLaunchesNothing) {
+  ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
+  const UninstallAtTheEnd uninstall;
+  const fs::path logs = testing::own_folder() / "msi-test-logs";
+  fs::create_directories(logs);
+  ASSERT_EQ(msiexec({L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/qn"}), 0u);
+  const fs::path program = install_dir() / "brindleway.exe";
+  HANDLE held = CreateFileW(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  const fs::path log = logs / "upgrade-in-use.log";
+  auto finish = open_until_finish_page(BW_TEST_MSI_1_6_1, log);
+  EXPECT_NE(finish.page, nullptr) << "no finish page; see " << log;
+  if (finish.page) {
+    EXPECT_NE(shown_control_starting(finish.page, L"Some of Brindleway's files were in use"),
+              nullptr)
+        << "the finish page does not ask for a restart";
+    EXPECT_NE(shown_control_starting(finish.page, L"Restart the computer to finish"), nullptr);
+    EXPECT_EQ(shown_control_starting(finish.page, L"Brindleway is installed."), nullptr);
+    EXPECT_EQ(shown_control_starting(finish.page, L"Brindleway Setup is complete"), nullptr);
+    EXPECT_EQ(shown_control_starting(finish.page, L"Launch Brindleway"), nullptr);
+    PostMessageW(control_of(finish.page, L"&Finish"), BM_CLICK, 0, 0);
+  }
+  const auto code = finish.installer->wait(std::chrono::minutes(1));
+  ASSERT_TRUE(code.has_value()) << "Finish did not end the installer";
+  EXPECT_EQ(*code, static_cast<DWORD>(ERROR_SUCCESS_REBOOT_REQUIRED)) << "see " << log;
+  EXPECT_FALSE(
+      eventually([] { return installed_program_window() != nullptr; }, std::chrono::seconds(10)))
+      << "Finish started the program that the restart replaces";
+  CloseHandle(held);
+
+  // What was kept for the restart goes: this prefix is never restarted as Windows would be.
+  HKEY session = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_SET_VALUE, &session) == ERROR_SUCCESS) {
+    RegDeleteValueW(session, L"PendingFileRenameOperations");
+    RegCloseKey(session);
   }
 }
 

@@ -158,4 +158,37 @@ check("LaunchBrindleway runs the installed brindleway.exe",
 check("LaunchBrindleway is not in a sequence (only the finish page runs it)",
       "LaunchBrindleway" not in ui_sequence and "LaunchBrindleway" not in execute_sequence)
 
+# A running Brindleway is asked to end before the files are checked and replaced, by the package's
+# own DLL (type 1, from the Binary table, immediate); once the install ran, the interface hears
+# whether it finishes only at a restart, before the finish page shows.
+binaries = {row["Name"] for row in table("Binary")}
+for name, entry in (("EndRunningBrindleway", "EndRunningBrindleway"),
+                    ("NoteRestartNeeded", "NoteRestartNeeded")):
+    action = actions.get(name, {})
+    check(f"{name} calls {entry} of a DLL of the Binary table",
+          int(action.get("Type", "0") or 0) & 0x3F == 1 and action.get("Source") in binaries
+          and action.get("Target") == entry)
+check("EndRunningBrindleway runs after costing and before InstallValidate",
+      execute_sequence.get("CostFinalize", 10**6) < execute_sequence.get("EndRunningBrindleway", -1)
+      < execute_sequence.get("InstallValidate", -1))
+check("NoteRestartNeeded runs after ExecuteAction",
+      ui_sequence.get("NoteRestartNeeded", -1) > ui_sequence.get("ExecuteAction", 10**6))
+
+# A restart still needed is never shown as a plain success: the title and the "is installed" or
+# "is removed" texts give way to the restart's, and nothing is launched.
+def shown_when(control, action, condition):
+    return any(c["Dialog_"] == "ExitDialog" and c["Control_"] == control and c["Action"] == action
+               and condition in c["Condition"] for c in conditions)
+for control in ("Title", "InstalledText", "RemovedText"):
+    check(f"ExitDialog.{control} is hidden when a restart is needed",
+          shown_when(control, "Hide", "BW_RESTART_NEEDED"))
+for control in ("RestartTitle", "RestartText"):
+    check(f"ExitDialog.{control} shows when a restart is needed, and is hidden otherwise",
+          shown_when(control, "Show", "BW_RESTART_NEEDED")
+          and int(controls.get(("ExitDialog", control), {}).get("Attributes", "1")) & 1 == 0)
+check("the check box is hidden when a restart is needed",
+      shown_when(box[0]["Control"] if box else "", "Hide", "BW_RESTART_NEEDED"))
+check("the launch is left out when a restart is needed",
+      "NOT BW_RESTART_NEEDED" in launch_condition)
+
 sys.exit(1 if failures else 0)

@@ -7,7 +7,8 @@
 // program's command: this executable started with --bw-update-probe runs the updater for the
 // installed brindleway.exe and ends, as the program does once the installer is started.
 #include "msi_test_support.h"
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <psapi.h>
 #include <wincrypt.h>
 
 #include <cstdlib>
@@ -213,6 +214,15 @@ TEST(WindowsUpdateKey, TheTestProgramCarriesTheTestsKey) {
   EXPECT_EQ(built_in_key().public_key_setting(), BW_TEST_UPDATE_PUBKEY);
 }
 
+// The last line of `log` that holds `text`, or "".
+std::string last_line_with(const std::string& log, const std::string& text) {
+  const auto at = log.rfind(text);
+  if (at == std::string::npos) return "";
+  const auto start = log.rfind('\n', at);
+  const auto start_at = start == std::string::npos ? 0 : start + 1;
+  return log.substr(start_at, log.find('\n', at) - start_at);
+}
+
 // This process's own handle, inheritable, as the updater hands it to its helper.
 class InheritedSelf {
  public:
@@ -256,6 +266,7 @@ TEST(WindowsUpdateHelper, RefusesPackagesAndProgramsItCannotCheck) {
     const char* what;
     std::vector<std::wstring> words;  // after the flag
     const fs::path* staged;           // a copy of the package put there first, or none
+    bool deleted = false;             // the staged copy does not verify and is deleted
   };
   const std::wstring mark = marker.wstring();
   const Case cases[] = {
@@ -273,10 +284,12 @@ TEST(WindowsUpdateHelper, RefusesPackagesAndProgramsItCannotCheck) {
       {"a package signed by another key",
        {self.word(), inside.wstring(), text::widen(encode_base64(stranger.sign(package))),
         L"--bw-mark", mark},
-       &inside},
+       &inside,
+       true},
       {"a package without a signature",
        {self.word(), inside.wstring(), L"", L"--bw-mark", mark},
-       &inside},
+       &inside,
+       true},
       {"a handle that is not the parent's", {L"4", L"", L"", L"--bw-mark", mark}, nullptr},
       {"the words of the old helper: a process id, a program, a package and an installer log",
        {std::to_wstring(GetCurrentProcessId()), self_exe, outside.wstring(), notes.wstring(),
@@ -297,11 +310,52 @@ TEST(WindowsUpdateHelper, RefusesPackagesAndProgramsItCannotCheck) {
     EXPECT_EQ(read(notes), "the player's notes");
     EXPECT_FALSE(fs::exists(marker)) << "the helper started a program";
     EXPECT_TRUE(installed_products().empty());
-    EXPECT_NE(read(log_file()).find("The update's helper refused to run"), std::string::npos);
+    const std::string log = read(log_file());
+    EXPECT_NE(log.find("The update's helper refused to run"), std::string::npos);
+    // Only a package that does not verify is deleted, and the line says so.
+    if (c.staged) {
+      EXPECT_EQ(fs::exists(*c.staged), !c.deleted);
+    }
+    const std::string line = last_line_with(log, "The update's helper refused to run");
+    EXPECT_EQ(line.find("; the package was deleted") != std::string::npos, c.deleted) << line;
     std::error_code ignored;
     if (c.staged) fs::remove(*c.staged, ignored);
   }
   fs::remove_all(player);
+}
+
+// A program that does not end within the helper's wait (20 s in the tests' program): the helper
+// says so and installs nothing and starts nothing, its package verified and all.
+TEST(WindowsUpdateHelper, InstallsAndStartsNothingWhileTheProgramStillRuns) {
+  ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
+  const std::string package = read(build_file(BW_TEST_MSI_1_6_1));
+  ASSERT_FALSE(package.empty());
+  fs::create_directories(staging_folder());
+  const fs::path staged = staging_folder() / "brindleway-update-still-running.msi";
+  std::ofstream(staged, std::ios::binary) << package;
+  const fs::path marker = fs::temp_directory_path() / "bw-helper-still-running-started";
+  fs::remove(marker);
+
+  InheritedSelf self;  // this test is the program, and it does not end
+  const auto asked = std::chrono::steady_clock::now();
+  Child helper(
+      build_file(BW_TEST_KEY_PROGRAM),
+      {text::widen(kAfterExitFlag), self.word(), staged.wstring(),
+       text::widen(encode_base64(built_in_key().sign(package))), L"--bw-mark", marker.wstring()});
+  ASSERT_TRUE(helper.started());
+  const auto code = helper.wait(std::chrono::minutes(2));
+  ASSERT_TRUE(code.has_value()) << "the helper did not end";
+  EXPECT_EQ(*code, static_cast<DWORD>(updater::kHelperProgramStillRuns));
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::seconds(19))
+      << "the helper did not wait for the program";
+  EXPECT_NE(read(log_file())
+                .find("The update's helper stopped: the program did not end within "
+                      "20 s; nothing was installed or started"),
+            std::string::npos);
+  EXPECT_TRUE(installed_products().empty()) << "the helper installed while the program ran";
+  EXPECT_FALSE(fs::exists(marker)) << "the helper started a second copy of the program";
+  std::error_code ignored;
+  fs::remove(staged, ignored);
 }
 
 // While the helper holds a package, nobody can write, rename or delete it; the checked bytes are
@@ -337,6 +391,54 @@ TEST(WindowsUpdateHelper, HeldPackageCannotBeSwapped) {
     ASSERT_TRUE(held) << held.error();
   }
   EXPECT_TRUE(fs::exists(file)) << "letting go of a package removed it";
+  fs::remove(file);
+}
+
+// The process's working set now and at its peak so far.
+std::pair<std::size_t, std::size_t> working_set() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return {0, 0};
+  return {counters.WorkingSetSize, counters.PeakWorkingSetSize};
+}
+
+// A held package near the download's ceiling is verified as it is read: the helper's memory grows
+// by a small part of it, not by the package.
+TEST(WindowsUpdateHelper, VerifiesALargeHeldPackageInBoundedMemory) {
+  const auto staging = updater::win32::update_staging_folder();
+  ASSERT_TRUE(staging) << staging.error();
+  const fs::path file = *staging / "brindleway-update-large.msi";
+  constexpr std::size_t kBlocks = 192;  // MiB
+  updater::testing::MinisignKey::Digest digest{};
+  {
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, digest.size());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::string block(1 << 20, '\0');
+    for (std::size_t i = 0; i < kBlocks; ++i) {
+      std::fill(block.begin(), block.end(), static_cast<char>(i * 7 + 1));
+      crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(block.data()),
+                                block.size());
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    crypto_generichash_final(&state, digest.data(), digest.size());
+    ASSERT_TRUE(out.good()) << "cannot write " << file;
+  }
+  const auto key = built_in_key();
+  {
+    auto held = updater::win32::StagedPackage::open(*staging, file);
+    ASSERT_TRUE(held) << held.error();
+    const auto before = working_set();
+    ASSERT_GT(before.first, 0u) << "no working set to measure";
+    auto verified = held->verify(key.public_key_setting(), key.sign_digest(digest));
+    EXPECT_TRUE(verified) << verified.error();
+    const auto after = working_set();
+    EXPECT_LT(after.second, std::max(before.second, before.first + (16u << 20)))
+        << "the verification took " << (after.second - before.first) / (1 << 20)
+        << " MiB for a package of " << kBlocks << " MiB";
+    digest[0] ^= 1;
+    EXPECT_FALSE(held->verify(key.public_key_setting(), key.sign_digest(digest)));
+  }
   fs::remove(file);
 }
 

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <functional>
@@ -219,19 +220,30 @@ Result<void> verify_minisign(std::string_view public_key, std::string_view signa
   });
 }
 
+Result<void> verify_minisign_stream(std::string_view public_key, std::string_view signature,
+                                    const DataReader& read) {
+  return verify_pieces(public_key, signature, [&](const DataSink& sink) -> Result<void> {
+    std::vector<char> buffer(kVerifyPieceBytes);
+    for (;;) {
+      auto got = read(buffer.data(), buffer.size());
+      if (!got) return Err{got.error()};
+      if (*got == 0 || !sink({buffer.data(), std::min(*got, buffer.size())})) return {};
+    }
+  });
+}
+
 Result<void> verify_minisign_file(std::string_view public_key, std::string_view signature,
                                   const std::filesystem::path& file) {
-  return verify_pieces(public_key, signature, [&](const DataSink& sink) -> Result<void> {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Err{"cannot read the downloaded update " + file.string()};
-    std::vector<char> buffer(1 << 16);
-    while (in) {
-      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      if (in.gcount() > 0 && !sink({buffer.data(), static_cast<size_t>(in.gcount())})) break;
-    }
-    if (in.bad()) return Err{"cannot read the downloaded update " + file.string()};
-    return {};
-  });
+  std::ifstream in(file, std::ios::binary);
+  const std::string unreadable = "cannot read the downloaded update " + file.string();
+  return verify_minisign_stream(public_key, signature,
+                                [&](char* buffer, std::size_t size) -> Result<std::size_t> {
+                                  if (!in.is_open()) return Err{unreadable};
+                                  if (in.eof()) return std::size_t{0};
+                                  in.read(buffer, static_cast<std::streamsize>(size));
+                                  if (in.bad()) return Err{unreadable};
+                                  return static_cast<std::size_t>(in.gcount());
+                                });
 }
 
 }  // namespace bw::updater

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,16 @@ Result<void> verify_minisign(std::string_view public_key, std::string_view signa
 // The same over a file's contents, read in pieces (a pre-hashed signature never holds it whole).
 Result<void> verify_minisign_file(std::string_view public_key, std::string_view signature,
                                   const std::filesystem::path& file);
+
+// Fills at most `size` bytes of `buffer` with the next piece of the data and gives how many it
+// wrote, 0 at the end of the data.
+using DataReader = std::function<Result<std::size_t>(char* buffer, std::size_t size)>;
+// The size of the one buffer that verify_minisign_stream reads into.
+inline constexpr std::size_t kVerifyPieceBytes = 64 * 1024;
+// The same over data that `read` hands over piece by piece into one buffer of kVerifyPieceBytes:
+// for the pre-hashed form nothing more is kept, whatever the data's size.
+Result<void> verify_minisign_stream(std::string_view public_key, std::string_view signature,
+                                    const DataReader& read);
 
 // Base64 (standard alphabet, padding optional, surrounding blanks ignored).
 Result<std::string> decode_base64(std::string_view text);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "updater/testing/minisign_keys.h"
 
@@ -79,6 +84,92 @@ TEST(Minisign, RefusesLegacySignaturesOfLargePackages) {
     }
   }
   std::filesystem::remove(file);
+}
+
+// A package made as it is read, in blocks whose bytes follow from their place; `flip` changes one
+// byte. Counts what the verifier asks for.
+class MadePackage {
+ public:
+  MadePackage(std::uint64_t size, std::optional<std::uint64_t> flip = std::nullopt)
+      : size_(size), flip_(flip) {}
+
+  Result<std::size_t> read(char* buffer, std::size_t size) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - at_));
+    for (std::size_t i = 0; i < n; i += 4096) {
+      std::memset(buffer + i, static_cast<int>(((at_ + i) / 4096) % 251),
+                  std::min<std::size_t>(4096, n - i));
+    }
+    if (flip_ && *flip_ >= at_ && *flip_ < at_ + n) buffer[*flip_ - at_] ^= 1;
+    at_ += n;
+    largest_ask_ = std::max(largest_ask_, size);
+    buffers_.insert(buffer);
+    return n;
+  }
+  MinisignKey::Digest digest() {
+    crypto_generichash_state state;
+    MinisignKey::Digest out{};
+    crypto_generichash_init(&state, nullptr, 0, out.size());
+    std::vector<char> piece(1 << 20);
+    while (auto n = *read(piece.data(), piece.size())) {
+      crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(piece.data()), n);
+    }
+    crypto_generichash_final(&state, out.data(), out.size());
+    at_ = 0;
+    largest_ask_ = 0;
+    buffers_.clear();
+    return out;
+  }
+
+  std::uint64_t read_bytes() const { return at_; }
+  std::size_t largest_ask() const { return largest_ask_; }
+  std::size_t buffers() const { return buffers_.size(); }
+
+ private:
+  std::uint64_t size_, at_ = 0;
+  std::optional<std::uint64_t> flip_;
+  std::size_t largest_ask_ = 0;
+  std::set<const char*> buffers_;
+};
+
+// Pre-hashed, a package of any size (here 512 MiB, twice the download's ceiling) streams through
+// one buffer of a fixed size: nothing of it is held. A changed byte and a reader's failure end it.
+TEST(Minisign, StreamsAPreHashedPackageOfAnySizeThroughOneBuffer) {
+  MinisignKey key;
+  constexpr std::uint64_t kSize = 512ULL * 1024 * 1024 + 12345;
+  const std::string signature = key.sign_digest(MadePackage(kSize).digest());
+  struct Case {
+    const char* what;
+    std::optional<std::uint64_t> flip;
+    const char* error;  // null when it verifies
+  } cases[] = {
+      {"the signed package", std::nullopt, nullptr},
+      {"one byte changed near its end", kSize - 7, "does not match"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MadePackage package(kSize, c.flip);
+    auto verified = verify_minisign_stream(
+        key.public_key_setting(), signature,
+        [&](char* buffer, std::size_t size) { return package.read(buffer, size); });
+    if (c.error) {
+      ASSERT_FALSE(verified.ok());
+      EXPECT_NE(verified.error().find(c.error), std::string::npos) << verified.error();
+    } else {
+      EXPECT_TRUE(verified.ok()) << verified.error();
+    }
+    EXPECT_EQ(package.read_bytes(), kSize);
+    EXPECT_EQ(package.largest_ask(), kVerifyPieceBytes);
+    EXPECT_EQ(package.buffers(), 1u);
+  }
+
+  int reads = 0;
+  auto failed = verify_minisign_stream(key.public_key_setting(), signature,
+                                       [&](char*, std::size_t size) -> Result<std::size_t> {
+                                         if (++reads == 3) return Err{"the disk went away"};
+                                         return size;
+                                       });
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), "the disk went away");
 }
 
 TEST(Minisign, RefusesWhatWasNotSignedByTheKey) {

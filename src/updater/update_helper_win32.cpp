@@ -147,17 +147,19 @@ Result<void> StagedPackage::verify(std::string_view public_key, std::string_view
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(file_, start, nullptr, FILE_BEGIN))
     return Err{text::last_error_text("cannot read the package")};
-  std::string data(static_cast<std::size_t>(size.QuadPart), '\0');
-  std::size_t got = 0;
-  while (got < data.size()) {
-    DWORD piece = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - got, 1 << 20));
-    if (!ReadFile(file_, data.data() + got, want, &piece, nullptr))
-      return Err{text::last_error_text("cannot read the package")};
-    if (piece == 0) return Err{"the package ended early"};
-    got += piece;
-  }
-  return verify_minisign(public_key, signature, data);
+  // Read through the held handle piece by piece, up to the size it had when it was measured.
+  std::uint64_t left = static_cast<std::uint64_t>(size.QuadPart);
+  return verify_minisign_stream(
+      public_key, signature, [&](char* buffer, std::size_t room) -> Result<std::size_t> {
+        if (left == 0) return std::size_t{0};
+        DWORD piece = 0;
+        const auto want = static_cast<DWORD>(std::min<std::uint64_t>(left, room));
+        if (!ReadFile(file_, buffer, want, &piece, nullptr))
+          return Err{text::last_error_text("cannot read the package")};
+        if (piece == 0) return Err{"the package ended early"};
+        left -= piece;
+        return std::size_t{piece};
+      });
 }
 
 void StagedPackage::remove() {

@@ -31,8 +31,9 @@ class StagedPackage {
   StagedPackage& operator=(const StagedPackage&) = delete;
   ~StagedPackage();
 
-  // Reads the held file whole (it is never longer than the updater's ceiling) and checks its
-  // minisign signature against `public_key`.
+  // Checks the held file's minisign signature against `public_key`, reading it in pieces through
+  // the held handle: a pre-hashed signature keeps none of it in memory. A file longer than the
+  // updater's ceiling is refused unread.
   Result<void> verify(std::string_view public_key, std::string_view signature) const;
   // The held file's path, as the system resolves the handle.
   const std::filesystem::path& path() const { return path_; }

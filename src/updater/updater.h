@@ -128,10 +128,14 @@ inline constexpr const char* kAfterExitFlag = "--bw-after-exit";
 inline constexpr const char* kInstallerLogName = "brindleway-installer.log";
 // The helper's exit code when it refused its arguments and did nothing.
 inline constexpr int kHelperRefused = 1625;  // ERROR_INSTALL_PACKAGE_REJECTED
+// Its exit code when the program did not end within its wait: nothing installed, nothing started.
+inline constexpr int kHelperProgramStillRuns = 1460;  // ERROR_TIMEOUT
 // What the helper takes from the program it is a copy of, not from its command line.
 struct HelperSettings {
   std::string public_key;                        // the configured update key
   std::optional<std::filesystem::path> log_dir;  // the program's log folder
+  // How long it waits for the program to end; the program ends within moments of starting it.
+  std::chrono::milliseconds program_wait{60000};
 };
 // When `args` (the executable's name first) start the helper, runs it and returns its exit code.
 std::optional<int> run_after_exit_helper(const std::vector<std::string>& args,

@@ -290,8 +290,14 @@ DWORD run_installer(const win32::StagedPackage& package, const fs::path& install
   DWORD code = 0;
   GetExitCodeProcess(info.hProcess, &code);
   CloseHandle(info.hProcess);
-  if (is_success(code)) {
+  if (code == 0) {
     logger.write("INFO", "The update was installed");
+  } else if (is_success(code)) {
+    // Files still in use are replaced at the restart: not a plain success.
+    logger.write("WARN",
+                 "The update was installed, and Windows finishes it when the computer "
+                 "restarts (installer exit code " +
+                     std::to_string(code) + ")");
   } else {
     logger.write("ERROR", "The update's installer failed with exit code " + std::to_string(code) +
                               " (its log: " + installer_log.string() + ")");
@@ -434,14 +440,28 @@ std::optional<int> run_after_exit_helper(const std::vector<std::string>& args,
     // Checked through the held file, which nobody can change until the installer has run.
     if (auto verified = held->verify(settings.public_key, *signature); !verified) {
       held->remove();
-      return refuse("the package does not verify: " + verified.error());
+      return refuse("the package does not verify: " + verified.error() +
+                    "; the package was deleted");
     }
     package.emplace(std::move(*held));
   }
 
-  // The program ends within moments of starting the helper; a minute is ample.
-  WaitForSingleObject(process, 60000);
+  // A program that has not ended by then still holds its files and the single instance: nothing
+  // is installed and nothing started (the package stays for the next update to clear away).
+  const DWORD waited =
+      WaitForSingleObject(process, static_cast<DWORD>(settings.program_wait.count()));
+  const DWORD wait_error = GetLastError();
   CloseHandle(process);
+  if (waited != WAIT_OBJECT_0) {
+    const std::string why = waited == WAIT_TIMEOUT
+                                ? "the program did not end within " +
+                                      std::to_string((settings.program_wait.count() + 999) / 1000) +
+                                      " s"
+                                : text::error_text("the wait for the program failed", wait_error);
+    logger->write("ERROR",
+                  "The update's helper stopped: " + why + "; nothing was installed or started");
+    return kHelperProgramStillRuns;
+  }
 
   int code = 0;
   if (package) {

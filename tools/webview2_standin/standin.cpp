@@ -16,11 +16,13 @@
 //                                    and at the end the number of objects still alive
 //   BW_STANDIN_FAIL_WINDOW=<title>   the controller of the window with this title fails
 //
-// Through StandInControl the tests also make the runtime missing ("no_runtime") and the next
+// Through StandInControl the tests also make the runtime missing ("no_runtime"), the next
 // environments fail ("fail_environments": at once, or in their completion), as a runtime that is
-// not installed or cannot start does.
+// not installed or cannot start does, and the browser process end ("browser_exit": every open
+// view hears it).
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -282,6 +284,17 @@ Json control(const Json& request) {
   if (op == "fail_environments") {
     g_fail_at_once = request.value("at_once", false);
     g_failing_environments = request.value("count", 1);
+    return true;
+  }
+  // The browser process ends: every view that is open hears it, as from the runtime.
+  if (op == "browser_exit") {
+    const std::vector<WebView*> open = g_views;
+    for (WebView* each : open) {
+      if (std::find(g_views.begin(), g_views.end(), each) != g_views.end() && !each->closed()) {
+        Com<WebView> held = Com<WebView>::share(each);
+        held->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+      }
+    }
     return true;
   }
   if (op == "views") {

@@ -227,7 +227,7 @@ Builder& Builder::clock(Clock& clock) {
 namespace {
 
 // Claims the single instance for the app. Launches handed to this instance reach the app's
-// callback on the loop thread.
+// callback on the loop thread, but for the end request, which ends the program.
 Result<single_instance::AppInstance> claim_single_instance(const std::shared_ptr<App>& app) {
   std::error_code ec;
   single_instance::Launch launch{app->args, std::filesystem::current_path(ec).string()};
@@ -238,6 +238,10 @@ Result<single_instance::AppInstance> claim_single_instance(const std::shared_ptr
     app->backend->post([weak, later = std::move(later)] {
       auto app = weak.lock();
       if (!app) return;
+      if (single_instance::is_end_request(later.args)) {
+        app->backend->request_exit(0);
+        return;
+      }
       app->backend->later_launch();
       if (app->on_second_instance) app->on_second_instance(app->handle(), later.args, later.cwd);
     });

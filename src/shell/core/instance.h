@@ -19,6 +19,13 @@ struct Launch {
 
 using LaunchHandler = std::function<void(Launch)>;
 
+// The one argument of a later launch that asks the running instance to end, as the program's
+// installer does before it replaces the program's files: nothing is shown, the program ends.
+inline constexpr const char* kEndRequest = "--bw-end-for-installer";
+inline bool is_end_request(const std::vector<std::string>& args) {
+  return args.size() == 2 && args[1] == kEndRequest;
+}
+
 // What the one instance holds while it runs; releasing it lets the next launch take over.
 class Guard {
  public:

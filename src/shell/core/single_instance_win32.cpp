@@ -182,8 +182,10 @@ Result<InstanceNames> instance_names(const std::string& identifier) {
 
 namespace {
 
-// Sends the launch to the running instance and waits for its answer.
-Result<void> hand_over(const std::wstring& pipe_name, const Launch& launch) {
+// Sends the launch to the running instance and waits for its answer; `server`, when given, gets
+// the instance's process id.
+Result<void> hand_over(const std::wstring& pipe_name, const Launch& launch,
+                       ULONG* server = nullptr) {
   Handle pipe(CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                           OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
   if (!pipe.valid()) {
@@ -202,6 +204,7 @@ Result<void> hand_over(const std::wstring& pipe_name, const Launch& launch) {
   if (GetNamedPipeServerProcessId(pipe.get(), &primary) && primary != 0) {
     AllowSetForegroundWindow(primary);
   }
+  if (server) *server = primary;
   if (!write_message(pipe.get(), encode(launch), nullptr)) {
     return Err{text::last_error_text("cannot send to the running instance")};
   }
@@ -235,6 +238,52 @@ Result<InstanceClaim> claim_instance(const std::string& identifier, const Launch
       return Err{"the running instance does not answer: " + sent.error()};
     }
     // The running instance may not serve its pipe yet, or may be ending: ask again.
+    std::this_thread::sleep_for(kRetryPause);
+  }
+}
+
+Result<EndOutcome> end_running_instance(const std::string& identifier,
+                                        std::chrono::milliseconds wait) {
+  auto names = instance_names(identifier);
+  if (!names) return Err{names.error()};
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto left = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return DWORD{0};
+    return static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+  };
+  bool asked = false;
+  std::string unanswered;
+  for (;;) {
+    // No mutex: no instance (any more). Not held while asking, which would keep the name alive.
+    if (!Handle(OpenMutexW(SYNCHRONIZE, FALSE, names->mutex.c_str())).valid()) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND) return asked ? EndOutcome::Ended : EndOutcome::NoneRan;
+      return Err{text::error_text("cannot look for the running instance", error)};
+    }
+    if (!asked) {
+      ULONG server = 0;
+      auto sent =
+          hand_over(names->pipe, Launch{{"brindleway", single_instance::kEndRequest}, ""}, &server);
+      if (sent) {
+        asked = true;
+        // Its process, whose end is when its files are free; without it, the mutex tells.
+        if (Handle process(server ? OpenProcess(SYNCHRONIZE, FALSE, server) : nullptr);
+            process.valid()) {
+          return WaitForSingleObject(process.get(), left()) == WAIT_OBJECT_0
+                     ? EndOutcome::Ended
+                     : EndOutcome::StillRuns;
+        }
+      } else {
+        unanswered = sent.error();
+      }
+    }
+    if (left() == 0) {
+      if (asked) return EndOutcome::StillRuns;
+      return Err{"the running instance does not answer: " + unanswered};
+    }
+    // Busy with another launch, not serving its pipe yet, or ending: look again.
     std::this_thread::sleep_for(kRetryPause);
   }
 }

@@ -44,6 +44,13 @@ Result<InstanceClaim> claim_instance(
     const std::string& identifier, const Launch& launch, LaunchHandler on_launch,
     std::chrono::milliseconds wait_for_primary = std::chrono::seconds(2));
 
+// Asks the running instance of `identifier`, when there is one, to end (the end request of
+// instance.h) and waits up to `wait` for its process to end: whether none ran, it ended, or it
+// still runs after the wait; an error when it could not be asked.
+enum class EndOutcome { NoneRan, Ended, StillRuns };
+Result<EndOutcome> end_running_instance(const std::string& identifier,
+                                        std::chrono::milliseconds wait);
+
 // The running instance: owns the mutex and the pipe, served on a thread of its own.
 class InstancePrimary : public single_instance::Guard {
  public:

@@ -1,13 +1,12 @@
 // The Windows backend under wine: its loop, the calls other threads hand it, the configured
 // windows and their events, and the tray. The loop runs on a thread of its own; the test's thread
-// is "another thread". Every wait has a limit, and a loop that does not end stops the process.
+// is "another thread". The waits for calls have a limit; those for the loop's start and end
+// follow the loop (LoopThread).
 #include "shell/win32/backend.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <future>
 #include <map>
 #include <mutex>
@@ -88,16 +87,9 @@ class LoopThread {
     });
   }
 
-  // Ends the loop (unless it has ended) and its thread; a loop that does not end stops the
-  // process, since its thread cannot be joined.
+  // Ends the loop (unless it has ended) and its thread.
   ~LoopThread() {
     backend_.request_exit(0);
-    if (end_.wait_for(kLimit) != std::future_status::ready) {
-      std::fprintf(stderr, "the backend's loop did not end within %lld s\n",
-                   static_cast<long long>(kLimit.count()));
-      std::fflush(stderr);
-      std::_Exit(3);
-    }
     thread_.join();
   }
 
@@ -105,11 +97,24 @@ class LoopThread {
   const Heard& heard() const { return heard_; }
   DWORD loop_thread() const { return loop_thread_; }
 
-  // True once the setup hook has run.
-  bool ready() { return ready_future_.wait_for(kLimit) == std::future_status::ready; }
-  // What run() returned, once it did within the limit.
+  // The waits for the loop's start and end follow what the loop reports, not a clock: before
+  // its setup hook the loop enters its COM apartment and makes the six windows, and under wine
+  // entering the apartment waits about 10 s for the RPC service whenever that service does not
+  // answer (measured in the first run of a new prefix on a loaded machine: 10.4 s in every new
+  // test process). CTest's time-out stops a loop that never gets there.
+
+  // True once the setup hook has run; false when the loop ended without running it.
+  bool ready() {
+    for (;;) {
+      if (ready_future_.wait_for(100ms) == std::future_status::ready) return true;
+      if (end_.wait_for(0s) == std::future_status::ready) {
+        return ready_future_.wait_for(0s) == std::future_status::ready;
+      }
+    }
+  }
+  // What run() returned, once it did.
   std::optional<Result<int>> ended() {
-    if (end_.wait_for(kLimit) != std::future_status::ready) return std::nullopt;
+    end_.wait();
     return end_.get();
   }
 

@@ -621,8 +621,14 @@ void WebViews::State::process_failed(const std::shared_ptr<View>& view,
                                      COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
   switch (kind) {
     case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
-      // Every view went with the browser: a new environment, then new views.
+      // Every view went with the browser: a new environment, then new views. Until each page is
+      // in place in its new view, what is sent to it waits, as for a page on its way.
       report("the web view's browser process ended; the pages are made again");
+      if (events.page_state) {
+        for (const auto& [label, each] : views) {
+          if (!each->removed) events.page_state(label, false);
+        }
+      }
       close_views();
       environment.reset();
       rebuilding = true;

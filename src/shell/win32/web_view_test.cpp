@@ -455,6 +455,36 @@ TEST_F(Pages, ACrashedPageIsLoadedAgainAndALostBrowserBuildsTheViewsAgain) {
   })) << views().dump(1);
 }
 
+// The browser process ends, as the runtime tells every view, and an event is sent at once,
+// before the new views exist: each of the six pages gets it once, in its new view.
+TEST_F(Pages, AnEventSentRightAfterTheBrowserEndedReachesEveryNewPage) {
+  start();
+  ASSERT_EQ(control({{"op", "browser_exit"}}), true);
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    ASSERT_TRUE(g_app->emit("main", "during", Json()).ok());
+  }
+  auto times_got = [](const Json& view) {
+    int n = 0;
+    for (const auto& script : view["executed"]) {
+      n += script.get<std::string>().find("\"during\"") != std::string::npos;
+    }
+    return n;
+  };
+  const bool all_got = eventually([&] {
+    std::size_t got = 0;
+    for (const auto& view : views()) got += !view["closed"].get<bool>() && times_got(view) > 0;
+    return got == 6;
+  });
+  const Json all = views();
+  EXPECT_TRUE(all_got) << all.dump(1);
+  for (const auto& view : all) {
+    if (view["closed"].get<bool>()) continue;
+    EXPECT_EQ(times_got(view), 1) << view["title"];
+    EXPECT_EQ(view["loaded"].size(), 1u) << view["title"];
+  }
+}
+
 TEST_F(Pages, TheViewFollowsItsWindowsSizeAndVisibility) {
   start();
   std::optional<Window> main;

@@ -34,28 +34,44 @@ class MinisignKey {
     return encode_base64("untrusted comment: minisign public key\n" + encode_base64(raw) + "\n");
   }
 
+  using Digest = std::array<unsigned char, crypto_generichash_BYTES_MAX>;
+
   // A signature file's text; `prehashed` selects "ED" (BLAKE2b-512 of the data) over legacy "Ed".
-  std::string sign(
-      std::string_view data, bool prehashed = true,
-      const std::string& trusted_comment = "timestamp:1700000000\tfile:brindleway") const {
-    std::array<unsigned char, crypto_sign_BYTES> sig{};
+  std::string sign(std::string_view data, bool prehashed = true,
+                   const std::string& trusted_comment = kTrustedComment) const {
     if (prehashed) {
-      std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
+      Digest digest{};
       crypto_generichash(digest.data(), digest.size(), bytes(data), data.size(), nullptr, 0);
-      crypto_sign_detached(sig.data(), nullptr, digest.data(), digest.size(), secret_key_.data());
-    } else {
-      crypto_sign_detached(sig.data(), nullptr, bytes(data), data.size(), secret_key_.data());
+      return sign_digest(digest, trusted_comment);
     }
+    std::array<unsigned char, crypto_sign_BYTES> sig{};
+    crypto_sign_detached(sig.data(), nullptr, bytes(data), data.size(), secret_key_.data());
+    return signature_file("Ed", sig, trusted_comment);
+  }
+
+  // The pre-hashed signature of data whose BLAKE2b-512 is `digest`: data too large to hold.
+  std::string sign_digest(const Digest& digest,
+                          const std::string& trusted_comment = kTrustedComment) const {
+    std::array<unsigned char, crypto_sign_BYTES> sig{};
+    crypto_sign_detached(sig.data(), nullptr, digest.data(), digest.size(), secret_key_.data());
+    return signature_file("ED", sig, trusted_comment);
+  }
+
+ private:
+  static constexpr const char* kTrustedComment = "timestamp:1700000000\tfile:brindleway";
+
+  std::string signature_file(const char* algorithm,
+                             const std::array<unsigned char, crypto_sign_BYTES>& sig,
+                             const std::string& trusted_comment) const {
     std::string global_message = str(sig) + trusted_comment;
     std::array<unsigned char, crypto_sign_BYTES> global{};
     crypto_sign_detached(global.data(), nullptr, bytes(global_message), global_message.size(),
                          secret_key_.data());
     return "untrusted comment: signature from minisign secret key\n" +
-           encode_base64(std::string(prehashed ? "ED" : "Ed") + str(key_id_) + str(sig)) +
+           encode_base64(algorithm + str(key_id_) + str(sig)) +
            "\ntrusted comment: " + trusted_comment + "\n" + encode_base64(str(global)) + "\n";
   }
 
- private:
   template <size_t N>
   static std::string str(const std::array<unsigned char, N>& a) {
     return std::string(reinterpret_cast<const char*>(a.data()), a.size());
