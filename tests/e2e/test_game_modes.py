@@ -182,7 +182,8 @@ class GameModes(Walk):
             with self.holding_tab(game) if tab else contextlib.nullcontext():
                 def drawn():
                     path = self.shot(name)
-                    return all(mapped(self.windows[t]) and colours(pixels(path, self.windows[t])) > 5
+                    return all(mapped(self.windows[t])
+                               and colours(pixels(path, self.windows[t])) > 5
                                for t in wanted) and path
                 wait_for(drawn, f"{', '.join(wanted)} over the game ({name})", limit=60,
                          program=self.process)
@@ -283,6 +284,8 @@ class GameModes(Walk):
         self.assert_sound(last["lines"], name)
         lines = last["lines"]
         row = line_with(lines, figures)
+        self.assertEqual(len([line for line in lines if figures in line.text]), 1,
+                         f"{name}: the game is listed once: {lines}")
         # The row's head line stands over its figures: "Win Ranked Solo · 26m · just now".
         head = " ".join(line.text for line in lines[max(0, lines.index(row) - 2):lines.index(row)])
         self.assertNotIn("Custom", head, f"{name}: the game read as a custom game: {lines}")
@@ -467,7 +470,8 @@ class GameModes(Walk):
         finally:
             stop(game)
         lines = self.reading("closed-03-game-tab.png",
-                             lambda lines: line_with(lines, "Live game") and line_with(lines, "Ahri"),
+                             lambda lines: line_with(lines, "Live game")
+                             and line_with(lines, "Ahri"),
                              "the live game with the client closed")
         self.assertFalse(line_with(lines, NO_GAME), lines)
         walk.play("Later, the client still closed")

@@ -351,8 +351,8 @@ class GameModes(unittest.TestCase):
         _, live, sessions = client_after("arena")
         for snapshot in live:
             players = snapshot["allPlayers"]
-            self.assertEqual([sum(p["team"] == side for p in players) for side in ("ORDER", "CHAOS")],
-                             [8, 8])
+            self.assertEqual([sum(p["team"] == side for p in players)
+                              for side in ("ORDER", "CHAOS")], [8, 8])
             self.assertEqual(len({p["riotId"] for p in players}), 16)
             self.assertEqual({p["position"] for p in players}, {""})
             items = [i["itemID"] for p in players for i in p["items"]]
