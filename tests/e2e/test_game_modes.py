@@ -29,7 +29,7 @@ from league import GAME_TITLE
 from test_desktop import ARTIFACTS, GI_PYTHON, screenshot, wait_for, window_info, xdo
 from test_journey import (DDRAGON, FAKE_DESKTOP, HOME_TAB, PAGE_MIDDLE, SCROLL_NOTCHES, Scenario,
                           Walk, box, colours, line_with, pixels, screen_lines)
-from test_league import log_text, mapped, stop
+from test_league import log_text, mapped, stop, wait_quietly
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -205,7 +205,9 @@ class GameModes(Walk):
                 def none_shown():
                     shown = self.overlays_shown()
                     if shown:
-                        self.shot(name)
+                        # The proof: the shown windows once they have drawn (mapped comes first).
+                        wait_quietly(lambda: all(colours(pixels(self.shot(name), self.windows[t]))
+                                                 > 5 for t in shown), 10)
                         self.fail(f"{name}: {shown} shown over a Teamfight Tactics game")
                     return self.phase_polls() >= seen + polls
                 wait_for(none_shown, f"{polls} more phase polls", limit=60, program=self.process)
