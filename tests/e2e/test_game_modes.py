@@ -16,30 +16,24 @@ each scenario on once the program has answered the step before, and fails on:
 Every step leaves a screenshot in build/artifacts/game-modes/. BW_FAKE_DESKTOP names the program;
 CTest sets it."""
 
-import contextlib
 import os
 import re
 import subprocess
-import shutil
-import time
 import unittest
 import urllib.parse
 
 from league import GAME_TITLE
-from test_desktop import ARTIFACTS, GI_PYTHON, screenshot, wait_for, window_info, xdo
-from test_journey import (DDRAGON, FAKE_DESKTOP, HOME_TAB, PAGE_MIDDLE, SCROLL_NOTCHES, Scenario,
-                          Walk, box, colours, line_with, pixels, screen_lines)
+from test_desktop import GI_PYTHON, wait_for, xdo
+from test_journey import (DDRAGON, FAKE_DESKTOP, HOME_TAB, Scenario, Walk, box, colours,
+                          line_with, pixels, screen_lines)
 from test_league import log_text, mapped, stop, wait_quietly
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-FOLDER = "game-modes"
 OVERLAYS = ("Brindleway Overlay", "Brindleway Lanes", "Brindleway Minimap", "Brindleway HUD",
             "Brindleway Scouting")
 WAITING = "Waiting for the game to load"
 NO_GAME = "No game right now"
-# Texts that never belong on a page: a raw name of the game's, a broken figure, a missing value.
-NEVER = ("game_character_displayname", "displayname_", "NaN", "undefined", "[object")
 # The statistics service's answers that depend on a queue, about the game's champions and
 # players: a champion's builds and slot options, benchmarks, scouting. Without a queue the service
 # answers for ranked solo.
@@ -83,6 +77,8 @@ def edge_breaks(raw, box, others):
 
 
 class GameModes(Walk):
+    folder = "game-modes"
+
     def setUp(self):
         if not (FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP)):
             self.fail("brindleway-fake was not built (BW_FAKE_DESKTOP names it; CTest sets it)")
@@ -91,36 +87,8 @@ class GameModes(Walk):
         if not GI_PYTHON:
             self.fail("the game's window (game_window.py) needs python3-gi")
         super().setUp()
-        os.makedirs(os.path.join(ARTIFACTS, FOLDER), exist_ok=True)
 
     # -- what the program shows --
-    def shot(self, name):
-        return screenshot(os.path.join(FOLDER, name))
-
-    def assert_sound(self, lines, where):
-        for line in lines:
-            for text in NEVER:
-                self.assertNotIn(text, line.text, f"{where}: {lines}")
-
-    def reading(self, name, until, what, limit=90):
-        """Reads main's text until `until(lines)` holds; keeps the last screenshot as `name` and
-        checks that no line shows what never belongs on a page."""
-        last = {}
-
-        def read():
-            xdo("mousemove", "0", "0")  # no row hovered, no tooltip
-            last["path"], last["lines"] = self.read_main()
-            return until(last["lines"])
-        try:
-            wait_for(read, f"main to show {what}", limit)
-        except AssertionError as error:
-            raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
-        finally:
-            if "path" in last:
-                shutil.copy(last["path"], os.path.join(ARTIFACTS, FOLDER, name))
-        self.assert_sound(last["lines"], name)
-        return last["lines"]
-
     def open_game_window(self):
         """The game's window over the whole screen in one flat colour, in front: what an
         overlay draws stands out against it to its edges."""
@@ -172,27 +140,29 @@ class GameModes(Walk):
             self.fail(f"{where}: {title} cuts \"LIVE\" to \"LIV\": {lines}")
         return lines
 
-    def overlays_over_the_game(self, name, tab=True, wanted=("Brindleway Overlay",)):
-        """The overlays over a game window in front, with Tab held: waits for the `wanted` ones to
-        be drawn and the live game to be read again, then checks that every overlay shown fits its
-        window. Gives the lines each shown overlay reads. The game window goes again after, so
-        that main shows."""
-        game = self.open_game_window()
+    def overlays_over_the_game(self, name, wanted=("Brindleway Overlay",), game=None):
+        """The overlays over the game window in front (`game`, or one opened for this and closed
+        again after, so that main shows), with Tab held: waits for the `wanted` ones to be drawn
+        and the live game to be read again, then checks that every overlay shown fits its
+        window. Gives the lines each shown overlay reads."""
+        own = game is None
+        game = game or self.open_game_window()
         try:
-            with self.holding_tab(game) if tab else contextlib.nullcontext():
+            with self.holding_tab(game):
                 def drawn():
                     path = self.shot(name)
                     return all(mapped(self.windows[t])
                                and colours(pixels(path, self.windows[t])) > 5
                                for t in wanted) and path
-                wait_for(drawn, f"{', '.join(wanted)} over the game ({name})", limit=60,
-                         program=self.process)
+                wait_for(drawn, f"{', '.join(wanted) or 'a shot'} over the game ({name})",
+                         limit=60, program=self.process)
                 self.settle(2)
                 path = self.shot(name)
-                shown = self.overlays_shown()
-                return {title: self.assert_fits(path, title, name) for title in shown}
+                return {title: self.assert_fits(path, title, name)
+                        for title in self.overlays_shown()}
         finally:
-            stop(game)
+            if own:
+                stop(game)
 
     def assert_no_overlay_over_the_game(self, name, polls=5):
         """A game window in front with Tab held: no overlay window maps while the page reads the
@@ -263,29 +233,11 @@ class GameModes(Walk):
         neither a custom game nor a ranked one unless it is `ranked`, and no score of it was asked
         against another mode's benchmarks."""
         read = len([r for r in self.client.all_requests if r.path.startswith(HISTORY)])
-        xdo("windowactivate", "--sync", self.main)
-        xdo("mousemove", "--window", self.main, *map(str, HOME_TAB), "click", "1")
+        self.click_main(*HOME_TAB)
         wait_for(lambda: len([r for r in self.client.all_requests if r.path.startswith(HISTORY)])
                  > read, "Home to read the history", program=self.process)
-        last = {}
-
-        def row():
-            if "lines" in last:
-                xdo("mousemove", "--window", self.main, *map(str, PAGE_MIDDLE),
-                    "click", "--repeat", str(SCROLL_NOTCHES), "5")
-            xdo("mousemove", "0", "0")
-            last["path"], last["lines"] = self.read_main()
-            return line_with(last["lines"], figures)
-        try:
-            wait_for(row, f"Home's row of the {figures} game", limit=90, program=self.process)
-        except AssertionError as error:
-            raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
-        finally:
-            if "path" in last:
-                shutil.copy(last["path"], os.path.join(ARTIFACTS, FOLDER, name))
-        self.assert_sound(last["lines"], name)
-        lines = last["lines"]
-        row = line_with(lines, figures)
+        row, lines = self.showing(name, figures, limit=90, scroll=True)
+        self.assert_sound(lines, name)
         self.assertEqual(len([line for line in lines if figures in line.text]), 1,
                          f"{name}: the game is listed once: {lines}")
         # The row's head line stands over its figures: "Win Ranked Solo · 26m · just now".
@@ -337,19 +289,11 @@ class GameModes(Walk):
         self.assertTrue(line_with(lines, "Swarm"), f"champion select names the mode: {lines}")
         self.into_the_game(walk, "In a Swarm game")
         self.settle()
-        game = self.open_game_window()
-        try:
-            with self.holding_tab(game):
-                self.settle(3)
-                path = self.shot("swarm-02-overlays.png")
-                for title in self.overlays_shown():
-                    lines = self.assert_fits(path, title, "Swarm")
-                    text = " ".join(l.text for l in lines)
-                    self.assertNotIn("BUY NOW", text, f"a shop's build in Swarm ({title})")
-                    gold = [w for w in text.split() if TEAM_GOLD.match(w)]
-                    self.assertEqual(gold, [], f"team gold against no enemy side ({title})")
-        finally:
-            stop(game)
+        for title, lines in self.overlays_over_the_game("swarm-02-overlays.png", ()).items():
+            text = " ".join(line.text for line in lines)
+            self.assertNotIn("BUY NOW", text, f"a shop's build in Swarm ({title})")
+            gold = [word for word in text.split() if TEAM_GOLD.match(word)]
+            self.assertEqual(gold, [], f"team gold against no enemy side ({title})")
         lines = self.reading("swarm-03-game-tab.png", lambda lines: not line_with(lines, WAITING),
                              "the Game tab of a Swarm game")
         self.assertFalse(line_with(lines, "BUY NOW"), lines)
@@ -418,15 +362,7 @@ class GameModes(Walk):
         self.assert_no_writes("the unknown mode's champion select")
         self.into_the_game(walk, "In a STARFRUIT game")
         self.settle()
-        game = self.open_game_window()
-        try:
-            with self.holding_tab(game):
-                self.settle(3)
-                path = self.shot("unknown-02-overlays.png")
-                for title in self.overlays_shown():
-                    self.assert_fits(path, title, "the unknown mode")
-        finally:
-            stop(game)
+        self.overlays_over_the_game("unknown-02-overlays.png", ())
         self.reading("unknown-03-game-tab.png", lambda lines: not line_with(lines, WAITING),
                      "the Game tab of a game of an unknown mode")
         self.out_of_the_game(walk)
@@ -461,13 +397,7 @@ class GameModes(Walk):
             self.settle()
             self.shot("closed-01-minimap.png")
             self.assertTrue(mapped(minimap), "the minimap went with the client")
-            with self.holding_tab(game):
-                wait_for(lambda: mapped(self.windows["Brindleway Overlay"]),
-                         "the build panel with the client closed", limit=30, program=self.process)
-                self.settle(2)
-                path = self.shot("closed-02-overlays.png")
-                for title in self.overlays_shown():
-                    self.assert_fits(path, title, "the client closed")
+            self.overlays_over_the_game("closed-02-overlays.png", game=game)
             self.assertTrue(mapped(minimap), "the minimap went with the client")
         finally:
             stop(game)
