@@ -346,6 +346,70 @@ describe("the overlay layout on a 1920 by 1080 screen", () => {
     await page.close();
   });
 
+  it("build panel in Arena: sixteen players, no build, nothing outside the window", async () => {
+    const live = midGame();
+    const me = live.allPlayers.find((p) => p.championName === "Ahri")!;
+    const template = live.allPlayers.find((p) => p.championName === "Garen")!;
+    const player = (id: string, i: number, team: string) => ({
+      ...structuredClone(template),
+      riotId: `Arena Player ${i}#EUW`,
+      summonerName: `Arena Player ${i}`,
+      championName: id,
+      rawChampionName: `game_character_displayname_${id}`,
+      team,
+      position: "",
+    });
+    // Eight teams of two: the player and a partner, and fourteen others, one of them a champion
+    // newer than the static data.
+    const others = ["Caitlyn", "DrMundo", "Fiddlesticks", "Gnar", "Jinx", "Kalista", "LeeSin"]
+      .concat(["Leona", "Lulu", "Lux", "Malphite", "Soraka", "Thresh", "Newcomer"])
+      .map((id, i) => player(id, i + 1, "CHAOS"));
+    live.allPlayers = [{ ...me, position: "" }, player("Garen", 0, me.team), ...others];
+    live.gameData = { ...live.gameData, gameMode: "CHERRY", mapNumber: 30 };
+    stats = {};
+    const { page, problems } = await open("overlay.html", 340, 1080, () => {
+      Object.defineProperty(window, "screenX", { get: () => 1564 });
+      Object.defineProperty(window, "screenY", { get: () => 216 });
+    });
+    await page.evaluate((snapshot) => {
+      const fake = window.__bwFake!;
+      fake.route("GET", "/lol-gameflow/v1/session", {
+        gameData: { queue: { id: 1700, gameMode: "CHERRY" } },
+        map: { id: 30, gameMode: "CHERRY" },
+      });
+      fake.scriptLive({ value: snapshot });
+    }, live);
+    const panel = page.locator(".overlay-panel.bp");
+    await panel.locator(".bp-empty").waitFor();
+    await page.waitForFunction(
+      () => getComputedStyle(document.querySelector(".bp-page")!).visibility === "visible",
+    );
+    await screenshot(page, "overlay-arena-sixteen-players");
+
+    expect(await panel.locator(".bp-empty").textContent()).toBe(
+      "No build advice in Arena: its items and rules are its own.",
+    );
+    expect(await panel.locator(".bp-enemy").count()).toBe(14);
+    for (const part of [".bp-game", ".bp-next", ".bp-options", ".bp-tabs"]) {
+      expect(await panel.locator(part).count()).toBe(0);
+    }
+    // Nothing reaches past the window's right edge, and the LIVE pill is whole.
+    const outside = await page.evaluate(() =>
+      [...document.querySelectorAll(".bp *")]
+        .filter((e) => e.getBoundingClientRect().right > window.innerWidth + 0.5)
+        .map((e) => e.className || e.tagName),
+    );
+    expect(outside).toEqual([]);
+    const live_ = page.locator(".bp-live");
+    expect(await live_.evaluate((e) => e.scrollWidth <= e.clientWidth)).toBe(true);
+    expect(await live_.textContent()).toBe("● LIVE");
+    const stranger = panel.locator('.bp-enemy img[alt="Newcomer"]');
+    expect(await stranger.getAttribute("src")).toMatch(/^data:image\/svg\+xml,/);
+    expect(problems).toEqual([]);
+    expect(blocked).toEqual([]);
+    await page.close();
+  });
+
   it("minimap: at 70 s no two camp timers cover each other", async () => {
     const live = midGame();
     live.gameData.gameTime = 70;

@@ -119,8 +119,8 @@ class GameTab(unittest.TestCase):
         self.process = subprocess.Popen([FAKE_DESKTOP], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.addCleanup(self.stop)
-        windows = six_windows(self.process)
-        self.main = windows["Brindleway"]
+        self.windows = six_windows(self.process)
+        self.main = self.windows["Brindleway"]
         wait_for(lambda: window_info(self.main).get("Map State") == "IsViewable",
                  "main to be shown")
         # The page connects to the fake client before the test moves it on.
@@ -148,6 +148,27 @@ class GameTab(unittest.TestCase):
         wait_for(lambda: colours(window_pixels(screenshot("game-tab-live.png"), info,
                                                lanes_card)[0]) > 20,
                  "the lane table beside the build panel", limit=90)
+
+    def test_a_tft_game_maps_no_overlay_with_the_live_data_silent_or_answering(self):
+        # Teamfight Tactics reaches InProgress as any game; its live data says little or nothing.
+        tft = {"gameData": {"queue": {"id": 1100, "gameMode": "TFT", "mapId": 22}},
+               "map": {"id": 22, "gameMode": "TFT"}}
+        answering = {"activePlayer": {"summonerName": "Fox Fire#EUW"}, "allPlayers": [],
+                     "events": {"Events": []},
+                     "gameData": {"gameMode": "TFT", "gameTime": 300.0, "mapName": "Map22",
+                                  "mapNumber": 22, "mapTerrain": "Default"}}
+        self.client.set(phase="InProgress", gameflowSession=tft)
+        info = window_info(self.main)
+        for name, snapshot in (("game-tab-tft-silent.png", None), ("game-tab-tft.png", answering)):
+            self.live.snapshot = snapshot
+            asked = len(self.live.requests)
+            wait_for(lambda: len(self.live.requests) > asked + 2, "the page to read the game",
+                     limit=60)
+            settled_screenshot(name, info)
+            # The minimap and the HUD would show without Tab in a League game; here neither does.
+            for title in ("Brindleway Minimap", "Brindleway HUD", "Brindleway Overlay"):
+                self.assertNotEqual(window_info(self.windows[title]).get("Map State"),
+                                    "IsViewable", f"{title} over a TFT game ({name})")
 
     def test_a_swiftplay_lobby_import_writes_the_pick_into_the_client(self):
         slots = [

@@ -2,20 +2,26 @@
 // need and hold the advisor's result. No poll ever fails: its value becomes null (or no rows).
 // Each poll does its requests and keeps its state, and hands what it shows to `useShownValue`,
 // which computes it only while the page is shown (shared/shownWork.ts).
-import { useRef } from "preact/hooks";
-import { getCurrentQueueId } from "../shared/clientGameflow";
+import { useRef, useState } from "preact/hooks";
+import { getCurrentModeFacts } from "../shared/clientGameflow";
 import { getLiveGameData } from "../shared/gameCommands";
 import { championOf, liveGameState, type LiveGameState } from "../shared/champions";
 import { findActivePlayer, type LiveGameData } from "../shared/liveGame";
 import { useBuildTab, useFocusEnemy, useSpikeAlerts } from "../shared/sharedSettings";
 import type { ChampionData, StaticData } from "../shared/staticData";
 import {
-  benchmarkQueue,
+  benchmarkQueueOf,
+  readGameMode,
+  runningGameMode,
+  sameMode,
+  statsQueueOf,
+  surfacesOf,
+  type GameMode,
+} from "../shared/gameMode";
+import {
   fetchBenchmarks,
   fetchChampionDetailWithFallback,
   fetchSlotOptions,
-  queueForMap,
-  statsQueue,
   swiftplayQueue,
 } from "../shared/statsApi";
 import { isUnreachable, type StatsAnswer } from "../shared/statsRequest";
@@ -26,7 +32,13 @@ import { usePoll } from "../shared/usePoll";
 import { buildAdvice, type BuildAdvice } from "./buildAdvice";
 import { laneBoard, statsBlend, type LaneBoard } from "./laneBoard";
 import { championById } from "./lookup";
-import { buildPanelData, panelBasis, type BuildPanelData, type PanelBasis } from "./panelData";
+import {
+  buildPanelData,
+  panelBasis,
+  panelModeOf,
+  type BuildPanelData,
+  type PanelBasis,
+} from "./panelData";
 import { minBuildGames } from "./slotOptions";
 import {
   detectSpikes,
@@ -64,10 +76,9 @@ function userOf(live: LiveGameData, data: StaticData) {
   return { user, champion };
 }
 
-/** The statistics queue of the game; the map's own queue when the client cannot tell. */
-async function gameStatsQueue(live: LiveGameData): Promise<number> {
-  const map = live.gameData.mapNumber;
-  return statsQueue((await getCurrentQueueId()) ?? queueForMap(map), map);
+/** The running game's mode: its live data with the client's game flow while there is one. */
+export async function liveModeOf(live: LiveGameData): Promise<GameMode> {
+  return runningGameMode(live.gameData, await getCurrentModeFacts());
 }
 
 const numericKey = (champion: ChampionData) => Number(champion.key);
@@ -78,19 +89,23 @@ async function adviceOnce(
   offer: OfferView<LiveBuildAdvice | null>,
 ): Promise<void> {
   const live = await getLiveGameData();
+  const mode = await liveModeOf(live);
+  // No advice where the mode's items and rules are not the Rift's or ARAM's.
+  if (!surfacesOf(mode).buildAdvice) return offer([], () => null);
   const { user, champion } = userOf(live, data);
   const focus = focusEnemy !== "" ? championById(data, focusEnemy) : undefined;
-  const queue = await gameStatsQueue(live);
-  const answer = champion
-    ? (
-        await fetchChampionDetailWithFallback(
-          numericKey(champion),
-          positionOf(user) || undefined,
-          queue,
-          focus ? numericKey(focus) : undefined,
-        )
-      ).detail
-    : null;
+  const queue = statsQueueOf(mode);
+  const answer =
+    champion && queue !== null
+      ? (
+          await fetchChampionDetailWithFallback(
+            numericKey(champion),
+            positionOf(user) || undefined,
+            queue,
+            focus ? numericKey(focus) : undefined,
+          )
+        ).detail
+      : null;
   // Without the service the advice stands on the game alone; the panel says what failed.
   const detail = isUnreachable(answer) ? null : answer;
   offer([live, data, focusEnemy, detail], () => adviceFrom(live, data, focusEnemy, detail));
@@ -134,25 +149,48 @@ export function useBuildAdvice(
   return advice;
 }
 
-/** What the running game is to the main window (spectated, an unknown champion, played),
- * polled with the advice; null while disabled or when the game cannot be read. */
-export function useLiveGameState(
+/** What the running game is to the main window: its state (spectated, an unknown champion,
+ * played) and its mode; both null while disabled or when the live data cannot be read. */
+export interface LiveGame {
+  state: LiveGameState | null;
+  mode: GameMode | null;
+}
+
+const noLiveGame: LiveGame = { state: null, mode: null };
+
+/** The running game, polled with the advice while enabled (its state once the static data is
+ * in). The same state and mode keep the same value, so that the pages render again only when
+ * either changes. */
+export function useLiveGame(
   data: StaticData | null | undefined,
   enabled = true,
   intervalMs = buildAdviceIntervalMs,
-): LiveGameState | null {
-  const [state, offer] = useShownValue<LiveGameState | null>(null);
+): LiveGame {
+  const [game, setGame] = useState<LiveGame>(noLiveGame);
+  const kept = useRef<LiveGame>(noLiveGame);
+  const keep = (next: LiveGame) => {
+    const same = next.state === kept.current.state && sameMode(next.mode, kept.current.mode);
+    if (same) return;
+    kept.current = next;
+    setGame(next);
+  };
   usePoll(
     async () => {
-      if (!data || !enabled) return offer([], () => null);
+      if (!enabled) return keep(noLiveGame);
       const live = await getLiveGameData().catch(() => null);
-      if (live === null) return offer([], () => null);
-      offer([live, data], () => liveGameState(live, data));
+      // The mode needs no static data; who plays what does.
+      if (live !== null) {
+        const state = data ? liveGameState(live, data) : null;
+        return keep({ state, mode: await liveModeOf(live) });
+      }
+      // A silent live data port (as in Teamfight Tactics) leaves the client's word on the mode.
+      const facts = await getCurrentModeFacts();
+      keep({ state: null, mode: facts ? readGameMode(facts) : null });
     },
     intervalMs,
     [data, enabled],
   );
-  return state;
+  return game;
 }
 
 /** The slot result of a poll: Swiftplay falls back to all queues when its own is too thin. */
@@ -232,26 +270,34 @@ async function panelOnce(
   offer: OfferView<BuildPanelData | null>,
 ): Promise<void> {
   const live = await getLiveGameData();
+  const gameMode = await liveModeOf(live);
+  // Nothing of a game that is not League's (Teamfight Tactics) is the player's to build.
+  if (!surfacesOf(gameMode).league) return offer([], () => null);
   const { user, champion } = userOf(live, data);
   if (!user || !champion) return offer([], () => null);
+  const mode = panelModeOf(gameMode);
   // The slot, the position and the champion to build against decide the requests below.
   const basis = state.basis(live, data, user, champion, settings.focusEnemy);
   followAlerts(state, live, data, basis, settings.alerts);
-  const queue = await gameStatsQueue(live);
+  const queue = mode.advice ? statsQueueOf(gameMode) : null;
   const key = numericKey(champion);
-  const [slotAnswer, detailAnswer] = await Promise.all([
-    panelSlotOptions(key, basis, settings.tab, queue),
-    fetchChampionDetailWithFallback(key, basis.position, queue).then((r) => r.detail),
-  ]);
+  // A mode without statistics of its own asks for none: no ranked figures stand in for them.
+  const [slotAnswer, detailAnswer] =
+    queue === null
+      ? [null, null]
+      : await Promise.all([
+          panelSlotOptions(key, basis, settings.tab, queue),
+          fetchChampionDetailWithFallback(key, basis.position, queue).then((r) => r.detail),
+        ]);
   // A failed request counts as no statistics, and the panel says the service failed.
   const unreachable = isUnreachable(slotAnswer) || isUnreachable(detailAnswer);
   const slot = isUnreachable(slotAnswer) ? null : slotAnswer;
   const detail = isUnreachable(detailAnswer) ? null : detailAnswer;
   const { tab } = settings;
   const kept = state.kept;
-  offer([live, data, basis, tab, slot, detail, unreachable, kept], () => {
+  offer([live, data, basis, tab, slot, detail, unreachable, kept, mode], () => {
     try {
-      return buildPanelData(live, data, basis, tab, { slot, detail, unreachable }, kept);
+      return buildPanelData(live, data, basis, tab, { slot, detail, unreachable }, kept, mode);
     } catch {
       // A failed poll, found when the panel shows: the next good poll only takes a new baseline.
       resetAlerts(state);
@@ -307,6 +353,8 @@ export function useLaneBoard(data: StaticData | null | undefined, refresh = 0): 
       if (!data) return;
       const live = await getLiveGameData().catch(() => null);
       if (live === null) return offer([], () => null);
+      // A mode without lanes (Arena, Swarm, Teamfight Tactics) has no board to draw.
+      if (!surfacesOf(await liveModeOf(live)).laneBoard) return offer([], () => null);
       offer([live, data], () => laneBoardOf(live, data));
     },
     laneBoardIntervalMs,
@@ -327,11 +375,7 @@ async function liveStatsOnce(data: StaticData, offer: OfferView<LiveStats>): Pro
   const live = await getLiveGameData();
   const { user, champion } = userOf(live, data);
   if (!user || !champion) return offer([], () => noStats);
-  const queue = benchmarkQueue(
-    await getCurrentQueueId(),
-    live.gameData.gameMode,
-    live.gameData.mapNumber,
-  );
+  const queue = benchmarkQueueOf(await liveModeOf(live));
   const bare = (unreachable: boolean): LiveStats => ({
     rows: liveStatRows(user.scores, live.gameData.gameTime, null),
     unreachable,

@@ -1,7 +1,7 @@
 // The build advice: every completed item ranked for the user's role against the enemy team.
 import type { ChampionData, ItemData, StaticData } from "../shared/staticData";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf, championOf } from "../shared/champions";
+import { championIdOf, championOf, championOrUnknown } from "../shared/champions";
 import { enemiesOf, findActivePlayer, laneOpponent } from "../shared/liveGame";
 import {
   hasTag,
@@ -212,7 +212,7 @@ export function buildAdvice(
     boots: chooseBoots(ctx),
     items,
     next: items.length > 0 ? purchasePlan(items[0], heldIds, ctx.gold, data) : null,
-    enemies: enemies.flatMap((p) => championOf(p, data) ?? []),
+    enemies: enemies.map((p) => championOrUnknown(p, data)),
     laneOpponent: opponent ? (championOf(opponent, data) ?? null) : null,
     lanes: laneBoard(live, data, user.team),
   };

@@ -4,7 +4,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { appCommands, callApp } from "../shared/commands";
 import type { StaticData } from "../shared/staticData";
-import type { BuildPanelData } from "./panelData";
 import { buildSlotCount } from "./slotOptions";
 import { type FoldStep, isFolded } from "./panelFold";
 import {
@@ -19,6 +18,8 @@ import {
   VsRow,
 } from "./buildPanelParts";
 import { usePanelFold } from "./panelMeasure";
+import { noAdviceText } from "./buildPanelModel";
+import { riftPanelMode, type BuildPanelData } from "./panelData";
 
 /** How long a newly promoted top option is announced. */
 export const newPickMs = 8000;
@@ -62,6 +63,7 @@ export function BuildPanel(props: BuildPanelProps) {
   const version = data.version;
   const [ref, fold] = usePanelFold(props.maxHeight, panel.options.length, [panel, newPick]);
   const shows = (step: FoldStep) => !isFolded(fold, step);
+  const mode = panel.mode ?? riftPanelMode;
   const card = panel.starters ? (
     <StartCard plan={panel.starters} version={version} />
   ) : (
@@ -85,22 +87,25 @@ export function BuildPanel(props: BuildPanelProps) {
           version={version}
         />
       )}
-      {shows("game") && <GameRow panel={panel} />}
+      {mode.teams && shows("game") && <GameRow panel={panel} />}
       {panel.skills && shows("skills") && <SkillRow skills={panel.skills} />}
       {shows("vs") && <VsRow panel={panel} version={version} />}
-      <Tabs panel={panel} />
-      {shows("champion") && <ChampionRow panel={panel} version={version} />}
-      {shows("card") && card}
+      {!mode.advice && <p class="bp-empty muted small">{noAdviceText(mode.name)}</p>}
+      {mode.statistics && <Tabs panel={panel} />}
+      {mode.advice && shows("champion") && <ChampionRow panel={panel} version={version} />}
+      {mode.advice && shows("card") && card}
       {panel.options.length > 0 && (
         <div class="bp-section">{panel.next ? "Building toward" : "Best items"}</div>
       )}
-      <Options
-        panel={panel}
-        version={version}
-        limit={fold.options}
-        isNew={newPick !== null && !shows("notice")}
-      />
-      {panel.tags.length > 0 && shows("tags") && (
+      {mode.advice && (
+        <Options
+          panel={panel}
+          version={version}
+          limit={fold.options}
+          isNew={newPick !== null && !shows("notice")}
+        />
+      )}
+      {mode.advice && panel.tags.length > 0 && shows("tags") && (
         <div class="bp-tags" data-fold="tags">
           {panel.tags.map((tag) => (
             <span key={tag.label} class={`bp-tag ${tag.kind}`}>
@@ -109,7 +114,7 @@ export function BuildPanel(props: BuildPanelProps) {
           ))}
         </div>
       )}
-      <Footer slot={panel.slot} />
+      {mode.advice && <Footer slot={panel.slot} />}
     </div>
   );
 }

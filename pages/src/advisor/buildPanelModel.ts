@@ -18,8 +18,17 @@ export function buildPanelSourceText(tab: string): string {
   return Object.hasOwn(buildNames, tab) ? buildNames[tab] : buildNames.general;
 }
 
+/** What the panel says in a mode whose items and rules are not the Rift's. */
+export const noAdviceText = (mode: string) =>
+  `No build advice in ${mode}: its items and rules are its own.`;
+
+/** What the panel says where the mode has no build statistics of its own. */
+export const noStatisticsText = (mode: string) =>
+  `No build statistics for ${mode} games: nothing is taken from ranked games.`;
+
 /** The line under the champion's name: where the numbers come from. */
 export function sourceLine(panel: BuildPanelData): string {
+  if (panel.mode && !panel.mode.statistics) return noStatisticsText(panel.mode.name);
   const build = buildPanelSourceText(panel.tab);
   const line =
     panel.source === "slot"

@@ -3,8 +3,15 @@
 // options.
 import { formatCount, formatKiloGold, formatPercent1 } from "../shared/numberFormats";
 import { setBuildTab, setFocusEnemy } from "../shared/sharedSettings";
+import { isUnknownChampion, unknownChampionIcon } from "../shared/champions";
 import { championIconUrl, itemIconUrl } from "../shared/staticData";
-import { purchaseLine, sourceLine, starterNames, unreachableOptionsText } from "./buildPanelModel";
+import {
+  noStatisticsText,
+  purchaseLine,
+  sourceLine,
+  starterNames,
+  unreachableOptionsText,
+} from "./buildPanelModel";
 import type { BuildPanelData } from "./panelData";
 import type { PurchasePlan } from "./purchasePlan";
 import type { SkillAdvice, StarterPlan } from "./skillOrder";
@@ -106,7 +113,11 @@ export function VsRow({ panel, version }: { panel: BuildPanelData; version: stri
             onClick={choose}
           >
             <img
-              src={championIconUrl(version, champion.id)}
+              src={
+                isUnknownChampion(champion)
+                  ? unknownChampionIcon
+                  : championIconUrl(version, champion.id)
+              }
               width={34}
               height={34}
               alt={champion.name}
@@ -209,11 +220,13 @@ export function Options(props: {
   if (panel.options.length === 0) {
     return (
       <p class="bp-empty muted small">
-        {panel.source === "none" && panel.statsUnreachable
-          ? unreachableOptionsText
-          : panel.tab === "otp"
-            ? "No one-trick games recorded for this champion yet."
-            : "Not enough games recorded for this slot yet."}
+        {panel.mode && !panel.mode.statistics
+          ? noStatisticsText(panel.mode.name)
+          : panel.source === "none" && panel.statsUnreachable
+            ? unreachableOptionsText
+            : panel.tab === "otp"
+              ? "No one-trick games recorded for this champion yet."
+              : "Not enough games recorded for this slot yet."}
       </p>
     );
   }

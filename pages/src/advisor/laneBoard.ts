@@ -2,7 +2,7 @@
 import type { StaticData } from "../shared/staticData";
 import type { ChampionDetail } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf, championNameOf } from "../shared/champions";
+import { championIdOf, championNameOf, championOf } from "../shared/champions";
 import { figure } from "../shared/numberFormats";
 import { isRecord } from "../shared/records";
 import { itemGold } from "./items";
@@ -11,6 +11,8 @@ import { lanePositions, positionOf } from "../shared/positions";
 
 export interface LanePlayer {
   championId: string;
+  /** A champion the static data does not know yet: shown with a placeholder icon. */
+  unknown?: true;
   name: string;
   riotId?: string;
   cs: number;
@@ -51,8 +53,10 @@ const countOf = (value: unknown): number => Math.max(0, Math.round(figure(value)
 
 export function lanePlayer(player: LivePlayer, data: StaticData): LanePlayer {
   const { riotId } = player;
+  const unknown = championOf(player, data) === undefined;
   return {
     championId: championIdOf(player, data),
+    ...(unknown ? { unknown: true as const } : {}),
     name: championNameOf(player, data),
     ...(typeof riotId === "string" ? { riotId } : {}),
     cs: countOf(isRecord(player.scores) ? player.scores.creepScore : undefined),

@@ -3,7 +3,7 @@
 import type { ChampionData, StaticData } from "../shared/staticData";
 import type { ChampionDetail, SlotOptions } from "../shared/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championOf } from "../shared/champions";
+import { championOf, championOrUnknown } from "../shared/champions";
 import { enemiesOf, laneOpponent } from "../shared/liveGame";
 import { mapKeyFor } from "./items";
 import { laneBoard } from "./laneBoard";
@@ -24,6 +24,48 @@ import {
 import { liveObjectives, type LiveObjectives, type SpikeAlert } from "./spikeWatch";
 import { assessThreats, roleClass, type RoleClass, type Threats } from "./threatModel";
 import { positionOf } from "../shared/positions";
+import { statsQueueOf, surfacesOf, type GameMode } from "../shared/gameMode";
+
+/** What the game's mode lets the panel offer. */
+export interface PanelMode {
+  /** The mode's name as a player knows it. */
+  name: string;
+  /** Item advice: what to buy, the starting items and the build options. */
+  advice: boolean;
+  /** The mode has build statistics of its own. */
+  statistics: boolean;
+  /** Team gold and the drakes: the mode has two teams on a map with lanes. */
+  teams: boolean;
+}
+
+/** Summoner's Rift: everything. */
+export const riftPanelMode: PanelMode = {
+  name: "Summoner's Rift",
+  advice: true,
+  statistics: true,
+  teams: true,
+};
+
+const panelModes = new Map<string, PanelMode>();
+
+/** The panel's view of a mode; the same for every read of one mode, so that a poll whose mode
+ * has not changed has nothing new to compute. */
+export function panelModeOf(mode: GameMode): PanelMode {
+  const surfaces = surfacesOf(mode);
+  const shaped: PanelMode = {
+    name: mode.name,
+    advice: surfaces.buildAdvice,
+    statistics: surfaces.buildAdvice && statsQueueOf(mode) !== null,
+    teams: surfaces.laneBoard,
+  };
+  const key = JSON.stringify(shaped);
+  let kept = panelModes.get(key);
+  if (!kept) {
+    kept = shaped;
+    panelModes.set(key, kept);
+  }
+  return kept;
+}
 
 export interface BuildPanelData {
   champion: ChampionData;
@@ -45,6 +87,8 @@ export interface BuildPanelData {
   starters: StarterPlan | null;
   teamGold: { ally: number; enemy: number };
   spikes: SpikeAlert[];
+  /** What the mode lets the panel offer; Summoner's Rift when absent. */
+  mode?: PanelMode;
 }
 
 /** What one panel poll knows before it asks the statistics service. */
@@ -72,7 +116,8 @@ export function panelBasis(
 ): PanelBasis {
   const mapKey = mapKeyFor(live.gameData.mapNumber);
   const enemyPlayers = enemiesOf(live, user);
-  const enemies = enemyPlayers.flatMap((p) => championOf(p, data) ?? []);
+  // A champion the static data does not know yet shows as unknown, never left out.
+  const enemies = enemyPlayers.map((p) => championOrUnknown(p, data));
   const focused = focusEnemy !== "" ? enemies.find((c) => c.id === focusEnemy) : undefined;
   const threats = assessThreats(enemyPlayers, data, focused?.id);
   const opponent = laneOpponent(live, user);
@@ -115,6 +160,7 @@ export function buildPanelData(
   tab: string,
   stats: PanelStats,
   spikes: SpikeAlert[],
+  mode: PanelMode = riftPanelMode,
 ): BuildPanelData {
   const { user, role, threats, mapKey } = basis;
   const { detail } = stats;
@@ -122,19 +168,33 @@ export function buildPanelData(
   const owned = user.items.map((entry) => String(entry.itemID));
   const completed = new Set(basis.completed);
   const ranked = rankSlotOptions(rows.rows, rows.baseline, data, completed, role, threats, mapKey);
-  const options = inProgressItem(
-    ranked,
-    rows.rows,
-    rows.baseline,
-    owned,
-    data,
-    completed,
-    role,
-    threats,
-    mapKey,
-  );
+  // A mode without advice (Arena, Swarm) shows no item, not even the one in progress.
+  const options = mode.advice
+    ? inProgressItem(
+        ranked,
+        rows.rows,
+        rows.baseline,
+        owned,
+        data,
+        completed,
+        role,
+        threats,
+        mapKey,
+      )
+    : [];
   const mains = stats.slot?.mains ?? detail?.otp?.players;
   const active = live.activePlayer;
+  const starters = mode.advice
+    ? starterPlan(
+        user,
+        live.gameData.gameTime,
+        mapKey,
+        basis.position ?? "",
+        role,
+        detail?.starters,
+        data,
+      )
+    : null;
   return {
     champion: basis.champion,
     slot: basis.slot,
@@ -146,21 +206,14 @@ export function buildPanelData(
     games: rows.games,
     ...(mains != null ? { mains } : {}),
     options,
-    next: nextPurchase(options[0], owned, active.currentGold, data),
+    next: mode.advice ? nextPurchase(options[0], owned, active.currentGold, data) : null,
     tags: threatTags(threats),
     objectives: liveObjectives(live, user.team),
     skills: skillAdvice(detail?.skills, active.level, active.abilities),
-    starters: starterPlan(
-      user,
-      live.gameData.gameTime,
-      mapKey,
-      basis.position ?? "",
-      role,
-      detail?.starters,
-      data,
-    ),
+    starters,
     teamGold: laneBoard(live, data, user.team).teamGold,
     spikes,
+    mode,
   };
 }
 

@@ -1,7 +1,7 @@
 // Champion roles, the enemy team's threat model and item scoring for a role against it.
 import type { ChampionData, ItemData, StaticData } from "../shared/staticData";
 import type { LivePlayer } from "../shared/liveGame";
-import { championOf } from "../shared/champions";
+import { championOrUnknown } from "../shared/champions";
 import {
   hasHaste,
   hasTag,
@@ -221,8 +221,8 @@ export function assessThreats(enemies: LivePlayer[], data: StaticData, focusId?:
   let physicalWeight = 0;
   let magicWeight = 0;
   for (const enemy of enemies) {
-    const champion = championOf(enemy, data);
-    if (!champion) continue;
+    // A champion the static data does not know yet counts by its items and scores alone.
+    const champion = championOrUnknown(enemy, data);
     const id = champion.id;
     const f = physicalFraction(enemy, champion, data);
     const { kills, deaths } = enemy.scores;

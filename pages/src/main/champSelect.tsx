@@ -9,12 +9,15 @@ import { Hero, MatchupLine, RunePagesCard } from "./champSelectCards";
 import { CombosCard } from "./champSelectCombos";
 import { noOptions, useChampSelect } from "./champSelectHooks";
 import { AramBenchCard, RoleLists } from "./champSelectLists";
+import { modeOfferText } from "./champSelectModel";
 import { protectingBans } from "./pickAdvice";
 
 export function ChampSelectHelper(props: { data: StaticData }) {
   const { data } = props;
   const view = useChampSelect(data);
   const { state, champion, aram, position, shown, suggestions, bench, records } = view;
+  const { mode, surfaces, riftPicks } = view;
+  const modeNote = state ? modeOfferText(mode) : null;
   const championData = champion ? data.championsByKey.get(champion) : undefined;
   const { opponent } = suggestions;
   const opponentData = opponent !== undefined ? data.championsByKey.get(opponent) : undefined;
@@ -43,6 +46,8 @@ export function ChampSelectHelper(props: { data: StaticData }) {
           opponent={opponentData}
           detail={detail}
           aram={aram}
+          modeName={state && mode.kind !== "rift" ? mode.name : null}
+          imports={surfaces.runes}
           position={position}
           autoImport={view.autoImport}
           setAutoImport={view.setAutoImport}
@@ -55,7 +60,12 @@ export function ChampSelectHelper(props: { data: StaticData }) {
           }
         />
       </Boundary>
-      {championData && (
+      {modeNote && (
+        <p class="cs-status cs-mode" role="note">
+          {modeNote}
+        </p>
+      )}
+      {championData && surfaces.runes && (
         <Boundary what="the rune pages">
           <RunePagesCard
             data={data}
@@ -75,26 +85,26 @@ export function ChampSelectHelper(props: { data: StaticData }) {
         </Boundary>
       )}
       <div class="cs-suggest">
-        {aram ? (
-          bench.rows.length > 0 && (
-            <Boundary what="the ARAM bench">
-              <AramBenchCard options={bench.rows} data={data} />
-            </Boundary>
-          )
-        ) : (
-          <RoleLists
-            data={data}
-            suggestions={suggestions}
-            loading={view.loading}
-            position={position}
-            opponent={opponentData}
-            protect={
-              protecting.length > 0 && championData && !state?.locked
-                ? { champion: championData, bans: protecting }
-                : null
-            }
-          />
-        )}
+        {aram
+          ? bench.rows.length > 0 && (
+              <Boundary what="the ARAM bench">
+                <AramBenchCard options={bench.rows} data={data} />
+              </Boundary>
+            )
+          : riftPicks && (
+              <RoleLists
+                data={data}
+                suggestions={suggestions}
+                loading={view.loading}
+                position={position}
+                opponent={opponentData}
+                protect={
+                  protecting.length > 0 && championData && !state?.locked
+                    ? { champion: championData, bans: protecting }
+                    : null
+                }
+              />
+            )}
       </div>
     </>
   );

@@ -33,13 +33,24 @@ export function Hero(props: {
   opponent: ChampionData | undefined;
   detail: ChampionDetail | null;
   aram: boolean;
+  /** The mode's name where it is not Summoner's Rift; null on the Rift. */
+  modeName?: string | null;
+  /** The mode takes imports: the auto-import switch shows. */
+  imports?: boolean;
   position: string;
   autoImport: boolean;
   setAutoImport: (on: boolean) => void;
   matchup: ComponentChildren;
 }) {
   const { data, champion, opponent, detail, aram, position } = props;
-  const modeChip = aram ? "ARAM" : position ? capitalized(roleWord(position)) : null;
+  const { modeName, imports = true } = props;
+  const modeChip = modeName
+    ? modeName
+    : aram
+      ? "ARAM"
+      : position
+        ? capitalized(roleWord(position))
+        : null;
   return (
     <div class={champion ? "cs-hero" : "cs-hero empty"}>
       {champion && (
@@ -62,14 +73,16 @@ export function Hero(props: {
                 <span>Hovering</span>
               ))}
           </div>
-          <label class="cs-auto">
-            Auto-import on lock-in
-            <Switch
-              checked={props.autoImport}
-              onChange={props.setAutoImport}
-              label="Auto-import when I lock in"
-            />
-          </label>
+          {imports && (
+            <label class="cs-auto">
+              Auto-import on lock-in
+              <Switch
+                checked={props.autoImport}
+                onChange={props.setAutoImport}
+                label="Auto-import when I lock in"
+              />
+            </label>
+          )}
         </div>
         {champion ? (
           <div class="cs-hero-main">

@@ -8,6 +8,7 @@ import { getCurrentQueueId } from "../shared/clientGameflow";
 import { lobbyPickQueues } from "../shared/clientLobby";
 import { type RuneOption, getRecommendedPages } from "../shared/clientRunes";
 import { type GameRecord, getCurrentSummoner, getMyHistory } from "../shared/matchHistory";
+import { surfacesOf } from "../shared/gameMode";
 import { isRecord } from "../shared/records";
 import type { StaticData } from "../shared/staticData";
 import { aramQueue, fetchChampionDetail, fetchChampions, fetchInsights } from "../shared/statsApi";
@@ -161,7 +162,7 @@ export function useAdvice(
   facts: SelectFacts,
   history: GameRecord[],
 ): Advice {
-  const { champion, aram, position } = facts;
+  const { champion, aram, riftPicks, position } = facts;
   // Keyed by the parts of the session that change the advice: every poll brings a new state
   // object, and asking again on each would refetch the suggestions every 1.5 s.
   const keys = [
@@ -169,13 +170,15 @@ export function useAdvice(
     position,
     champion,
     aram,
+    riftPicks,
     joinIds(state?.enemies),
     joinIds(state?.unavailable),
     joinIds(state?.bench),
     history,
   ];
   const suggested = useLoad(
-    state && !aram ? () => loadSuggestions(state, champion, position, history) : null,
+    // Picks, counters and bans from Summoner's Rift's statistics, only where they stand.
+    state && riftPicks ? () => loadSuggestions(state, champion, position, history) : null,
     keys,
     { keep: true },
   );
@@ -185,7 +188,7 @@ export function useAdvice(
   return {
     suggestions: suggested.outcome?.ok ? suggested.outcome.value : noSuggestions,
     bench: benched.outcome?.ok ? benched.outcome.value : noBench,
-    loading: suggested.outcome === null,
+    loading: riftPicks && suggested.outcome === null,
     retry: async () => reached(await (aram ? benched : suggested).retry()),
   };
 }
@@ -193,14 +196,23 @@ export function useAdvice(
 async function loadOptions(
   state: ChampSelectState,
   key: OptionsKey,
-  statsQueue: number,
+  statsQueue: number | null,
   data: StaticData,
 ): Promise<ShownOptions> {
   const { championId, position, opponent } = key;
+  // A mode with no rune pages has nothing to offer; one without statistics of its own offers
+  // the client's own pages alone, never those of another mode's games.
+  if (!surfacesOf(state.mode).runes)
+    return { ...key, detail: null, options: [], unreachable: false };
   const ask =
-    statsQueue === aramQueue
-      ? fetchChampionDetail(championId, undefined, { queue: aramQueue })
-      : fetchChampionDetail(championId, position || undefined, { queue: statsQueue, vs: opponent });
+    statsQueue === null
+      ? Promise.resolve(null)
+      : statsQueue === aramQueue
+        ? fetchChampionDetail(championId, undefined, { queue: aramQueue })
+        : fetchChampionDetail(championId, position || undefined, {
+            queue: statsQueue,
+            vs: opponent,
+          });
   const opponentName = opponent !== undefined ? data.championsByKey.get(opponent)?.name : null;
   // A failed request leaves the client's own recommended pages, and says why no others.
   const [reply, client] = await Promise.all([ask, getRecommendedPages(state).catch(() => [])]);
@@ -223,13 +235,13 @@ export interface RuneOptions {
 export function useRuneOptions(
   state: ChampSelectState | null,
   key: OptionsKey,
-  statsQueue: number,
+  statsQueue: number | null,
   data: StaticData,
 ): RuneOptions {
   const { championId, position, map, opponent } = key;
   const detailed = useLoad(
     state && championId ? () => loadOptions(state, key, statsQueue, data) : null,
-    [championId, position, map, opponent],
+    [championId, position, map, opponent, statsQueue, state?.mode.kind],
   );
   return {
     shown: detailed.outcome?.ok ? detailed.outcome.value : null,

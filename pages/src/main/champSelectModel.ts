@@ -9,7 +9,14 @@ import type { GameRecord } from "../shared/matchHistory";
 import { formatPercentMathRound } from "../shared/numberFormats";
 import { lanePosition, roleWord as laneWord } from "../shared/positions";
 import { isRecord } from "../shared/records";
-import { aramQueue, minStatGames, queueForMap } from "../shared/statsApi";
+import {
+  readGameMode,
+  statsQueueOf,
+  surfacesOf,
+  type GameMode,
+  type ModeSurfaces,
+} from "../shared/gameMode";
+import { minStatGames } from "../shared/statsApi";
 import { isUnreachable } from "../shared/statsRequest";
 import type { StatsUnreachable } from "../shared/statsRequest";
 import type { ChampionDetail, ChampionStatsRow } from "../shared/statsTypes";
@@ -61,20 +68,59 @@ export const joinIds = (ids: readonly number[] | undefined) => (ids ?? []).join(
 export interface SelectFacts {
   champion: number;
   map: number;
-  /** The statistics queue of the map. */
-  statsQueue: number;
+  mode: GameMode;
+  /** What Brindleway offers in the mode. */
+  surfaces: ModeSurfaces;
+  /** The statistics queue of the mode; null where no statistics stand for it. */
+  statsQueue: number | null;
   aram: boolean;
-  /** The lane position, "" in ARAM or without a session. */
+  /** The picks, counters and bans of Summoner's Rift's statistics apply. */
+  riftPicks: boolean;
+  /** The lane position, "" in ARAM, in a mode without lanes or without a session. */
   position: string;
 }
+
+const noSessionMode = readGameMode({ mapId: 11 });
 
 export function selectFacts(state: ChampSelectState | null): SelectFacts {
   const champion = state?.championId ?? 0;
   const map = state?.mapId ?? 11;
-  const statsQueue = queueForMap(map);
-  const aram = statsQueue === aramQueue;
-  const position = state && !aram ? lanePosition(state.position) : "";
-  return { champion, map, statsQueue, aram, position };
+  const mode = state?.mode ?? noSessionMode;
+  const surfaces = surfacesOf(mode);
+  const statsQueue = statsQueueOf(mode);
+  const aram = surfaces.stats === "aram";
+  const riftPicks = surfaces.stats === "rift";
+  const position = state && surfaces.laneBoard && !aram ? lanePosition(state.position) : "";
+  return { champion, map, mode, surfaces, statsQueue, aram, riftPicks, position };
+}
+
+/**
+ * What champion select says of a mode whose offer differs from Summoner's Rift's: that nothing
+ * is imported (Arena, Swarm, Teamfight Tactics, a mode Brindleway does not know) or that only
+ * the client's own pages are (modes without statistics of their own). Null where the usual
+ * offer holds.
+ */
+export function modeOfferText(mode: GameMode): string | null {
+  const surfaces = surfacesOf(mode);
+  if (mode.kind === "unknown") {
+    return (
+      "Brindleway doesn't know this game mode yet, so it imports nothing here and shows no " +
+      "figures from other modes."
+    );
+  }
+  if (!surfaces.runes) {
+    return (
+      `${mode.name} has no rune pages or shop of League's usual kind, so Brindleway imports ` +
+      "nothing here."
+    );
+  }
+  if (surfaces.stats === null) {
+    return (
+      `${mode.name} has no statistics of its own: you can import the client's recommended ` +
+      "rune pages and spells; no item set is written."
+    );
+  }
+  return null;
 }
 
 export interface Suggestions {

@@ -8,8 +8,9 @@ import { BuildPanel, useNewPick } from "../advisor/buildPanel";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import type { GameflowPhase } from "../shared/clientGameflow";
 import { formatSignedNumber, formatThousands } from "../shared/numberFormats";
-import type { LiveGameState } from "../shared/champions";
+import { unknownChampionIcon, type LiveGameState } from "../shared/champions";
 import { Boundary } from "../shared/errorBoundary";
+import { surfacesOf, type GameMode } from "../shared/gameMode";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import { EmptyState, LargeTitle } from "../shared/blocks";
 import { ChampSelectHelper } from "./champSelect";
@@ -21,6 +22,7 @@ import {
   gameTabWaiting,
   lanePlayerRef,
   laneRoleShort,
+  modeOffer,
   spectatingText,
   unknownChampionMessage,
 } from "./gameTabModel";
@@ -33,10 +35,13 @@ export interface GameTabProps {
   advice: BuildAdvice | null;
   /** What the running game is to the player; absent or null while it cannot be told. */
   liveState?: LiveGameState | null;
+  /** The running game's mode; absent or null while it cannot be read. */
+  mode?: GameMode | null;
   lobbyPicks: boolean;
 }
 
-export function GameTab({ phase, data, dataFailed, advice, liveState, lobbyPicks }: GameTabProps) {
+export function GameTab(props: GameTabProps) {
+  const { phase, data, dataFailed, advice, liveState, mode, lobbyPicks } = props;
   if (!data) {
     return (
       <LargeTitle
@@ -65,6 +70,16 @@ export function GameTab({ phase, data, dataFailed, advice, liveState, lobbyPicks
       </>
     );
   }
+  const surfaces = mode ? surfacesOf(mode) : null;
+  const offers = modeOffer(mode);
+  if (phase === "InProgress" && offers) {
+    return (
+      <>
+        <LargeTitle title="Live game" subtitle={mode!.name} />
+        <EmptyState icon="game" title={offers.title} text={offers.text} />
+      </>
+    );
+  }
   if (phase === "InProgress" && !advice && liveState?.kind === "unknownChampion") {
     const text = unknownChampionMessage(liveState.champion);
     return (
@@ -77,7 +92,9 @@ export function GameTab({ phase, data, dataFailed, advice, liveState, lobbyPicks
   if (phase === "InProgress") {
     const subtitle = advice
       ? `${advice.champion.name} · ${advice.role}`
-      : "Waiting for the game to load…";
+      : mode && surfaces && !surfaces.buildAdvice
+        ? mode.name
+        : "Waiting for the game to load…";
     return (
       <>
         <LargeTitle title="Live game" subtitle={subtitle} />
@@ -85,7 +102,7 @@ export function GameTab({ phase, data, dataFailed, advice, liveState, lobbyPicks
           <Boundary what="the build panel">
             <LiveBuildPanelCard data={data} />
           </Boundary>
-          {advice && (
+          {advice && surfaces?.laneBoard !== false && (
             <Boundary what="the lanes">
               <LanesCard advice={advice} data={data} />
             </Boundary>
@@ -202,7 +219,12 @@ export interface LaneSideProps {
 
 export function LaneSide({ side, version, align, onPick }: LaneSideProps) {
   const image = (
-    <img src={championIconUrl(version, side.championId)} width={24} height={24} alt={side.name} />
+    <img
+      src={side.unknown ? unknownChampionIcon : championIconUrl(version, side.championId)}
+      width={24}
+      height={24}
+      alt={side.name}
+    />
   );
   const pickable = onPick !== undefined && parseRiotId(side.riotId ?? "") !== null;
   return (

@@ -3,6 +3,7 @@
 import type { LanePlayer } from "../advisor/laneBoard";
 import { unknownChampionText } from "../shared/champions";
 import type { GameflowPhase } from "../shared/clientGameflow";
+import { surfacesOf, type GameMode } from "../shared/gameMode";
 import { formatSignedNumber } from "../shared/numberFormats";
 import { parseRiotId } from "../shared/riotId";
 import type { StaticData } from "../shared/staticData";
@@ -72,6 +73,41 @@ export function gameTabWaiting(phase: GameflowPhase | null): { title: string; te
     default:
       return { title: "No game right now", text: queueUp };
   }
+}
+
+/**
+ * What the Game tab says in a game whose mode Brindleway offers nothing for (neither advice nor
+ * overlays): Teamfight Tactics, Swarm, a mode it does not know; null where it offers something
+ * or the mode cannot be read.
+ */
+export function modeOffer(
+  mode: GameMode | null | undefined,
+): { title: string; text: string } | null {
+  if (!mode) return null;
+  const surfaces = surfacesOf(mode);
+  if (!surfaces.league) {
+    return {
+      title: "Advice and overlays are for League games",
+      text:
+        `${mode.name} is a game of its own, so Brindleway's build advice and overlays stay ` +
+        "off. They come back in your next League of Legends game.",
+    };
+  }
+  if (surfaces.overlays || surfaces.buildAdvice) return null;
+  if (mode.kind === "unknown") {
+    return {
+      title: "No advice for this mode",
+      text:
+        "Brindleway doesn't know this game mode yet, so it offers no build advice or overlays " +
+        "in it rather than figures from another mode.",
+    };
+  }
+  return {
+    title: `No advice in ${mode.name}`,
+    text:
+      `${mode.name} has no shop or rune pages of League's usual kind, so Brindleway offers no ` +
+      "build advice or overlays in it.",
+  };
 }
 
 /** What the Game tab says while the player spectates a game. */

@@ -4,6 +4,7 @@ import type { ComponentChildren } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { LiveBuildAdvice } from "../advisor/advisorHooks";
 import type { LiveGameState } from "../shared/champions";
+import type { GameMode } from "../shared/gameMode";
 import { HomeTab } from "../profile/homeTab";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
 import { Boundary } from "../shared/errorBoundary";
@@ -31,6 +32,8 @@ export interface MainLayoutProps {
   advice: LiveBuildAdvice | null;
   /** What the running game is to the player; absent or null while it cannot be told. */
   liveState?: LiveGameState | null;
+  /** The running game's mode; null out of game or while it cannot be read. */
+  mode?: GameMode | null;
   lobbyPicks: boolean;
 }
 
@@ -112,6 +115,7 @@ function TabPage(props: MainLayoutProps): ComponentChildren {
           dataFailed={failed}
           advice={props.advice}
           liveState={props.liveState}
+          mode={props.mode}
           lobbyPicks={props.lobbyPicks}
         />
       );

@@ -1,7 +1,7 @@
 // The main window's root: follows the League client's phase, accepts ready checks, switches tabs
 // at the edges of a game, holds the main settings and pushes what the native side needs.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { useBuildAdvice, useLiveGameState } from "../advisor/advisorHooks";
+import { useBuildAdvice, useLiveGame } from "../advisor/advisorHooks";
 import { setLanesPreview } from "../shared/alignment";
 import { setShellPrefs, type Prefs } from "../shared/appHost";
 import { acceptReadyCheck, getGameflowPhase } from "../shared/clientGameflow";
@@ -13,6 +13,8 @@ import {
   useOverlayPreview,
   useOverlayToggle,
 } from "../shared/overlayLayout";
+import { surfacesOf, type GameMode, type ModeSurfaces } from "../shared/gameMode";
+import type { LiveGameState } from "../shared/champions";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { setFocusEnemy } from "../shared/sharedSettings";
 import { useStaticData } from "../shared/staticData";
@@ -21,7 +23,7 @@ import { usePoll } from "../shared/usePoll";
 import type { TabId } from "./frame";
 import { MainLayout } from "./layout";
 import { rootSettings } from "./rootSettings";
-import { buildOverlayConfig, phaseStatusText } from "./rootModel";
+import { buildOverlayConfig, closedClientStatus, phaseStatusText } from "./rootModel";
 
 export const phaseIntervalMs = 1500;
 export const lobbyPicksIntervalMs = 3000;
@@ -30,6 +32,8 @@ export const autoAcceptDelayMs = 1200;
 export const earlyGameSeconds = 90;
 
 const lobbyPhases = new Set(["Lobby", "Matchmaking", "ReadyCheck"]);
+/** The phases before a game, in which no game of the player's can be running. */
+const preGamePhases = new Set([...lobbyPhases, "ChampSelect"]);
 const homeAgainPhases = new Set(["EndOfGame", "PreEndOfGame", "None"]);
 
 const phaseName = (phase: string | null) => phase ?? "no client";
@@ -103,6 +107,24 @@ function useEarlyGame(inGame: boolean): boolean {
   return inGame && clockEarly;
 }
 
+/** Whether the live data answers with a game the player plays (not one they spectate). */
+const isPlayedGame = (state: LiveGameState | null) =>
+  state !== null && (state.kind === "playing" || state.kind === "unknownChampion");
+
+/**
+ * Whether a game is running: the client says so, or, whatever the client says (it may have closed
+ * itself or crashed while the game goes on), the live data answers with a game the player plays.
+ */
+export function isInGame(phase: string | null, state: LiveGameState | null): boolean {
+  return phase === "InProgress" || isPlayedGame(state);
+}
+
+/** What the mode lets the overlays show; nothing while the mode cannot be read yet, so that no
+ * overlay flashes over a game that turns out to have none. */
+function overlaySurfaces(mode: GameMode | null): ModeSurfaces | null {
+  return mode === null ? null : surfacesOf(mode);
+}
+
 /** Opens the Game tab when a game stretch starts and Home when it ends on a closing phase. */
 function useAutoTab(gameActive: boolean, phase: string | null, setTab: (tab: TabId) => void) {
   const wasActive = useRef(false);
@@ -158,10 +180,12 @@ function MainPage() {
 
   const phase = usePhase();
   const lobbyPicks = useLobbyPicksOpen(phase);
-  const inGame = phase === "InProgress";
-  const liveState = useLiveGameState(data, inGame);
-  // A spectator gets no overlays: they are for games the player plays.
-  const playing = inGame && liveState?.kind !== "spectating";
+  // The live data is asked for whenever a game may be running: also with no client at all.
+  const { state: liveState, mode } = useLiveGame(data, phase === null || !preGamePhases.has(phase));
+  const inGame = isInGame(phase, liveState);
+  const surfaces = overlaySurfaces(mode);
+  // A spectator gets no overlays: they are for games the player plays, in modes that have them.
+  const playing = inGame && liveState?.kind !== "spectating" && surfaces?.overlays === true;
   const early = useEarlyGame(inGame);
   const gameActive = phase === "ChampSelect" || inGame || lobbyPicks;
 
@@ -175,10 +199,10 @@ function MainPage() {
     inGame: playing,
     early,
     itemsMode,
-    lanes,
-    scout,
+    lanes: surfaces?.laneBoard === false ? "off" : lanes,
+    scout: surfaces?.laneBoard === false ? "off" : scout,
     lanesPreview,
-    minimap: jungleTimers || junglePath || inhibTimers,
+    minimap: (jungleTimers || junglePath || inhibTimers) && surfaces?.minimap !== false,
     mapLeft: layout.mapLeft,
     hud: liveStats || skillPrompt,
     overlayPreview,
@@ -191,10 +215,12 @@ function MainPage() {
 
   const advice = useBuildAdvice(data, inGame);
 
+  // With the client gone, the game the live data answers with still counts as a game.
+  const shownPhase = inGame ? "InProgress" : phase;
   return (
     <MainLayout
-      phase={phase}
-      status={phaseStatusText(phase)}
+      phase={shownPhase}
+      status={inGame && phase === null ? closedClientStatus : phaseStatusText(phase)}
       tab={tab}
       setTab={setTab}
       gameActive={gameActive}
@@ -202,6 +228,7 @@ function MainPage() {
       error={error}
       advice={advice}
       liveState={liveState}
+      mode={inGame ? mode : null}
       lobbyPicks={lobbyPicks}
     />
   );

@@ -15,6 +15,9 @@ const statusTexts: Readonly<Record<string, string>> = {
   EndOfGame: "Game over",
 };
 
+/** The title bar's status while a game runs with the League client closed. */
+export const closedClientStatus = "In game · League client closed";
+
 /** The title bar's status text for a phase; null is no client. */
 export function phaseStatusText(phase: string | null): string {
   if (phase === null) return "League client closed";

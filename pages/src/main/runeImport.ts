@@ -5,6 +5,7 @@ import { minBuildGames } from "../advisor/slotOptions";
 import { type ChampSelectState } from "../shared/clientChampSelect";
 import { clientMessage, isNoActiveDelegate, serialQueue } from "../shared/clientRequest";
 import { type RuneOption, importRunePage, setSummonerSpells } from "../shared/clientRunes";
+import { surfacesOf } from "../shared/gameMode";
 import { failureMessage, writeLog } from "../shared/pageLog";
 import { loadStored, storeText } from "../shared/storedSettings";
 import type { StaticData } from "../shared/staticData";
@@ -46,6 +47,8 @@ const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve,
 
 async function writePageAndSpells(option: RuneOption, target: ImportTarget): Promise<void> {
   await importRunePage(option, target.championName);
+  // The mode's own spells stay where the mode sets them.
+  if (!surfacesOf(target.state.mode).spells) return;
   await setSummonerSpells(Array.isArray(option.spellIds) ? option.spellIds : [], target.state);
 }
 
@@ -53,6 +56,7 @@ async function writePageAndSpells(option: RuneOption, target: ImportTarget): Pro
 async function writeBuild(target: ImportTarget): Promise<string> {
   const { detail, championName } = target;
   const items = detail?.items;
+  if (!surfacesOf(target.state.mode).itemSet) return "";
   if (!detail || !Array.isArray(items) || items.length === 0 || !(detail.games >= minBuildGames)) {
     return "";
   }
@@ -102,6 +106,8 @@ export function importRuneOption(
   target: ImportTarget,
   report: (status: string) => void,
 ): Promise<void> {
+  // Nothing is written into a mode without rune pages, whatever asked for it.
+  if (!surfacesOf(target.state.mode).runes) return Promise.resolve();
   report(importingText);
   return runWholeImport(() => importNow(option, target, report));
 }

@@ -36,7 +36,13 @@ import { championRecords, countedGames, mainPosition, summarizeGames } from "./h
 import { InsightsCard } from "./insights";
 import { LpGraph } from "./lpGraph";
 import { MatchReview } from "./matchReview";
-import { PerformanceCard, ScorePill, usePerformanceScores } from "./performanceCards";
+import {
+  lacksFairComparison,
+  noFairComparisonText,
+  PerformanceCard,
+  ScorePill,
+  usePerformanceScores,
+} from "./performanceCards";
 import { RankBadges, StatTile } from "./rankBadges";
 import { endedAt, isReviewable, timeAgo } from "./homeTabModel";
 
@@ -341,6 +347,9 @@ export function MatchRow(props: {
         </div>
       </div>
       {props.score !== undefined && <ScorePill score={props.score} />}
+      {props.score === undefined && lacksFairComparison(game) && (
+        <div class="small muted match-unscored">{noFairComparisonText}</div>
+      )}
       <div class="match-items">
         {game.items.map((item, i) => (
           <img key={i} src={itemIconUrl(data.version, item)} width={22} height={22} alt="" />

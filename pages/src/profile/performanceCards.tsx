@@ -11,6 +11,7 @@ import {
   type PerformanceLine,
   type PerformanceScore,
 } from "../shared/performanceScoring";
+import { benchmarkQueueOf, historyGameMode } from "../shared/gameMode";
 import { fetchBenchmarks } from "../shared/statsApi";
 import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
@@ -44,9 +45,24 @@ export function usePerformanceScores(games: GameRecord[] | null): PerformanceSco
 
 const noScores = new Map<number, PerformanceScore>();
 
+/** What a game without a fair benchmark shows in place of a score. */
+export const noFairComparisonText = "No fair comparison for this mode";
+
+/** Whether a game's mode has benchmarks that fairly stand for it: not Arena, URF, customs or a
+ * mode the table does not know, whose games would be measured against ranked players. */
+export const hasFairComparison = (queueId: number): boolean =>
+  benchmarkQueueOf(historyGameMode(queueId)) !== null;
+
+/** A counted game that gets no score because its mode has no fair benchmark. */
+export const lacksFairComparison = (game: GameRecord): boolean =>
+  game.counted && !hasFairComparison(game.queueId);
+
 async function scoreGames(games: GameRecord[]) {
-  // A game of unknown length has no per-minute figures to score.
-  const counted = games.filter((g) => g.counted && g.durationMin !== null);
+  // A game of unknown length has no per-minute figures to score, and one of a mode without a
+  // fair benchmark is scored against nothing: it stays out of the averages.
+  const counted = games.filter(
+    (g) => g.counted && g.durationMin !== null && hasFairComparison(g.queueId),
+  );
   const scored = await Promise.all(
     counted.map(async (g) => {
       const bench = await fetchBenchmarks(g.championId, g.position, g.queueId);
@@ -158,6 +174,7 @@ export function GamePerformanceCard(props: {
   line: PerformanceLine;
 }) {
   const { championId, position, queueId, line } = props;
+  const fair = hasFairComparison(queueId);
   const [bench, retry] = useStatsAnswer(
     () => fetchBenchmarks(championId, position, queueId),
     [championId, position, queueId],
@@ -165,6 +182,14 @@ export function GamePerformanceCard(props: {
   // The line is read when the averages arrive; a new line alone does not score again.
   const lineAt = useRef(line);
   if (bench === statsLoading) lineAt.current = line;
+  if (!fair) {
+    return (
+      <section class="card">
+        <CardHead note="vs the average player" />
+        <p class="muted">{noFairComparisonText}</p>
+      </section>
+    );
+  }
   if (isUnreachable(bench)) {
     return (
       <section class="card">

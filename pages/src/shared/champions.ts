@@ -89,6 +89,42 @@ export function championNameOf(player: Named, data: StaticData): string {
 
 export const unknownChampionText = "Unknown champion";
 
+/** The mark of a stand-in record: a champion the static data does not know yet. */
+const unknownMark = "unknownChampion";
+
+/**
+ * The player's champion record, or for a champion the static data does not know (a new one on
+ * patch day) a stand-in: the game's own character name as its id, its shown name as its name,
+ * key 0, no tags and an even split of attack and magic. Every surface shows the stand-in as
+ * unknown rather than leaving the player out.
+ */
+export function championOrUnknown(player: Named, data: StaticData): ChampionData {
+  const known = championOf(player, data);
+  if (known) return known;
+  const id = characterName(player) || unknownChampionText;
+  return {
+    id,
+    key: "0",
+    name: championNameOf(player, data),
+    tags: [],
+    info: { attack: 5, magic: 5 },
+    [unknownMark]: true,
+  };
+}
+
+/** Whether a record is the stand-in for a champion the static data does not know. */
+export const isUnknownChampion = (champion: ChampionData): boolean =>
+  champion[unknownMark] === true;
+
+/** A plain round placeholder with a question mark, for a champion without an image. */
+export const unknownChampionIcon =
+  "data:image/svg+xml," +
+  encodeURIComponent(
+    '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><rect width="24" height="24" ' +
+      'fill="#3a3a3c"/><text x="12" y="17" font-size="14" font-family="sans-serif" ' +
+      'text-anchor="middle" fill="#aeaeb2">?</text></svg>',
+  );
+
 /**
  * What the running game is to the pages: a spectated game, a game whose user plays a champion the
  * static data does not know (with the name to show), one they play, or none yet (no user found).

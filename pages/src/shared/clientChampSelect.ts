@@ -1,6 +1,7 @@
 // The League client's champion-select session as the pages read it: the player's champion,
 // position, map and spells, the lane enemies, the champions no longer to be had, and the bench.
-import { readGameflowSession } from "./clientGameflow";
+import { readGameflowSession, sessionModeFacts } from "./clientGameflow";
+import { readGameMode, type GameMode } from "./gameMode";
 import { lcuRequest } from "./clientRequest";
 import { isRecord } from "./records";
 
@@ -11,6 +12,8 @@ export interface ChampSelectState {
   /** `assignedPosition` as the client gives it (lower case), "" when absent. */
   position: string;
   mapId: number;
+  /** The game's mode as the game flow (and the session's custom flag) tell it. */
+  mode: GameMode;
   spell1Id: number;
   spell2Id: number;
   enemies: number[];
@@ -39,6 +42,7 @@ interface SessionMember {
 
 interface ChampSelectSession {
   localPlayerCellId: number;
+  isCustomGame?: boolean;
   myTeam: SessionMember[];
   theirTeam?: SessionMember[];
   bans?: { myTeamBans?: number[]; theirTeamBans?: number[] };
@@ -89,11 +93,18 @@ export async function getChampSelectState(): Promise<ChampSelectState | null> {
     (entry: unknown) => (isRecord(entry) ? entry.championId : entry),
   );
   const mapId = isRecord(gameflow) && isRecord(gameflow.map) ? gameflow.map.id : undefined;
+  // Without a game flow to tell the mode, the mode is unknown: nothing is imported into it.
+  const facts = sessionModeFacts(gameflow) ?? {};
+  const mode = readGameMode({
+    ...facts,
+    custom: facts.custom === true || session.isCustomGame === true,
+  });
   return {
     championId: own > 0 ? own : idOrZero(me.championPickIntent),
     locked: own > 0,
     position: typeof me.assignedPosition === "string" ? me.assignedPosition : "",
     mapId: isPositiveId(mapId) ? mapId : 11,
+    mode,
     spell1Id: idOrZero(me.spell1Id),
     spell2Id: idOrZero(me.spell2Id),
     enemies,

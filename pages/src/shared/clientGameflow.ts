@@ -1,6 +1,8 @@
 // The League client's gameflow: the phase, the ready check, and the session that names the
-// map and the queue (the queue answered from a short cache).
+// map, the queue and the mode (answered from a short cache).
 import { lcuRequest } from "./clientRequest";
+import type { ModeFacts } from "./gameMode";
+import { isRecord } from "./records";
 
 /** The League client's phase name, exactly as the client gives it. */
 export type GameflowPhase =
@@ -28,20 +30,42 @@ export function acceptReadyCheck(): Promise<unknown> {
 }
 
 export interface GameflowSession {
-  map?: { id?: number };
-  gameData?: { queue?: { id?: number } };
+  map?: { id?: number; gameMode?: string };
+  gameData?: { queue?: { id?: number; gameMode?: string; mapId?: number }; isCustomGame?: boolean };
 }
 
 export const readGameflowSession = () =>
   lcuRequest<GameflowSession | null>("GET", "/lol-gameflow/v1/session").catch(() => null);
 
-let queueCache: { at: number; id: number | null } | null = null;
+/** What the session says of the game's mode; null without a session. */
+export function sessionModeFacts(session: unknown): ModeFacts | null {
+  if (!isRecord(session)) return null;
+  const gameData = isRecord(session.gameData) ? session.gameData : {};
+  const queue = isRecord(gameData.queue) ? gameData.queue : {};
+  const map = isRecord(session.map) ? session.map : {};
+  return {
+    queueId: queue.id,
+    gameMode:
+      typeof queue.gameMode === "string" && queue.gameMode !== "" ? queue.gameMode : map.gameMode,
+    mapId: map.id ?? queue.mapId,
+    custom: gameData.isCustomGame,
+  };
+}
 
-/** The current queue id, answered from a 20 s cache; a failed read is cached as null. */
+let modeCache: { at: number; facts: ModeFacts | null } | null = null;
+
+/** The session's mode facts, answered from a 20 s cache; a failed read is cached as null. */
+export async function getCurrentModeFacts(): Promise<ModeFacts | null> {
+  // A read stamped later than now (the clock was set back) is as stale as an old one.
+  const age = modeCache ? Date.now() - modeCache.at : -1;
+  if (modeCache && age >= 0 && age < queueCacheMs) return modeCache.facts;
+  const facts = sessionModeFacts(await readGameflowSession());
+  modeCache = { at: Date.now(), facts };
+  return facts;
+}
+
+/** The current queue id, answered from the same cache; null when it cannot be read. */
 export async function getCurrentQueueId(): Promise<number | null> {
-  if (queueCache && Date.now() - queueCache.at < queueCacheMs) return queueCache.id;
-  const session = await readGameflowSession();
-  const id = session?.gameData?.queue?.id;
-  queueCache = { at: Date.now(), id: typeof id === "number" ? id : null };
-  return queueCache.id;
+  const id = (await getCurrentModeFacts())?.queueId;
+  return typeof id === "number" ? id : null;
 }

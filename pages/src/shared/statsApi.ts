@@ -23,6 +23,7 @@ import type {
   Benchmarks,
 } from "./statsTypes";
 import type { MatchBoard, Breakdown } from "./matchTypes";
+import { benchmarkQueueOf, historyGameMode } from "./gameMode";
 import { lanePosition } from "./positions";
 import {
   failureOf,
@@ -84,39 +85,6 @@ const lane = (position: string | undefined) => lanePosition(position) || undefin
 
 /** The queue field of a champion request: left out for the ranked queue, the API's default. */
 const queueField = (queue: number | undefined) => (queue === rankedSoloQueue ? undefined : queue);
-
-export function queueForMap(mapId: number): number {
-  return mapId === 12 ? aramQueue : rankedSoloQueue;
-}
-
-/** The queue whose statistics stand for a game: Quickplay counts with Swiftplay. */
-export function statsQueue(queue: number, mapId = 11): number {
-  if (queue === aramQueue || mapId === 12) return aramQueue;
-  if (queue === swiftplayQueue || queue === 490) return swiftplayQueue;
-  return rankedSoloQueue;
-}
-
-/** The matchmade queues whose players the statistics' averages fairly stand for: Draft and
- * Ranked (Solo/Duo and Flex), Blind, Clash, Swiftplay, Quickplay and ARAM. */
-export const benchmarkedQueues: ReadonlySet<number> = new Set([
-  400, 420, 430, 440, 450, 480, 490, 700,
-]);
-
-/**
- * The statistics queue whose benchmarks a running game can fairly be compared with, or null
- * where none exists: a custom game (queue -1), a game against bots, the Practice Tool (the game
- * mode "PRACTICETOOL") or any other mode. A queue the client cannot tell (null) counts as the
- * map's own.
- */
-export function benchmarkQueue(
-  queue: number | null,
-  gameMode: unknown,
-  mapId: number,
-): number | null {
-  if (gameMode === "PRACTICETOOL") return null;
-  if (queue === null) return statsQueue(queueForMap(mapId), mapId);
-  return benchmarkedQueues.has(queue) ? statsQueue(queue, mapId) : null;
-}
 
 export function normalizeQueue(queue: number | null | undefined): number {
   return queue && scoutQueues.includes(queue) ? queue : rankedSoloQueue;
@@ -341,7 +309,10 @@ export function fetchBenchmarks(
 ): Promise<StatsAnswer<Benchmarks>> {
   const key = championSegment(championKey);
   if (key === null) return Promise.resolve(null);
-  const benchQueue = statsQueue(queue, queue === aramQueue ? 12 : 11);
+  // Only a queue whose players the averages fairly stand for has benchmarks: none for Arena,
+  // URF, customs or any mode the table does not know.
+  const benchQueue = benchmarkQueueOf(historyGameMode(queue));
+  if (benchQueue === null) return Promise.resolve(null);
   const benchPosition = benchQueue === aramQueue ? "" : lanePosition(position);
   const cacheKey = [key, benchPosition, benchQueue].join("|");
   const hit = benchmarkCache.get(cacheKey);

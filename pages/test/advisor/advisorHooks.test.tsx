@@ -3,6 +3,7 @@ import { act } from "preact/test-utils";
 import { buildAdvice } from "../../src/advisor/buildAdvice";
 import { laneBoard, statsBlend } from "../../src/advisor/laneBoard";
 import type { BuildPanelData } from "../../src/advisor/panelData";
+import { isUnknownChampion } from "../../src/shared/champions";
 import type { LiveGameData } from "../../src/shared/liveGame";
 import type { StaticData } from "../../src/shared/staticData";
 import { defaultStatsUrl } from "../../src/shared/statsRequest";
@@ -320,7 +321,7 @@ describe("useBuildPanelData", () => {
     hook.unmount();
   });
 
-  it("leaves out enemies the static data does not know, but counts their gold", async () => {
+  it("shows an enemy the static data does not know as unknown, never leaving them out", async () => {
     inQueue(420);
     serveStats({});
     const live = midGame();
@@ -328,9 +329,80 @@ describe("useBuildPanelData", () => {
     fake.scriptLive({ value: live });
     const hook = await mountPanel({ data });
     const panel = hook.current as BuildPanelData;
-    expect(panel.enemies.map((c) => c.id)).not.toContain("Zed");
+    expect(panel.enemies.map((c) => c.id)).toEqual([
+      "DrMundo",
+      "Warwick",
+      "Mystery",
+      "Caitlyn",
+      "Lulu",
+    ]);
+    expect(panel.enemies.map(isUnknownChampion)).toEqual([false, false, true, false, false]);
     expect(panel.vs).toBeNull();
     expect(panel.teamGold).toEqual(laneBoard(live, data, "ORDER").teamGold);
+    hook.unmount();
+  });
+});
+
+/** The mid game as the live data sends it in another mode, with the client's session of it. */
+function inMode(queue: number, gameMode: string, mapNumber: number): LiveGameData {
+  fake.route("GET", "/lol-gameflow/v1/session", {
+    gameData: { queue: { id: queue, gameMode } },
+    map: { id: mapNumber },
+  });
+  const live = midGame();
+  live.gameData.gameMode = gameMode;
+  live.gameData.mapNumber = mapNumber;
+  return live;
+}
+
+describe("the advisor in other modes", () => {
+  it.each<[string, number, string, number]>([
+    ["Arena", 1700, "CHERRY", 30],
+    ["Swarm", 1820, "STRAWBERRY", 33],
+    ["an unknown mode", 2300, "BRAWL", 35],
+  ])("in %s: the enemies, but no build, no team gold and no request", async (_m, ...mode) => {
+    const asked = serveStats({ [detailPath]: championDetail(), [slotPath(2)]: slotOptions() });
+    fake.scriptLive({ value: inMode(...mode) });
+    const hook = await mountPanel({ data });
+    expect(hook.current).toMatchObject({
+      options: [],
+      next: null,
+      starters: null,
+      skills: null,
+      mode: { advice: false, statistics: false, teams: false },
+    });
+    expect(hook.current!.enemies).toHaveLength(5);
+    const advice = renderHook(() => hooks.useBuildAdvice(data), {});
+    const lanes = renderHook(() => hooks.useLaneBoard(data), {});
+    await advance(0);
+    expect([advice.current, lanes.current]).toEqual([null, null]);
+    expect(asked()).toEqual([]);
+    for (const each of [hook, advice, lanes]) each.unmount();
+  });
+
+  it("in URF: the game's own advice, and nothing asked of ranked statistics", async () => {
+    const asked = serveStats({ [detailPath]: championDetail(), [slotPath(2)]: slotOptions() });
+    fake.scriptLive({ value: inMode(1900, "URF", 11) });
+    const hook = await mountPanel({ data });
+    expect(hook.current).toMatchObject({
+      source: "none",
+      mode: { name: "URF", advice: true, statistics: false, teams: true },
+    });
+    // Only the item the player has started, with no games behind it.
+    expect(hook.current!.options.map((o) => [o.id, o.games])).toEqual([["3135", 0]]);
+    const advice = renderHook(() => hooks.useBuildAdvice(data), {});
+    await advance(0);
+    expect(advice.current?.items.length).toBeGreaterThan(0);
+    expect(asked()).toEqual([]);
+    hook.unmount();
+    advice.unmount();
+  });
+
+  it("in Teamfight Tactics: no panel at all", async () => {
+    serveStats({});
+    fake.scriptLive({ value: inMode(1100, "TFT", 22) });
+    const hook = await mountPanel({ data });
+    expect(hook.current).toBeNull();
     hook.unmount();
   });
 });
@@ -452,6 +524,8 @@ describe("useLaneBoard and useLiveStats", () => {
     ["a custom game", -1, "CLASSIC"],
     ["a game against bots", 830, "CLASSIC"],
     ["the Practice Tool", 0, "PRACTICETOOL"],
+    ["Arena", 1700, "CHERRY"],
+    ["URF", 1900, "URF"],
   ])("in %s gives the figures without averages or verdicts", async (_game, queue, gameMode) => {
     const asked = serveStats({});
     inQueue(queue);

@@ -6,6 +6,7 @@ import type { PurchasePlan } from "../../src/advisor/purchasePlan";
 import type { SlotOption } from "../../src/advisor/slotOptions";
 import type { SpikeAlert } from "../../src/advisor/spikeWatch";
 import { BuildPanel, newPickMs, useNewPick } from "../../src/advisor/buildPanel";
+import { championOrUnknown, unknownChampionIcon } from "../../src/shared/champions";
 import { fake } from "../fakeHost";
 import { fixtureData } from "../fixtures/advisorFixtures";
 import { renderHook } from "../renderHook";
@@ -274,6 +275,48 @@ describe("BuildPanel with the statistics service down, empty or answering", () =
     expect(row.querySelector(".bp-score-value")).toBeNull();
     expect(row.querySelector(".bp-badge")?.textContent).toBe("IN PROGRESS");
     expect(row.textContent).not.toMatch(/0\.0/);
+  });
+});
+
+describe("BuildPanel in other modes", () => {
+  const arena = { name: "Arena", advice: false, statistics: false, teams: false };
+  const urf = { name: "URF", advice: true, statistics: false, teams: true };
+
+  it("in Arena shows the enemies and says there is no build: no gold, card, tabs or options", () => {
+    const next = { action: "buy", buy: target, target, short: 0 } as unknown as PurchasePlan;
+    show(panelOf({ mode: arena, next, tags: [{ label: "AP heavy", kind: "ap" }] as never }));
+    expect(text(".bp-empty")).toBe("No build advice in Arena: its items and rules are its own.");
+    for (const part of [
+      ".bp-game",
+      ".bp-tabs",
+      ".bp-next",
+      ".bp-options",
+      ".bp-tags",
+      ".bp-footer",
+    ]) {
+      expect($(part)).toBeNull();
+    }
+    expect($$(".bp-enemy")).toHaveLength(5);
+  });
+
+  it("in URF says where no statistics stand, with no build tabs", () => {
+    show(panelOf({ mode: urf, source: "none", options: [] }));
+    const line = "No build statistics for URF games: nothing is taken from ranked games.";
+    expect([text(".bp-champ-line"), text(".bp-empty")]).toEqual([line, line]);
+    expect($(".bp-tabs")).toBeNull();
+    expect($(".bp-game")).not.toBeNull();
+  });
+
+  it("shows an enemy the static data does not know with a plain placeholder", () => {
+    const stranger = championOrUnknown(
+      { championName: "Newcomer", rawChampionName: "game_character_displayname_Newcomer" },
+      data,
+    );
+    show(panelOf({ enemies: [champ("Zed"), stranger] }));
+    const icons = $$(".bp-enemy img");
+    expect(icons.map((img) => img.getAttribute("alt"))).toEqual(["Zed", "Newcomer"]);
+    expect(icons[1].getAttribute("src")).toBe(unknownChampionIcon);
+    expect(icons[0].getAttribute("src")).not.toBe(unknownChampionIcon);
   });
 });
 

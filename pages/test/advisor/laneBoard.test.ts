@@ -88,7 +88,9 @@ describe("laneBoard", () => {
       championId: "DrMundo",
       name: "Dr. Mundo",
       gold: 7000,
+      unknown: true,
     });
+    expect(board.lanes[0].ally).not.toHaveProperty("unknown");
     expect(board.teamGold.enemy).toBe(laneBoard(midGame(), data, "ORDER").teamGold.enemy);
   });
 

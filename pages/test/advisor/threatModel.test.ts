@@ -161,12 +161,16 @@ describe("assessThreats", () => {
     expect(healerChampions.has("DrMundo")).toBe(true);
   });
 
-  it("stays even and empty without an enemy of a known champion", () => {
+  it("counts an enemy of a champion the data does not know yet by its items and record", () => {
     const unknown = livePlayer("Nobody", [5], [9, 0, 0]);
     const threats = assessThreats([unknown], staticDataOf(threatItems, {}), "Nobody");
-    expect(threats).toEqual(threatsOf());
-    expect(defenceNeed("Armor", threats, false)).toBeNull();
-    expect(defenceNeed("SpellBlock", threats, false)).toBeNull();
+    // An even kit: no damage split to tell, but its plate and its kills count.
+    expect(threats).toEqual({
+      ...threatsOf(),
+      tanks: ["Nobody"],
+      fed: [{ champion: "Nobody", kda: "9/0/0", damage: "AD" }],
+      focus: { champion: "Nobody", damage: "AD" },
+    });
   });
 
   it.each([

@@ -519,6 +519,33 @@ describe("import", () => {
     `PUT ${setsPath}`,
   ];
 
+  it.each<[string, number, number, string]>([
+    ["Arena", 1700, 30, "Arena has no rune pages or shop of League's usual kind"],
+    ["Swarm", 1820, 33, "Swarm has no rune pages or shop of League's usual kind"],
+    ["an unknown mode", 2300, 35, "Brindleway doesn't know this game mode yet"],
+  ])("in %s writes nothing, by itself or by a button, and says why", async (_m, q, m, note) => {
+    localStorage.setItem("autoImport", "true");
+    queue = q;
+    map = m;
+    pick = { champion: 103 };
+    const root = await open();
+    await nextPoll();
+    expect(root.querySelector(".cs-mode")?.textContent).toMatch(new RegExp(`^${note}`));
+    expect(root.querySelectorAll("button")).toHaveLength(0);
+    expect(root.querySelector(".cs-auto")).toBeNull();
+    expect(lcuLines().filter((l) => !l.startsWith("GET "))).toEqual([]);
+    expect(statsUrls.filter((u) => u.startsWith("/api/champions"))).toEqual([]);
+  });
+
+  it("in URF asks nothing of ranked statistics and offers no item set", async () => {
+    queue = 1900;
+    pick = { intent: 103 };
+    const root = await open();
+    expect(text(root, ".bd-chips span")[0]).toBe("URF");
+    expect(root.querySelector(".cs-mode")?.textContent).toMatch(/no item set is written\.$/);
+    expect(statsUrls.filter((u) => u.startsWith("/api/champions"))).toEqual([]);
+  });
+
   it("writes the page, the spells and the item set in order, keeping the player's sets", async () => {
     const others = [{ title: "Other tool", associatedChampions: [103], blocks: [], x: "ü" }];
     fake.route("GET", setsPath, { accountId: 1, itemSets: others, timestamp: 5 });

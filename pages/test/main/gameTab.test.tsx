@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BuildAdvice } from "../../src/advisor/buildAdvice";
-import type { LiveGameState } from "../../src/shared/champions";
+import { unknownChampionIcon, type LiveGameState } from "../../src/shared/champions";
+import { readGameMode, type ModeFacts } from "../../src/shared/gameMode";
 import type { LaneBoard, LanePlayer } from "../../src/advisor/laneBoard";
 import { formatSignedNumber } from "../../src/shared/numberFormats";
 import { GameTab, LanesCard, LaneTable } from "../../src/main/gameTab";
@@ -123,6 +124,14 @@ describe("LaneTable", () => {
     const marker = totals.children[1];
     expect(marker.textContent).toBe(shown);
     expect(marker.className).toBe(tone);
+  });
+
+  it("shows a champion the static data does not know with a plain placeholder", () => {
+    const stranger = { ...side("Newcomer", 120), unknown: true as const };
+    page = mount(<LaneTable report={board(0, 0, [{ ...midLane, enemy: stranger }])} version="1" />);
+    const icons = [...page.root.querySelectorAll(".lane-side img")];
+    expect(icons.map((img) => img.getAttribute("alt"))).toEqual(["Ahri", "Newcomer"]);
+    expect(icons[1].getAttribute("src")).toBe(unknownChampionIcon);
   });
 
   it("shows the totals, the headers and one row of five cells per lane", () => {
@@ -346,5 +355,53 @@ describe("GameTab", () => {
     const root = await show({ phase: "InProgress", liveState });
     expect([title(root), subtitle(root)]).toEqual(["Live game", sub]);
     expect(emptyText(root) ?? null).toBe(text);
+  });
+
+  it.each<[string, ModeFacts, string, string]>([
+    [
+      "Teamfight Tactics",
+      { queueId: 1100, gameMode: "TFT", mapId: 22 },
+      "Advice and overlays are for League games",
+      "Teamfight Tactics is a game of its own, so Brindleway's build advice and overlays stay " +
+        "off. They come back in your next League of Legends game.",
+    ],
+    [
+      "Swarm",
+      { queueId: 1820, gameMode: "STRAWBERRY", mapId: 33 },
+      "No advice in Swarm",
+      "Swarm has no shop or rune pages of League's usual kind, so Brindleway offers no build " +
+        "advice or overlays in it.",
+    ],
+    [
+      "an unknown mode",
+      { queueId: 2300, gameMode: "BRAWL" },
+      "No advice for this mode",
+      "Brindleway doesn't know this game mode yet, so it offers no build advice or overlays in " +
+        "it rather than figures from another mode.",
+    ],
+  ])("in %s says what Brindleway offers there", async (_what, facts, heading, text) => {
+    const liveState: LiveGameState = { kind: "unknownChampion", champion: "Unknown champion" };
+    const root = await show({ phase: "InProgress", liveState, mode: readGameMode(facts) });
+    expect([title(root), root.querySelector(".empty-state h3")?.textContent]).toEqual([
+      "Live game",
+      heading,
+    ]);
+    expect(emptyText(root)).toBe(text);
+  });
+
+  it("in Arena names the mode and shows no lanes", async () => {
+    const mode = readGameMode({ queueId: 1700, gameMode: "CHERRY", mapId: 30 });
+    const root = await show({ phase: "InProgress", mode });
+    expect(subtitle(root)).toBe("Arena");
+    page!.unmount();
+    const lanes = advice(board(1, 0, [midLane]));
+    const withAdvice = await show({ phase: "InProgress", mode, advice: lanes });
+    expect(withAdvice.querySelector(".lane-board")).toBeNull();
+  });
+
+  it("with the advice of a Rift game shows the lanes", async () => {
+    const mode = readGameMode({ queueId: 420, gameMode: "CLASSIC", mapId: 11 });
+    const root = await show({ phase: "InProgress", mode, advice: advice(board(1, 0, [midLane])) });
+    expect(root.querySelector(".lane-board")).not.toBeNull();
   });
 });

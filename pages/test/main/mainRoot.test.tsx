@@ -53,6 +53,11 @@ beforeEach(() => {
     lobbyQueue === null ? null : { gameConfig: { queueId: lobbyQueue } },
   );
   fake.route("POST", acceptPath, null);
+  // The client's session of a ranked game, which names the mode as the client does.
+  fake.route("GET", "/lol-gameflow/v1/session", {
+    gameData: { queue: { id: 420, gameMode: "CLASSIC", mapId: 11 }, isCustomGame: false },
+    map: { id: 11, gameMode: "CLASSIC" },
+  });
   fake.route("GET", "/lol-game-settings/v1/game-settings", { General: { WindowMode: 2 } });
   fake.scriptLive({ error: "No game running" });
 });
@@ -206,7 +211,7 @@ describe("App start-up", () => {
     expect(localStorage.getItem("focusEnemy")).toBe("");
   });
 
-  it("with no client: no pushes per poll, no logs, no lobby or live requests", async () => {
+  it("with no client: no pushes per poll, no logs, no lobby requests, the live data every 2 s", async () => {
     const page = start();
     await wait(10_000);
     expect(page.status()).toBe("League client closed");
@@ -215,7 +220,8 @@ describe("App start-up", () => {
     expect(fake.calls("set_shell_prefs")).toHaveLength(1);
     expect(logLines()).toEqual([]);
     expect(lcuLines(lobbyPath)).toEqual([]);
-    expect(fake.calls("live_game_data")).toEqual([]);
+    // A game can run with the client closed: the live data alone tells.
+    expect(fake.calls("live_game_data")).toHaveLength(6);
   });
 });
 
@@ -387,6 +393,104 @@ describe("App tab switching", () => {
     await enterPhase("Reconnect");
     expect(page.status()).toBe("Reconnect");
     expect(page.badge()).toBe(false);
+  });
+});
+
+describe("App in every game mode", () => {
+  const sessionPath = "/lol-gameflow/v1/session";
+  const session = (id: number, gameMode: string, map: number) => ({
+    gameData: { queue: { id, gameMode, mapId: map }, isCustomGame: false },
+    map: { id: map, gameMode },
+  });
+  const gameOf = (gameMode: string, mapNumber: number) => {
+    const live = midGame();
+    return { ...live, gameData: { ...live.gameData, gameMode, mapNumber } };
+  };
+  const gameTab = (root: HTMLElement) => ({
+    subtitle: root.querySelector(".large-title p")?.textContent ?? null,
+    title: root.querySelector(".empty-state h3")?.textContent ?? null,
+  });
+
+  // Each case an hour on, so no read of the client's session is taken from an earlier case.
+  let hour = 0;
+  beforeEach(() => vi.setSystemTime(Date.UTC(2025, 0, 1, ++hour)));
+
+  it.each([
+    ["with the live data answering", { value: { ...gameOf("TFT", 22), allPlayers: [] } }],
+    ["with the live data port silent", { error: "No game running" }],
+  ])("Teamfight Tactics %s: no overlay, and the Game tab says why", async (_what, live) => {
+    clientPhase = "InProgress";
+    fake.route("GET", sessionPath, session(1100, "TFT", 22));
+    fake.scriptLive(live);
+    const page = start();
+    provideStaticData(fixtureData());
+    await wait(3000);
+    expect(pushes().map((config) => (config as { inGame: boolean }).inGame)).not.toContain(true);
+    expect(gameTab(page.root)).toEqual({
+      subtitle: "Teamfight Tactics",
+      title: "Advice and overlays are for League games",
+    });
+  });
+
+  it.each([
+    ["Arena", 1700, "CHERRY", 30, { inGame: true, lanes: false, scout: false, minimap: false }],
+    ["Swarm", 1820, "STRAWBERRY", 33, { inGame: false }],
+    ["an unknown mode", 2300, "BRAWL", 35, { inGame: false }],
+    ["URF", 1900, "URF", 11, { inGame: true, lanes: true, scout: true, minimap: true }],
+    ["Nexus Blitz", 1300, "NEXUSBLITZ", 21, { inGame: true, lanes: false, minimap: false }],
+  ])("%s: the overlays the mode has", async (_mode, queue, gameMode, map, config) => {
+    clientPhase = "InProgress";
+    storeSetting("scout", "on");
+    fake.route("GET", sessionPath, session(queue, gameMode, map));
+    fake.scriptLive({ value: gameOf(gameMode, map) });
+    start();
+    provideStaticData(fixtureData());
+    await wait(3000);
+    expect(lastPush()).toMatchObject(config);
+  });
+
+  it("stays in game while the client is closed and the live data answers, once", async () => {
+    clientPhase = "InProgress";
+    fake.route("GET", sessionPath, session(420, "CLASSIC", 11));
+    fake.scriptLive({ value: midGame() });
+    const page = start();
+    provideStaticData(fixtureData());
+    await wait(3000);
+    expect(lastPush()).toMatchObject({ inGame: true });
+    const inGame = pushes().length;
+    // The client closes itself while the game goes on.
+    await enterPhase(null);
+    await wait(3000);
+    expect(page.status()).toBe("In game · League client closed");
+    expect(page.selectedTab()).toBe("Game");
+    expect(
+      pushes()
+        .slice(inGame - 1)
+        .map((c) => (c as { inGame: boolean }).inGame),
+    ).not.toContain(false);
+    // The game ends; the client comes back after it.
+    fake.scriptLive({ error: "No game running" });
+    await wait(3000);
+    expect(lastPush()).toMatchObject({ inGame: false });
+    await enterPhase("EndOfGame");
+    await wait(3000);
+    expect(gameTab(page.root).title).toBe("Game over");
+    expect(pushes().filter((c) => (c as { inGame: boolean }).inGame).length).toBeGreaterThan(0);
+    const risen = pushes().filter(
+      (c, i, all) =>
+        (c as { inGame: boolean }).inGame && !(all[i - 1] as { inGame: boolean })?.inGame,
+    );
+    expect(risen).toHaveLength(1);
+  });
+
+  it("is in game with no client at all when the live data answers with the player's game", async () => {
+    fake.scriptLive({ value: gameOf("CHERRY", 30) });
+    const page = start();
+    provideStaticData(fixtureData());
+    await wait(3000);
+    expect(page.status()).toBe("In game · League client closed");
+    // The mode then comes from the live data alone: Arena's overlays, without lanes.
+    expect(lastPush()).toMatchObject({ inGame: true, lanes: false, minimap: false });
   });
 });
 

@@ -7,7 +7,7 @@ import { App } from "../../src/main/root";
 vi.mock("../../src/shared/host", () => import("../fakeHost"));
 vi.mock("../../src/advisor/advisorHooks", () => ({
   useBuildAdvice: vi.fn(() => null),
-  useLiveGameState: vi.fn(() => null),
+  useLiveGame: vi.fn(() => ({ state: null, mode: null })),
 }));
 vi.mock("../../src/shared/deployment", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../../src/shared/deployment")>()),

@@ -156,6 +156,28 @@ describe("HomeTab", () => {
     expect(root.querySelectorAll(".matches > li")).toHaveLength(2);
   });
 
+  it("shows a game of a mode without a fair benchmark with no score and says why", async () => {
+    const bench = { cs: 7, vision: 0.8, damage: 600, takedowns: 1 / 3, deaths: 1 / 6 };
+    const served = serveStats(statsBaseUrl(), {
+      "/api/benchmarks/7?queue=420&position=MIDDLE": { status: 200, body: bench },
+    });
+    const arena = gameRecord({ gameId: 21, queueId: 1700, kills: 11, deaths: 5, assists: 6 });
+    // A champion of its own: the averages of a page's earlier games stay in its cache.
+    vi.mocked(getMyHistory).mockResolvedValue([gameRecord({ gameId: 20, championId: 7 }), arena]);
+    const root = await open();
+    const rows = [...root.querySelectorAll<HTMLElement>(".matches > li")];
+    expect(rows.map((r) => text(r, ".score-pill"))).toEqual(["50", null]);
+    expect(rows.map((r) => text(r, ".match-unscored"))).toEqual([
+      null,
+      "No fair comparison for this mode",
+    ]);
+    expect(text(rows[1], ".match-main > div.small")).toMatch(/^11\/5\/6 /);
+    // The Arena game's benchmarks are never asked for.
+    expect(served.paths().filter((p) => p.startsWith("/api/benchmarks"))).toEqual([
+      "/api/benchmarks/7?queue=420&position=MIDDLE",
+    ]);
+  });
+
   it("tells when the history and the ranks cannot be read", async () => {
     vi.mocked(getMyHistory).mockRejectedValue("Couldn't read");
     vi.mocked(getCurrentRanks).mockRejectedValue("Couldn't read");

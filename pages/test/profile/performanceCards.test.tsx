@@ -94,6 +94,25 @@ describe("usePerformanceScores", () => {
     hook.unmount();
   });
 
+  it("scores no game of a mode without a fair benchmark, keeping it out of the average", async () => {
+    vi.mocked(fetchBenchmarks).mockResolvedValue(bench);
+    // An Arena win at 11/5/6 with no CS, a URF game, a custom game counted by mistake.
+    const arena = { queueId: 1700, kills: 11, deaths: 5, assists: 6, cs: 0, win: true };
+    const games = [
+      gameRecord({ gameId: 1, ...line }),
+      gameRecord({ gameId: 2, ...arena }),
+      gameRecord({ gameId: 3, queueId: 1900, ...line }),
+      gameRecord({ gameId: 4, queueId: 0, ...line }),
+    ];
+    const hook = renderHook((g: GameRecord[] | null) => usePerformanceScores(g).scores, games);
+    await settle();
+    expect(vi.mocked(fetchBenchmarks).mock.calls).toEqual([[1, "MIDDLE", 420]]);
+    expect([...hook.current.keys()]).toEqual([1]);
+    hook.unmount();
+    page = mount(<PerformanceCard scores={hook.current} />);
+    expect(page.root.querySelector(".card-header")?.textContent).toContain("Last 1 games");
+  });
+
   it("asks again only when the games change, and keeps the map over a null list", async () => {
     vi.mocked(fetchBenchmarks).mockResolvedValue(bench);
     const first = [gameRecord({ gameId: 1, ...line })];
@@ -260,6 +279,21 @@ describe("GamePerformanceCard", () => {
     expect(page.root.querySelectorAll(".perf-area")).toHaveLength(5);
     expect(page.root.querySelector(".perf-note")).toBeNull();
   });
+
+  it.each([1700, 1900, 1820, 0])(
+    "says queue %i has no fair comparison, asking for none",
+    async (queueId) => {
+      vi.mocked(fetchBenchmarks).mockResolvedValue(bench);
+      page = mount(
+        <GamePerformanceCard championId={134} position="MIDDLE" queueId={queueId} line={line} />,
+      );
+      await settle();
+      expect(page.root.querySelector(".card p")?.textContent).toBe(
+        "No fair comparison for this mode",
+      );
+      expect(page.root.querySelector(".perf-overall-num")).toBeNull();
+    },
+  );
 
   it("stays hidden without averages", async () => {
     vi.mocked(fetchBenchmarks).mockResolvedValue(null);

@@ -43,6 +43,7 @@ describe("getChampSelectState", () => {
       locked: false,
       position: "middle",
       mapId: 12,
+      mode: { kind: "aram", name: "ARAM", queue: null, custom: false },
       spell1Id: 14,
       spell2Id: 4,
       enemies: [266, 64],

@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { description, endpointFor, problems } from "../support/clientTypes";
 import { type SentRequest, Reject, lcuRoutes } from "../support/lcuRoutes";
 import type { ChampSelectState } from "../../src/shared/clientChampSelect";
+import { readGameMode } from "../../src/shared/gameMode";
 import type { RuneOption } from "../../src/shared/clientRunes";
 
 vi.mock("../../src/shared/host", () => ({ invoke: vi.fn() }));
@@ -58,6 +59,7 @@ const state: ChampSelectState = {
   locked: true,
   position: "middle",
   mapId: 11,
+  mode: readGameMode({ queueId: 420, gameMode: "CLASSIC", mapId: 11 }),
   spell1Id: 14,
   spell2Id: 4,
   enemies: [],

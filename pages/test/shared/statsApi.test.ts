@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { formatPercentMathRound } from "../../src/shared/numberFormats";
 import { fetchRoutes, hangingFetch, type FetchAnswer } from "../support/fetchRoutes";
-import { benchmarkQueue } from "../../src/shared/statsApi";
 
 type StatsApi = typeof import("../../src/shared/statsApi") &
   typeof import("../../src/shared/statsRequest");
@@ -166,6 +165,10 @@ describe("request paths", () => {
       null,
     ],
     ["nor for benchmarks", (a) => a.fetchBenchmarks(1.5, "TOP", 420), null],
+    // No mode's averages stand for Arena, URF or a custom game: nothing is asked for them.
+    ["nor benchmarks for Arena", (a) => a.fetchBenchmarks(134, "MIDDLE", 1700), null],
+    ["nor for URF", (a) => a.fetchBenchmarks(134, "MIDDLE", 1900), null],
+    ["nor for a custom game", (a) => a.fetchBenchmarks(134, "MIDDLE", 0), null],
   ];
   it.each(cases)("%s", async (_name, call, path) => {
     const server = serve({});
@@ -547,19 +550,7 @@ describe("time-outs", () => {
 });
 
 describe("queue helpers and labels", () => {
-  it.each([
-    [420, 12, 450],
-    [490, 11, 480],
-    [480, 11, 480],
-    [400, 11, 420],
-    [450, 11, 450],
-  ])("statsQueue(%i, %i) is %i", (queue, map, expected) => {
-    expect(api.statsQueue(queue, map)).toBe(expected);
-  });
-
-  it("map queues, scout queues", () => {
-    expect(api.statsQueue(490)).toBe(480);
-    expect([12, 11, 30].map(api.queueForMap)).toEqual([450, 420, 420]);
+  it("scout queues", () => {
     expect([0, 1700, 440, 490, null].map(api.normalizeQueue)).toEqual([420, 420, 440, 490, 420]);
   });
 
@@ -609,24 +600,5 @@ describe("the answer size cap", () => {
     const headers = { "content-length": String(16 * 1024 * 1024) };
     serve({ [path]: async () => new Response('{"teams":[]}', { headers }) });
     expect(await api.fetchMatch("EUW1_5")).toEqual({ status: "error" });
-  });
-});
-
-describe("benchmarkQueue", () => {
-  it.each<[number | null, string, number, number | null]>([
-    [420, "CLASSIC", 11, 420],
-    [440, "CLASSIC", 11, 420],
-    [490, "CLASSIC", 11, 480],
-    [450, "ARAM", 12, 450],
-    [null, "CLASSIC", 11, 420],
-    [null, "ARAM", 12, 450],
-    [-1, "CLASSIC", 11, null],
-    [830, "CLASSIC", 11, null],
-    [870, "CLASSIC", 11, null],
-    [0, "PRACTICETOOL", 11, null],
-    [null, "PRACTICETOOL", 11, null],
-    [1700, "CHERRY", 30, null],
-  ])("queue %j, mode %s, map %i: %j", (queue, mode, map, expected) => {
-    expect(benchmarkQueue(queue, mode, map)).toBe(expected);
   });
 });

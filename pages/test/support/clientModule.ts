@@ -2,6 +2,7 @@
 // over the mocked door of the host: the test file mocks "src/shared/host" with an `invoke` mock.
 import { afterEach, beforeEach, vi, type Mock } from "vitest";
 import type { ChampSelectState } from "../../src/shared/clientChampSelect";
+import { readGameMode } from "../../src/shared/gameMode";
 import type { RuneOption } from "../../src/shared/clientRunes";
 import { lcuRoutes, type RouteAnswer } from "./lcuRoutes";
 
@@ -43,6 +44,7 @@ export const champSelectState = (patch: Partial<ChampSelectState> = {}): ChampSe
   locked: true,
   position: "middle",
   mapId: 11,
+  mode: readGameMode({ queueId: 420, gameMode: "CLASSIC", mapId: 11 }),
   spell1Id: 4,
   spell2Id: 14,
   enemies: [],
