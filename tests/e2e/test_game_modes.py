@@ -294,6 +294,8 @@ class GameModes(Walk):
             self.assertNotIn("BUY NOW", text, f"a shop's build in Swarm ({title})")
             gold = [word for word in text.split() if TEAM_GOLD.match(word)]
             self.assertEqual(gold, [], f"team gold against no enemy side ({title})")
+        walk.play("Later in the game")
+        self.settle()
         lines = self.reading("swarm-03-game-tab.png", lambda lines: not line_with(lines, WAITING),
                              "the Game tab of a Swarm game")
         self.assertFalse(line_with(lines, "BUY NOW"), lines)
@@ -363,6 +365,8 @@ class GameModes(Walk):
         self.into_the_game(walk, "In a STARFRUIT game")
         self.settle()
         self.overlays_over_the_game("unknown-02-overlays.png", ())
+        walk.play("Later in the game")
+        self.settle()
         self.reading("unknown-03-game-tab.png", lambda lines: not line_with(lines, WAITING),
                      "the Game tab of a game of an unknown mode")
         self.out_of_the_game(walk)
