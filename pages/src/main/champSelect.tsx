@@ -48,6 +48,7 @@ export function ChampSelectHelper(props: { data: StaticData }) {
           aram={aram}
           modeName={state && mode.kind !== "rift" ? mode.name : null}
           imports={surfaces.runes}
+          riftPicks={riftPicks || aram}
           position={position}
           autoImport={view.autoImport}
           setAutoImport={view.setAutoImport}

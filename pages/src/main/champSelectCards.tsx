@@ -37,13 +37,15 @@ export function Hero(props: {
   modeName?: string | null;
   /** The mode takes imports: the auto-import switch shows. */
   imports?: boolean;
+  /** The picks and bans of Summoner's Rift's statistics show below. */
+  riftPicks?: boolean;
   position: string;
   autoImport: boolean;
   setAutoImport: (on: boolean) => void;
   matchup: ComponentChildren;
 }) {
   const { data, champion, opponent, detail, aram, position } = props;
-  const { modeName, imports = true } = props;
+  const { modeName, imports = true, riftPicks = true } = props;
   const modeChip = modeName
     ? modeName
     : aram
@@ -118,8 +120,10 @@ export function Hero(props: {
             <div>
               <h2 class="bd-title">Pick your champion</h2>
               <p class="muted">
-                Hover a champion to see its best runes, spells and build. Picks and bans for your
-                role are below.
+                {riftPicks
+                  ? "Hover a champion to see its best runes, spells and build. Picks and bans for " +
+                    "your role are below."
+                  : "Hover a champion to see what Brindleway knows of it in this mode."}
               </p>
             </div>
           </div>

@@ -32,8 +32,19 @@ export const autoAcceptDelayMs = 1200;
 export const earlyGameSeconds = 90;
 
 const lobbyPhases = new Set(["Lobby", "Matchmaking", "ReadyCheck"]);
-/** The phases before a game, in which no game of the player's can be running. */
-const preGamePhases = new Set([...lobbyPhases, "ChampSelect"]);
+/** The phases in which the client says no game of the player's runs: before one, and after it
+ * (the game's live data may still answer for a moment while it closes). */
+const noGamePhases = new Set([
+  ...lobbyPhases,
+  "ChampSelect",
+  "WaitingForStats",
+  "PreEndOfGame",
+  "EndOfGame",
+]);
+
+/** Whether the live data may tell of a running game: always without a client (it may have
+ * closed itself or crashed while the game goes on), and in every phase but those above. */
+const liveMayTell = (phase: string | null) => phase === null || !noGamePhases.has(phase);
 const homeAgainPhases = new Set(["EndOfGame", "PreEndOfGame", "None"]);
 
 const phaseName = (phase: string | null) => phase ?? "no client";
@@ -112,11 +123,12 @@ const isPlayedGame = (state: LiveGameState | null) =>
   state !== null && (state.kind === "playing" || state.kind === "unknownChampion");
 
 /**
- * Whether a game is running: the client says so, or, whatever the client says (it may have closed
- * itself or crashed while the game goes on), the live data answers with a game the player plays.
+ * Whether a game is running: the client says so, or, unless the client says the game is yet to
+ * come or over, the live data answers with a game the player plays (with the client closed,
+ * restarting or reconnecting).
  */
 export function isInGame(phase: string | null, state: LiveGameState | null): boolean {
-  return phase === "InProgress" || isPlayedGame(state);
+  return phase === "InProgress" || (liveMayTell(phase) && isPlayedGame(state));
 }
 
 /** What the mode lets the overlays show; nothing while the mode cannot be read yet, so that no
@@ -181,7 +193,7 @@ function MainPage() {
   const phase = usePhase();
   const lobbyPicks = useLobbyPicksOpen(phase);
   // The live data is asked for whenever a game may be running: also with no client at all.
-  const { state: liveState, mode } = useLiveGame(data, phase === null || !preGamePhases.has(phase));
+  const { state: liveState, mode } = useLiveGame(data, liveMayTell(phase));
   const inGame = isInGame(phase, liveState);
   const surfaces = overlaySurfaces(mode);
   // A spectator gets no overlays: they are for games the player plays, in modes that have them.

@@ -94,7 +94,7 @@ export interface GameMode {
   kind: ModeKind;
   /** The mode's name as a player knows it. */
   name: string;
-  /** The client's queue id, null when it is not known. */
+  /** The client's queue id as sent (-1 or 0 for a custom game), null when it is not known. */
   queue: number | null;
   /** A custom game (the Practice Tool included). */
   custom: boolean;

@@ -483,6 +483,19 @@ describe("App in every game mode", () => {
     expect(risen).toHaveLength(1);
   });
 
+  it("takes the client's word that the game is over while its live data still answers", async () => {
+    clientPhase = "InProgress";
+    fake.scriptLive({ value: midGame() });
+    const page = start();
+    provideStaticData(fixtureData());
+    await wait(3000);
+    expect(lastPush()).toMatchObject({ inGame: true });
+    await enterPhase("WaitingForStats");
+    await wait(3000);
+    expect(lastPush()).toMatchObject({ inGame: false });
+    expect([page.selectedTab(), gameTab(page.root).title]).toEqual(["Game", "Game over"]);
+  });
+
   it("is in game with no client at all when the live data answers with the player's game", async () => {
     fake.scriptLive({ value: gameOf("CHERRY", 30) });
     const page = start();

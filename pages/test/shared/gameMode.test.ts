@@ -103,28 +103,21 @@ describe("readGameMode", () => {
 });
 
 describe("the table of surfaces", () => {
-  const off = {
-    overlays: false,
-    buildAdvice: false,
-    stats: null,
-    runes: false,
-    spells: false,
-    itemSet: false,
-    laneBoard: false,
-    minimap: false,
-    scoring: false,
-  };
+  /** The surfaces a kind offers: the table's fields that are on. */
+  const offered = (kind: ModeKind) =>
+    Object.entries(modeSurfaces[kind])
+      .filter(([, on]) => on !== false && on !== null)
+      .map(([surface]) => surface);
 
-  it("gives Teamfight Tactics nothing of League's", () => {
-    expect(modeSurfaces.tft).toEqual({ league: false, ...off });
-  });
-
-  it.each<ModeKind>(["unknown", "swarm"])("gives %s no advice, import or overlay", (kind) => {
-    expect(modeSurfaces[kind]).toEqual({ league: true, ...off });
-  });
-
-  it("shows Arena's overlays without advice, import, lanes or scores", () => {
-    expect(modeSurfaces.arena).toEqual({ league: true, ...off, overlays: true });
+  it.each<[ModeKind, string[]]>([
+    // Teamfight Tactics is no League game at all.
+    ["tft", []],
+    ["unknown", ["league"]],
+    ["swarm", ["league"]],
+    // Arena's overlays, without advice, imports, lanes or scores.
+    ["arena", ["league", "overlays"]],
+  ])("%s offers %j", (kind, surfaces) => {
+    expect(offered(kind)).toEqual(surfaces);
   });
 
   it("scores only Summoner's Rift and ARAM", () => {
