@@ -131,8 +131,15 @@ class Scenario:
         return step
 
 
+# Texts that never belong on a page: a raw name of the game's, a broken figure, a missing value.
+NEVER = ("game_character_displayname", "displayname_", "NaN", "undefined", "[object")
+
+
 class Walk(unittest.TestCase):
-    """The fakes, the program and the helpers both walks share."""
+    """The fakes, the program and the helpers the walks share. A walk keeps its screenshots in
+    its `folder` of build/artifacts/."""
+
+    folder = "journey"
 
     def setUp(self):
         self.stats = fake_league.FakeStats()
@@ -143,13 +150,13 @@ class Walk(unittest.TestCase):
             self.addCleanup(fake.stop)
         self.root, self.env = user_folders()
         self.addCleanup(shutil.rmtree, self.root, True)
-        os.makedirs(os.path.join(ARTIFACTS, "journey"), exist_ok=True)
+        os.makedirs(os.path.join(ARTIFACTS, self.folder), exist_ok=True)
         settling = os.path.join(ARTIFACTS, SETTLING)
         self.addCleanup(lambda: os.path.exists(settling) and os.remove(settling))
 
     # -- helpers --
     def shot(self, name):
-        return screenshot(os.path.join("journey", name))
+        return screenshot(os.path.join(self.folder, name))
 
     def requests(self, method, path_start):
         return [r for r in self.client.requests
@@ -187,6 +194,30 @@ class Walk(unittest.TestCase):
         path = self.settled(self.main)
         return path, screen_lines(path, self.main)
 
+    def assert_sound(self, lines, where):
+        for line in lines:
+            for text in NEVER:
+                self.assertNotIn(text, line.text, f"{where}: {lines}")
+
+    def reading(self, name, until, what, limit=90):
+        """Reads main's text until `until(lines)` holds; keeps the last screenshot as `name` in
+        the walk's folder and checks that no line shows what never belongs on a page."""
+        last = {}
+
+        def read():
+            xdo("mousemove", "0", "0")  # no row hovered, no tooltip
+            last["path"], last["lines"] = self.read_main()
+            return until(last["lines"])
+        try:
+            wait_for(read, f"main to show {what}", limit)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
+        finally:
+            if "path" in last:
+                shutil.copy(last["path"], os.path.join(ARTIFACTS, self.folder, name))
+        self.assert_sound(last["lines"], name)
+        return last["lines"]
+
     def showing(self, name, *parts, limit=120, scroll=False):
         """Waits until main shows a line that holds every part; keeps that screenshot (or the
         last one, when it never shows) as the journey's `name` and gives the line and all the
@@ -220,7 +251,7 @@ class Walk(unittest.TestCase):
             raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
         finally:
             if "path" in last:
-                shutil.copy(last["path"], os.path.join(ARTIFACTS, "journey", name))
+                shutil.copy(last["path"], os.path.join(ARTIFACTS, self.folder, name))
         return line, last["lines"]
 
     def still(self, shown, line):

@@ -11,52 +11,23 @@ lane opponent in a game without positions, or an endless wait. BW_FAKE_DESKTOP n
 program; CTest sets it."""
 
 import os
-import shutil
 import unittest
 
 from league import fake_league
-from test_desktop import ARTIFACTS, screenshot, wait_for, xdo
-from test_journey import (DDRAGON, FAKE_DESKTOP, Scenario, Walk, colours, line_with, near,
+from test_desktop import screenshot, wait_for
+from test_journey import (FAKE_DESKTOP, Scenario, Walk, colours, line_with, near,
                           pixels, screen_lines)
 from test_league import stop
 
 FOLDER = "real-games"
 WAITING = "Waiting for the game to load"
-# Texts that never belong on a page: a raw name of the game's, a broken figure, a missing value.
-NEVER = ("game_character_displayname", "displayname_", "NaN", "undefined", "[object")
 AHEAD, BEHIND = (0x30, 0xD1, 0x58), (0xFF, 0x6B, 0x61)  # the HUD's figures' verdict colours
 
 
 @unittest.skipUnless(FAKE_DESKTOP and os.path.exists(FAKE_DESKTOP), "brindleway-fake was not built")
 @fake_league.game_data.needed
 class RealGames(Walk):
-    def setUp(self):
-        super().setUp()
-        os.makedirs(os.path.join(ARTIFACTS, FOLDER), exist_ok=True)
-
-    def reading(self, name, until, what, limit=90):
-        """Reads main's text until `until(lines)` holds; keeps the last screenshot as `name` in
-        the artifacts and checks that no line shows what never belongs on a page."""
-        last = {}
-
-        def read():
-            xdo("mousemove", "0", "0")  # no row hovered, no tooltip
-            last["path"], last["lines"] = self.read_main()
-            return until(last["lines"])
-        try:
-            wait_for(read, f"main to show {what}", limit)
-        except AssertionError as error:
-            raise AssertionError(f"{error}; it showed {last.get('lines')}") from None
-        finally:
-            if "path" in last:
-                shutil.copy(last["path"], os.path.join(ARTIFACTS, FOLDER, name))
-        self.assert_sound(last["lines"], name)
-        return last["lines"]
-
-    def assert_sound(self, lines, where):
-        for line in lines:
-            for text in NEVER:
-                self.assertNotIn(text, line.text, f"{where}: {lines}")
+    folder = FOLDER
 
     def end_game(self, scenario):
         """Plays the scenario's end of the game and takes the client back out of it."""

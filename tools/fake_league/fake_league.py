@@ -76,7 +76,8 @@ class Recorded:
 
 class Server:
     """A threaded HTTP(S) server whose requests go to `route(method, path, body, headers)`,
-    which returns (status, json-able value or bytes, content type)."""
+    which returns (status, json-able value or bytes, content type); a status of None closes
+    the connection without an answer."""
 
     def __init__(self, route, port, tls_folder=None, host="127.0.0.1"):
         self.route = route
@@ -119,6 +120,9 @@ class Server:
                                                               self.headers)
                 except Exception as error:  # a fault of the fake answers, it does not hang the caller
                     status, value, content_type = 500, {"error": repr(error)}, "application/json"
+                if status is None:
+                    self.close_connection = True
+                    return
                 if isinstance(value, bytes):
                     data = value
                 elif value is None and status == 204:
@@ -179,6 +183,19 @@ class Server:
                 connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+
+
+# The client's parts a companion can change; everything else it asks is only read (the ready
+# check's accept is the player's own answer to the queue, not a change of their client).
+WRITE_PATHS = ("/lol-perks/", "/lol-champ-select/v1/session/my-selection", "/lol-item-sets/",
+               "/lol-lobby/v1/lobby/members/localMember/player-slots",
+               "/lol-game-settings/")
+
+
+def is_write(request):
+    """Whether a recorded request changes the player's client."""
+    path = urllib.parse.urlsplit(request.path).path
+    return request.method in ("POST", "PUT", "PATCH", "DELETE") and path.startswith(WRITE_PATHS)
 
 
 def summoner_not_found():
@@ -309,6 +326,8 @@ class FakeLeagueClient:
         self.password = None
         self.next_page_id = 1000
         self.accepted_ready_checks = 0
+        # The requests of the servers stopped before this one (a restart, a closed client).
+        self._earlier_requests = []
 
     # -- lifecycle --
     def start(self, port=None):
@@ -341,8 +360,12 @@ class FakeLeagueClient:
         self.start(port)
 
     def stop(self):
+        """Quits: the API, the process and the lockfile go, as when the client closes. A stopped
+        client starts again with `start`."""
         if self.server:
             self.server.stop()
+            self._earlier_requests.extend(self.server.requests)
+            self.server = None
         if self.process:
             self.process.kill()
             self.process.wait()
@@ -356,6 +379,10 @@ class FakeLeagueClient:
     def port(self):
         return self.server.port
 
+    @property
+    def running(self):
+        return self.server is not None
+
     def add_match(self, game):
         """A game the player just played: the newest of the match history."""
         with self._lock:
@@ -365,7 +392,20 @@ class FakeLeagueClient:
 
     @property
     def requests(self):
+        """The requests the client now running got (a restart starts them again)."""
         return self.server.requests if self.server else []
+
+    @property
+    def all_requests(self):
+        """Every request the client got, over its restarts and closes."""
+        return self._earlier_requests + list(self.requests)
+
+    @property
+    def writes(self):
+        """Every request that would change the player's client: rune pages, summoner spells,
+        item sets, the lobby's picks and the game settings (see is_write), over restarts and
+        closes."""
+        return [r for r in self.all_requests if is_write(r)]
 
     def set(self, **changes):
         with self._lock:
@@ -467,6 +507,15 @@ class FakeLeagueClient:
             before = len(s["perkPages"])
             s["perkPages"] = [p for p in s["perkPages"] if str(p.get("id")) != page_id]
             return empty if len(s["perkPages"]) < before else not_found(path)
+        if method == "PUT" and path.startswith("/lol-perks/v1/pages/"):
+            page_id = path.rsplit("/", 1)[1]
+            page = next((p for p in s["perkPages"] if str(p.get("id")) == page_id), None)
+            if page is None:
+                return not_found(path)
+            if not page.get("isEditable") or not isinstance(body, dict):
+                return bad_request("Page is not editable")
+            page.update({k: v for k, v in body.items() if k != "id"})
+            return ok(page)
         if method == "GET" and path.startswith("/lol-perks/v1/recommended-pages/"):
             return ok(s["recommendedPages"] if s["recommendedPages"] else recommended_pages(path))
         if path.startswith("/lol-item-sets/v1/item-sets/") and path.endswith("/sets"):
@@ -580,16 +629,24 @@ class ServedFake:
         self.server.stop()
 
 
+# A live snapshot that answers nothing: a game runs, its live data port is silent.
+SILENT = "silent"
+
+
 class FakeLiveGame(ServedFake):
     """The Live Client Data API on 127.0.0.1:2999 (HTTPS), answering the current snapshot."""
 
     def __init__(self, snapshot=None, port=2999, folder=None):
+        """`snapshot` is the game's whole data, None when no game runs (404), or SILENT while a
+        game runs whose port answers nothing (each connection is closed unanswered)."""
         self.folder = folder or tempfile.mkdtemp(prefix="fake-live-")
         self.snapshot = snapshot
         self.status = 200
         self.server = Server(self._route, port, tls_folder=self.folder)
 
     def _route(self, method, path, body, headers):
+        if self.snapshot is SILENT:
+            return None, None, None
         if method == "GET" and path == "/liveclientdata/allgamedata":
             if self.snapshot is None:
                 return 404, {"errorCode": "RESOURCE_NOT_FOUND", "httpStatus": 404,
@@ -688,13 +745,15 @@ FIXTURES = os.path.join(HERE, "fixtures")
 
 # A step's keys. `restartClient` is true for a restart on a new port with a new password, or
 # "samePort" for one on the same port, after which the old password gets 401.
-STEP_KEYS = {"after", "say", "client", "live", "restartClient", "addMatch"}
+# `clientClosed` true closes the client (its API, process and lockfile go) and false starts it
+# again, on a new port with a new password.
+STEP_KEYS = {"after", "say", "client", "live", "restartClient", "clientClosed", "addMatch"}
 # A scenario's live snapshot, in the names of the JSON files, to build_snapshot's arguments.
 LIVE_KEYS = {"gameTime": "game_time", "gameMode": "game_mode", "activeIndex": "active_index",
              "events": "extra_events", "timeline": "timeline", "riotIds": "riot_ids",
              "roster": "roster", "positions": "positions", "spectating": "spectating",
              "joinedAt": "joined_at", "activeNames": "active_names", "creepStep": "creep_step",
-             "structures": "structures"}
+             "structures": "structures", "mapNumber": "map_number"}
 LIVE_CHOICES = {"roster": set(snapshots.ROSTERS), "activeNames": {"riotId", "summonerName"},
                 "structures": {"classic", "2025"}}
 
@@ -732,10 +791,12 @@ def _check_scenario(scenario, where):
                 if key in live and live[key] not in choices:
                     raise ValueError(f"{say}: live {key} must be one of {sorted(choices)}")
             live_snapshot(live)  # the snapshot can be made
-        elif "live" in step and live is not None:
-            raise ValueError(f"{say}: live must be an object or null")
+        elif "live" in step and live not in (None, SILENT):
+            raise ValueError(f"{say}: live must be an object, null or \"{SILENT}\"")
         if step.get("restartClient", False) not in (True, False, "samePort"):
             raise ValueError(f"{say}: restartClient must be true (a new port) or \"samePort\"")
+        if not isinstance(step.get("clientClosed", False), bool):
+            raise ValueError(f"{say}: clientClosed must be true or false")
         if "addMatch" in step:
             load_fixture(step["addMatch"])
 
@@ -750,9 +811,10 @@ def load_scenario(name_or_path):
 
 
 def live_snapshot(spec):
-    """The snapshot a scenario's live step asks for; null ends the game (no game running)."""
-    if spec is None:
-        return None
+    """The snapshot a scenario's live step asks for; null ends the game (no game running) and
+    "silent" is a game whose port answers nothing."""
+    if spec is None or spec == SILENT:
+        return spec
     arguments = {LIVE_KEYS[key]: value for key, value in spec.items()}
     arguments.setdefault("timeline", True)
     return snapshots.build_snapshot(**arguments)
@@ -893,6 +955,8 @@ class GameWindow:
 def apply_step(step, client, live):
     """One step's changes at once, without its wait: tests that pace a scenario themselves
     move it on when the program has answered the step before."""
+    if step.get("clientClosed") is False and not client.running:
+        client.start()
     if "client" in step:
         client.set(**step["client"])
     if "addMatch" in step:
@@ -901,6 +965,8 @@ def apply_step(step, client, live):
         live.snapshot = live_snapshot(step["live"])
     if step.get("restartClient"):
         client.restart(same_port=step["restartClient"] == "samePort")
+    if step.get("clientClosed") and client.running:
+        client.stop()
 
 
 # The names the tests know the fakes by.

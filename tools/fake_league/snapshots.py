@@ -103,7 +103,7 @@ def _seat(index, champion, position, team, spells, key, id_name, **more):
     seat = {"champion": champion, "position": position, "team": team, "spells": spells,
             "key": key, "id": id_name, "raw": id_name, "name": _game_name(index, champion),
             "tag": "EUW", "bot": False, "build": BUILDS[script], "trinket": 3340,
-            "script": script, "role": role}
+            "script": script, "role": role, "creeps": True}
     seat.update(more)
     return seat
 
@@ -122,6 +122,57 @@ def _fiddlesticks_seats():
                             (600, [1102, 3020, 1026]), (1000, [1102, 3020, 6653]),
                             (1200, [1102, 3020, 6653, 1058]), (1450, [1102, 3020, 6653, 3089])])
     return seats
+
+
+def _new_champion_seats():
+    """The scripted game with a champion newer than the static data as the red side's support:
+    the game knows Zaahen (key 904), the 15.22.1 data does not yet."""
+    seats = _ranked_seats()
+    seats[9] = _seat(9, "Zaahen", "UTILITY", "CHAOS", ("Flash", "Ignite"), 904, "Zaahen")
+    return seats
+
+
+# What Arena players hold: the Arena copies of the items (ids above 220000), no ward.
+ARENA_BUILDS = {
+    "mage": [(0, [223020]), (240, [223020, 226655]), (600, [223020, 226655, 223089])],
+    "fighter": [(0, [223047]), (240, [223047, 223078]), (600, [223047, 223078, 223053])],
+    "marksman": [(0, [223006]), (240, [223006, 223031]), (600, [223006, 223031, 223046])],
+    "tank": [(0, [223047]), (240, [223047, 223068]), (600, [223047, 223068, 223065])],
+}
+
+ARENA_CHAMPIONS = [
+    # championName, numeric key, build; two players a team, in team order
+    ("Syndra", 134, "mage"), ("Garen", 86, "fighter"),
+    ("Ezreal", 81, "marksman"), ("Leona", 89, "tank"),
+    ("Jinx", 222, "marksman"), ("Darius", 122, "fighter"),
+    ("Ahri", 103, "mage"), ("Braum", 201, "tank"),
+    ("Yasuo", 157, "fighter"), ("Riven", 92, "fighter"),
+    ("Lux", 99, "mage"), ("Sett", 875, "tank"),
+    ("Zed", 238, "fighter"), ("Jhin", 202, "marksman"),
+    ("Kayn", 141, "fighter"), ("Vi", 254, "fighter"),
+]
+
+
+def _arena_seats():
+    """Arena: sixteen players in eight teams of two, the game's two sides holding four teams
+    each; no positions, no minions (no creep score), Flash and Flee, Arena items and no ward."""
+    seats = []
+    for index, (champion, key, kind) in enumerate(ARENA_CHAMPIONS):
+        seats.append(_seat(index % 10, champion, "", "ORDER" if index < 8 else "CHAOS",
+                           ("Flash", "Flee"), key, champion, name=_game_name(index, champion),
+                           build=ARENA_BUILDS[kind], trinket=None, creeps=False))
+    return seats
+
+
+SWARM_CHAMPIONS = [("Jinx", 222), ("Seraphine", 147), ("Leona", 89), ("Xayah", 498)]
+
+
+def _swarm_seats():
+    """Swarm: four players against the computer's enemies, who are not players; no shop (no
+    items), no summoner spells, no positions."""
+    return [_seat(index, champion, "", "ORDER", ("", ""), key, champion, build=[(0, [])],
+                  trinket=None)
+            for index, (champion, key) in enumerate(SWARM_CHAMPIONS)]
 
 
 def _bot(index, champion, team, key, id_name, name):
@@ -169,7 +220,17 @@ ROSTERS = {
     "fiddlesticks-jungle": _fiddlesticks_seats,
     "custom-bots": _custom_bot_seats,
     "practice-tool": lambda: _ranked_seats()[:1],  # the player alone
+    "new-champion": _new_champion_seats,
+    "arena": _arena_seats,
+    "swarm": _swarm_seats,
+    "tft": lambda: [],  # answered by tft_snapshot
 }
+
+# The map each mode is played on, as the live data's mapNumber gives it; a mode of its own
+# map that is not here gives its `mapNumber` in the scenario.
+MAP_OF_MODE = {"CLASSIC": 11, "PRACTICETOOL": 11, "TUTORIAL": 11, "URF": 11, "ARURF": 11,
+               "ONEFORALL": 11, "ULTBOOK": 11, "ARAM": 12, "NEXUSBLITZ": 21, "TFT": 22,
+               "CHERRY": 30, "STRAWBERRY": 33}
 
 
 def _event_name(seat):
@@ -178,6 +239,7 @@ def _event_name(seat):
 
 
 def _items(build, game_time, trinket=3340):
+    """The items held at that time, and the trinket in slot 6 (none without `trinket`)."""
     chosen = build[0][1]
     for start, items in build:
         if game_time >= start:
@@ -188,6 +250,8 @@ def _items(build, game_time, trinket=3340):
                     "consumable": item in (2003, 2031, 2055),
                     "displayName": str(item), "canUse": False, "price": 0, "rawDescription": "",
                     "rawDisplayName": ""})
+    if trinket is None:
+        return out
     out.append({"itemID": trinket, "count": 1, "slot": 6, "consumable": False,
                 "displayName": "Scarecrow Effigy" if trinket == 3330 else "Stealth Ward",
                 "canUse": True, "price": 0, "rawDescription": "", "rawDisplayName": ""})
@@ -267,7 +331,7 @@ SPECTATOR_ERROR = {"error": "Spectator mode doesn't currently support this featu
 def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_events=(),
                    timeline=False, riot_ids=True, roster="ranked", positions=None,
                    spectating=False, joined_at=None, active_names="riotId", creep_step=1,
-                   structures="classic"):
+                   structures="classic", map_number=None):
     """A Summoner's Rift snapshot at `game_time` seconds. With `timeline` the game's scripted
     kills and objectives up to that time are in the events and the scores follow them; without
     it only the game start and the minions' spawn are, and the scores grow evenly.
@@ -281,7 +345,13 @@ def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_e
     and spectated games); `spectating` makes activePlayer the game's error for a spectator, whose
     GameStart event comes at `joined_at`; `active_names` "summonerName" leaves activePlayer
     only its summoner name, without the tag; `creep_step` 10 gives the creep scores as the game
-    refreshes them, every ten minions; `structures` "2025" names the turrets the 2025 way."""
+    refreshes them, every ten minions; `structures` "2025" names the turrets the 2025 way.
+    `game_mode` sets the map (MAP_OF_MODE) unless `map_number` gives it; the roster "tft" is
+    a Teamfight Tactics game (tft_snapshot)."""
+    if map_number is None:
+        map_number = MAP_OF_MODE.get(game_mode, 11)
+    if roster == "tft":
+        return tft_snapshot(game_time, map_number)
     minutes = game_time / 60.0
     seats = ROSTERS[roster]()
     scripted = timeline_events(game_time, seats, structures) if timeline else []
@@ -295,6 +365,8 @@ def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_e
             level = max(1, min(18, 1 + int(minutes * 0.8)))
             scores = {"assists": int(minutes / 3), "creepScore": int(minutes * 7),
                       "deaths": int(minutes / 5), "kills": int(minutes / 4), "wardScore": minutes}
+        if not seat["creeps"]:
+            scores["creepScore"] = 0
         scores["creepScore"] -= scores["creepScore"] % creep_step
         respawn = _respawn_timer(scripted, game_name, level, game_time)
         spells = seat["spells"]
@@ -353,10 +425,39 @@ def build_snapshot(game_time=600.0, game_mode="CLASSIC", active_index=0, extra_e
         "activePlayer": copy.deepcopy(SPECTATOR_ERROR) if spectating else active,
         "allPlayers": players,
         "events": {"Events": events},
-        "gameData": {"gameMode": game_mode, "gameTime": float(game_time), "mapName": "Map11",
-                     "mapNumber": 11, "mapTerrain": "Default"},
+        "gameData": {"gameMode": game_mode, "gameTime": float(game_time),
+                     "mapName": f"Map{map_number}", "mapNumber": map_number,
+                     "mapTerrain": "Default"},
     }
     if not riot_ids:
         for player in [snapshot["activePlayer"], *players]:
             player.pop("riotId", None)
     return snapshot
+
+
+TFT_PLAYERS = ["Fake Player", "TacticianOne", "TacticianTwo", "TacticianThree", "TacticianFour",
+               "TacticianFive", "TacticianSix", "TacticianSeven"]
+
+
+def tft_snapshot(game_time, map_number=22):
+    """A Teamfight Tactics game as the live data port answers it: little beyond the game's mode,
+    map and clock. The eight players carry their names and levels but no champion, items, runes,
+    spells or scores of League's game, and no events come."""
+    players = []
+    for index, name in enumerate(TFT_PLAYERS):
+        tag = "EUW"
+        players.append({"championName": "", "isBot": False, "isDead": False, "items": [],
+                        "level": 1 + index % 3, "position": "", "rawChampionName": "",
+                        "riotId": f"{name}#{tag}", "riotIdGameName": name, "riotIdTagLine": tag,
+                        "summonerName": name, "team": "ORDER"})
+    me = players[0]
+    return {
+        "activePlayer": {"riotId": me["riotId"], "riotIdGameName": me["riotIdGameName"],
+                         "riotIdTagLine": me["riotIdTagLine"], "summonerName": me["riotId"],
+                         "level": me["level"]},
+        "allPlayers": players,
+        "events": {"Events": []},
+        "gameData": {"gameMode": "TFT", "gameTime": float(game_time),
+                     "mapName": f"Map{map_number}", "mapNumber": map_number,
+                     "mapTerrain": "Default"},
+    }

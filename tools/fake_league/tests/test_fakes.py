@@ -117,6 +117,50 @@ class LeagueClientFake(unittest.TestCase):
         self.assertEqual(len(games), len(history["games"]["games"]) + 1, "added once")
         self.assertGreater(games[0]["gameCreation"], games[1]["gameCreation"])
 
+    def test_every_write_is_recorded_over_restarts_and_closes(self):
+        page = {"name": "Brindleway: Ahri", "primaryStyleId": 8100, "subStyleId": 8300,
+                "selectedPerkIds": [8112], "current": True}
+        self.client.set(champSelect={"localPlayerCellId": 0, "myTeam": [{"cellId": 0}]})
+        writes = [("DELETE", "/lol-perks/v1/pages/101", None, 204),
+                  ("POST", "/lol-perks/v1/pages", page, 200),
+                  ("PUT", "/lol-perks/v1/pages/1001", dict(page, name="Edited"), 200),
+                  ("PATCH", "/lol-champ-select/v1/session/my-selection",
+                   {"spell1Id": 4, "spell2Id": 14}, 204),
+                  ("PUT", "/lol-item-sets/v1/item-sets/40001/sets",
+                   {"accountId": 40001, "itemSets": [], "timestamp": 1}, 204)]
+        reads = [("GET", "/lol-perks/v1/pages"), ("GET", "/lol-item-sets/v1/item-sets/40001/sets"),
+                 ("POST", "/lol-matchmaking/v1/ready-check/accept")]
+        for method, path, body, status in writes[:2]:
+            self.assertEqual(self.call(method, path, body)[0], status, path)
+        self.client.restart()
+        for method, path, body, status in writes[2:]:
+            self.assertEqual(self.call(method, path, body)[0], status, path)
+        self.assertEqual(self.client.state["perkPages"][0]["name"], "Edited")
+        for method, path in reads:
+            self.call(method, path)
+        self.client.stop()
+        self.assertEqual([(r.method, r.path) for r in self.client.writes],
+                         [(method, path) for method, path, _, _ in writes])
+        self.assertEqual(self.client.writes[1].body, page)
+        self.assertEqual(len(self.client.all_requests), len(writes) + len(reads))
+
+    def test_a_closed_client_is_gone_until_it_starts_again(self):
+        _, _, port, _, _ = self.lockfile()
+        pid = self.client.process.pid
+        fake_league.apply_step({"clientClosed": True, "client": {"phase": "InProgress"}},
+                               self.client, None)
+        self.assertFalse(self.client.running)
+        self.assertFalse(os.path.exists(os.path.join(self.client.install_dir, "lockfile")))
+        self.assertFalse(os.path.exists(f"/proc/{pid}/exe"), "no LeagueClientUx.exe runs")
+        with self.assertRaises(OSError):
+            request(f"https://127.0.0.1:{port}/lol-gameflow/v1/gameflow-phase")
+        fake_league.apply_step({"clientClosed": True}, self.client, None)  # closing twice is harmless
+        fake_league.apply_step({"clientClosed": False, "client": {"phase": "EndOfGame"}},
+                               self.client, None)
+        _, _, new_port, _, _ = self.lockfile()
+        self.assertNotEqual(new_port, port)
+        self.assertEqual(self.call("GET", "/lol-gameflow/v1/gameflow-phase"), (200, "EndOfGame"))
+
     def test_unknown_path(self):
         status, body = self.call("GET", "/lol-nothing/v1/here")
         self.assertEqual(status, 404)
@@ -167,6 +211,17 @@ class LiveGameAndCdn(unittest.TestCase):
         self.assertEqual(len(body["allPlayers"]), 10)
         self.assertEqual(body["activePlayer"]["riotId"], body["allPlayers"][0]["riotId"])
         self.assertEqual(body["gameData"]["gameTime"], 900.0)
+
+    def test_a_silent_live_port_closes_every_connection_unanswered(self):
+        live = fake_league.FakeLiveGame(fake_league.SILENT, port=fake_league.free_port())
+        self.addCleanup(live.stop)
+        connection = http.client.HTTPSConnection("127.0.0.1", live.server.port, timeout=5,
+                                                 context=INSECURE)
+        self.addCleanup(connection.close)
+        connection.request("GET", "/liveclientdata/allgamedata")
+        with self.assertRaises((http.client.RemoteDisconnected, ConnectionError)):
+            connection.getresponse()
+        self.assertEqual(len(live.requests), 1, "the ask is recorded")
 
     @fake_league.game_data.needed
     def test_cdn_serves_real_data(self):

@@ -1,6 +1,7 @@
 """Every shipped scenario plays to its end, and the scripted game reads as a real one."""
 
 import base64
+import copy
 import json
 import os
 import ssl
@@ -38,9 +39,11 @@ def last_game_time(scenario):
 class ShippedScenarios(unittest.TestCase):
     def test_every_scenario_plays_to_its_end(self):
         self.assertEqual(set(fake_league.scenario_names()),
-                         {"champ-select", "client-restart", "custom-bots", "fiddlesticks-jungle",
-                          "long-names", "no-riot-ids", "practice-tool", "ranked-game",
-                          "spectated-game", "summoner-name-only", "swiftplay-lobby"})
+                         {"arena", "champ-select", "client-restart", "closed-client",
+                          "custom-bots", "fiddlesticks-jungle", "long-names", "nexus-blitz",
+                          "no-riot-ids", "practice-tool", "ranked-game", "spectated-game",
+                          "summoner-name-only", "swarm", "swiftplay-lobby", "tft", "tft-silent",
+                          "unknown-mode", "urf"})
         for name in fake_league.scenario_names():
             with self.subTest(scenario=name):
                 scenario = fake_league.load_scenario(name)
@@ -52,7 +55,8 @@ class ShippedScenarios(unittest.TestCase):
                                                     speed=400)
                 self.assertTrue(finished)
                 self.assertEqual(len(said), len(scenario["steps"]))
-                game_times = [s["gameData"]["gameTime"] for s in live.snapshots if s]
+                game_times = [s["gameData"]["gameTime"] for s in live.snapshots
+                              if isinstance(s, dict)]
                 if last_game_time(scenario) is not None:
                     self.assertEqual(game_times[-1], last_game_time(scenario))
                     self.assertEqual(game_times, sorted(game_times), "the game clock never runs back")
@@ -91,6 +95,8 @@ class ShippedScenarios(unittest.TestCase):
             ({"steps": [{"after": -1}]}, "after must be"),
             ({"steps": [{"clinet": {}}]}, "unknown keys"),
             ({"steps": [{"live": 5}]}, "live must be"),
+            ({"steps": [{"live": "quiet"}]}, "live must be"),
+            ({"steps": [{"clientClosed": "yes"}]}, "clientClosed must be"),
             ({"steps": [{"addMatch": "no-such-fixture.json"}]}, "No such file"),
             ({"steps": [{"restartClient": "same"}]}, "restartClient must be"),
             ({"steps": [{"live": {"roster": "aram"}}]}, "roster must be one of"),
@@ -281,6 +287,176 @@ class RealShapes(unittest.TestCase):
         self.assertEqual(set(dead), {snapshots.GAME_NAMES["Vi"], snapshots.GAME_NAMES["Darius"]})
         self.assertTrue(all(isinstance(t, float) and t > 0 for t in dead.values()))
         self.assertGreater(dead[snapshots.GAME_NAMES["Darius"]], dead[snapshots.GAME_NAMES["Vi"]])
+
+
+def client_after(name, upto=None):
+    """The fake client's state after a scenario's steps (up to the step whose text starts with
+    `upto`), and the steps' live snapshots, the silent ones included."""
+    client = fake_league.FakeLeagueClient()
+    scenario = fake_league.load_scenario(name)
+    fake_league.prepare_client(scenario, client)
+    live = RecordingLive()
+    sessions = []
+    for step in scenario["steps"]:
+        if upto and step.get("say", "").startswith(upto):
+            break
+        client.set(**step.get("client", {}))
+        if "addMatch" in step:
+            client.add_match(fake_league.played_game(fake_league.load_fixture(step["addMatch"])))
+        if "live" in step:
+            live.snapshot = fake_league.live_snapshot(step["live"])
+        if client.state["champSelect"]:
+            sessions.append(copy.deepcopy(client.state["champSelect"]))
+    return client, [s for s in live.snapshots if s is not None], sessions
+
+
+# Each mode as the game and its client name it: the scenario, the game flow's queue, gameMode
+# and map, the player's champion (None in Teamfight Tactics) and how many play.
+MODES = [
+    ("arena", 1700, "CHERRY", 30, 134, 16),
+    ("swarm", 1840, "STRAWBERRY", 33, 147, 4),
+    ("tft", 1100, "TFT", 22, None, 8),
+    ("tft-silent", 1090, "TFT", 22, None, None),
+    ("urf", 1900, "URF", 11, 86, 10),
+    ("nexus-blitz", 1300, "NEXUSBLITZ", 21, 222, 10),
+    ("unknown-mode", 2400, "STARFRUIT", 35, 412, 10),
+    ("closed-client", 420, "CLASSIC", 11, 103, 10),
+]
+
+
+class GameModes(unittest.TestCase):
+    """Every mode a player meets through the same client and live data port, with its ids."""
+
+    def champion_keys(self):
+        path = os.path.join(fake_league.DDRAGON, "15.22.1", "champion.json")
+        if not os.path.isfile(path):
+            self.fail(f"the shared game data is missing: {path}")
+        with open(path, encoding="utf-8") as f:
+            return {int(c["key"]): c["id"] for c in json.load(f)["data"].values()}
+
+    def test_each_mode_sends_its_ids_everywhere(self):
+        keys = self.champion_keys()
+        for name, queue, mode, map_id, champion, players in MODES:
+            with self.subTest(scenario=name):
+                client, snapshots_sent, sessions = client_after(name)
+                flow = client.state["gameflowSession"]
+                self.assertEqual((flow["gameData"]["queue"]["id"],
+                                  flow["gameData"]["queue"]["gameMode"], flow["map"]["id"],
+                                  flow["map"]["gameMode"]), (queue, mode, map_id, mode))
+                self.assertEqual(flow["gameData"]["queue"]["mapId"], map_id)
+                self.assertFalse(flow["gameData"]["isCustomGame"])
+                self.assertEqual(client.state["phase"], "None", "the scenario ends out of game")
+                live = [s for s in snapshots_sent if s != fake_league.SILENT]
+                self.assertEqual(bool(live), players is not None)
+                for snapshot in live:
+                    self.assertEqual((snapshot["gameData"]["gameMode"],
+                                      snapshot["gameData"]["mapNumber"],
+                                      snapshot["gameData"]["mapName"]),
+                                     (mode, map_id, f"Map{map_id}"))
+                    self.assertEqual(len(snapshot["allPlayers"]), players)
+                games = client.state["matches"]["games"]["games"]
+                if champion is None:
+                    # Teamfight Tactics has no champion select, and League's history has no
+                    # Teamfight Tactics games.
+                    self.assertEqual((sessions, games), ([], []))
+                    continue
+                me = the_player(live[-1])
+                self.assertEqual(me["rawChampionName"],
+                                 f"game_character_displayname_{keys[champion]}")
+                locked = sessions[-1]
+                mine = next(m for m in locked["myTeam"]
+                            if m["cellId"] == locked["localPlayerCellId"])
+                self.assertEqual(mine["championId"], champion)
+                self.assertEqual([(g["queueId"], g["gameMode"], g["mapId"],
+                                   g["participants"][0]["championId"]) for g in games],
+                                 [(queue, mode, map_id, champion)])
+
+    def test_arena_is_sixteen_players_in_eight_teams_of_two_with_arena_items(self):
+        _, live, sessions = client_after("arena")
+        for snapshot in live:
+            players = snapshot["allPlayers"]
+            self.assertEqual([sum(p["team"] == side for p in players)
+                              for side in ("ORDER", "CHAOS")], [8, 8])
+            self.assertEqual(len({p["riotId"] for p in players}), 16)
+            self.assertEqual({p["position"] for p in players}, {""})
+            items = [i["itemID"] for p in players for i in p["items"]]
+            self.assertTrue(items and all(i > 220000 for i in items), items)
+            self.assertEqual({p["scores"]["creepScore"] for p in players}, {0})
+            self.assertEqual({p["summonerSpells"]["summonerSpellTwo"]["displayName"]
+                              for p in players}, {"Flee"})
+        # The game flow goes through champion select: the player and their partner, no enemies
+        # shown, Flash and Flee.
+        for session in sessions:
+            self.assertEqual((len(session["myTeam"]), session["theirTeam"]), (2, []))
+            self.assertEqual({(m["spell1Id"], m["spell2Id"]) for m in session["myTeam"]},
+                             {(4, 2202)})
+        game = fake_league.load_fixture("arena-match.json")
+        stats = game["participants"][0]["stats"]
+        self.assertEqual((stats["kills"], stats["deaths"], stats["assists"],
+                          stats["totalMinionsKilled"], stats["subteamPlacement"]), (11, 5, 6, 0, 1))
+
+    def test_swarm_is_players_against_the_computer_without_a_shop(self):
+        _, live, sessions = client_after("swarm")
+        self.assertTrue(1810 <= MODES[1][1] <= 1840)
+        for snapshot in live:
+            players = snapshot["allPlayers"]
+            self.assertEqual({p["team"] for p in players}, {"ORDER"}, "no enemy players")
+            self.assertEqual([p["items"] for p in players], [[]] * 4)
+            self.assertFalse(any(p["isBot"] for p in players))
+        for session in sessions:
+            self.assertEqual(session["theirTeam"], [])
+            self.assertEqual({(m["spell1Id"], m["spell2Id"]) for m in session["myTeam"]}, {(0, 0)})
+
+    def test_teamfight_tactics_answers_little_or_nothing(self):
+        _, live, _ = client_after("tft")
+        for snapshot in live:
+            self.assertEqual(snapshot["events"]["Events"], [])
+            for player in snapshot["allPlayers"]:
+                self.assertEqual((player["championName"], player["items"]), ("", []))
+                self.assertFalse({"scores", "runes", "summonerSpells"} & set(player))
+            self.assertFalse({"abilities", "championStats", "fullRunes"}
+                             & set(snapshot["activePlayer"]))
+        _, silent, _ = client_after("tft-silent")
+        self.assertEqual(set(silent), {fake_league.SILENT})
+        phases = [s["client"]["phase"] for s in fake_league.load_scenario("tft")["steps"]
+                  if "phase" in s.get("client", {})]
+        self.assertNotIn("ChampSelect", phases)
+        self.assertIn("InProgress", phases)
+
+    def test_the_client_closes_for_the_game_and_comes_back_after_it(self):
+        steps = fake_league.load_scenario("closed-client")["steps"]
+        closed = next(i for i, s in enumerate(steps) if s.get("clientClosed") is True)
+        back = next(i for i, s in enumerate(steps) if s.get("clientClosed") is False)
+        self.assertEqual(steps[closed - 1]["client"]["phase"], "InProgress")
+        # The live data goes on while the client is gone, and the game ends before it is back.
+        while_closed = [s["live"] for s in steps[closed:back] if "live" in s]
+        self.assertGreaterEqual(len([s for s in while_closed if s]), 3)
+        self.assertIsNone(while_closed[-1])
+        self.assertEqual(steps[back]["client"]["phase"], "EndOfGame")
+        client = fake_league.FakeLeagueClient().start()
+        self.addCleanup(client.stop)
+        live = RecordingLive()
+        fake_league.run_scenario({"steps": steps[:back]}, client, live, log=lambda _: None,
+                                 speed=400)
+        self.assertFalse(client.running)
+        fake_league.run_scenario({"steps": steps[back:]}, client, live, log=lambda _: None,
+                                 speed=400)
+        self.assertTrue(client.running)
+        self.assertEqual(json.loads(fetch_raw(client, "/lol-gameflow/v1/gameflow-phase")), "None")
+
+    def test_a_champion_newer_than_the_static_data(self):
+        keys = self.champion_keys()
+        _, live, sessions = client_after("closed-client")
+        self.assertNotIn(904, keys)
+        self.assertNotIn("Zaahen", keys.values())
+        for snapshot in live:
+            new = [p for p in snapshot["allPlayers"]
+                   if p["rawChampionName"] == "game_character_displayname_Zaahen"]
+            self.assertEqual([(p["championName"], p["team"]) for p in new], [("Zaahen", "CHAOS")])
+            others = {p["rawChampionName"].rsplit("_", 1)[1] for p in snapshot["allPlayers"]} - {
+                "Zaahen"}
+            self.assertTrue(others <= set(keys.values()), others)
+        self.assertIn(904, [m["championId"] for m in sessions[-1]["theirTeam"]])
 
 
 class ScriptedGame(unittest.TestCase):
