@@ -1,4 +1,4 @@
-// The command dispatcher: the program's eight commands, routed by name.
+// The command dispatcher: the program's nine commands, routed by name.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -15,6 +15,7 @@
 #include "live/live.h"
 #include "log/log.h"
 #include "overlay/overlay.h"
+#include "static_data/static_data.h"
 #include "text/text.h"
 
 namespace bw::app {
@@ -195,6 +196,7 @@ constexpr CommandEntry kCommands[] = {
     {"set_shell_prefs", set_shell_prefs_command},
     {"set_overlay_state", set_overlay_state},
     {"reset_overlay_position", reset_overlay_position},
+    {"static_data", static_data::static_data_command},
 };
 
 }  // namespace
