@@ -146,7 +146,9 @@ function runesById(styles: RuneStyleData[]): Map<number, RuneData> {
   const map = new Map<number, RuneData>();
   for (const style of styles) {
     for (const slot of Array.isArray(style?.slots) ? style.slots : []) {
-      for (const rune of Array.isArray(slot?.runes) ? slot.runes : []) map.set(rune.id, rune);
+      for (const rune of Array.isArray(slot?.runes) ? slot.runes : []) {
+        if (isRecord(rune)) map.set(rune.id, rune);
+      }
     }
   }
   return map;

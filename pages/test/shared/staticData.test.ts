@@ -114,16 +114,16 @@ describe("loadStaticData over the host's answer", () => {
     expect(data.championsByKey.size).toBe(171);
   });
 
-  it("reads a rune style or slot without its list as one without runes", async () => {
+  it("reads a rune style, slot or rune that is not one as holding no rune", async () => {
     const answer = hostAnswer();
     answer.runeStyles = [
       { id: 1, name: "Odd", icon: "" },
-      { id: 2, slots: [{}] },
+      { id: 2, slots: [{}, { runes: [null, { id: 8112, name: "Electrocute" }] }] },
     ];
     serveHost(answer);
     const data = await sd.loadStaticData();
     expect(data.runeStyles).toHaveLength(2);
-    expect(data.runes.size).toBe(0);
+    expect([...data.runes.keys()]).toEqual([8112]);
   });
 
   // An answer without the records the pages look things up in: a failed load, which the next
