@@ -88,6 +88,7 @@ set(BW_WINDOWS_LEFT_OUT
     updater/updater_test.cpp "serves its releases from the OpenSSL test server"
     lcu_test "serves the League client from the OpenSSL test server"
     live_test "serves the live game from the OpenSSL test server"
+    static_data_test "serves the CDN from the OpenSSL test server"
     app_test "serves the League client and the game from the OpenSSL test server"
     shell/core/processes_test.cpp "reads a made-up /proc"
     shell/core/single_instance_posix_test.cpp "is the Unix-socket instance; shell/win32/single_instance_test.cpp tests the Windows one"

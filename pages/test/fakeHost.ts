@@ -1,7 +1,8 @@
 // A stand-in for src/shared/host.ts with the same exports (`invoke`, `listen`, `currentLabel`),
 // for Vitest and for the e2e build; the wrappers of src/shared/commands.ts run on it unchanged.
 // Commands are answered from a route table: `lcu_request` by method and path, `live_game_data`
-// from a script of answers, any other command by name. Every call is recorded, window operations
+// from a script of answers, `static_data` from the CDN through the page's fetch as the host loads
+// it, any other command by name. Every call is recorded, window operations
 // also as window calls, and `emit` delivers an event to the page's receivers of it.
 //
 // Vitest:  vi.mock("../src/shared/host", () => import("./fakeHost"));  then drive `fake`.
@@ -17,6 +18,7 @@ import {
   type Receiver,
 } from "../src/shared/hostPage";
 import type { Unlisten } from "../src/shared/host";
+import { cdnOrigin } from "../src/shared/deployment";
 
 /** Answers one call: returns (or resolves to) the result, or throws (rejects) the error. */
 export type Handler = (args: Record<string, unknown>) => unknown;
@@ -120,6 +122,7 @@ function answer(command: string, args: Record<string, unknown>): unknown {
   if (custom) return custom(args);
   if (command === "lcu_request") return answerLcu(args);
   if (command === "live_game_data") return answerLive();
+  if (command === "static_data") return answerStaticData();
   if (command.startsWith(WINDOW)) return answerWindow(command.slice(WINDOW.length));
   switch (command) {
     case "plugin:autostart|is_enabled":
@@ -158,6 +161,40 @@ function answerLive(): unknown {
   if (!next) throw "No game running";
   if ("error" in next) throw next.error;
   return next.value;
+}
+
+/** One CDN file's JSON, failing with the host's texts. */
+async function cdnJson(url: string): Promise<unknown> {
+  let response: Response;
+  try {
+    response = await fetch(url);
+  } catch (e) {
+    throw `no reply fetching ${url}: ${String(e)}`;
+  }
+  if (!response.ok) throw `${response.status} fetching ${url}`;
+  try {
+    return await response.json();
+  } catch (e) {
+    throw `unreadable reply fetching ${url}: ${String(e)}`;
+  }
+}
+
+/** The host's static data: the first listed version's records, from the CDN the page's fetch
+ * reaches (a test's routes, or the browser tests' served CDN). */
+async function answerStaticData(): Promise<unknown> {
+  const versions = await cdnJson(`${cdnOrigin}/api/versions.json`);
+  const version = Array.isArray(versions) ? versions[0] : undefined;
+  if (typeof version !== "string") throw "unreadable reply fetching versions: no game version";
+  const folder = `${cdnOrigin}/cdn/${encodeURIComponent(version)}/data/en_US/`;
+  const data = async (file: string) =>
+    ((await cdnJson(folder + file)) as { data?: unknown } | null)?.data;
+  const [items, champions, spells, runeStyles] = await Promise.all([
+    data("item.json"),
+    data("champion.json"),
+    data("summoner.json"),
+    cdnJson(folder + "runesReforged.json"),
+  ]);
+  return { version, items, champions, runeStyles, spells };
 }
 
 function answerWindow(op: string): unknown {

@@ -40,7 +40,8 @@ void set_shell_prefs(const Shell& shell, const Prefs& prefs);
 // The body of the process entry.
 int app_main(int argc, char** argv);
 
-// Steps 1 to 9 of the start: plug-ins, the first three states and the hooks.
+// Steps 1 to 9 of the start: plug-ins, the first states (the League client, the shell
+// preferences, the live data, the static data) and the hooks.
 shell::Builder make_builder(std::vector<std::string> args);
 
 // Builds the application context on a thread with an 8 MiB stack and waits for it. The builder is

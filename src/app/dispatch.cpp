@@ -1,4 +1,4 @@
-// The command dispatcher: the program's eight commands, routed by name.
+// The command dispatcher: the program's nine commands, routed by name.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +10,7 @@
 #include "live/live.h"
 #include "log/log.h"
 #include "overlay/overlay.h"
+#include "static_data/static_data.h"
 #include "text/text.h"
 
 namespace bw::app {
@@ -144,6 +145,7 @@ constexpr CommandEntry kCommands[] = {
     {"set_shell_prefs", set_shell_prefs_command},
     {"set_overlay_state", set_overlay_state},
     {"reset_overlay_position", reset_overlay_position},
+    {"static_data", static_data::static_data_command},
 };
 
 }  // namespace

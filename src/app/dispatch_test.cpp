@@ -263,6 +263,7 @@ TEST_F(BareApp, AnUnregisteredStateIsNamedWithItsKeyAndCommand) {
       {"write_log", "log"},  // before the missing page arguments
       {"set_shell_prefs", "shell"},
       {"set_overlay_state", "overlays"},
+      {"static_data", "static_data"},
   };
   for (const auto& c : cases) {
     auto answer = dispatch(c.command, Json::object(), true);
@@ -282,7 +283,8 @@ TEST_F(BareApp, OnlyTheAppsOwnOriginIsServed) {
   app_.states().manage(logger);
   const char* commands[] = {
       "log_path",       "write_log",       "lcu_request",       "drag_overlay",
-      "live_game_data", "set_shell_prefs", "set_overlay_state", "reset_overlay_position"};
+      "live_game_data", "set_shell_prefs", "set_overlay_state", "reset_overlay_position",
+      "static_data"};
   for (const char* command : commands) {
     bool handled = false;
     auto answer =

@@ -9,8 +9,10 @@
 #include "app/app.h"
 #include "base/thread_name.h"
 #include "config/config.h"
+#include "config/settings.h"
 #include "lcu/lcu.h"
 #include "live/live.h"
+#include "static_data/static_data.h"
 #include "updater/updater.h"
 
 namespace bw::app {
@@ -50,6 +52,7 @@ shell::Builder make_builder(std::vector<std::string> args) {
   builder.manage(lcu::Lcu::create());
   builder.manage(std::make_shared<Shell>());
   builder.manage(live::LiveClient::create());
+  builder.manage(static_data::StaticData::create({config::settings::kCdnOrigin}));
   builder.setup(setup).invoke_handler(dispatch_command).on_window_event(handle_window_event);
   return builder;
 }

@@ -17,14 +17,15 @@ namespace {
 namespace fs = std::filesystem;
 using shell::Json;
 
-TEST(Startup, PluginsInOrderAndFirstThreeStates) {
+TEST(Startup, PluginsInOrderAndTheFirstStates) {
   auto builder = make_builder({"brindleway"});
   std::vector<std::string> plugins;
   for (const auto& p : builder.plugins()) plugins.push_back(p.name);
   EXPECT_EQ(plugins,
             (std::vector<std::string>{"single-instance", "updater", "process", "autostart"}));
   EXPECT_EQ(builder.states().registration_order(),
-            (std::vector<std::string>{"bw::lcu::Lcu", "bw::app::Shell", "bw::live::LiveClient"}));
+            (std::vector<std::string>{"bw::lcu::Lcu", "bw::app::Shell", "bw::live::LiveClient",
+                                      "bw::static_data::StaticData"}));
   auto shell = builder.states().get<Shell>();
   EXPECT_FALSE(shell->tray_on_close->load());
   EXPECT_FALSE(shell->open_on_league->load());

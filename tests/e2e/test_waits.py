@@ -1,8 +1,8 @@
 """What the main window says while it waits, in the program built for the simulated League
 (BW_FAKE_DESKTOP), run inside tests/e2e/run-x.sh: a start without Riot's static data that says
-why, offers "Try again" and recovers by itself once the data can be had, a "Try again" in the
-main window that every window's page follows, and every page's data within about 10 s of Riot's
-servers coming back; the Game tab through the queue, the ready check and the loading screen; a
+why, offers "Try again" and recovers by itself once the data can be had, one load of the static
+data for every window, a "Try again" in the main window that every window's page follows, and the
+data within about 10 s of Riot's servers coming back; the Game tab through the queue, the ready check and the loading screen; a
 review whose match Riot never publishes."""
 
 import copy
@@ -108,29 +108,46 @@ class Waits(unittest.TestCase):
         time.sleep(2)
         settled_screenshot("offline-recovered-home.png", self.info)
 
+    def test_one_load_of_the_static_data_serves_every_window(self):
+        # Six windows' pages start together and each asks for the static data: the CDN sees one
+        # versions list and one of each data file for the whole program, and no more later.
+        self.fakes()
+        self.launch()
+        wait_for(lambda: asked(self.stats, "/api/insights?"), "Home to load", limit=90)
+        time.sleep(5)
+        files = ("/api/versions.json",) + tuple(
+            f"/data/en_US/{name}" for name in
+            ("item.json", "champion.json", "runesReforged.json", "summoner.json"))
+        seen = {name: sum(1 for r in self.cdn.requests if r.path.endswith(name))
+                for name in files}
+        self.assertEqual(seen, {name: 1 for name in files})
+
     def test_one_try_again_and_one_recovery_serve_every_window(self):
-        # Riot's servers answer 503: the pages of all six windows fail, each tries again on its
-        # own every 10 s.
+        # Riot's servers answer 503: the program's one load fails, and the pages of all six
+        # windows try again through it, each every 10 s.
         self.fakes(cdn=False)
         self.start_cdn()
         self.cdn.down = True
         self.launch()
         versions = lambda: len(asked(self.cdn, "/api/versions.json"))  # noqa: E731
-        wait_for(lambda: versions() >= 6, "every window's page to try", limit=60)
+        wait_for(lambda: versions() >= 2, "the pages to try again", limit=60)
         path = settled_screenshot("down-home.png", self.info)
-        # "Try again" in the main window makes every window's page try at once, well before
-        # any page's own next try.
+        # "Try again" in the main window makes every window's page try at once; the program
+        # joins their tries into a load of its own, well before any page's own next try.
         before = versions()
         self.click(TRY_AGAIN_X, try_again_row(path, self.info))
-        wait_for(lambda: versions() >= before + 6, "every window's page to try at once", limit=3)
-        # Riot's servers come back: every page has its data within about 10 s (the champion file
-        # comes last, after the versions list, for each window's page).
+        wait_for(lambda: versions() > before, "a try at once", limit=3)
+        # Riot's servers come back: the next try loads the data, within about 10 s, and that one
+        # load serves every window's page: the CDN sees no second set of requests.
         self.cdn.down = False
         champions = lambda: [r for r in asked(self.cdn, "/cdn/")  # noqa: E731
                              if r.path.endswith("/data/en_US/champion.json")]
-        wait_for(lambda: len(champions()) >= 6, "every window's page to have its data", limit=15)
+        wait_for(lambda: champions(), "the program to have its data", limit=15)
         wait_for(lambda: asked(self.stats, "/api/insights?"), "Home to load", limit=30)
-        time.sleep(2)
+        loaded = versions()
+        time.sleep(12)  # longer than any page's wait before its next try
+        self.assertEqual(versions(), loaded)
+        self.assertEqual(len(champions()), 1)
         settled_screenshot("down-recovered-home.png", self.info)
 
     def test_the_game_tab_follows_the_phase(self):

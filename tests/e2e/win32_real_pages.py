@@ -214,6 +214,14 @@ class RealPagesUnderWine(unittest.TestCase):
         spells = self.requests("PATCH", "/lol-champ-select/v1/session/my-selection")
         self.assertEqual(sorted(spells[0].body.values()), [4, 14])
         self.shot("Brindleway", "03-champ-select-locked.png")
+        # The static data came from one load of the CDN's files through the Windows host, for
+        # all six windows' pages.
+        files = ("/api/versions.json",) + tuple(
+            f"/data/en_US/{name}" for name in
+            ("item.json", "champion.json", "runesReforged.json", "summoner.json"))
+        seen = {name: sum(1 for r in self.cdn.requests if r.path.endswith(name))
+                for name in files}
+        self.assertEqual(seen, {name: 1 for name in files})
 
         # In the game: the build panel's advice, then the lane opponent's finished item.
         walk.play("Game starting")

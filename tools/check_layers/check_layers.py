@@ -35,7 +35,7 @@ FLOORS: list[tuple[str, ...]] = [
     ("shell/core",),
     ("updater",),
     ("shell/headless", "shell/gtk", "shell/win32", "config"),
-    ("lcu",),
+    ("lcu", "static_data"),
     ("live",),
     ("overlay",),
     ("app",),

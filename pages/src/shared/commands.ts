@@ -16,6 +16,8 @@ export const appCommands = {
   setShellPrefs: "set_shell_prefs",
   setOverlayState: "set_overlay_state",
   resetOverlayPosition: "reset_overlay_position",
+  /** Riot's static data, loaded once by the host for every page and held. */
+  staticData: "static_data",
 } as const;
 
 /** The desktop shell's own commands, "plugin:<family>|<command>". */

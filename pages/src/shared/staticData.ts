@@ -1,7 +1,8 @@
-// Item, champion, rune and summoner-spell data from the publisher's static-data CDN, loaded once
-// per page, with the image addresses built from the same CDN.
+// Item, champion, rune and summoner-spell data from the publisher's static-data CDN, which the
+// host loads once for every page, with the image addresses built from the same CDN.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { isRecord } from "./records";
+import { appCommands, callApp } from "./commands";
 import { cdnOrigin } from "./deployment";
 import { storeText } from "./storedSettings";
 import { useKeyed } from "./useLoad";
@@ -106,23 +107,14 @@ export class CdnError extends Error {
   }
 }
 
-/** GETs one CDN file; fails with "{status} fetching {url}" outside 2xx. */
-export async function fetchCdnJson<T = unknown>(url: string): Promise<T> {
-  let response: Response;
-  try {
-    response = await fetch(url);
-  } catch (e) {
-    throw new CdnError("unreachable", `${String(e)} fetching ${url}`);
-  }
-  if (!response.ok) {
-    throw new CdnError("status", `${response.status} fetching ${url}`, response.status);
-  }
-  try {
-    return (await response.json()) as T;
-  } catch (e) {
-    const reason = e instanceof SyntaxError ? "unreadable" : "unreachable";
-    throw new CdnError(reason, `${String(e)} reading ${url}`);
-  }
+/** The host's error text of a failed load, read back into its kind: "{status} fetching {url}"
+ * for an answer outside 2xx, "no reply fetching {url}: …" when nothing came back, and anything
+ * else a reply that could not be read (or no answer of the host at all). */
+export function cdnErrorOf(text: string): CdnError {
+  const status = /^(\d{3}) fetching /.exec(text);
+  if (status) return new CdnError("status", text, Number(status[1]));
+  if (text.startsWith("no reply fetching ")) return new CdnError("unreachable", text);
+  return new CdnError("unreadable", text);
 }
 
 /** The cause of a failed load as a player reads it. */
@@ -141,31 +133,11 @@ export function staticDataFailureText(failure: unknown): string {
  * for the statistics service reads alike. */
 export const staticDataMissingText = "Can't load Riot's game data. Retrying…";
 
-/** The `data` object of an item, champion or spell file; a file without one is unreadable, so
- * the load fails (and is tried again) instead of handing the pages a record with a hole. */
-async function fetchRecords<T>(url: string): Promise<Record<string, T>> {
-  const file = await fetchCdnJson<unknown>(url);
-  const data = isRecord(file) ? file.data : undefined;
-  if (!isRecord(data)) throw new CdnError("unreadable", `no data in ${url}`);
-  return data as Record<string, T>;
-}
-
-/** The rune file: a list of styles, or the load fails. */
-async function fetchRuneStyles(url: string): Promise<RuneStyleData[]> {
-  const styles = await fetchCdnJson<unknown>(url);
-  if (!Array.isArray(styles)) throw new CdnError("unreadable", `no rune styles in ${url}`);
-  return styles as RuneStyleData[];
-}
-
-function dataUrl(version: string, file: string): string {
-  return `${cdnBaseUrl}/cdn/${encodeURIComponent(version)}/data/en_US/${file}`;
-}
-
 /** Files records under their numeric key; a key that is not a number is left out. */
 function byNumericKey<T extends { key: string }>(records: Iterable<T>): Map<number, T> {
   const map = new Map<number, T>();
   for (const record of records) {
-    if (/^\d+$/.test(record.key)) map.set(Number(record.key), record);
+    if (isRecord(record) && /^\d+$/.test(String(record.key))) map.set(Number(record.key), record);
   }
   return map;
 }
@@ -173,35 +145,49 @@ function byNumericKey<T extends { key: string }>(records: Iterable<T>): Map<numb
 function runesById(styles: RuneStyleData[]): Map<number, RuneData> {
   const map = new Map<number, RuneData>();
   for (const style of styles) {
-    for (const slot of style.slots) {
-      for (const rune of slot.runes) map.set(rune.id, rune);
+    for (const slot of Array.isArray(style?.slots) ? style.slots : []) {
+      for (const rune of Array.isArray(slot?.runes) ? slot.runes : []) {
+        if (isRecord(rune)) map.set(rune.id, rune);
+      }
     }
   }
   return map;
 }
 
-/** Loads the newest version's four data files; no partial record is ever produced. */
+/**
+ * Loads the newest version's data through the host, which fetches the CDN's files once for the
+ * whole program and hands every page the same answer: the version, the item, champion and spell
+ * files' records and the rune styles. No partial record is ever produced.
+ */
 export async function fetchStaticData(): Promise<StaticData> {
-  const versionsUrl = `${cdnBaseUrl}/api/versions.json`;
-  const versions = await fetchCdnJson<unknown>(versionsUrl);
-  const version = Array.isArray(versions) ? versions[0] : undefined;
-  if (typeof version !== "string" || version === "") {
-    throw new CdnError("unreadable", `no game version in ${versionsUrl}`);
+  let answer: unknown;
+  try {
+    answer = await callApp<unknown>(appCommands.staticData);
+  } catch (e) {
+    throw cdnErrorOf(String(e));
   }
-  const [items, champions, runeStyles, spells] = await Promise.all([
-    fetchRecords<ItemData>(dataUrl(version, "item.json")),
-    fetchRecords<ChampionData>(dataUrl(version, "champion.json")),
-    fetchRuneStyles(dataUrl(version, "runesReforged.json")),
-    fetchRecords<SummonerSpellData>(dataUrl(version, "summoner.json")),
-  ]);
+  const loaded = isRecord(answer) ? answer : {};
+  const { version, items, champions, runeStyles, spells } = loaded;
+  if (
+    typeof version !== "string" ||
+    version === "" ||
+    !isRecord(items) ||
+    !isRecord(champions) ||
+    !Array.isArray(runeStyles) ||
+    !isRecord(spells)
+  ) {
+    throw new CdnError("unreadable", "the host's static data lacks a version or its records");
+  }
+  const championRecords = champions as Record<string, ChampionData>;
+  const styles = runeStyles as RuneStyleData[];
   return {
     version,
-    items,
-    champions,
-    championsByKey: byNumericKey(Object.values(champions)),
-    runeStyles,
-    runes: runesById(runeStyles),
-    spells: byNumericKey(Object.values(spells)),
+    items: items as Record<string, ItemData>,
+    champions: championRecords,
+    championsByKey: byNumericKey(Object.values(championRecords)),
+    runeStyles: styles,
+    runes: runesById(styles),
+    spells: byNumericKey(Object.values(spells as Record<string, SummonerSpellData>)),
   };
 }
 

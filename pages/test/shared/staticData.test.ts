@@ -3,24 +3,37 @@ import { resolve } from "node:path";
 import { h, render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { fetchRoutes, type FetchAnswer } from "../support/fetchRoutes";
+import type { FakeHost } from "../fakeHost";
 import { gameDataDir } from "../support/gameData";
+
+vi.mock("../../src/shared/host", () => import("../fakeHost"));
 
 type StaticDataModule = typeof import("../../src/shared/staticData");
 
 // The real files of one game version.
 const fixtureDir = gameDataDir();
-const fixture = (file: string) => readFileSync(resolve(fixtureDir, file), "utf8");
-const files = ["item.json", "champion.json", "runesReforged.json", "summoner.json"];
-const bodies = Object.fromEntries(files.map((file) => [file, fixture(file)]));
+const fixture = (file: string) => JSON.parse(readFileSync(resolve(fixtureDir, file), "utf8"));
+
+/** The host's answer over the real files, as it hands it to every page. */
+const hostAnswer = () => ({
+  version: "15.22.1",
+  items: fixture("item.json").data,
+  champions: fixture("champion.json").data,
+  runeStyles: fixture("runesReforged.json"),
+  spells: fixture("summoner.json").data,
+});
 
 let sd: StaticDataModule;
+let fake: FakeHost;
 let cdn: string;
 
-// A fresh module per test: the page's one load lives as long as the module.
+// A fresh module per test: the page's one load lives as long as the module. The fake host is
+// fresh too, the one the fresh module calls.
 beforeEach(async () => {
   vi.resetModules();
   sd = await import("../../src/shared/staticData");
+  const host: unknown = await import("../../src/shared/host");
+  fake = (host as typeof import("../fakeHost")).fake;
   cdn = sd.cdnBaseUrl;
 });
 
@@ -33,35 +46,30 @@ const shownHost = () => {
   return host;
 };
 
-beforeEach(() => localStorage.clear());
+beforeEach(() => {
+  localStorage.clear();
+  fake.reset();
+});
 
 afterEach(() => {
   for (const host of shown.splice(0)) render(null, host);
-  vi.unstubAllGlobals();
 });
 
-const dataUrl = (file: string, version = "15.22.1") => `${cdn}/cdn/${version}/data/en_US/${file}`;
+const loads = () => fake.calls("static_data").length;
+const versionsUrl = () => `${cdn}/api/versions.json`;
+const offlineText = () => `no reply fetching ${versionsUrl()}: Couldn't connect to server`;
 
-/** Serves the versions list and the fixture files; `change` replaces single answers. */
-function serveCdn(
-  versions: unknown = ["15.22.1", "99.1.1"],
-  change: Record<string, FetchAnswer> = {},
-) {
-  const routes: Record<string, FetchAnswer> = {
-    [`${cdn}/api/versions.json`]: { status: 200, body: versions },
-    ...Object.fromEntries(
-      files.map((file) => [dataUrl(file), { status: 200, text: bodies[file] }]),
-    ),
-    ...change,
-  };
-  const fake = fetchRoutes(routes);
-  vi.stubGlobal("fetch", vi.fn(fake.fetch));
-  return fake.urls;
+/** Answers the host's static data with `answer`, or fails with the host's text `error`. */
+function serveHost(answer: unknown = hostAnswer(), error?: string) {
+  fake.handle("static_data", () => {
+    if (error !== undefined) throw error;
+    return structuredClone(answer);
+  });
 }
 
-describe("loadStaticData over the real files", () => {
-  it("takes the first listed version and files every record", async () => {
-    serveCdn();
+describe("loadStaticData over the host's answer", () => {
+  it("files every record of the real files", async () => {
+    serveHost();
     const data = await sd.loadStaticData();
     expect(data.version).toBe("15.22.1");
     expect(data.items["3031"].name).toBe("Infinity Edge");
@@ -82,52 +90,61 @@ describe("loadStaticData over the real files", () => {
     expect(data.spells.get(14)?.name).toBe("Ignite");
   });
 
-  it("shares one load of five requests among its callers", async () => {
-    const urls = serveCdn();
-    const [a, b] = await Promise.all([sd.loadStaticData(), sd.loadStaticData()]);
-    expect(a).toBe(b);
-    expect(await sd.loadStaticData()).toBe(a);
-    expect(urls).toEqual([`${cdn}/api/versions.json`, ...files.map((file) => dataUrl(file))]);
+  it("asks the host once for all its callers, and never the CDN itself", async () => {
+    serveHost();
+    const fetched = vi.fn(async () => new Response("{}"));
+    vi.stubGlobal("fetch", fetched);
+    try {
+      const [a, b] = await Promise.all([sd.loadStaticData(), sd.loadStaticData()]);
+      expect(a).toBe(b);
+      expect(await sd.loadStaticData()).toBe(a);
+      expect(loads()).toBe(1);
+      expect(fetched).not.toHaveBeenCalled();
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it("files a record whose key is not a number under its id name only", async () => {
-    const champions = JSON.parse(bodies["champion.json"]);
-    champions.data.Odd = { ...champions.data.Ahri, id: "Odd", key: "abc" };
-    serveCdn(undefined, { [dataUrl("champion.json")]: { status: 200, body: champions } });
+    const answer = hostAnswer();
+    answer.champions.Odd = { ...answer.champions.Ahri, id: "Odd", key: "abc" };
+    serveHost(answer);
     const data = await sd.loadStaticData();
     expect(data.champions.Odd.key).toBe("abc");
     expect(data.championsByKey.get(Number("abc"))).toBeUndefined();
     expect(data.championsByKey.size).toBe(171);
   });
 
-  it.each([
-    ["an empty versions list", [], "no game version"],
-    ["a versions list that is not a list", { latest: "15.22.1" }, "no game version"],
-  ])("fails on %s", async (_name, versions, text) => {
-    serveCdn(versions);
-    await expect(sd.loadStaticData()).rejects.toThrow(text);
+  it("reads a rune style, slot or rune that is not one as holding no rune", async () => {
+    const answer = hostAnswer();
+    answer.runeStyles = [
+      { id: 1, name: "Odd", icon: "" },
+      { id: 2, slots: [{}, { runes: [null, { id: 8112, name: "Electrocute" }] }] },
+    ];
+    serveHost(answer);
+    const data = await sd.loadStaticData();
+    expect(data.runeStyles).toHaveLength(2);
+    expect([...data.runes.keys()]).toEqual([8112]);
   });
 
-  // Each file read without the records the pages look things up in: a failed load, which the
-  // next call tries afresh, never a record with a hole in it.
-  it.each<[string, string, unknown]>([
-    ["an item file without its data", "item.json", { type: "item", version: "15.22.1" }],
-    ["an item file whose data is null", "item.json", { data: null }],
-    ["an item file whose data is a list", "item.json", { data: [] }],
-    ["a champion file without its data", "champion.json", {}],
-    ["a spell file whose data is a text", "summoner.json", { data: "none" }],
-    ["a rune file that is no list", "runesReforged.json", { styles: [] }],
-  ])("fails on %s and loads afresh on the next call", async (_name, file, body) => {
-    const urls = serveCdn(undefined, { [dataUrl(file)]: { status: 200, body } });
+  // An answer without the records the pages look things up in: a failed load, which the next
+  // call tries afresh, never a record with a hole in it.
+  it.each<[string, unknown]>([
+    ["no answer at all", null],
+    ["an answer without a version", { ...hostAnswer(), version: "" }],
+    ["items that are a list", { ...hostAnswer(), items: [] }],
+    ["rune styles that are no list", { ...hostAnswer(), runeStyles: {} }],
+    ["no spells", { ...hostAnswer(), spells: undefined }],
+  ])("fails on %s and loads afresh on the next call", async (_name, answer) => {
+    serveHost(answer);
     const failure = await sd.loadStaticData().catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(sd.CdnError);
     expect(sd.staticDataFailureText(failure)).toBe(
       "Riot's servers sent a reply that can't be read.",
     );
-    expect(String(failure)).toContain(dataUrl(file));
-    serveCdn();
+    serveHost();
     expect((await sd.loadStaticData()).items["3031"].name).toBe("Infinity Edge");
-    expect(urls.filter((u) => u === dataUrl(file))).toHaveLength(1);
+    expect(loads()).toBe(2);
   });
 });
 
@@ -154,7 +171,7 @@ async function mount(count: number) {
 
 describe("useStaticData", () => {
   it("starts with neither data nor error and gives two components one load", async () => {
-    const urls = serveCdn();
+    serveHost();
     const host = shownHost();
     const first: unknown[] = [];
     render(h(Probe, { seen: (s) => first.push(s) }), host);
@@ -162,55 +179,49 @@ describe("useStaticData", () => {
     const [a, b] = await mount(2);
     expect(a.data).not.toBeNull();
     expect(b.data).toBe(a.data);
-    expect(urls).toHaveLength(5);
+    expect(loads()).toBe(1);
   });
 
   it("gives every waiting component the failure, and a later one a fresh load", async () => {
-    const champions = dataUrl("champion.json");
-    const urls = serveCdn(undefined, { [champions]: { status: 404 } });
+    serveHost(undefined, `404 fetching ${cdn}/cdn/15.22.1/data/en_US/champion.json`);
     const states = await mount(2);
     for (const state of states) {
       expect(state.data).toBeNull();
       expect(state.error).toBe("Riot's servers answered with error 404.");
     }
-    serveCdn();
+    serveHost();
     const [later] = await mount(1);
     expect(later.error).toBeNull();
     expect(later.data).not.toBeNull();
-    expect(urls.filter((u) => u === champions)).toHaveLength(1);
+    expect(loads()).toBe(2);
   });
 });
 
 describe("a failed load as the player reads it", () => {
-  const versions = () => `${cdn}/api/versions.json`;
-  const offline = async () => {
-    throw new TypeError("Load failed");
-  };
   const unreadable = "Riot's servers sent a reply that can't be read.";
-  it.each<[string, () => Record<string, FetchAnswer>, string]>([
-    [
-      "no network",
-      () => ({ [versions()]: offline }),
-      "no connection to Riot's servers. Check your internet connection.",
-    ],
+  // The host's error texts, as its load of the CDN's files words them.
+  it.each<[string, () => string, string]>([
+    ["no reply", offlineText, "no connection to Riot's servers. Check your internet connection."],
     [
       "an error status",
-      () => ({ [versions()]: { status: 503 } }),
+      () => `503 fetching ${versionsUrl()}`,
       "Riot's servers answered with error 503.",
     ],
     [
-      "a body that is not JSON",
-      () => ({ [dataUrl("item.json")]: { status: 200, text: "<html>" } }),
+      "a reply that is not JSON",
+      () => `unreadable reply fetching ${cdn}/cdn/15.22.1/data/en_US/item.json: syntax error`,
       unreadable,
     ],
     [
-      "a file without its records",
-      () => ({ [dataUrl("summoner.json")]: { status: 200, body: {} } }),
+      "a file over the bound",
+      () =>
+        `unreadable reply fetching ${versionsUrl()}: error reading response body from ` +
+        `${versionsUrl()}: the reply is longer than 8388608 bytes`,
       unreadable,
     ],
-    ["an empty versions list", () => ({ [versions()]: { status: 200, body: [] } }), unreadable],
-  ])("%s", async (_name, change, text) => {
-    serveCdn(undefined, change());
+    ["a host that did not answer", () => "the host did not answer static_data: gone", unreadable],
+  ])("%s", async (_name, error, text) => {
+    serveHost(undefined, error());
     const [state] = await mount(1);
     expect(state).toEqual({ data: null, error: text });
   });
@@ -221,16 +232,13 @@ describe("useStaticData after a failed load", () => {
 
   it("tries again after 5 s, then every 10 s, until it works, and then tells the other windows", async () => {
     vi.useFakeTimers();
-    const versions = `${cdn}/api/versions.json`;
     let online = false;
     const tries: number[] = [];
     const start = Date.now();
-    serveCdn(undefined, {
-      [versions]: async () => {
-        tries.push((Date.now() - start) / 1000);
-        if (!online) throw new TypeError("Load failed");
-        return new Response(JSON.stringify(["15.22.1"]));
-      },
+    fake.handle("static_data", () => {
+      tries.push((Date.now() - start) / 1000);
+      if (!online) throw offlineText();
+      return hostAnswer();
     });
     const seen: { data: unknown; error: string | null }[] = [];
     const Retrying = () => {
@@ -267,13 +275,10 @@ describe("retryStaticData", () => {
 
   it("tries at once in every component that waits after a failure, and then on its own", async () => {
     vi.useFakeTimers();
-    const versions = `${cdn}/api/versions.json`;
     let tries = 0;
-    serveCdn(undefined, {
-      [versions]: async () => {
-        tries += 1;
-        throw new TypeError("Load failed");
-      },
+    fake.handle("static_data", () => {
+      tries += 1;
+      throw offlineText();
     });
     const seen: { data: unknown; error: string | null }[] = [];
     const Retrying = () => {
@@ -323,15 +328,12 @@ describe("another window's signal", () => {
 
   it("makes a waiting page try at once and recover; other keys and a loaded page ask nothing", async () => {
     vi.useFakeTimers();
-    const versions = `${cdn}/api/versions.json`;
     let online = false;
     let tries = 0;
-    serveCdn(undefined, {
-      [versions]: async () => {
-        tries += 1;
-        if (!online) throw new TypeError("Load failed");
-        return new Response(JSON.stringify(["15.22.1"]));
-      },
+    fake.handle("static_data", () => {
+      tries += 1;
+      if (!online) throw offlineText();
+      return hostAnswer();
     });
     const seen: { data: unknown; error: string | null }[] = [];
     const Waiting = () => {
