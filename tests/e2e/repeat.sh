@@ -17,8 +17,9 @@ runs=${2:-10}
 pin=()
 [ -z "${BW_CORES:-}" ] || pin=(taskset -c "$BW_CORES")
 
-# The name must be one test: a pattern that matches none or several would count other runs.
-found=$(ctest --preset default -N -R "^${name}\$" | sed -n 's/^ *Total Tests: //p')
+# The name must be one test: a pattern that matches none or several would count other runs. (A
+# test's fixtures run with it, e2e_test_paint's browser tests say; they are not counted here.)
+found=$(ctest --preset default -N -R "^${name}\$" -FA '.*' | sed -n 's/^ *Total Tests: //p')
 [ "$found" = 1 ] || { echo "$0: no single CTest test is named $name (found ${found:-0})" >&2; exit 2; }
 
 logs=build/artifacts/repeat
