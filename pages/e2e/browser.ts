@@ -4,7 +4,12 @@ import { existsSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium, type BrowserContext, type Browser as Chromium } from "playwright-core";
+import {
+  chromium,
+  type BrowserContext,
+  type Browser as Chromium,
+  type Page,
+} from "playwright-core";
 
 export const chromiumPath = process.env.BW_CHROMIUM ?? "/usr/bin/chromium";
 
@@ -65,4 +70,17 @@ export async function keepToOrigin(
     blocked?.push(url);
     return route.abort();
   });
+}
+
+/** Waits until the page's entry animations have played out: every animation that is running is
+ * one that never ends (a pulse is a part of the picture, not a change to wait for). Layout read
+ * before then can still be moving. */
+export async function entryPlayedOut(page: Page): Promise<void> {
+  await page.waitForFunction(() =>
+    document
+      .getAnimations()
+      .every(
+        (a) => a.playState !== "running" || a.effect?.getComputedTiming().iterations === Infinity,
+      ),
+  );
 }

@@ -4,7 +4,7 @@ import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { keepToOrigin, launchBrowser, type Browser } from "./browser";
+import { entryPlayedOut, keepToOrigin, launchBrowser, type Browser } from "./browser";
 import { startServer, type PageServer } from "./server";
 import { serveServices, type StatsTable } from "./services";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
@@ -79,14 +79,7 @@ describe("the six pages", () => {
       // once the title bar says the client's state and the page's entry has played out (an
       // animation that never ends is a part of the picture, not a change to wait for).
       await page.waitForSelector(".titlebar-status");
-      await page.waitForFunction(() =>
-        document
-          .getAnimations()
-          .every(
-            (a) =>
-              a.playState !== "running" || a.effect?.getComputedTiming().iterations === Infinity,
-          ),
-      );
+      await entryPlayedOut(page);
     } else {
       // Out of game the page asks for the game and shows nothing: its window stays clear.
       await page.waitForFunction(() => window.__bwFake!.calls("live_game_data").length > 1);

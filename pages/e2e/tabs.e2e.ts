@@ -6,7 +6,7 @@ import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Browser as Chromium, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { keepToOrigin, launchChromium } from "./browser";
+import { entryPlayedOut, keepToOrigin, launchChromium } from "./browser";
 import { startServer, type PageServer } from "./server";
 import { serveServices, type StatsTable } from "./services";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
@@ -147,8 +147,7 @@ describe("main window tabs", () => {
 
 async function screenshot(page: Page, name: string) {
   await page.evaluate(() => document.fonts.ready);
-  // Let the page-in animation of the tab end.
-  await page.waitForTimeout(500);
+  await entryPlayedOut(page);
   await page.screenshot({ path: resolve(results, `${name}.png`) });
 }
 
@@ -188,6 +187,8 @@ describe("the Game tab", () => {
     ]);
     // The embedded panel has no drag handle; the two cards stand side by side.
     expect(await page.locator(".bp-embedded [title='Drag to move']").count()).toBe(0);
+    // The cards' places are read once their entry has played out.
+    await entryPlayedOut(page);
     const [panel, lanes] = await page.locator(".live-pair > .card").all();
     const [a, b] = [(await panel.boundingBox())!, (await lanes.boundingBox())!];
     expect(b.x).toBeGreaterThan(a.x + a.width);
