@@ -9,7 +9,7 @@ import { describe, expect, it } from "vitest";
 import type { LiveGameData } from "../src/shared/liveGame";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
 import reviewJson from "../test/fixtures/match-review.json";
-import type { StatsTable } from "./services";
+import { midScoutReport, type StatsTable } from "./services";
 import { pagesSession, results } from "./session";
 
 const longNames: [label: string, name: string, tag: string][] = [
@@ -82,18 +82,7 @@ describe("the longest names", () => {
       opponent.riotIdGameName = name;
       stats = {
         [`/api/scout?riotId=${encodeURIComponent(riotId)}&position=MIDDLE&queue=420`]: {
-          body: {
-            games: 12,
-            wins: 7,
-            position: "MIDDLE",
-            avgCs10: 81.4,
-            earlyDeathGames: 2,
-            firstBloodGames: 6,
-            startSide: { top: 0, bot: 0 },
-            gankShare: { top: null, mid: null, bot: null },
-            roamsPerGame: 1.25,
-            roamTargets: { top: 0.3, mid: 0, bot: 0.6 },
-          },
+          body: midScoutReport,
         },
       };
       const { page, problems } = await newPage(300, 420);

@@ -7,7 +7,7 @@ import type { Browser as Chromium, BrowserContext, Page } from "playwright-core"
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { keepToOrigin, launchChromium } from "./browser";
 import { startServer, type PageServer } from "./server";
-import { serveServices, type StatsTable } from "./services";
+import { midScoutReport, serveServices, type StatsTable } from "./services";
 import type { LiveGameData } from "../src/shared/liveGame";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
 import detailJson from "../test/fixtures/stats-ahri-detail.json";
@@ -209,18 +209,7 @@ describe("the overlay pages in a game", () => {
       .map((p) => p.riotId!);
     stats = {
       [scoutPath("Shadow Step#NA1", "MIDDLE")]: {
-        body: {
-          games: 12,
-          wins: 7,
-          position: "MIDDLE",
-          avgCs10: 81.4,
-          earlyDeathGames: 2,
-          firstBloodGames: 6,
-          startSide: { top: 0, bot: 0 },
-          gankShare: { top: null, mid: null, bot: null },
-          roamsPerGame: 1.25,
-          roamTargets: { top: 0.3, mid: 0, bot: 0.6 },
-        },
+        body: midScoutReport,
       },
       [scoutPath("Blood Hunter#NA1", "JUNGLE")]: {
         body: {

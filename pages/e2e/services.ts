@@ -13,6 +13,20 @@ export interface ServiceAnswer {
 /** Statistics service answers by path with query string, e.g. "/api/champions/103". */
 export type StatsTable = Record<string, ServiceAnswer>;
 
+/** The scouting report of a mid laner the overlays' tests scout: twelve games, seven won. */
+export const midScoutReport = {
+  games: 12,
+  wins: 7,
+  position: "MIDDLE",
+  avgCs10: 81.4,
+  earlyDeathGames: 2,
+  firstBloodGames: 6,
+  startSide: { top: 0, bot: 0 },
+  gankShare: { top: null, mid: null, bot: null },
+  roamsPerGame: 1.25,
+  roamTargets: { top: 0.3, mid: 0, bot: 0.6 },
+};
+
 const version = staticJson.version;
 
 const cdnFiles: Record<string, unknown> = {
