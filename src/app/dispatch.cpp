@@ -49,6 +49,17 @@ void log_path(shell::Invocation& call, const shell::AppHandle& app) {
   call.responder.resolve(log_path_value(**logger));
 }
 
+// `once` of write_log: the line is said the first time only, whichever page says it again.
+// Absent or null is false.
+Result<bool> once_arg(const shell::Invocation& call) {
+  auto value = shell::page_value(call, "once", true);
+  if (!value) return Err{shell::invalid_args("once", call.command, value.error())};
+  if (!*value || (*value)->is_null()) return false;
+  auto flag = json::read_bool(**value);
+  if (!flag) return Err{shell::invalid_args("once", call.command, flag.error())};
+  return *flag;
+}
+
 void write_log(shell::Invocation& call, const shell::AppHandle& app) {
   auto logger = shell::state_arg<log::Logger>(app.states(), "log", call.command);
   if (rejected(logger, call)) return;
@@ -56,7 +67,13 @@ void write_log(shell::Invocation& call, const shell::AppHandle& app) {
   if (rejected(level, call)) return;
   auto message = shell::string_arg(call, "message");
   if (rejected(message, call)) return;
-  (*logger)->write(*level, *message);
+  auto once = once_arg(call);
+  if (rejected(once, call)) return;
+  if (*once) {
+    (*logger)->write_once(*level, *message);
+  } else {
+    (*logger)->write(*level, *message);
+  }
   call.responder.resolve(nullptr);
 }
 

@@ -43,6 +43,7 @@ TEST_F(RunningProgram, ArgumentErrorsAndAnswersOfTheSynchronousCommands) {
   const std::string prefs = "invalid args `prefs` for command `set_shell_prefs`: ";
   const std::string level = "invalid args `level` for command `write_log`: ";
   const std::string message = "invalid args `message` for command `write_log`: ";
+  const std::string once = "invalid args `once` for command `write_log`: ";
   const std::string config = "invalid args `config` for command `set_overlay_state`: ";
   const Bytes bytes{1, 2, 3};
   const Case cases[] = {
@@ -71,6 +72,17 @@ TEST_F(RunningProgram, ArgumentErrorsAndAnswersOfTheSynchronousCommands) {
                "payload"},
       {"write_log", Json{{"level", "INFO"}, {"message", "from the table"}, {"extra", 1}}, true,
        nullptr},
+      // `once`: a boolean, absent or null.
+      {"write_log", Json{{"level", "INFO"}, {"message", "said once"}, {"once", true}}, true,
+       nullptr},
+      {"write_log", Json{{"level", "INFO"}, {"message", "said once"}, {"once", true}}, true,
+       nullptr},
+      {"write_log", Json{{"level", "INFO"}, {"message", "not once"}, {"once", nullptr}}, true,
+       nullptr},
+      {"write_log", Json{{"level", "INFO"}, {"message", "x"}, {"once", "yes"}}, false,
+       once + "invalid type: string \"yes\", expected a boolean"},
+      {"write_log", Json{{"level", "INFO"}, {"message", "x"}, {"once", 1}}, false,
+       once + "invalid type: integer `1`, expected a boolean"},
       // set_shell_prefs: `prefs` as an object or an array of two booleans.
       {"set_shell_prefs", Json::object(), false,
        prefs + "command set_shell_prefs missing required key prefs"},
@@ -138,10 +150,12 @@ TEST_F(RunningProgram, ArgumentErrorsAndAnswersOfTheSynchronousCommands) {
     EXPECT_EQ(answer.ok, c.ok) << describe(c);
     EXPECT_EQ(answer.value(), c.answer) << describe(c);
   }
-  // Only the start line and the one accepted call reached the log.
+  // Only the start line and the accepted calls reached the log, the line sent twice once.
   auto log = log_text();
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;
   EXPECT_NE(log.find(" INFO  from the table\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" INFO  said once\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" INFO  not once\n"), std::string::npos) << log;
 }
 
 TEST_F(RunningProgram, OverlayConfigIsReadByTheOverlayReaderAndStoredWhole) {

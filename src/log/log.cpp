@@ -61,7 +61,19 @@ std::string format_line(long long seconds, std::string_view level, std::string_v
 void Logger::write(std::string_view level, std::string_view message) {
   if (!path_) return;
   std::lock_guard guard(lock_);
+  append(level, message);
+}
 
+void Logger::write_once(std::string_view level, std::string_view message) {
+  if (!path_) return;
+  std::lock_guard guard(lock_);
+  std::string key = std::string(level) + '\n' + std::string(message);
+  if (said_once_.contains(key)) return;
+  if (said_once_.size() < kMaxOnceLines) said_once_.insert(std::move(key));
+  append(level, message);
+}
+
+void Logger::append(std::string_view level, std::string_view message) {
   std::error_code ec;
   auto size = std::filesystem::file_size(*path_, ec);
   if (!ec && size > kMaxLogBytes) std::filesystem::remove(*path_, ec);

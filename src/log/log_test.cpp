@@ -95,6 +95,35 @@ TEST_F(LogTest, CreatesFolderWithParentsAndAppends) {
   EXPECT_TRUE(std::regex_match(read(*logger->path()), lines)) << read(*logger->path());
 }
 
+TEST_F(LogTest, OnceLinesAreSaidTheFirstTimeOnlyAndPlainLinesEachTime) {
+  auto logger = Logger::create(dir_);
+  logger->write_once("INFO", "new champion");
+  logger->write_once("INFO", "new champion");
+  logger->write_once("ERROR", "new champion");  // another level is another line
+  logger->write_once("INFO", "another champion");
+  logger->write("INFO", "new champion");  // a plain line is written whatever was said once
+  logger->write_once("INFO", "new champion");
+  std::regex lines(R"(\d+ INFO  new champion\n\d+ ERROR new champion\n\d+ INFO  another champion\n)"
+                   R"(\d+ INFO  new champion\n)");
+  EXPECT_TRUE(std::regex_match(read(*logger->path()), lines)) << read(*logger->path());
+}
+
+TEST_F(LogTest, OnceLinesPastTheMemoryAreWrittenEachTime) {
+  auto logger = Logger::create(dir_);
+  for (std::size_t i = 0; i < kMaxOnceLines; ++i) logger->write_once("INFO", std::to_string(i));
+  logger->write_once("INFO", "0");  // still remembered
+  logger->write_once("INFO", "beyond");
+  logger->write_once("INFO", "beyond");
+  std::string text = read(*logger->path());
+  auto count = [&](const std::string& line) {
+    std::size_t n = 0;
+    for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(" INFO  0\n"), 1u);
+  EXPECT_EQ(count(" INFO  beyond\n"), 2u);
+}
+
 TEST_F(LogTest, NoFolderMeansNoLog) {
   EXPECT_FALSE(Logger::create(std::nullopt)->path().has_value());
   fs::create_directories(dir_);

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { useBuildAdvice, useLiveGame } from "../advisor/advisorHooks";
 import { setLanesPreview } from "../shared/alignment";
 import { setShellPrefs, type Prefs } from "../shared/appHost";
-import { acceptReadyCheck, getGameflowPhase } from "../shared/clientGameflow";
+import { acceptReadyCheck, forgetModeFacts, getGameflowPhase } from "../shared/clientGameflow";
 import { getLobbyPicks } from "../shared/clientLobby";
 import { getLiveGameData, setOverlayState } from "../shared/gameCommands";
 import {
@@ -54,7 +54,8 @@ async function readPhase(): Promise<string | null> {
   return typeof phase === "string" ? phase : null;
 }
 
-/** Follows the gameflow phase every 1.5 s and logs each change. */
+/** Follows the gameflow phase every 1.5 s and logs each change; each change drops the cached
+ * read of the client's session, so that the mode is read again for the game that comes. */
 function usePhase(): string | null {
   const [phase, setPhase] = useState<string | null>(null);
   const current = useRef<string | null>(null);
@@ -62,6 +63,7 @@ function usePhase(): string | null {
     const next = await readPhase();
     if (next === current.current) return;
     writeLog("INFO", `Phase: ${phaseName(current.current)} -> ${phaseName(next)}`);
+    forgetModeFacts();
     current.current = next;
     setPhase(next);
   }, phaseIntervalMs);

@@ -18,7 +18,7 @@ import {
   getCurrentRanks,
   getCurrentSummoner,
   getMyHistory,
-  queueNames,
+  historyQueueName,
 } from "../shared/matchHistory";
 import { type LpEntry, appendLpHistory, loadLpHistory } from "../shared/lpTracking";
 import { writeLog } from "../shared/pageLog";
@@ -29,6 +29,7 @@ import {
   profileIconUrl,
 } from "../shared/staticData";
 import { textOf } from "../shared/records";
+import { historyGameMode, surfacesOf } from "../shared/gameMode";
 import { riotIdOf } from "../shared/riotId";
 import { usePoll } from "../shared/usePoll";
 import { buildTips, minTipGames } from "./coachingTips";
@@ -295,7 +296,9 @@ export function MatchRow(props: {
   const { game, data, onOpen } = props;
   const champion = data.championsByKey.get(game.championId);
   const result = game.remake ? "remake" : game.win ? "win" : "loss";
-  const queue = Object.hasOwn(queueNames, game.queueId) ? queueNames[game.queueId] : "Custom";
+  const queue = historyQueueName(game.queueId);
+  // Against computer enemies (Swarm) a kill-to-death ratio says nothing.
+  const ratio = surfacesOf(historyGameMode(game.queueId)).versusPlayers;
   const kda = kdaText(game.kills, game.deaths, game.assists);
   const minutes = game.durationMin;
   const length = minutes === null ? missingText : `${Math.round(minutes)}m`;
@@ -330,8 +333,14 @@ export function MatchRow(props: {
           </span>
         </div>
         <div class="small">
-          {formatPlain(game.kills)}/{formatPlain(game.deaths)}/{formatPlain(game.assists)}{" "}
-          <span class="muted">({kda} KDA)</span> · {formatPlain(game.cs)} CS{" "}
+          {formatPlain(game.kills)}/{formatPlain(game.deaths)}/{formatPlain(game.assists)}
+          {ratio && (
+            <>
+              {" "}
+              <span class="muted">({kda} KDA)</span>
+            </>
+          )}{" "}
+          · {formatPlain(game.cs)} CS{" "}
           {/* The last figure and "· Review →" wrap together: the link never stands alone. */}
           <span class="match-tail">
             <span class="muted">({perMinute}/min)</span>

@@ -1,6 +1,6 @@
 // The match review's tables and texts, and the reading of a breakdown answer into a record
 // whose every field the page can use.
-import { queueNames } from "../shared/matchHistory";
+import { historyQueueName } from "../shared/matchHistory";
 import { isRecord } from "../shared/records";
 import type { Breakdown, FactDeath, MatchFacts, ObjectiveCounts } from "../shared/matchTypes";
 import {
@@ -46,8 +46,7 @@ export const reviewStatusText = (status: unknown): string =>
 export const positionName = (position: unknown): string | undefined =>
   own(reviewPositionNames, position);
 
-export const queueName = (queueId: number): string =>
-  Object.hasOwn(queueNames, queueId) ? queueNames[queueId] : "Custom";
+export const queueName = (queueId: number): string => historyQueueName(queueId);
 
 const text = (value: unknown): string =>
   typeof value === "string" ? value : typeof value === "number" ? formatPlain(value) : "";

@@ -53,9 +53,10 @@ export const noFairComparisonText = "No fair comparison for this mode";
 export const hasFairComparison = (queueId: number): boolean =>
   benchmarkQueueOf(historyGameMode(queueId)) !== null;
 
-/** A counted game that gets no score because its mode has no fair benchmark. */
+/** A played game of a matchmade mode (not a remake, not a custom game) that gets no score
+ * because its mode has no fair benchmark: Arena, URF, Swarm or a mode the table does not know. */
 export const lacksFairComparison = (game: GameRecord): boolean =>
-  game.counted && !hasFairComparison(game.queueId);
+  !game.remake && !historyGameMode(game.queueId).custom && !hasFairComparison(game.queueId);
 
 async function scoreGames(games: GameRecord[]) {
   // A game of unknown length has no per-minute figures to score, and one of a mode without a

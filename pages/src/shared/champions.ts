@@ -49,22 +49,25 @@ export function championByCharacter(data: StaticData, name: string): ChampionDat
   return ids.get(lower) ?? (form !== undefined ? ids.get(form) : undefined);
 }
 
-/** The names already said in the log as unknown: each is said once per page. */
+/** The names this page has sent to the log as unknown; the host says each once for every page. */
 const reported = new Set<string>();
 
 /**
- * The champion record of a player's champion; undefined (said once in the log) when the static
- * data knows no champion of that name.
+ * The champion record of a player's champion; undefined when the static data knows no champion
+ * of that name (said once in the log for the whole program). A player without a champion (as in
+ * Teamfight Tactics) names none, so no unknown one either.
  */
 export function championOf(player: Named, data: StaticData): ChampionData | undefined {
   const name = characterName(player);
-  const champion = name !== "" ? championByCharacter(data, name) : undefined;
+  if (name === "") return undefined;
+  const champion = championByCharacter(data, name);
   if (!champion && !reported.has(name)) {
     reported.add(name);
     const raw = typeof player.rawChampionName === "string" ? player.rawChampionName : "";
     writeLog(
       "INFO",
       `The live game names a champion the game data does not know: "${raw || name}"`,
+      true,
     );
   }
   return champion;

@@ -64,6 +64,13 @@ export async function getCurrentModeFacts(): Promise<ModeFacts | null> {
   return facts;
 }
 
+/** Drops the cached session read: a phase change may start another game (the session of the
+ * last game, or of none, must not stand for the next one), so the page following the phase calls
+ * this on every change. */
+export function forgetModeFacts(): void {
+  modeCache = null;
+}
+
 /** The current queue id, answered from the same cache; null when it cannot be read. */
 export async function getCurrentQueueId(): Promise<number | null> {
   const id = (await getCurrentModeFacts())?.queueId;

@@ -29,6 +29,8 @@ export interface ModeSurfaces {
   minimap: boolean;
   /** Games of the mode are scored against per-minute benchmarks in the history. */
   scoring: boolean;
+  /** Kills and deaths are of players against players, so a KDA ratio means something. */
+  versusPlayers: boolean;
 }
 
 const none: ModeSurfaces = {
@@ -42,6 +44,7 @@ const none: ModeSurfaces = {
   laneBoard: false,
   minimap: false,
   scoring: false,
+  versusPlayers: true,
 };
 
 const rift: ModeSurfaces = {
@@ -55,6 +58,7 @@ const rift: ModeSurfaces = {
   laneBoard: true,
   minimap: true,
   scoring: true,
+  versusPlayers: true,
 };
 
 /** The table. Rotating modes on the Rift keep the game's own advice and the imports of the
@@ -74,8 +78,8 @@ export const modeSurfaces: Readonly<Record<ModeKind, ModeSurfaces>> = {
   // Arena: augments in place of rune pages, items of its own, eight teams of two.
   arena: { ...none, overlays: true },
   // Swarm: players against computer enemies, no shop, no rune pages.
-  swarm: none,
-  tft: { ...none, league: false },
+  swarm: { ...none, versusPlayers: false },
+  tft: { ...none, league: false, versusPlayers: false },
   // The Practice Tool, customs, games against bots and the tutorial: no fair benchmark.
   practice: { ...rift, scoring: false },
   unknown: none,

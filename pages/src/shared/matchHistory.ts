@@ -1,5 +1,6 @@
 // Match-history, summoner and ranked reads from the League client, turned into GameRecords.
 import { lcuRequest } from "./clientRequest";
+import { historyGameMode } from "./gameMode";
 import { figure } from "./numberFormats";
 import { isRecord, textOf } from "./records";
 
@@ -55,7 +56,7 @@ export interface RankedQueue {
   [key: string]: unknown;
 }
 
-/** The name shown with a game of each queue; callers show other queues as "Custom". */
+/** The name shown with a game of each queue; historyQueueName names the others. */
 export const queueNames: Readonly<Record<number, string>> = {
   400: "Normal Draft",
   420: "Ranked Solo",
@@ -68,6 +69,15 @@ export const queueNames: Readonly<Record<number, string>> = {
   1700: "Arena",
   1900: "URF",
 };
+
+/** The name a history game is listed under: its queue's own, else its mode's from the mode
+ * table; "Custom" only for a custom game, "Other mode" for a mode the table does not know. */
+export function historyQueueName(queueId: number): string {
+  if (Object.hasOwn(queueNames, queueId)) return queueNames[queueId];
+  const mode = historyGameMode(queueId);
+  if (mode.custom) return "Custom";
+  return mode.kind === "unknown" ? "Other mode" : mode.name;
+}
 
 /** The Summoner's Rift queues whose games the per-minute statistics and tips use. */
 export const riftQueues: ReadonlySet<number> = new Set([400, 420, 430, 440, 480, 490, 700]);

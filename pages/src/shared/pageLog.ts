@@ -10,9 +10,12 @@ export function failureMessage(failure: unknown): string {
   return failure instanceof Error ? failure.message : String(failure);
 }
 
-/** Writes one line to the log file; nothing is awaited and failures are ignored. */
-export function writeLog(level: LogLevel, message: string): void {
-  callApp(appCommands.writeLog, { level, message }).catch(() => undefined);
+/** Writes one line to the log file; nothing is awaited and failures are ignored. With `once`
+ * the host writes the line the first time only, whichever page of the program sends it again. */
+export function writeLog(level: LogLevel, message: string, once = false): void {
+  callApp(appCommands.writeLog, once ? { level, message, once } : { level, message }).catch(
+    () => undefined,
+  );
   if (level !== "ERROR") return;
   try {
     reportError(location.pathname, message);

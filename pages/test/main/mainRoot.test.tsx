@@ -433,6 +433,29 @@ describe("App in every game mode", () => {
   });
 
   it.each([
+    ["with the live data answering", { value: { ...gameOf("TFT", 22), allPlayers: [] } }],
+    ["with the live data port silent", { error: "No game running" }],
+  ])(
+    "Teamfight Tactics %s soon after a ranked session was read: no overlay",
+    async (_what, live) => {
+      // The client still holds the last ranked game's session when the program starts.
+      clientPhase = "None";
+      fake.route("GET", sessionPath, session(420, "CLASSIC", 11));
+      start();
+      provideStaticData(fixtureData());
+      await wait(1500);
+      fake.route("GET", sessionPath, session(1100, "TFT", 22));
+      for (const phase of ["Lobby", "Matchmaking", "ReadyCheck", "GameStart"]) {
+        await enterPhase(phase);
+      }
+      fake.scriptLive(live);
+      await enterPhase("InProgress");
+      await wait(3000);
+      expect(pushes().map((config) => (config as { inGame: boolean }).inGame)).not.toContain(true);
+    },
+  );
+
+  it.each([
     ["Arena", 1700, "CHERRY", 30, { inGame: true, lanes: false, scout: false, minimap: false }],
     ["Swarm", 1820, "STRAWBERRY", 33, { inGame: false }],
     ["an unknown mode", 2300, "BRAWL", 35, { inGame: false }],

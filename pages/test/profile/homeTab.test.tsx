@@ -178,6 +178,26 @@ describe("HomeTab", () => {
     ]);
   });
 
+  it.each([
+    // Matchmade modes outside the statistics: listed under their own name, never "Custom".
+    ["Swarm", 1840, "Swarm", false],
+    ["Nexus Blitz", 1300, "Nexus Blitz", true],
+    ["a mode the table does not know", 2400, "Other mode", true],
+  ])("lists a game of %s under its mode, unscored", async (_mode, queueId, label, ratio) => {
+    const game = gameRecord({ queueId, kills: 1460, deaths: 1, assists: 0, counted: false });
+    vi.mocked(getMyHistory).mockResolvedValue([game]);
+    const root = await open();
+    const row = root.querySelector<HTMLElement>(".matches > li")!;
+    expect(text(row, ".match-main .muted")).toMatch(new RegExp(`^${label} · `));
+    expect(text(row, ".match-unscored")).toBe("No fair comparison for this mode");
+    expect(row.querySelector(".score-pill")).toBeNull();
+    // Kills of computer enemies make no ratio.
+    expect(text(row, ".match-main > div.small")).toMatch(
+      ratio ? /^1460\/1\/0 \(1460\.0 KDA\) · / : /^1460\/1\/0 · /,
+    );
+    expect(texts(root, ".champ-records li")).toEqual([]);
+  });
+
   it("tells when the history and the ranks cannot be read", async () => {
     vi.mocked(getMyHistory).mockRejectedValue("Couldn't read");
     vi.mocked(getCurrentRanks).mockRejectedValue("Couldn't read");

@@ -44,7 +44,7 @@ describe("championOf", () => {
 });
 
 describe("a champion the static data does not know", () => {
-  it("has no record, keeps the game's names and is said in the log once", async () => {
+  it("has no record, keeps the game's names and is said in the log once for every page", async () => {
     const player = { championName: "新英雄", rawChampionName: raw("BrandNewHero") };
     expect(championOf(player, data)).toBeUndefined();
     expect(championIdOf(player, data)).toBe("BrandNewHero");
@@ -57,10 +57,22 @@ describe("a champion the static data does not know", () => {
       level: "INFO",
       message:
         'The live game names a champion the game data does not know: "game_character_displayname_BrandNewHero"',
+      // The host keeps the once-only lines: another page saying it again writes nothing.
+      once: true,
     };
     await vi.waitFor(() => expect(lines()).toEqual([said]));
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(lines()).toEqual([said]);
+  });
+
+  it("is no champion at all for a player without one, as in Teamfight Tactics", async () => {
+    const player = { championName: "", rawChampionName: "" };
+    expect(championOf(player, data)).toBeUndefined();
+    expect(championNameOf(player, data)).toBe("Unknown champion");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(
+      fake.calls("write_log").filter((c) => String(c.message).endsWith('does not know: ""')),
+    ).toEqual([]);
   });
 });
 

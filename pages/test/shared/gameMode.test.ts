@@ -112,10 +112,11 @@ describe("the table of surfaces", () => {
   it.each<[ModeKind, string[]]>([
     // Teamfight Tactics is no League game at all.
     ["tft", []],
-    ["unknown", ["league"]],
+    ["unknown", ["league", "versusPlayers"]],
+    // Swarm's kills are of computer enemies: no KDA ratio.
     ["swarm", ["league"]],
     // Arena's overlays, without advice, imports, lanes or scores.
-    ["arena", ["league", "overlays"]],
+    ["arena", ["league", "overlays", "versusPlayers"]],
   ])("%s offers %j", (kind, surfaces) => {
     expect(offered(kind)).toEqual(surfaces);
   });
