@@ -26,7 +26,6 @@ from test_league import log_text, mapped, open_game_window, start, stop
 FAKE_DESKTOP = os.environ.get("BW_FAKE_DESKTOP", "")
 DDRAGON = fake_league.DDRAGON
 AHRI = 103
-SETTLING = "journey-settling.png"  # the shots that wait for calm
 PURCHASE_CHECK_SECONDS = 2.0  # how often the program compares the player's items
 ORANGE = (0xFF, 0x9F, 0x0A)  # the lane opponent's alert tag in the build panel
 SCREEN = os.environ.get("BW_X_SIZE", "1920x1080")  # run-x.sh's screen, which the game fills
@@ -151,7 +150,10 @@ class Walk(unittest.TestCase):
         self.root, self.env = user_folders()
         self.addCleanup(shutil.rmtree, self.root, True)
         os.makedirs(os.path.join(ARTIFACTS, self.folder), exist_ok=True)
-        settling = os.path.join(ARTIFACTS, SETTLING)
+        # The shots that wait for calm: one file for each test process, since walks run side by
+        # side and write the same artifacts folder.
+        self.settling = f"settling-{os.getpid()}.png"
+        settling = os.path.join(ARTIFACTS, self.settling)
         self.addCleanup(lambda: os.path.exists(settling) and os.remove(settling))
 
     # -- helpers --
@@ -187,7 +189,7 @@ class Walk(unittest.TestCase):
         xdo("mousemove", "--window", self.main, str(x), str(y), "click", "1")
 
     def settled(self, window_id):
-        return settled_screenshot(SETTLING, window_info(window_id))
+        return settled_screenshot(self.settling, window_info(window_id))
 
     def read_main(self):
         """Main's settled screenshot and the lines of text it shows."""
@@ -262,7 +264,7 @@ class Walk(unittest.TestCase):
         inside = (x - int(info["Absolute upper-left X"]), y - int(info["Absolute upper-left Y"]),
                   max(width, 1), max(height, 1))
         before = pixels(shown, self.main, inside)
-        return pixels(screenshot(SETTLING), self.main, inside) == before
+        return pixels(screenshot(self.settling), self.main, inside) == before
 
     def scrolled(self, shown, down):
         """Turns the wheel over main's page, down or up, and tells whether the page moved from
@@ -274,7 +276,7 @@ class Walk(unittest.TestCase):
             "click", "--repeat", str(SCROLL_NOTCHES), "5" if down else "4")
         xdo("mousemove", "0", "0")
         try:
-            wait_for(lambda: pixels(screenshot(SETTLING), self.main) != before,
+            wait_for(lambda: pixels(screenshot(self.settling), self.main) != before,
                       "the page to scroll", SCROLL_SHOWS)
         except AssertionError:
             if self.process.poll() is not None:
@@ -594,7 +596,7 @@ class RankedGame(Walk):
         self.click_main(*AUTO_ACCEPT_SWITCH)
         x, y = AUTO_ACCEPT_SWITCH
         # A switch that is on is green where its knob was.
-        wait_for(lambda: (p := pixels(screenshot(SETTLING), self.main, (x - 10, y, 1, 1)))
+        wait_for(lambda: (p := pixels(screenshot(self.settling), self.main, (x - 10, y, 1, 1)))
                  and p[1] > 150 and p[1] > p[0] + 80 and p[1] > p[2] + 80,
                  "the auto-accept switch to be on")
 
