@@ -81,7 +81,8 @@ export default defineConfig([
     },
   },
   {
-    // The host's door is reached only through the command table and its wrappers.
+    // The host's door (shared/host/host.ts) is reached only through the command table and its
+    // wrappers, however an import spells it: with or without an extension, or through an index.
     files: ["src/**/*.{ts,tsx}"],
     ignores: ["src/shared/host/commands.ts"],
     rules: {
@@ -90,7 +91,7 @@ export default defineConfig([
         {
           patterns: [
             {
-              regex: "(^|/)host$",
+              regex: "(^|/)host(/index)?(\\.[cm]?[jt]sx?)?$",
               message: "Call the host through shared/host/commands.ts.",
             },
           ],
