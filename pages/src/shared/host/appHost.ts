@@ -3,6 +3,7 @@
 
 import { appCommands, autostart, callApp, checkUpdate, relaunch, type Update } from "./commands";
 import { appVersion } from "./deployment";
+import { labelOfPath } from "./hostPage";
 import { statsBaseUrl } from "./statsAddress";
 
 /** The body of one error report. */
@@ -92,6 +93,12 @@ export function installErrorReporting(label: string): void {
 export function reportThrown(label: string, thrown: unknown): void {
   if (thrown instanceof Error) reportError(label, textOf(thrown.message), stackOf(thrown));
   else reportError(label, textOf(thrown));
+}
+
+/** Reports a throw the page caught and went on from (a part that could not render, a view that
+ * could not be computed), as an unhandled rejection is reported, under the page's window. */
+export function reportCaught(thrown: unknown): void {
+  reportThrown(labelOfPath(location.pathname), thrown);
 }
 
 export function setShellPrefs(prefs: Prefs): Promise<void> {
