@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-#include "shell/headless/test_app.h"
+#include "shell/headless/testing/test_app.h"
 #include "updater/testing/minisign_keys.h"
 #include "updater/update_helper_win32.h"
 #include "updater/updater.h"
