@@ -479,8 +479,11 @@ TEST_F(WindowsUpdate, InstallsTheVerifiedPackagePassivelyAndStartsTheNewVersion)
 // A release JSON or a package longer than it may be fails as too long, whether the reply states its
 // length (refused at the head) or not (cut off as it is read), and nothing is installed.
 TEST_F(WindowsUpdate, ALongReleaseOrPackageFailsAsTooLong) {
-  const std::string long_release(updater::kMaxManifestBytes + 1, ' ');
-  const std::uint64_t stated = package_.size() - 1;
+  // Each body runs well past its bound: the test server keeps the connection open after a reply
+  // of no stated length, and wine's WinHTTP waits for a read's whole buffer, so a body only a few
+  // bytes over would be waited on, never read past the bound.
+  const std::string long_release(updater::kMaxManifestBytes + (256 << 10), ' ');
+  const std::uint64_t stated = package_.size() / 2;
   struct Case {
     const char* what;
     std::string file;
