@@ -4,7 +4,7 @@
 
 #include "live/live.h"
 #include "net/test_server.h"
-#include "shell/headless/test_app.h"
+#include "shell/headless/testing/test_app.h"
 
 namespace bw {
 namespace {

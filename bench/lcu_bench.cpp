@@ -19,7 +19,7 @@
 #include "lcu/lcu.h"
 #include "log/log.h"
 #include "net/test_server.h"
-#include "shell/headless/test_app.h"
+#include "shell/headless/testing/test_app.h"
 
 namespace bw {
 namespace {

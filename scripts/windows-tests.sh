@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Windows preset (mingw-w64) and runs its tests under wine, in a private wine prefix
-# (build/windows/wine) and a throw-away X session for the window, tray and input tests.
+# (build-windows/wine) and a throw-away X session for the window, tray and input tests.
 #
 #   scripts/windows-tests.sh [ctest arguments...]
 #   scripts/windows-tests.sh --build-only   everything up to the tests (scripts/test.sh runs it
@@ -34,7 +34,7 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows
 [ "$build_only" = 1 ] && exit 0
 
-export WINEPREFIX="$PWD/build/windows/wine"
+export WINEPREFIX="$PWD/build-windows/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64

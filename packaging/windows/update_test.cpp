@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-#include "shell/headless/test_app.h"
+#include "shell/headless/testing/test_app.h"
 #include "updater/testing/minisign_keys.h"
 #include "updater/update_helper_win32.h"
 #include "updater/updater.h"
@@ -474,6 +474,68 @@ TEST_F(WindowsUpdate, InstallsTheVerifiedPackagePassivelyAndStartsTheNewVersion)
     EXPECT_TRUE(eventually([&] { return running_program(program) == 0; }));
   }
   EXPECT_EQ(msiexec({L"/x", products[0], L"/passive"}), 0u);
+}
+
+// A release JSON or a package longer than it may be fails as too long, whether the reply states its
+// length (refused at the head) or not (cut off as it is read), and nothing is installed.
+TEST_F(WindowsUpdate, ALongReleaseOrPackageFailsAsTooLong) {
+  // Each body runs well past its bound: the test server keeps the connection open after a reply
+  // of no stated length, and wine's WinHTTP waits for a read's whole buffer, so a body only a few
+  // bytes over would be waited on, never read past the bound.
+  const std::string long_release(updater::kMaxManifestBytes + (256 << 10), ' ');
+  const std::uint64_t stated = package_.size() / 2;
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string reply;  // the whole reply, head and body
+    bool release;       // the release JSON is too long, else the package
+    std::string error;
+  };
+  const std::string close = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+  const std::string sized = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: ";
+  const Case cases[] = {
+      {"a release JSON of stated length", "long/stated.json",
+       sized + std::to_string(long_release.size()) + "\r\n\r\n" + long_release, true,
+       "the release JSON is longer than 1048576 bytes"},
+      {"a release JSON of no stated length", "long/unstated.json", close + long_release, true,
+       "the release JSON is longer than 1048576 bytes"},
+      {"a package of stated length", "long/stated.msi",
+       sized + std::to_string(package_.size()) + "\r\n\r\n" + package_, false,
+       "the package is longer than " + std::to_string(stated) + " bytes"},
+      {"a package of no stated length", "long/unstated.msi", close + package_, false,
+       "the package is longer than " + std::to_string(stated) + " bytes"},
+  };
+  const fs::path executable = fs::temp_directory_path() / "bw-too-long" / "brindleway.exe";
+  fs::create_directories(executable.parent_path());
+  std::ofstream(executable, std::ios::binary) << "old executable";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = build_file(env("BW_TLS_DIR").c_str()) / text::widen(c.file);
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << c.reply;
+    const std::string url = origin() + "/" + c.file;
+    UpdaterSettings settings;
+    settings.pubkey = key_.public_key_setting();
+    if (c.release) {
+      settings.endpoints = {url};
+      auto found =
+          Updater(settings, *parse_version("1.6.0"), executable).check(std::chrono::seconds(20));
+      ASSERT_FALSE(found.ok());
+      EXPECT_EQ(found.code(), ErrCode::TooLong) << found.error();
+      EXPECT_NE(found.error().find(c.error), std::string::npos) << found.error();
+      continue;
+    }
+    auto release = *updater::parse_manifest(manifest("1.6.1", url, key_.sign(package_), stated));
+    auto installed =
+        Updater(settings, *parse_version("1.6.0"), executable).download_and_install(release, {});
+    ASSERT_FALSE(installed.ok());
+    EXPECT_EQ(installed.code(), ErrCode::TooLong) << installed.error();
+    EXPECT_NE(installed.error().find(c.error), std::string::npos) << installed.error();
+  }
+  EXPECT_EQ(read(executable), "old executable");
+  EXPECT_TRUE(installed_products().empty());
+  EXPECT_EQ(helpers_waiting(), 0u);
+  fs::remove_all(executable.parent_path());
 }
 
 // Through the updater's commands, as a page calls them: each attack ends in an error text (or no

@@ -14,7 +14,7 @@
 #include "app/app.h"
 #include "config/config.h"
 #include "shell/headless/headless.h"
-#include "shell/headless/test_app.h"
+#include "shell/headless/testing/test_app.h"
 
 namespace bw::app::testing {
 

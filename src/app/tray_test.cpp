@@ -5,7 +5,7 @@
 #include "config/config.h"
 #include "shell/core/testing/manual_clock.h"
 #include "shell/headless/headless.h"
-#include "shell/headless/test_app.h"
+#include "shell/headless/testing/test_app.h"
 
 namespace bw::app {
 namespace {

@@ -1,4 +1,5 @@
-// Result: a value or an error text, the way failures travel between modules.
+// Result: a value or an error, the way failures travel between modules. An error is a text, for
+// what is shown or logged, and a code, for the callers that must tell one failure from another.
 #pragma once
 
 #include <string>
@@ -7,8 +8,21 @@
 
 namespace bw {
 
-// The error side of a Result. Build one with Err{"text"} and return it where a Result is due.
+// The kinds of failure a caller acts on. Whatever is only reported stays `Failed`.
+enum class ErrCode {
+  Failed,       // any failure no caller tells apart from the others
+  TooLong,      // a reply or file is longer than the bound it is read within
+  Refused,      // the peer answered, with a status that is not a success
+  WriteFailed,  // a local file could not be written
+};
+
+// The error side of a Result. Build one with Err{"text"} (or Err{code, "text"}) and return it
+// where a Result is due.
 struct Err {
+  explicit Err(std::string text) : text(std::move(text)) {}
+  Err(ErrCode code, std::string text) : code(code), text(std::move(text)) {}
+
+  ErrCode code = ErrCode::Failed;
   std::string text;
 };
 
@@ -29,7 +43,10 @@ class [[nodiscard]] Result {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  const std::string& error() const { return std::get<1>(v_).text; }
+  // The error whole, to pass on with its code: `return result.err();`.
+  const Err& err() const { return std::get<1>(v_); }
+  const std::string& error() const { return err().text; }
+  ErrCode code() const { return err().code; }
 
  private:
   std::variant<T, Err> v_;
@@ -39,14 +56,16 @@ template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  Result(Err err) : error_(std::move(err.text)), failed_(true) {}  // NOLINT: implicit by design
+  Result(Err err) : error_(std::move(err)), failed_(true) {}  // NOLINT: implicit by design
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
-  const std::string& error() const { return error_; }
+  const Err& err() const { return error_; }
+  const std::string& error() const { return error_.text; }
+  ErrCode code() const { return error_.code; }
 
  private:
-  std::string error_;
+  Err error_{""};
   bool failed_ = false;
 };
 

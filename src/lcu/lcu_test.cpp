@@ -14,7 +14,7 @@
 
 #include "log/log.h"
 #include "net/test_server.h"
-#include "shell/headless/test_app.h"
+#include "shell/headless/testing/test_app.h"
 
 namespace bw::lcu {
 namespace {

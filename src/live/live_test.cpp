@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "net/test_server.h"
-#include "shell/headless/test_app.h"
+#include "shell/headless/testing/test_app.h"
 
 namespace bw::live {
 namespace {

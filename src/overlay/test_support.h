@@ -16,7 +16,7 @@
 #include "shell/builder.h"
 #include "shell/clock.h"
 #include "shell/headless/headless.h"
-#include "shell/headless/test_app.h"
+#include "shell/headless/testing/test_app.h"
 
 namespace bw::overlay::testing {
 

@@ -112,15 +112,15 @@ Updater::Updater(UpdaterSettings settings, Version current, std::filesystem::pat
 Result<std::optional<UpdateManifest>> Updater::check(std::chrono::milliseconds timeout) const {
   if (settings_.endpoints.empty()) return Err{"Updater does not have any endpoints set."};
   timeout = std::clamp(timeout, kMinCheckTimeout, kMaxCheckTimeout);
-  std::optional<std::string> send_error;
+  std::optional<Err> send_error;
   for (const auto& endpoint : settings_.endpoints) {
     if (!is_https(endpoint)) {
-      send_error = "the updater only fetches https addresses: " + endpoint;
+      send_error = Err{"the updater only fetches https addresses: " + endpoint};
       continue;
     }
     auto reply = platform::fetch_release(settings_, endpoint, timeout);
     if (!reply) {
-      send_error = reply.error();
+      send_error = reply.err();
       continue;
     }
     if (reply->status == 204) return std::optional<UpdateManifest>();
@@ -134,7 +134,7 @@ Result<std::optional<UpdateManifest>> Updater::check(std::chrono::milliseconds t
       return std::optional<UpdateManifest>();
     return std::optional<UpdateManifest>(std::move(*manifest));
   }
-  return Err{send_error.value_or(kNoValidRelease)};
+  return send_error.value_or(Err{kNoValidRelease});
 }
 
 Result<Installed> Updater::download_and_install(
@@ -155,7 +155,7 @@ Result<Installed> Updater::download_and_install(
       std::min(manifest.size.value_or(settings_.max_package_bytes), settings_.max_package_bytes);
   auto downloaded =
       platform::download_package(settings_, manifest.url, max_bytes, package.path(), progress);
-  if (!downloaded) return Err{downloaded.error()};
+  if (!downloaded) return downloaded.err();
   if (progress) progress({DownloadProgress::Kind::Finished, std::nullopt, 0});
 
   if (auto verified = verify_minisign_file(settings_.pubkey, manifest.signature, package.path());

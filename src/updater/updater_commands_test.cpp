@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "shell/headless/test_app.h"
+#include "shell/headless/testing/test_app.h"
 #include "shell/shell.h"
 #include "updater/updater.h"
 

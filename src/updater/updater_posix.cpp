@@ -120,8 +120,9 @@ Result<Reply> fetch_release(const UpdaterSettings& settings, const std::string& 
   CURLcode code = curl_easy_perform(curl.get());
   curl_slist_free_all(headers);
   if (manifest.too_long) {
-    return Err{"error sending request for url (" + url + "): the release JSON is longer than " +
-               std::to_string(kMaxManifestBytes) + " bytes"};
+    return Err{ErrCode::TooLong, "error sending request for url (" + url +
+                                     "): the release JSON is longer than " +
+                                     std::to_string(kMaxManifestBytes) + " bytes"};
   }
   if (code != CURLE_OK)
     return Err{std::string("error sending request for url (") + url +
@@ -172,15 +173,19 @@ Result<void> download_package(const UpdaterSettings& settings, const std::string
   const bool synced = ::fsync(d.fd) == 0;
   const int sync_error = errno;
   ::close(d.fd);
-  if (d.too_long || code == CURLE_FILESIZE_EXCEEDED) return Err{too_long_text(max_bytes)};
-  if (d.write_error) return Err{"cannot write the update: " + errno_message(d.write_error)};
+  if (d.too_long || code == CURLE_FILESIZE_EXCEEDED)
+    return Err{ErrCode::TooLong, too_long_text(max_bytes)};
+  if (d.write_error)
+    return Err{ErrCode::WriteFailed, "cannot write the update: " + errno_message(d.write_error)};
   if (code != CURLE_OK)
     return Err{std::string("the update download failed: ") + curl_easy_strerror(code)};
-  if (!synced) return Err{"cannot write the update: " + errno_message(sync_error)};
+  if (!synced)
+    return Err{ErrCode::WriteFailed, "cannot write the update: " + errno_message(sync_error)};
   long status = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status > 299) {
-    return Err{"the update download failed with status " + std::to_string(status)};
+    return Err{ErrCode::Refused,
+               "the update download failed with status " + std::to_string(status)};
   }
   if (!d.started && progress) progress({DownloadProgress::Kind::Started, std::nullopt, 0});
   return {};

@@ -135,6 +135,7 @@ TEST_F(UpdaterTest, AReleaseJsonOverAMebibyteIsNotRead) {
   });
   auto found = updater({server.url("/u")}).check(std::chrono::seconds(5));
   ASSERT_FALSE(found.ok());
+  EXPECT_EQ(found.code(), ErrCode::TooLong) << found.error();
   EXPECT_NE(found.error().find("longer than 1048576 bytes"), std::string::npos) << found.error();
 }
 
@@ -143,6 +144,7 @@ TEST_F(UpdaterTest, AHungHostEndsTheCheckAtTheShortestTimeOut) {
   TestServer hung([](const RecordedRequest&) { return Reply{.status = 204, .hold = true}; });
   auto found = updater({hung.url("/u")}).check(std::chrono::milliseconds(0));
   ASSERT_FALSE(found.ok());
+  EXPECT_EQ(found.code(), ErrCode::Failed) << "a time-out is not a reply too long";
   EXPECT_NE(found.error().find("imeout"), std::string::npos) << found.error();
   hung.release();
 }
@@ -203,6 +205,7 @@ TEST_F(UpdaterTest, APackageLongerThanAllowedIsCutOffAndNotInstalled) {
     release.size = c.stated;
     auto installed = updater({server.url("/u")}, c.ceiling).download_and_install(release, {});
     ASSERT_FALSE(installed.ok()) << c.what;
+    EXPECT_EQ(installed.code(), ErrCode::TooLong) << c.what << ": " << installed.error();
     EXPECT_NE(
         installed.error().find("longer than " +
                                std::to_string(std::min(c.stated.value_or(c.ceiling), c.ceiling))),

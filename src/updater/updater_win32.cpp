@@ -144,7 +144,7 @@ Result<void> https_get(
     if (end != length_text) length = value;
   }
   auto read_body = on_head(status, length);
-  if (!read_body) return Err{read_body.error()};
+  if (!read_body) return read_body.err();
   if (!*read_body) return {};
 
   std::vector<char> buffer(1 << 16);
@@ -155,7 +155,7 @@ Result<void> https_get(
       return Err{winhttp_error(GetLastError())};
     }
     if (got == 0) return {};
-    if (auto taken = on_piece(buffer.data(), got); !taken) return Err{taken.error()};
+    if (auto taken = on_piece(buffer.data(), got); !taken) return taken.err();
   }
 }
 
@@ -314,26 +314,23 @@ namespace platform {
 Result<Reply> fetch_release(const UpdaterSettings& settings, const std::string& url,
                             std::chrono::milliseconds timeout) {
   if (settings.ca_file) return Err{"the Windows HTTP client takes no certificate file of its own"};
+  const std::string too_long =
+      "the release JSON is longer than " + std::to_string(kMaxManifestBytes) + " bytes";
   Reply reply;
   auto done = https_get(
       url, L"Accept: application/json\r\n", timeout, std::chrono::steady_clock::now() + timeout,
       [&](DWORD status, std::optional<std::uint64_t> length) -> Result<bool> {
         reply.status = static_cast<long>(status);
-        if (length && *length > kMaxManifestBytes) return Err{"too long"};
+        if (length && *length > kMaxManifestBytes) return Err{ErrCode::TooLong, too_long};
         return status >= 200 && status <= 299;
       },
       [&](const char* data, DWORD size) -> Result<void> {
-        if (reply.body.size() + size > kMaxManifestBytes) return Err{"too long"};
+        if (reply.body.size() + size > kMaxManifestBytes) return Err{ErrCode::TooLong, too_long};
         reply.body.append(data, size);
         return {};
       });
-  if (!done) {
-    if (done.error() == "too long") {
-      return Err{"error sending request for url (" + url + "): the release JSON is longer than " +
-                 std::to_string(kMaxManifestBytes) + " bytes"};
-    }
-    return Err{"error sending request for url (" + url + "): " + done.error()};
-  }
+  if (!done)
+    return Err{done.code(), "error sending request for url (" + url + "): " + done.error()};
   return reply;
 }
 
@@ -351,7 +348,7 @@ Result<void> download_package(const UpdaterSettings& settings, const std::string
   FileHandle out(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (out.get() == INVALID_HANDLE_VALUE)
-    return Err{text::last_error_text("cannot write the update")};
+    return Err{ErrCode::WriteFailed, text::last_error_text("cannot write the update")};
   const std::string too_long = "the update download failed: the package is longer than " +
                                std::to_string(max_bytes) + " bytes";
   std::uint64_t received = 0;
@@ -359,29 +356,28 @@ Result<void> download_package(const UpdaterSettings& settings, const std::string
       url, L"", kDownloadStep, std::chrono::steady_clock::now() + kDownloadLimit,
       [&](DWORD status, std::optional<std::uint64_t> length) -> Result<bool> {
         if (status < 200 || status > 299) {
-          return Err{"the update download failed with status " + std::to_string(status)};
+          return Err{ErrCode::Refused,
+                     "the update download failed with status " + std::to_string(status)};
         }
-        if (length && *length > max_bytes) return Err{too_long};
+        if (length && *length > max_bytes) return Err{ErrCode::TooLong, too_long};
         if (progress) progress({DownloadProgress::Kind::Started, length, 0});
         return true;
       },
       [&](const char* data, DWORD size) -> Result<void> {
-        if (received + size > max_bytes) return Err{too_long};
+        if (received + size > max_bytes) return Err{ErrCode::TooLong, too_long};
         DWORD written = 0;
         if (!WriteFile(out.get(), data, size, &written, nullptr) || written != size) {
-          return Err{text::last_error_text("cannot write the update")};
+          return Err{ErrCode::WriteFailed, text::last_error_text("cannot write the update")};
         }
         received += size;
         if (progress) progress({DownloadProgress::Kind::Progress, std::nullopt, size});
         return {};
       });
-  if (!done) {
-    const std::string& error = done.error();
-    if (error.starts_with("the update download failed") || error.starts_with("cannot write"))
-      return Err{error};
-    return Err{"the update download failed: " + error};
-  }
-  if (!FlushFileBuffers(out.get())) return Err{text::last_error_text("cannot write the update")};
+  // The answers' own failures say what failed; the transfer's are named as the download's.
+  if (!done && done.code() != ErrCode::Failed) return done.err();
+  if (!done) return Err{"the update download failed: " + done.error()};
+  if (!FlushFileBuffers(out.get()))
+    return Err{ErrCode::WriteFailed, text::last_error_text("cannot write the update")};
   return {};
 }
 

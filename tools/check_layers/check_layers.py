@@ -12,7 +12,9 @@ code must follow them:
 - the shell's surface (the headers directly in src/shell/) includes nothing from shell/core/.
 
 Tests (`*_test.cpp`, `test_*` files and `testing/` folders) and the program's entry point are
-left out: they are executables, which may link any module, and the linker holds them to it.
+left out: they are executables, which may link any module, and the linker holds them to it. The
+probes the tests run (`*_probe.cpp`, small programs over a backend) are test code too, and live in
+their module's `testing/` folder: one anywhere else is an error.
 
 Each build (Linux, and the Windows cross build) writes its own layers.json and runs the check over
 it: a source file that the build does not compile is the other build's, whose links speak for it.
@@ -63,10 +65,18 @@ def module_of(relative: Path) -> str | None:
     return parts[0]
 
 
+def in_testing_folder(relative: Path) -> bool:
+    return "testing" in relative.parts[:-1]
+
+
+def is_probe(relative: Path) -> bool:
+    return relative.name.endswith("_probe.cpp")
+
+
 def is_test_side(relative: Path) -> bool:
     name = relative.name
-    return (name.endswith("_test.cpp") or name.startswith("test_") or
-            "testing" in relative.parts[:-1])
+    return (name.endswith("_test.cpp") or name.startswith("test_") or is_probe(relative) or
+            in_testing_folder(relative))
 
 
 def link_name(entry: str) -> tuple[str, bool]:
@@ -178,6 +188,9 @@ class Layers:
                 continue
             relative = path.relative_to(self.src)
             module = module_of(relative)
+            if is_probe(relative) and not in_testing_folder(relative):
+                self.errors.append(f"src/{relative}: a probe is test code: move it into a "
+                                   "testing/ folder of its module")
             if module is None or is_test_side(relative):
                 continue
             if module not in self.floor:

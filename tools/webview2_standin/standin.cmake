@@ -1,6 +1,6 @@
 # The stand-in WebView2 runtimes of the Windows tests (standin.cpp, and chromium.cpp below, over
 # the objects both make, objects.h). The first: a WebView2Loader.dll of our own
-# in build/windows/standin/, where a copy of brindleway.exe loads it as it loads the real loader
+# in build-windows/standin/, where a copy of brindleway.exe loads it as it loads the real loader
 # beside itself. Included by the top-level list in the Windows build only.
 set(BW_STANDIN_DIR "${CMAKE_BINARY_DIR}/standin")
 set(BW_STANDIN_GENERATED "${CMAKE_BINARY_DIR}/generated/standin")
@@ -31,7 +31,7 @@ target_link_libraries(bw_webview2_standin PRIVATE bw_webview2_sdk nlohmann_json:
 target_link_options(bw_webview2_standin PRIVATE -static -static-libgcc -static-libstdc++)
 
 # The second stand-in (chromium.cpp): the same entry points over a headless Chromium that the
-# test's driver (chromium_driver.mjs) runs, in build/windows/chromium/ beside brindleway.exe built
+# test's driver (chromium_driver.mjs) runs, in build-windows/chromium/ beside brindleway.exe built
 # for the simulated League: its addresses, and the pages built here for them.
 set(BW_CHROMIUM_DIR "${CMAKE_BINARY_DIR}/chromium")
 add_library(bw_webview2_chromium SHARED "${CMAKE_CURRENT_LIST_DIR}/chromium.cpp"

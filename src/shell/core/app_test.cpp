@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/headless/headless.h"
-#include "shell/headless/test_app.h"
+#include "shell/headless/testing/test_app.h"
 #include "shell/shell.h"
 
 namespace bw::shell {

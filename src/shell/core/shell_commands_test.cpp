@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "shell/headless/headless.h"
-#include "shell/headless/test_app.h"
+#include "shell/headless/testing/test_app.h"
 #include "shell/shell.h"
 
 namespace bw::shell {

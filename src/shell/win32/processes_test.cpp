@@ -20,7 +20,7 @@ TEST(Processes, ARunningLeagueClientIsFoundWithItsFolder) {
   const auto install = folder.path() / "Riot Games" / "League of Legends";
   std::filesystem::create_directories(install);
   const auto client = install / "LeagueClientUx.exe";
-  std::filesystem::copy_file(win32::testing::own_folder() / "bw_idle_probe.exe", client);
+  std::filesystem::copy_file(std::filesystem::path(BW_IDLE_PROBE).make_preferred(), client);
 
   Child child(client, {});
   ASSERT_TRUE(child.started());

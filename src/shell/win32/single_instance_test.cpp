@@ -14,6 +14,11 @@ using testing::Child;
 using ::testing::ElementsAre;
 using testing::eventually;
 
+// The probe that makes a later launch (testing/instance_probe.cpp).
+std::filesystem::path instance_probe() {
+  return std::filesystem::path(BW_INSTANCE_PROBE).make_preferred();
+}
+
 // A name of its own for every case, so that cases and parallel runs never meet.
 std::string fresh_identifier() {
   static int counter = 0;
@@ -44,7 +49,7 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsToTheFirst) {
   ASSERT_TRUE(first.ok()) << first.error();
   ASSERT_TRUE(first->primary);
 
-  Child second(testing::own_folder() / "bw_instance_probe.exe",
+  Child second(instance_probe(),
                {text::widen(id), L"--hidden", L"two words", L"Zoë \"quoted\"", L""});
   ASSERT_TRUE(second.started());
   EXPECT_EQ(second.wait(std::chrono::seconds(60)), 0u);
@@ -70,7 +75,7 @@ TEST(SingleInstance, TheNextLaunchAfterTheInstanceEndedBecomesTheInstance) {
     auto first = claim_instance(id, {}, nullptr);
     ASSERT_TRUE(first.ok() && first->primary);
   }
-  Child probe(testing::own_folder() / "bw_instance_probe.exe", {text::widen(id)});
+  Child probe(instance_probe(), {text::widen(id)});
   ASSERT_TRUE(probe.started());
   EXPECT_EQ(probe.wait(std::chrono::seconds(60)), 3u);
 }
