@@ -1,7 +1,7 @@
 // The rows and cards of the build panel: the enemy alerts, the gold and drake count, the skill
 // row, the enemies to build against, the build tabs, the champion, what to buy and the item
 // options.
-import { formatCount, formatKiloGold, formatPercent1 } from "../shared/numberFormats";
+import { formatChange, formatCount, formatKiloGold, formatPercent1 } from "../shared/numberFormats";
 import { setBuildTab, setFocusEnemy } from "../shared/sharedSettings";
 import { isUnknownChampion, unknownChampionIcon } from "../shared/champions";
 import { championIconUrl, itemIconUrl } from "../shared/staticData";
@@ -49,7 +49,7 @@ export function GameRow({ panel }: { panel: BuildPanelData }) {
     <div class="bp-game" data-fold="game">
       <div class="bp-gold">
         <span class={lead >= 0 ? "bp-gold-lead up" : "bp-gold-lead down"}>
-          {lead >= 0 ? `+${formatKiloGold(lead)}` : `\u2212${formatKiloGold(-lead)}`}
+          {formatChange(lead, formatKiloGold)}
         </span>
         <span
           class="bp-gold-bar"

@@ -20,15 +20,8 @@ import { minStatGames, patchLabel } from "../shared/statsApi";
 import { statsUnreachableText } from "../shared/statsRequest";
 import type { ChampionDetail, InsightMatchup } from "../shared/statsTypes";
 import { Switch } from "../shared/blocks";
-import {
-  capitalized,
-  listOf,
-  pickWords,
-  roleWord,
-  statusClass,
-  statusText,
-  textOf,
-} from "./champSelectModel";
+import { listOf, textOf } from "../shared/records";
+import { capitalized, pickWords, roleWord, statusClass, statusText } from "./champSelectModel";
 import { RunePageView } from "./runePageView";
 
 export function Hero(props: {
@@ -142,7 +135,7 @@ export function Hero(props: {
 function StatsLine(props: { detail: ChampionDetail; aram: boolean }) {
   const { detail, aram } = props;
   const winRate = figure(detail.winRate) ?? 0;
-  const patches = listOf<unknown>(detail.patches).filter((p): p is string => typeof p === "string");
+  const patches = listOf(detail.patches).filter((p): p is string => typeof p === "string");
   const label = patchLabel(patches, textOf(detail.patch) || null);
   const games = formatCount(figure(detail.games) ?? 0);
   return (

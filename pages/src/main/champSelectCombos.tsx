@@ -1,13 +1,12 @@
 // Champion select's setups and combos: the winning keystone, second tree and first items, and
 // the ability combos written for the champion.
-import { isRecord } from "../shared/records";
+import { isId, isRecord, listOf, textOf } from "../shared/records";
 import { figure, formatCount, formatPercentMathRound } from "../shared/numberFormats";
 import { type StaticData, cdnImageUrl, itemIconUrl } from "../shared/staticData";
 import { fetchCombos } from "../shared/statsApi";
 import { isUnreachable, statsUnreachableText } from "../shared/statsRequest";
 import type { ChampionDetail, CombosReport } from "../shared/statsTypes";
 import { useLoad } from "../shared/useLoad";
-import { listOf, textOf } from "./champSelectModel";
 
 type CombosState = "loading" | "none" | "unreachable" | CombosReport;
 
@@ -27,9 +26,8 @@ export function CombosCard(props: {
         : isRecord(report)
           ? report
           : "none";
-  const setups = listOf<Record<string, unknown>>(detail?.setups).filter(isRecord);
-  const comboList =
-    typeof combos === "object" ? listOf<unknown>(combos.combos).filter(isRecord) : [];
+  const setups = listOf<unknown>(detail?.setups).filter(isRecord);
+  const comboList = typeof combos === "object" ? listOf(combos.combos).filter(isRecord) : [];
   return (
     <div class="bd-pair combos">
       <section class="card">
@@ -71,7 +69,7 @@ export function CombosCard(props: {
                 <div class="combo-head">
                   <b>{textOf(combo.name)}</b>
                   <span class="combo-seq">
-                    {listOf<unknown>(combo.sequence).map((step, j) => (
+                    {listOf(combo.sequence).map((step, j) => (
                       <span class="combo-seq-step" key={j}>
                         {j > 0 && <span class="setup-arrow">›</span>}
                         <ComboStep step={textOf(step)} />
@@ -114,21 +112,23 @@ function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData })
         )}
       </span>
       <span class="setup-items">
-        {listOf<unknown>(setup.items).map((id, i) => {
-          const item = Object.hasOwn(data.items, String(id)) ? data.items[String(id)] : undefined;
-          return (
-            <span class="setup-item" key={i}>
-              {i > 0 && <span class="setup-arrow">›</span>}
-              <img
-                src={itemIconUrl(data.version, textOf(id))}
-                width={30}
-                height={30}
-                alt={item?.name ?? ""}
-                title={item?.name}
-              />
-            </span>
-          );
-        })}
+        {listOf(setup.items)
+          .filter(isId)
+          .map((id, i) => {
+            const item = Object.hasOwn(data.items, String(id)) ? data.items[String(id)] : undefined;
+            return (
+              <span class="setup-item" key={i}>
+                {i > 0 && <span class="setup-arrow">›</span>}
+                <img
+                  src={itemIconUrl(data.version, String(id))}
+                  width={30}
+                  height={30}
+                  alt={item?.name ?? ""}
+                  title={item?.name}
+                />
+              </span>
+            );
+          })}
       </span>
       <span class="cs-num">
         <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercentMathRound(winRate)} WR</b>

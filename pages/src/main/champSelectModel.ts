@@ -8,7 +8,7 @@ import type { RuneOption } from "../shared/clientRunes";
 import type { GameRecord } from "../shared/matchHistory";
 import { figure, formatPercentMathRound } from "../shared/numberFormats";
 import { lanePosition, roleWord as laneWord } from "../shared/positions";
-import { isRecord } from "../shared/records";
+import { isRecord, listOf } from "../shared/records";
 import {
   readGameMode,
   statsQueueOf,
@@ -54,13 +54,6 @@ export function pickWords(aram: boolean): {
         autoImportLabel: "Auto-import when I lock in",
       };
 }
-
-/** Text from the statistics service, shown as text, and whole numbers (ids) as their digits;
- * anything else shows nothing. */
-export const textOf = (value: unknown): string =>
-  typeof value === "string" ? value : Number.isSafeInteger(value) ? String(value) : "";
-
-export const listOf = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
 
 const detailLists = ["matchups", "runes", "spells", "items", "setups"] as const;
 

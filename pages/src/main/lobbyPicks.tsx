@@ -12,7 +12,8 @@ import {
 import { clientMessage } from "../shared/clientRequest";
 import { type RuneOption } from "../shared/clientRunes";
 import { Boundary } from "../shared/errorBoundary";
-import { failureMessage, writeLog } from "../shared/pageLog";
+import { writeLog } from "../shared/pageLog";
+import { failureMessage } from "../shared/records";
 import { championIconUrl, type StaticData } from "../shared/staticData";
 import { fetchChampionDetailWithFallback, swiftplayQueue } from "../shared/statsApi";
 import { isUnreachable } from "../shared/statsRequest";

@@ -1,6 +1,7 @@
 // The lobby-pick editor's texts and rules: the names of a position preference and of the queue,
 // the position the statistics are asked for and a slot's champion key.
 import type { LobbySlot } from "../shared/clientLobby";
+import { idOrZero } from "../shared/records";
 
 const positionNames: Readonly<Record<string, string>> = {
   TOP: "Top",
@@ -33,6 +34,5 @@ export function statsPosition(preference: unknown): string | undefined {
 
 /** A slot's champion key; 0 while none is chosen (or the field is not a key). */
 export function championKeyOf(slot: LobbySlot): number {
-  const key = slot.championId;
-  return typeof key === "number" && Number.isSafeInteger(key) && key > 0 ? key : 0;
+  return idOrZero(slot.championId);
 }

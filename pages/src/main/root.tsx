@@ -15,7 +15,9 @@ import {
 } from "../shared/overlayLayout";
 import { surfacesOf, type GameMode, type ModeSurfaces } from "../shared/gameMode";
 import type { LiveGameState } from "../shared/champions";
-import { failureMessage, writeLog } from "../shared/pageLog";
+import { writeLog } from "../shared/pageLog";
+import { figure } from "../shared/numberFormats";
+import { failureMessage } from "../shared/records";
 import { setFocusEnemy } from "../shared/sharedSettings";
 import { useStaticData } from "../shared/staticData";
 import { HeldSettings, HeldSettingsContext, useStoredSetting } from "../shared/storedSettings";
@@ -109,10 +111,8 @@ function useEarlyGame(inGame: boolean): boolean {
     async () => {
       if (!inGame) return setClockEarly(true);
       const live = await getLiveGameData().catch(() => null);
-      const clock = live?.gameData?.gameTime;
-      setClockEarly(
-        !(typeof clock === "number" && Number.isFinite(clock)) || clock < earlyGameSeconds,
-      );
+      const clock = figure(live?.gameData?.gameTime);
+      setClockEarly(clock === null || clock < earlyGameSeconds);
     },
     gameTimeIntervalMs,
     [inGame],

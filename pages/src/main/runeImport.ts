@@ -16,7 +16,8 @@ import {
   setSummonerSpells,
 } from "../shared/clientRunes";
 import { surfacesOf } from "../shared/gameMode";
-import { failureMessage, writeLog } from "../shared/pageLog";
+import { writeLog } from "../shared/pageLog";
+import { failureMessage } from "../shared/records";
 import { loadStored, storeText } from "../shared/storedSettings";
 import type { StaticData } from "../shared/staticData";
 import type { ChampionDetail } from "../shared/statsTypes";

@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { checkForUpdate, checkForUpdateOrError, installUpdate, isMidGame } from "../shared/appHost";
 import type { Update } from "../shared/commands";
 import { writeLog } from "../shared/pageLog";
+import { thrownText } from "../shared/records";
 import { useMounted } from "../shared/useLoad";
 
 export const updateCheckIntervalMs = 10_000;
@@ -86,10 +87,10 @@ export function UpdateBanner(props: { phase: string | null }) {
     try {
       await installUpdate(latest, setProgress);
     } catch (reason) {
-      writeLog("ERROR", `Update to ${latest.version} failed: ${String(reason)}`);
+      writeLog("ERROR", `Update to ${latest.version} failed: ${thrownText(reason)}`);
       started.current = false;
       setProgress(null);
-      setFailure(String(reason));
+      setFailure(thrownText(reason));
     }
   };
 

@@ -28,7 +28,7 @@ import {
   itemIconUrl,
   profileIconUrl,
 } from "../shared/staticData";
-import { textOf } from "../shared/records";
+import { textOf, thrownText } from "../shared/records";
 import { historyGameMode, surfacesOf } from "../shared/gameMode";
 import { riotIdOf } from "../shared/riotId";
 import { usePoll } from "../shared/usePoll";
@@ -85,7 +85,7 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
           setLpHistory(appendLpHistory({ ...entry, lp: solo.leaguePoints }));
         }
       } catch (error) {
-        writeLog("ERROR", `Home: refreshing the page failed: ${String(error)}`);
+        writeLog("ERROR", `Home: refreshing the page failed: ${thrownText(error)}`);
       }
     },
     homePollMs,

@@ -8,8 +8,8 @@ import { fetchInsights, fetchPool } from "../shared/statsApi";
 import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
 import type { Insights, PoolAdvice } from "../shared/statsTypes";
+import { listOf } from "../shared/records";
 import { figure, formatCount, formatPercentMathRound, formatPlain } from "../shared/numberFormats";
-import { listOf } from "./formats";
 import {
   deathDots,
   deathPatternText,

@@ -2,7 +2,8 @@
 // the recall comparison.
 import type { Insights, RecallPoint } from "../shared/statsTypes";
 import { figure, formatCount, formatPercentMathRound } from "../shared/numberFormats";
-import { formatClock, listOf, numberOr, ownEntry as own } from "./formats";
+import { listOf } from "../shared/records";
+import { formatClock, ownEntry as own } from "./formats";
 
 export const mapUnits = 14900;
 export const formatInsightClock = formatClock;
@@ -67,7 +68,7 @@ export function deathPatternText(
   insights: Pick<Insights, "deathPattern">,
 ): DeathPatternText | null {
   const pattern = insights.deathPattern;
-  if (!pattern || typeof pattern !== "object" || !Number.isFinite(pattern.share)) return null;
+  if (!pattern || typeof pattern !== "object" || figure(pattern.share) === null) return null;
   return {
     percent: formatPercentMathRound(pattern.share),
     area: areaWords(pattern.area),
@@ -108,9 +109,9 @@ export function recallRows(insights: Pick<Insights, "recalls">): RecallRow[] | n
 }
 
 export function recallSentence(recalls: Partial<Insights["recalls"]> | null | undefined): string {
-  const later = numberOr(recalls?.laterThanOpponent, null);
+  const later = figure(recalls?.laterThanOpponent);
   if (later === null) {
-    const avg = numberOr(recalls?.avgGold, null);
+    const avg = figure(recalls?.avgGold);
     const worth = avg === null ? "?" : formatCount(avg);
     return `Your average back is worth ${worth} gold.`;
   }

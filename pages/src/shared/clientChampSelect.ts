@@ -3,7 +3,7 @@
 import { readGameflowSession, sessionModeFacts } from "./clientGameflow";
 import { readGameMode, type GameMode } from "./gameMode";
 import { lcuRequest } from "./clientRequest";
-import { isRecord } from "./records";
+import { idOrZero, isId, isRecord } from "./records";
 
 export interface ChampSelectState {
   /** The player's champion, or the hovered one while none is picked. */
@@ -21,15 +21,8 @@ export interface ChampSelectState {
   bench: number[];
 }
 
-/** An id of the client's: a whole number above zero. */
-const isPositiveId = (value: unknown): value is number =>
-  typeof value === "number" && Number.isSafeInteger(value) && value > 0;
-
-/** The id, or 0 when the field holds none. */
-const idOrZero = (value: unknown): number => (isPositiveId(value) ? value : 0);
-
 const positiveIds = (values: unknown): number[] =>
-  Array.isArray(values) ? values.filter(isPositiveId) : [];
+  Array.isArray(values) ? values.filter(isId) : [];
 
 interface SessionMember {
   cellId: number;
@@ -103,7 +96,7 @@ export async function getChampSelectState(): Promise<ChampSelectState | null> {
     championId: own > 0 ? own : idOrZero(me.championPickIntent),
     locked: own > 0,
     position: typeof me.assignedPosition === "string" ? me.assignedPosition : "",
-    mapId: isPositiveId(mapId) ? mapId : 11,
+    mapId: isId(mapId) ? mapId : 11,
     mode,
     spell1Id: idOrZero(me.spell1Id),
     spell2Id: idOrZero(me.spell2Id),

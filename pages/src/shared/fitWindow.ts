@@ -5,6 +5,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { currentWindow } from "./commands";
+import { figure } from "./numberFormats";
 import { loadStored, storeText } from "./storedSettings";
 
 const heightKey = (label: string) => `fitHeight:${label}`;
@@ -13,8 +14,8 @@ const heightKey = (label: string) => `fitHeight:${label}`;
 export function storedFitHeight(label: string): number | null {
   const text = loadStored(heightKey(label));
   if (text === null) return null;
-  const height = Number(text);
-  return Number.isFinite(height) && height > 0 ? height : null;
+  const height = figure(Number(text));
+  return height !== null && height > 0 ? height : null;
 }
 
 function setWindowSize(width: number, height: number): Promise<void> {

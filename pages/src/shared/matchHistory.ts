@@ -1,8 +1,9 @@
 // Match-history, summoner and ranked reads from the League client, turned into GameRecords.
 import { lcuRequest } from "./clientRequest";
 import { historyGameMode } from "./gameMode";
+import { momentOf } from "./locale";
 import { figure } from "./numberFormats";
-import { isRecord, textOf } from "./records";
+import { isId, isRecord, textOf } from "./records";
 
 /** One game of a player's history. */
 export interface GameRecord {
@@ -141,7 +142,7 @@ function itemsOf(stats: Record<string, unknown>): number[] {
   const items: number[] = [];
   for (let slot = 0; slot < 6; slot++) {
     const item = stats[`item${slot}`];
-    if (typeof item === "number" && Number.isSafeInteger(item) && item > 0) items.push(item);
+    if (isId(item)) items.push(item);
   }
   return items;
 }
@@ -159,7 +160,7 @@ export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameR
   if (typeof gameId !== "number" || !Number.isSafeInteger(gameId)) return null;
   const stats = me.stats;
   const timeline = isRecord(me.timeline) ? me.timeline : {};
-  const platform = textOf(game.platformId, undefined) || textOf(platformId, undefined);
+  const platform = textOf(game.platformId) || textOf(platformId);
   const seconds = figure(game.gameDuration);
   // A length of 0 is a game that never got going, a remake; only a missing or negative length
   // is unknown.
@@ -167,15 +168,14 @@ export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameR
   const remake =
     (durationMin !== null && durationMin < 5) || stats.gameEndedInEarlySurrender === true;
   const queueId = figure(game.queueId) ?? 0;
-  const createdAt = game.gameCreation;
   return {
     gameId,
     matchId: platform ? `${platform.toUpperCase()}_${gameId}` : null,
     queueId,
-    createdAt: typeof createdAt === "number" && Number.isFinite(createdAt) ? createdAt : 0,
+    createdAt: momentOf(game.gameCreation) ?? 0,
     durationMin,
     championId: figure(me.championId) ?? 0,
-    position: normalizePosition(textOf(timeline.lane, undefined), textOf(timeline.role, undefined)),
+    position: normalizePosition(textOf(timeline.lane), textOf(timeline.role)),
     win: stats.win === true,
     kills: countOf(stats.kills),
     deaths: countOf(stats.deaths),
@@ -193,7 +193,7 @@ export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameR
 export function toGameRecords(reply: MatchHistoryReply | null): GameRecord[] {
   const list = isRecord(reply) && isRecord(reply.games) ? reply.games.games : undefined;
   const games: MatchHistoryGame[] = Array.isArray(list) ? list : [];
-  const platformId = isRecord(reply) ? textOf(reply.platformId, undefined) : undefined;
+  const platformId = isRecord(reply) ? textOf(reply.platformId) : undefined;
   return games
     .map((game) => toGameRecord(game, platformId))
     .filter((record): record is GameRecord => record !== null);

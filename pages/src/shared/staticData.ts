@@ -1,7 +1,7 @@
 // Item, champion, rune and summoner-spell data from the publisher's static-data CDN, which the
 // host loads once for every page, with the image addresses built from the same CDN.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { isRecord } from "./records";
+import { isRecord, thrownText } from "./records";
 import { appCommands, callApp } from "./commands";
 import { cdnOrigin } from "./deployment";
 import { storeText } from "./storedSettings";
@@ -164,7 +164,7 @@ export async function fetchStaticData(): Promise<StaticData> {
   try {
     answer = await callApp<unknown>(appCommands.staticData);
   } catch (e) {
-    throw cdnErrorOf(String(e));
+    throw cdnErrorOf(thrownText(e));
   }
   const loaded = isRecord(answer) ? answer : {};
   const { version, items, champions, runeStyles, spells } = loaded;
