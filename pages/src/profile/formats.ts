@@ -1,6 +1,6 @@
 // Time texts shared by the profile pages, and the guards for what comes from the statistics
 // service.
-import { figureOrZero } from "../shared/numberFormats";
+import { figureOrZero } from "../shared/ui/numberFormats";
 
 /** Minutes as "m:ss", rounded to the nearest second first: 14.5 gives 14:30, 3.995 gives 4:00. */
 export function formatClock(minutes: number): string {

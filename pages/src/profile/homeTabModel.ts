@@ -1,7 +1,7 @@
 // The home tab's rules: how long ago a game ended, and which games the review can open.
-import { momentOf } from "../shared/locale";
-import type { GameRecord } from "../shared/matchHistory";
-import { figureOrZero, missingText, roundHalfUp } from "../shared/numberFormats";
+import { momentOf } from "../shared/ui/locale";
+import type { GameRecord } from "../shared/stats/matchHistory";
+import { figureOrZero, missingText, roundHalfUp } from "../shared/ui/numberFormats";
 
 /** "12m ago", "5h ago" or "3d ago", halves upward; less than half a minute ago (or a time in
  * the future) reads "just now", and a time that is no time reads "–". */

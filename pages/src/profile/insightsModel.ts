@@ -1,8 +1,8 @@
 // The texts and placements of the insights card: death dots on the map, the death pattern and
 // the recall comparison.
-import type { Insights, RecallPoint } from "../shared/statsTypes";
-import { figure, formatCount, formatPercentMathRound } from "../shared/numberFormats";
-import { listOf } from "../shared/records";
+import type { Insights, RecallPoint } from "../shared/stats/statsTypes";
+import { figure, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
+import { listOf } from "../shared/basics/records";
 import { formatClock, ownEntry as own } from "./formats";
 
 export const mapUnits = 14900;

@@ -6,7 +6,7 @@ import {
   formatPlain,
   formatThousands,
   kdaText,
-} from "../shared/numberFormats";
+} from "../shared/ui/numberFormats";
 import { useState } from "preact/hooks";
 import {
   cdnImageUrl,
@@ -14,10 +14,10 @@ import {
   itemIconUrl,
   spellIconUrl,
   type StaticData,
-} from "../shared/staticData";
-import { PlayerName } from "../shared/blocks";
-import { isId, textOf } from "../shared/records";
-import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/matchTypes";
+} from "../shared/staticData/staticData";
+import { PlayerName } from "../shared/ui/blocks";
+import { isId, textOf } from "../shared/basics/records";
+import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/stats/matchTypes";
 import { PlayerProfile, type PlayerRef } from "./playerProfile";
 import { PlayerDetails, SmallIcon } from "./playerDetails";
 import {

@@ -7,7 +7,7 @@ import {
   usableDetail,
   winRateBarWidth,
 } from "../../src/main/champSelectModel";
-import type { ChampionDetail } from "../../src/shared/statsTypes";
+import type { ChampionDetail } from "../../src/shared/stats/statsTypes";
 
 const ahri = 103;
 const zed = 238;
