@@ -3,7 +3,7 @@ import type { StaticData } from "../shared/staticData/staticData";
 import type { SkillStats, StarterStats } from "../shared/stats/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
 import { figure } from "../shared/ui/numberFormats";
-import { isRecord } from "../shared/basics/records";
+import { isRecord, listOf, textOf } from "../shared/basics/records";
 import { championOf } from "../shared/game/champions";
 import { hasTag, riftMapKey } from "./items";
 import { itemById } from "./lookup";
@@ -142,10 +142,10 @@ export function skillAdvice(
   if (!isRecord(skills)) return null;
   // The statistics' record as the row reads it: the basic letters of the order, each once, a
   // start of text, odd figures as missing.
-  const order = Array.isArray(skills.maxOrder) ? skills.maxOrder.filter(isBasic) : [];
+  const order = listOf(skills.maxOrder).filter(isBasic);
   const read: SkillStats = {
     ...skills,
-    start: typeof skills.start === "string" ? skills.start : "",
+    start: textOf(skills.start),
     maxOrder: [...new Set(order)],
     winRate: figure(skills.winRate) ?? NaN,
     games: figure(skills.games) ?? NaN,

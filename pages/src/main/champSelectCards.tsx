@@ -20,7 +20,7 @@ import { minStatGames, patchLabel } from "../shared/stats/statsApi";
 import { statsUnreachableText } from "../shared/stats/statsRequest";
 import type { ChampionDetail, InsightMatchup } from "../shared/stats/statsTypes";
 import { Switch } from "../shared/ui/blocks";
-import { listOf, textOf } from "../shared/basics/records";
+import { isText, listOf, textOf } from "../shared/basics/records";
 import { capitalized, pickWords, roleWord, statusClass, statusText } from "./champSelectModel";
 import { RunePageView } from "./runePageView";
 
@@ -135,7 +135,7 @@ export function Hero(props: {
 function StatsLine(props: { detail: ChampionDetail; aram: boolean }) {
   const { detail, aram } = props;
   const winRate = figure(detail.winRate) ?? 0;
-  const patches = listOf(detail.patches).filter((p): p is string => typeof p === "string");
+  const patches = listOf(detail.patches).filter(isText);
   const label = patchLabel(patches, textOf(detail.patch) || null);
   const games = formatCount(figure(detail.games) ?? 0);
   return (

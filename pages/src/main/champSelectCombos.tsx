@@ -1,6 +1,6 @@
 // Champion select's setups and combos: the winning keystone, second tree and first items, and
 // the ability combos written for the champion.
-import { isId, isRecord, listOf, textOf } from "../shared/basics/records";
+import { isId, isRecord, listOf, recordsOf, textOf } from "../shared/basics/records";
 import { figure, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
 import { type StaticData, cdnImageUrl, itemIconUrl } from "../shared/staticData/staticData";
 import { fetchCombos } from "../shared/stats/statsApi";
@@ -26,8 +26,8 @@ export function CombosCard(props: {
         : isRecord(report)
           ? report
           : "none";
-  const setups = listOf<unknown>(detail?.setups).filter(isRecord);
-  const comboList = typeof combos === "object" ? listOf(combos.combos).filter(isRecord) : [];
+  const setups = recordsOf(detail?.setups);
+  const comboList = typeof combos === "object" ? recordsOf(combos.combos) : [];
   return (
     <div class="bd-pair combos">
       <section class="card">

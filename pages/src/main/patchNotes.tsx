@@ -2,7 +2,7 @@
 import { useState } from "preact/hooks";
 import { Boundary } from "../shared/ui/errorBoundary";
 import { figure, formatChange, formatCountOf, formatPercent1 } from "../shared/ui/numberFormats";
-import { isRecord, listOf, textOf } from "../shared/basics/records";
+import { isRecord, isText, listOf, textOf } from "../shared/basics/records";
 import { championIconUrl, type StaticData } from "../shared/staticData/staticData";
 import { displayPatch, fetchPatchNotes } from "../shared/stats/statsApi";
 import { isUnreachable } from "../shared/stats/statsRequest";
@@ -40,8 +40,6 @@ const counters: readonly { verdict: Verdict; suffix: string }[] = [
   { verdict: "nerf", suffix: " nerfs" },
   { verdict: "adjust", suffix: " adjusted" },
 ];
-
-const isText = (value: unknown): value is string => typeof value === "string";
 
 /** A patch's win rate from its games and wins: null with too few games or figures that are no
  * counts (wins beyond the games). */

@@ -7,7 +7,7 @@ import type { StaticData } from "../shared/staticData/staticData";
 import type { JunglePath } from "../shared/stats/statsTypes";
 import { figure } from "../shared/ui/numberFormats";
 import { positionOf } from "../shared/game/positions";
-import { idOrZero } from "../shared/basics/records";
+import { idOrZero, isText } from "../shared/basics/records";
 import { readStructure, type StructureLane } from "../shared/game/structures";
 
 /** The side of the square map in game units. */
@@ -249,7 +249,7 @@ export function routePoints(markers: readonly PathMarker[]): string {
 export function pathSteps(path: unknown): string[] | null {
   const steps = (path as { steps?: unknown } | null)?.steps;
   if (!Array.isArray(steps)) return null;
-  return steps.filter((step): step is string => typeof step === "string");
+  return steps.filter(isText);
 }
 
 /** The minimap's view of a snapshot; null off Summoner's Rift or for a malformed snapshot.

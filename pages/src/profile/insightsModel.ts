@@ -2,7 +2,7 @@
 // the recall comparison.
 import type { Insights, RecallPoint } from "../shared/stats/statsTypes";
 import { figure, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
-import { listOf } from "../shared/basics/records";
+import { listOf, textOf } from "../shared/basics/records";
 import { formatClock, ownEntry as own } from "./formats";
 
 export const mapUnits = 14900;
@@ -22,8 +22,7 @@ export const deathPhaseNames: Readonly<Record<string, string>> = {
   late: "after 25 minutes",
 };
 
-export const areaWords = (area: unknown): string =>
-  own(deathAreaNames, area) ?? (typeof area === "string" ? area : "");
+export const areaWords = (area: unknown): string => own(deathAreaNames, area) ?? textOf(area);
 
 export type DeathPhase = "early" | "mid" | "late";
 

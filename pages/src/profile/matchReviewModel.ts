@@ -1,7 +1,7 @@
 // The match review's tables and texts, and the reading of a breakdown answer into a record
 // whose every field the page can use.
 import { historyQueueName } from "../shared/stats/matchHistory";
-import { isRecord, listOf } from "../shared/basics/records";
+import { isRecord, recordsOf } from "../shared/basics/records";
 import type { Breakdown, FactDeath, MatchFacts, ObjectiveCounts } from "../shared/stats/matchTypes";
 import {
   figure,
@@ -82,7 +82,7 @@ function readFacts(raw: Record<string, unknown>): MatchFacts {
   const stats = isRecord(raw.stats) ? raw.stats : {};
   const lane = isRecord(raw.lane) ? raw.lane : null;
   const objectives = isRecord(raw.objectives) ? raw.objectives : {};
-  const records = (value: unknown, limit: number) => listOf(value).filter(isRecord).slice(0, limit);
+  const records = (value: unknown, limit: number) => recordsOf(value).slice(0, limit);
   return {
     champion: champion(raw.champion) ?? { id: 0, name: "" },
     opponent: champion(raw.opponent),
@@ -139,8 +139,7 @@ function readFacts(raw: Record<string, unknown>): MatchFacts {
 function readReview(raw: unknown): Breakdown["review"] {
   if (!isRecord(raw)) return null;
   const points = (value: unknown) =>
-    listOf(value)
-      .filter(isRecord)
+    recordsOf(value)
       .slice(0, reviewListLimits.points)
       .map((p) => ({ point: text(p.point), evidence: text(p.evidence) }));
   return {
@@ -159,8 +158,7 @@ export function readBreakdown(raw: unknown): Breakdown | null {
     facts: readFacts(raw.facts),
     review: readReview(raw.review),
     reviewStatus: typeof raw.reviewStatus === "string" ? (raw.reviewStatus as never) : undefined,
-    habits: listOf(raw.habits)
-      .filter(isRecord)
+    habits: recordsOf(raw.habits)
       .slice(0, reviewListLimits.habits)
       .map((h) => ({
         flag: text(h.flag),

@@ -5,8 +5,14 @@
 export const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
+/** Whether a value from outside is text. */
+export const isText = (value: unknown): value is string => typeof value === "string";
+
+/** Whether a value from outside is text that is not empty. */
+export const isSomeText = (value: unknown): value is string => isText(value) && value !== "";
+
 /** A value from outside as text: text as it is; anything else reads "". */
-export const textOf = (value: unknown): string => (typeof value === "string" ? value : "");
+export const textOf = (value: unknown): string => (isText(value) ? value : "");
 
 /** Whether a value is an id as the League client and the statistics service give them: a whole
  * number above zero. */
@@ -24,6 +30,11 @@ export function listOf<T = unknown>(value: unknown): NonNullable<T>[];
 export function listOf(value: unknown): unknown[] {
   return Array.isArray(value) ? value.filter((entry) => entry !== null && entry !== undefined) : [];
 }
+
+/** The records (JSON objects) of a list from outside, in its order; anything else in it, and
+ * anything that is no list, holds none. */
+export const recordsOf = <T extends object = Record<string, unknown>>(value: unknown): T[] =>
+  listOf(value).filter(isRecord) as T[];
 
 /** A thrown or rejected value as text, whole (an error reads "Error: …"); never throws itself,
  * not even for a value whose conversion to text throws. */

@@ -3,7 +3,7 @@
 import { readGameflowSession, sessionModeFacts } from "./clientGameflow";
 import { readGameMode, type GameMode } from "../game/gameMode";
 import { lcuRequest } from "./clientRequest";
-import { idOrZero, isId, isRecord } from "../basics/records";
+import { idOrZero, isId, isRecord, listOf, recordsOf, textOf } from "../basics/records";
 
 export interface ChampSelectState {
   /** The player's champion, or the hovered one while none is picked. */
@@ -21,8 +21,7 @@ export interface ChampSelectState {
   bench: number[];
 }
 
-const positiveIds = (values: unknown): number[] =>
-  Array.isArray(values) ? values.filter(isId) : [];
+const positiveIds = (values: unknown): number[] => listOf(values).filter(isId);
 
 interface SessionMember {
   cellId: number;
@@ -42,10 +41,6 @@ interface ChampSelectSession {
   actions?: { championId?: number; completed?: boolean }[][];
   benchChampions?: (number | { championId?: number })[];
 }
-
-/** The records of a list of the session's; a field that is no list holds none. */
-const recordsOf = <T>(list: unknown): T[] =>
-  Array.isArray(list) ? (list.filter(isRecord) as T[]) : [];
 
 function unavailableChampions(
   session: ChampSelectSession,
@@ -95,7 +90,7 @@ export async function getChampSelectState(): Promise<ChampSelectState | null> {
   return {
     championId: own > 0 ? own : idOrZero(me.championPickIntent),
     locked: own > 0,
-    position: typeof me.assignedPosition === "string" ? me.assignedPosition : "",
+    position: textOf(me.assignedPosition),
     mapId: isId(mapId) ? mapId : 11,
     mode,
     spell1Id: idOrZero(me.spell1Id),

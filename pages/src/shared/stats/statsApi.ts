@@ -5,7 +5,7 @@
 // `statsUnreachable` (or the status "error"), so that no screen takes a failure for "not enough
 // games".
 import { figure } from "../ui/numberFormats";
-import { isId, isRecord } from "../basics/records";
+import { isId, isRecord, isText, listOf } from "../basics/records";
 import type {
   ChampionStatsRow,
   ChampionDetail,
@@ -110,8 +110,6 @@ export function fetchHealth(): Promise<StatsAnswer<HealthReport>> {
   return getJson<HealthReport>("/api/health");
 }
 
-const isText = (value: unknown): value is string => typeof value === "string";
-
 interface ChampionsReply {
   champions?: ChampionStatsRow[];
   patches?: string[];
@@ -126,7 +124,7 @@ export async function fetchChampionsWithPatches(
   const path = `/api/champions${query}`;
   const reply = await getCached<ChampionsReply>(path);
   if (isUnreachable(reply)) return reply;
-  const listed = Array.isArray(reply?.patches) ? reply.patches.filter(isText) : [];
+  const listed = listOf(reply?.patches).filter(isText);
   const single = isText(reply?.patch) && reply.patch !== "" ? [reply.patch] : [];
   const champions = Array.isArray(reply?.champions)
     ? reply.champions.slice(0, maxChampionRows).filter(isChampionRow)

@@ -4,7 +4,10 @@ import {
   idOrZero,
   isId,
   isRecord,
+  isSomeText,
+  isText,
   listOf,
+  recordsOf,
   textOf,
   thrownText,
 } from "../../../src/shared/basics/records";
@@ -43,6 +46,20 @@ describe("textOf", () => {
   });
 });
 
+describe("isText and isSomeText", () => {
+  it.each<[string, unknown, boolean, boolean]>([
+    ["text", "Ahri", true, true],
+    ["empty text", "", true, false],
+    ["a blank", " ", true, true],
+    ["a number", 5, false, false],
+    ["null", null, false, false],
+    ["a text object", new String("Ahri"), false, false],
+  ])("%s", (_name, value, text, someText) => {
+    expect(isText(value)).toBe(text);
+    expect(isSomeText(value)).toBe(someText);
+  });
+});
+
 describe("listOf", () => {
   const row = { opponentId: 238 };
   it.each<[string, unknown, unknown[]]>([
@@ -63,6 +80,18 @@ describe("listOf", () => {
     const read = listOf(given);
     read.push(3);
     expect(given).toEqual([1, null, 2]);
+  });
+});
+
+describe("recordsOf", () => {
+  const ahri = { championId: 103 };
+  it.each<[string, unknown, unknown[]]>([
+    ["a list of records", [ahri, {}], [ahri, {}]],
+    ["a list with holes, lists and values", [null, ahri, [ahri], 5, "x", undefined], [ahri]],
+    ["null", null, []],
+    ["a record", ahri, []],
+  ])("%s reads %j", (_name, value, want) => {
+    expect(recordsOf(value)).toEqual(want);
   });
 });
 
