@@ -4,6 +4,7 @@
 import { appCommands, autostart, callApp, checkUpdate, relaunch, type Update } from "./commands";
 import { appVersion } from "./deployment";
 import { failureMessage, thrownText } from "../basics/records";
+import { labelOfPath } from "./hostPage";
 import { statsBaseUrl } from "./statsAddress";
 
 /** The body of one error report. */
@@ -83,6 +84,12 @@ export function installErrorReporting(label: string): void {
  * anything else as text. */
 export function reportThrown(label: string, thrown: unknown): void {
   reportError(label, failureMessage(thrown), thrown instanceof Error ? stackOf(thrown) : undefined);
+}
+
+/** Reports a throw the page caught and went on from (a part that could not render, a view that
+ * could not be computed), as an unhandled rejection is reported, under the page's window. */
+export function reportCaught(thrown: unknown): void {
+  reportThrown(labelOfPath(location.pathname), thrown);
 }
 
 export function setShellPrefs(prefs: Prefs): Promise<void> {

@@ -4,9 +4,8 @@
 // with new content, so a card heals once the data that broke it is gone; a whole page, which
 // nothing renders anew, tries again after a while.
 import { Component, type ComponentChildren } from "preact";
-import { reportThrown } from "../host/appHost";
+import { reportCaught } from "../host/appHost";
 import { boundaryText } from "./boundaryText";
-import { labelOfPath } from "../host/hostPage";
 
 export interface BoundaryProps {
   /** What the part shows, for its error text: "Couldn't show {what}." */
@@ -33,7 +32,7 @@ export class Boundary extends Component<BoundaryProps, BoundaryState> {
   private retry: ReturnType<typeof setTimeout> | undefined;
 
   componentDidCatch(error: unknown): void {
-    reportThrown(labelOfPath(location.pathname), error);
+    reportCaught(error);
     this.setState({ failed: this.props.children });
     const { retryMs } = this.props;
     if (retryMs === undefined) return;

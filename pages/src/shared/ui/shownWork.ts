@@ -11,6 +11,7 @@
 // did not change, so an unchanged live answer is neither parsed nor computed again.
 
 import { useCallback, useEffect, useRef } from "preact/hooks";
+import { reportCaught } from "../host/appHost";
 import { pageShown } from "../host/pageVisibility";
 import { usePolledValue } from "./usePoll";
 import { sameInputs } from "./useLoad";
@@ -22,7 +23,8 @@ export type OfferView<T> = (inputs: readonly unknown[], compute: () => T) => voi
  * Holds a view computed from a poll's inputs, as `usePolledValue` holds a value. An offer whose
  * inputs are alike to the last one's does nothing. While the page is shown the view is computed
  * at once; while it is hidden only the latest offer is kept, and it is computed as soon as the
- * page is shown. A computation that throws holds `failed`.
+ * page is shown. A computation that throws holds `failed`, and its error is reported as a part
+ * that could not render is.
  */
 export function useShownValue<T>(initial: T, failed: T = initial): [T, OfferView<T>] {
   const [value, hold] = usePolledValue<T>(initial);
@@ -34,7 +36,8 @@ export function useShownValue<T>(initial: T, failed: T = initial): [T, OfferView
       let next: T;
       try {
         next = compute();
-      } catch {
+      } catch (error) {
+        reportCaught(error);
         next = fallback.current;
       }
       hold(next);

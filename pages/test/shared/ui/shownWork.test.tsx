@@ -28,6 +28,7 @@ import {
   resetOverlayPage,
   storeSetting,
 } from "../../support/overlayPage";
+import { stubErrorReports } from "../../support/errorReports";
 
 vi.mock("../../../src/shared/host/host", () => import("../../fakeHost"));
 // The benchmarks are kept for the page's life: every run is answered the same, without a request.
@@ -76,12 +77,13 @@ afterEach(() => {
 });
 
 describe("useShownValue", () => {
+  const reports = stubErrorReports();
   // Each step: whether the page is shown, then an offer (inputs and the value it computes) or
-  // none; then the value held and the computations run so far.
+  // none; then the value held. Then the computations run and the errors reported, in order.
   type Step = { shown: boolean; offer?: [readonly unknown[], string | Error]; held: string };
   const a = {};
   const b = {};
-  const cases: [string, Step[], number][] = [
+  const cases: [string, Step[], number, string[]][] = [
     [
       "shown: computes each new offer, none for inputs alike to the last",
       [
@@ -91,6 +93,7 @@ describe("useShownValue", () => {
         { shown: true, offer: [[b], "three"], held: "three" },
       ],
       3,
+      [],
     ],
     [
       "hidden: computes nothing; shown, computes the latest offer at once",
@@ -103,6 +106,7 @@ describe("useShownValue", () => {
         { shown: true, held: "three" },
       ],
       2,
+      [],
     ],
     [
       "hidden then shown with nothing offered computes nothing",
@@ -111,20 +115,22 @@ describe("useShownValue", () => {
         { shown: true, held: "initial" },
       ],
       0,
+      [],
     ],
     [
-      "a computation that throws holds the failed value, shown or when shown",
+      "a computation that throws holds the failed value and is reported, shown or when shown",
       [
         { shown: true, offer: [[a], "one"], held: "one" },
-        { shown: true, offer: [[b], new Error("bad")], held: "failed" },
+        { shown: true, offer: [[b], new Error("no view while shown")], held: "failed" },
         { shown: true, offer: [[a], "two"], held: "two" },
-        { shown: false, offer: [[b], new Error("bad")], held: "two" },
+        { shown: false, offer: [[b], new Error("no view once shown")], held: "two" },
         { shown: true, held: "failed" },
       ],
       4,
+      ["no view while shown", "no view once shown"],
     ],
   ];
-  it.each(cases)("%s", (_name, steps, computations) => {
+  it.each(cases)("%s", (_name, steps, computations, reported) => {
     let runs = 0;
     const hook = renderHook(() => useShownValue<string>("initial", "failed"), {});
     for (const step of steps) {
@@ -143,6 +149,10 @@ describe("useShownValue", () => {
       expect(hook.current[0]).toBe(step.held);
     }
     expect(runs).toBe(computations);
+    expect(reports()).toEqual(
+      reported.map((message) => expect.objectContaining({ window: "main", message })),
+    );
+    expect(reports().every((report) => report.stack?.includes(report.message))).toBe(true);
     hook.unmount();
   });
 });
