@@ -1,7 +1,7 @@
 // The scouting report's content: whom to scout in a game, what an enemy's recent games say
 // about them, and which enemies queue together.
 import { figure, formatCount, formatPercentHalfUp, missingText } from "../shared/ui/numberFormats";
-import { isRecord } from "../shared/basics/records";
+import { isRecord, isText, listOf } from "../shared/basics/records";
 import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
 import { championIdOf } from "../shared/game/champions";
 import { enemiesOf, findActivePlayer } from "../shared/game/liveGame";
@@ -96,8 +96,7 @@ export function premadeRows(
     return enemy ? championIdOf(enemy, data) : riotId;
   };
   return groups.map((group) => {
-    const riotIds: unknown[] = Array.isArray(group?.riotIds) ? group.riotIds : [];
-    return { champions: riotIds.filter((id) => typeof id === "string").map(championOf) };
+    return { champions: listOf(group?.riotIds).filter(isText).map(championOf) };
   });
 }
 

@@ -48,7 +48,7 @@ function unavailableChampions(
   me: SessionMember,
   enemies: number[],
 ) {
-  const actions = (Array.isArray(session.actions) ? session.actions : [])
+  const actions = listOf(session.actions)
     .flatMap((turn) => recordsOf<{ championId?: number; completed?: boolean }>(turn))
     .filter((action) => action.completed === true);
   const bans = isRecord(session.bans) ? session.bans : {};
@@ -77,8 +77,8 @@ export async function getChampSelectState(): Promise<ChampSelectState | null> {
   const own = idOrZero(me.championId);
   const theirs = recordsOf<SessionMember>(session.theirTeam);
   const enemies = positiveIds(theirs.map((member) => member.championId));
-  const bench = (Array.isArray(session.benchChampions) ? session.benchChampions : []).map(
-    (entry: unknown) => (isRecord(entry) ? entry.championId : entry),
+  const bench = listOf(session.benchChampions).map((entry) =>
+    isRecord(entry) ? entry.championId : entry,
   );
   const mapId = isRecord(gameflow) && isRecord(gameflow.map) ? gameflow.map.id : undefined;
   // Without a game flow to tell the mode, the mode is unknown: nothing is imported into it.

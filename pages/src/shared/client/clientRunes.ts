@@ -3,7 +3,7 @@
 // so the player's own page is never lost), and the spells with Flash on the player's side.
 import type { ChampSelectState } from "./clientChampSelect";
 import { CheckedFailure, idSegment, lcuRequest, neverSent, serialQueue } from "./clientRequest";
-import { isId, isRecord, thrownText } from "../basics/records";
+import { isId, isRecord, listOf, recordsOf, thrownText } from "../basics/records";
 
 export interface RuneOptionStats {
   games: number;
@@ -63,7 +63,7 @@ const perkId = (perk: PerkRef | undefined) => {
  * page that names no keystone is not imported; one without the field leads with its first perk.
  */
 export function toRuneOption(page: RecommendedPage): RuneOption | null {
-  const listed = (Array.isArray(page.perks) ? page.perks : [])
+  const listed = listOf(page.perks)
     .map(perkId)
     .filter((id): id is number => id !== undefined);
   const keystone = "keystone" in page ? perkId(page.keystone) : listed[0];
@@ -93,7 +93,7 @@ export async function getRecommendedPages(state: ChampSelectState): Promise<Rune
       `/lol-perks/v1/recommended-pages/champion/${champion}` +
       `/position/${encodeURIComponent(position)}/map/${map}`;
     const pages = await lcuRequest<RecommendedPage[] | null>("GET", path).catch(() => null);
-    const options = (Array.isArray(pages) ? pages : [])
+    const options = recordsOf<RecommendedPage>(pages)
       .map(toRuneOption)
       .filter((option): option is RuneOption => option !== null);
     if (options.length > 0) return options;

@@ -3,7 +3,7 @@ import { lcuRequest } from "../client/clientRequest";
 import { historyGameMode } from "../game/gameMode";
 import { momentOf } from "../ui/locale";
 import { figure } from "../ui/numberFormats";
-import { isId, isRecord, textOf } from "../basics/records";
+import { isId, isRecord, listOf, textOf } from "../basics/records";
 
 /** One game of a player's history. */
 export interface GameRecord {
@@ -192,7 +192,7 @@ export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameR
 
 export function toGameRecords(reply: MatchHistoryReply | null): GameRecord[] {
   const list = isRecord(reply) && isRecord(reply.games) ? reply.games.games : undefined;
-  const games: MatchHistoryGame[] = Array.isArray(list) ? list : [];
+  const games = listOf<MatchHistoryGame>(list);
   const platformId = isRecord(reply) ? textOf(reply.platformId) : undefined;
   return games
     .map((game) => toGameRecord(game, platformId))
