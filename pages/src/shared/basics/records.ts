@@ -1,5 +1,5 @@
-// The readers of values from outside (replies, stored settings, thrown values): the one test for
-// a JSON object, the one for text, the one for a list, and the texts of a thrown value.
+// The readers of values from outside (replies, stored settings, thrown values), one rule each: a
+// JSON object, text, an id, a list and its records, and the texts of a thrown value.
 
 /** Whether a value is a plain JSON object: not null, not a list. */
 export const isRecord = (value: unknown): value is Record<string, unknown> =>
@@ -24,7 +24,8 @@ export const idOrZero = (value: unknown): number => (isId(value) ? value : 0);
 
 /** The entries of a list from outside, in its order, without the null and undefined ones (a
  * hole in a reply is no entry to read); anything that is no list reads as an empty list. The
- * result is a new list. */
+ * result is a new list. Read from an unknown value with a type named, the entries are taken for
+ * that type unchecked: the caller reads each one soundly. */
 export function listOf<T>(value: readonly T[] | null | undefined): NonNullable<T>[];
 export function listOf<T = unknown>(value: unknown): NonNullable<T>[];
 export function listOf(value: unknown): unknown[] {
