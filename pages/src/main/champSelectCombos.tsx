@@ -7,6 +7,7 @@ import { fetchCombos } from "../shared/stats/statsApi";
 import { isUnreachable, statsUnreachableText } from "../shared/stats/statsRequest";
 import type { ChampionDetail, CombosReport } from "../shared/stats/statsTypes";
 import { useLoad } from "../shared/ui/useLoad";
+import { itemById } from "../advisor/lookup";
 
 type CombosState = "loading" | "none" | "unreachable" | CombosReport;
 
@@ -115,7 +116,7 @@ function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData })
         {listOf(setup.items)
           .filter(isId)
           .map((id, i) => {
-            const item = Object.hasOwn(data.items, String(id)) ? data.items[String(id)] : undefined;
+            const item = itemById(data, id);
             return (
               <span class="setup-item" key={i}>
                 {i > 0 && <span class="setup-arrow">›</span>}

@@ -1,7 +1,7 @@
 // The scouting report's content: whom to scout in a game, what an enemy's recent games say
 // about them, and which enemies queue together.
 import { figure, formatCount, formatPercentHalfUp, missingText } from "../shared/ui/numberFormats";
-import { isRecord, isText, listOf } from "../shared/basics/records";
+import { isRecord, isText, listOf, ownEntry } from "../shared/basics/records";
 import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
 import { championIdOf } from "../shared/game/champions";
 import { enemiesOf, findActivePlayer } from "../shared/game/liveGame";
@@ -47,7 +47,7 @@ export interface PremadeRow {
 /** Creep score at 10 minutes that counts as normal, by position. */
 export function expectedCs10(position: string): number {
   const byPosition: Record<string, number> = { TOP: 70, MIDDLE: 72, BOTTOM: 72, JUNGLE: 55 };
-  return Object.hasOwn(byPosition, position) ? byPosition[position] : 65;
+  return ownEntry(byPosition, position) ?? 65;
 }
 
 const hasRiotTag = (player: LivePlayer) => (player.riotId ?? "").includes("#");

@@ -15,14 +15,6 @@ export function parseClock(text: unknown): number {
   return Number(match[1]) + (match[2] === undefined ? 0 : Number(match[2]) / 60);
 }
 
-/** A table's own entry for a key from outside; never one of the object prototype's names. */
-export function ownEntry(
-  table: Readonly<Record<string, string>>,
-  key: unknown,
-): string | undefined {
-  return typeof key === "string" && Object.hasOwn(table, key) ? table[key] : undefined;
-}
-
 /** A whole number of at least 0 as the client gives ids and levels: a profile icon id the CDN
  * can have a picture for, a summoner level. */
 export const isIconId = (id: unknown): id is number =>

@@ -2,8 +2,8 @@
 // the recall comparison.
 import type { Insights, RecallPoint } from "../shared/stats/statsTypes";
 import { figure, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
-import { listOf, textOf } from "../shared/basics/records";
-import { formatClock, ownEntry as own } from "./formats";
+import { listOf, ownEntry, textOf } from "../shared/basics/records";
+import { formatClock } from "./formats";
 
 export const mapUnits = 14900;
 export const formatInsightClock = formatClock;
@@ -22,7 +22,7 @@ export const deathPhaseNames: Readonly<Record<string, string>> = {
   late: "after 25 minutes",
 };
 
-export const areaWords = (area: unknown): string => own(deathAreaNames, area) ?? textOf(area);
+export const areaWords = (area: unknown): string => ownEntry(deathAreaNames, area) ?? textOf(area);
 
 export type DeathPhase = "early" | "mid" | "late";
 
@@ -71,7 +71,7 @@ export function deathPatternText(
   return {
     percent: formatPercentMathRound(pattern.share),
     area: areaWords(pattern.area),
-    phase: own(deathPhaseNames, pattern.phase) ?? "",
+    phase: ownEntry(deathPhaseNames, pattern.phase) ?? "",
   };
 }
 

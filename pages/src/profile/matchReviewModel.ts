@@ -1,7 +1,7 @@
 // The match review's tables and texts, and the reading of a breakdown answer into a record
 // whose every field the page can use.
 import { historyQueueName } from "../shared/stats/matchHistory";
-import { isRecord, recordsOf } from "../shared/basics/records";
+import { isRecord, ownEntry, recordsOf } from "../shared/basics/records";
 import type { Breakdown, FactDeath, MatchFacts, ObjectiveCounts } from "../shared/stats/matchTypes";
 import {
   figure,
@@ -12,7 +12,7 @@ import {
   formatSignedNumber,
   kdaText,
 } from "../shared/ui/numberFormats";
-import { formatClock, ownEntry as own, parseClock } from "./formats";
+import { formatClock, parseClock } from "./formats";
 
 export const formatDelta = formatSignedNumber;
 export { formatClock, parseClock };
@@ -42,10 +42,10 @@ const reviewStatusTexts: Readonly<Record<string, string>> = {
 };
 
 export const reviewStatusText = (status: unknown): string =>
-  own(reviewStatusTexts, status) ?? "No written review.";
+  ownEntry(reviewStatusTexts, status) ?? "No written review.";
 
 export const positionName = (position: unknown): string | undefined =>
-  own(reviewPositionNames, position);
+  ownEntry(reviewPositionNames, position);
 
 export const queueName = (queueId: number): string => historyQueueName(queueId);
 

@@ -1,5 +1,6 @@
 // The readers of values from outside (replies, stored settings, thrown values), one rule each: a
-// JSON object, text, an id, a list and its records, and the texts of a thrown value.
+// JSON object, text, a table's own entry, an id, a list and its records, and the texts of a thrown
+// value.
 
 /** Whether a value is a plain JSON object: not null, not a list. */
 export const isRecord = (value: unknown): value is Record<string, unknown> =>
@@ -13,6 +14,17 @@ export const isSomeText = (value: unknown): value is string => isText(value) && 
 
 /** A value from outside as text: text as it is; anything else reads "". */
 export const textOf = (value: unknown): string => (isText(value) ? value : "");
+
+/** A table's own entry for a key from outside (text or a number); never one of the object
+ * prototype's names ("constructor", "__proto__"), undefined for a key the table lacks. */
+export function ownEntry<V>(
+  table: Readonly<Record<string | number, V>>,
+  key: unknown,
+): V | undefined {
+  return (typeof key === "string" || typeof key === "number") && Object.hasOwn(table, key)
+    ? table[key]
+    : undefined;
+}
 
 /** Whether a value is an id as the League client and the statistics service give them: a whole
  * number above zero. */

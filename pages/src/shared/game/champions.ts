@@ -1,7 +1,7 @@
 // The champion a player of the live game plays, as a record of the static data: the one rule
 // every surface (build panel, HUD, Game tab, minimap, lanes, scouting, alerts) reads it with.
 import { findActivePlayer, isSpectating, type LiveGameData, type LivePlayer } from "./liveGame";
-import { textOf } from "../basics/records";
+import { ownEntry, textOf } from "../basics/records";
 import { writeLog } from "../host/pageLog";
 import type { ChampionData, StaticData } from "../staticData/staticData";
 
@@ -46,7 +46,7 @@ function lowerIds(data: StaticData): Map<string, ChampionData> {
 export function championByCharacter(data: StaticData, name: string): ChampionData | undefined {
   const lower = name.toLowerCase();
   const ids = lowerIds(data);
-  const form = Object.hasOwn(transformedForms, lower) ? transformedForms[lower] : undefined;
+  const form = ownEntry(transformedForms, lower);
   return ids.get(lower) ?? (form !== undefined ? ids.get(form) : undefined);
 }
 

@@ -3,7 +3,7 @@ import { lcuRequest } from "../client/clientRequest";
 import { historyGameMode } from "../game/gameMode";
 import { momentOf } from "../ui/locale";
 import { figure } from "../ui/numberFormats";
-import { isId, isRecord, listOf, textOf } from "../basics/records";
+import { isId, isRecord, listOf, ownEntry, textOf } from "../basics/records";
 
 /** One game of a player's history. */
 export interface GameRecord {
@@ -74,7 +74,8 @@ export const queueNames: Readonly<Record<number, string>> = {
 /** The name a history game is listed under: its queue's own, else its mode's from the mode
  * table; "Custom" only for a custom game, "Other mode" for a mode the table does not know. */
 export function historyQueueName(queueId: number): string {
-  if (Object.hasOwn(queueNames, queueId)) return queueNames[queueId];
+  const own = ownEntry(queueNames, queueId);
+  if (own !== undefined) return own;
   const mode = historyGameMode(queueId);
   if (mode.custom) return "Custom";
   return mode.kind === "unknown" ? "Other mode" : mode.name;

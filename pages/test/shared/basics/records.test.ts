@@ -7,6 +7,7 @@ import {
   isSomeText,
   isText,
   listOf,
+  ownEntry,
   recordsOf,
   textOf,
   thrownText,
@@ -92,6 +93,23 @@ describe("recordsOf", () => {
     ["a record", ahri, []],
   ])("%s reads %j", (_name, value, want) => {
     expect(recordsOf(value)).toEqual(want);
+  });
+});
+
+describe("ownEntry", () => {
+  const names: Readonly<Record<string, string>> = { top: "top lane", 420: "Ranked Solo" };
+  it.each<[string, unknown, string | undefined]>([
+    ["a key the table holds", "top", "top lane"],
+    ["a number for a key the table holds", 420, "Ranked Solo"],
+    ["its digits as text", "420", "Ranked Solo"],
+    ["a key it lacks", "mid", undefined],
+    ["a name of the object prototype", "constructor", undefined],
+    ["the prototype's own name", "__proto__", undefined],
+    ["a name of every object", "toString", undefined],
+    ["null", null, undefined],
+    ["a list holding the key", ["top"], undefined],
+  ])("%s: %j", (_name, key, want) => {
+    expect(ownEntry(names, key)).toBe(want);
   });
 });
 
