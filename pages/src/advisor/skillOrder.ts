@@ -2,7 +2,7 @@
 import type { StaticData } from "../shared/staticData/staticData";
 import type { SkillStats, StarterStats } from "../shared/stats/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
-import { figure } from "../shared/ui/numberFormats";
+import { figure, figureOrZero } from "../shared/ui/numberFormats";
 import { isRecord, listOf, textOf } from "../shared/basics/records";
 import { championOf } from "../shared/game/champions";
 import { hasTag, riftMapKey } from "./items";
@@ -85,7 +85,7 @@ export function starterPlan(
   // A set that is no record, or without a list of items, is no set.
   const played = (Array.isArray(starters) ? starters : []).find(
     (set: unknown) =>
-      isRecord(set) && Array.isArray(set.items) && (figure(set.games) ?? 0) >= starterMinGames,
+      isRecord(set) && Array.isArray(set.items) && figureOrZero(set.games) >= starterMinGames,
   );
   if (played) {
     const items = namedItems(played.items, data);

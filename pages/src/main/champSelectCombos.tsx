@@ -1,7 +1,7 @@
 // Champion select's setups and combos: the winning keystone, second tree and first items, and
 // the ability combos written for the champion.
 import { isId, isRecord, listOf, recordsOf, textOf } from "../shared/basics/records";
-import { figure, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
+import { figureOrZero, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
 import { type StaticData, cdnImageUrl, itemIconUrl } from "../shared/staticData/staticData";
 import { fetchCombos } from "../shared/stats/statsApi";
 import { isUnreachable, statsUnreachableText } from "../shared/stats/statsRequest";
@@ -93,9 +93,9 @@ export function CombosCard(props: {
 
 function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData }) {
   const { setup, data } = props;
-  const keystone = data.runes.get(figure(setup.keystone) ?? 0);
+  const keystone = data.runes.get(figureOrZero(setup.keystone));
   const sub = data.runeStyles.find((style) => style.id === setup.subStyleId);
-  const winRate = figure(setup.winRate) ?? 0;
+  const winRate = figureOrZero(setup.winRate);
   return (
     <li>
       <span class="setup-runes">
@@ -133,7 +133,7 @@ function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData })
       </span>
       <span class="cs-num">
         <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercentMathRound(winRate)} WR</b>
-        <span>{formatCount(figure(setup.games) ?? 0)} games</span>
+        <span>{formatCount(figureOrZero(setup.games))} games</span>
       </span>
     </li>
   );

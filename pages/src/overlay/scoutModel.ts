@@ -1,6 +1,12 @@
 // The scouting report's content: whom to scout in a game, what an enemy's recent games say
 // about them, and which enemies queue together.
-import { figure, formatCount, formatPercentHalfUp, missingText } from "../shared/ui/numberFormats";
+import {
+  figure,
+  figureOrZero,
+  formatCount,
+  formatPercentHalfUp,
+  missingText,
+} from "../shared/ui/numberFormats";
 import { isRecord, isText, listOf, ownEntry } from "../shared/basics/records";
 import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
 import { championIdOf } from "../shared/game/champions";
@@ -114,7 +120,7 @@ const countText = (count: number | null): string =>
  * order; a record that is none has no lanes. */
 function byShare(record: unknown) {
   return Object.entries(isRecord(record) ? record : {})
-    .map(([lane, share]: [string, unknown]) => ({ lane, share: figure(share) ?? 0 }))
+    .map(([lane, share]: [string, unknown]) => ({ lane, share: figureOrZero(share) }))
     .sort((a, b) => b.share - a.share);
 }
 

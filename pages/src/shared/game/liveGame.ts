@@ -1,6 +1,6 @@
 // The live game snapshot as the pages read it, and the rules that identify players, teams,
 // champions and dragon killers in it.
-import { figure } from "../ui/numberFormats";
+import { figureOrZero } from "../ui/numberFormats";
 import { isRecord, isSomeText, recordsOf, textOf } from "../basics/records";
 import { lanePosition, positionOf } from "./positions";
 import { joinRiotId } from "../ui/riotId";
@@ -176,8 +176,6 @@ export function dragonKillTeam(snapshot: LiveGameData, event: LiveEvent): LiveTe
 // ----- reading the game's snapshot ---------------------------------------------------------------
 
 /** A number of the game's: a plausible one, else 0. */
-const numberOf = (value: unknown): number => figure(value) ?? 0;
-
 const recordOf = (value: unknown): Record<string, unknown> => (isRecord(value) ? value : {});
 
 /** The record with the named fields' numbers made plausible (0 when missing or odd) and the
@@ -188,7 +186,7 @@ function shaped(
   texts: readonly string[],
 ): Record<string, unknown> {
   const record: Record<string, unknown> = { ...raw };
-  for (const key of numbers) record[key] = numberOf(raw[key]);
+  for (const key of numbers) record[key] = figureOrZero(raw[key]);
   for (const key of texts) if (typeof raw[key] !== "string") delete record[key];
   return record;
 }

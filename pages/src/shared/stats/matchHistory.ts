@@ -2,7 +2,7 @@
 import { lcuRequest } from "../client/clientRequest";
 import { historyGameMode } from "../game/gameMode";
 import { momentOf } from "../ui/locale";
-import { figure } from "../ui/numberFormats";
+import { figure, figureOrZero } from "../ui/numberFormats";
 import { isId, isRecord, listOf, ownEntry, textOf } from "../basics/records";
 
 /** One game of a player's history. */
@@ -149,7 +149,8 @@ function itemsOf(stats: Record<string, unknown>): number[] {
 }
 
 /** A count of the client's record: a figure of at least 0, else 0. */
-const countOf = (value: unknown): number => Math.max(0, figure(value) ?? 0);
+/** An amount of a game's, from 0 up. */
+const amountOf = (value: unknown): number => Math.max(0, figureOrZero(value));
 
 /** The record of the player's own participant (the first one); null for a game that cannot be
  * read (no participant, no stats, no game id), which is then left out alone. */
@@ -168,23 +169,23 @@ export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameR
   const durationMin = seconds !== null && seconds >= 0 ? seconds / 60 : null;
   const remake =
     (durationMin !== null && durationMin < 5) || stats.gameEndedInEarlySurrender === true;
-  const queueId = figure(game.queueId) ?? 0;
+  const queueId = figureOrZero(game.queueId);
   return {
     gameId,
     matchId: platform ? `${platform.toUpperCase()}_${gameId}` : null,
     queueId,
     createdAt: momentOf(game.gameCreation) ?? 0,
     durationMin,
-    championId: figure(me.championId) ?? 0,
+    championId: figureOrZero(me.championId),
     position: normalizePosition(textOf(timeline.lane), textOf(timeline.role)),
     win: stats.win === true,
-    kills: countOf(stats.kills),
-    deaths: countOf(stats.deaths),
-    assists: countOf(stats.assists),
-    cs: countOf(stats.totalMinionsKilled) + countOf(stats.neutralMinionsKilled),
-    visionScore: countOf(stats.visionScore),
-    gold: countOf(stats.goldEarned),
-    damage: countOf(stats.totalDamageDealtToChampions),
+    kills: amountOf(stats.kills),
+    deaths: amountOf(stats.deaths),
+    assists: amountOf(stats.assists),
+    cs: amountOf(stats.totalMinionsKilled) + amountOf(stats.neutralMinionsKilled),
+    visionScore: amountOf(stats.visionScore),
+    gold: amountOf(stats.goldEarned),
+    damage: amountOf(stats.totalDamageDealtToChampions),
     items: itemsOf(stats),
     remake,
     counted: !remake && Object.hasOwn(queueNames, queueId),

@@ -24,6 +24,10 @@ export function figure(value: unknown): number | null {
 /** A figure, or 0 for a value that is missing, not finite or beyond belief. */
 export const figureOrZero = (value: unknown): number => figure(value) ?? 0;
 
+/** A count from outside: the figure rounded to a whole number, from 0 up; 0 for a value that is
+ * missing, not finite or beyond belief. */
+export const countOrZero = (value: unknown): number => Math.max(0, Math.round(figureOrZero(value)));
+
 /** Rounds to a whole number, decimal halves upward: 56.5 (even as 56.49999...) gives 57. */
 export function roundHalfUp(value: number): number {
   return Math.round(value + halfUpSlack);

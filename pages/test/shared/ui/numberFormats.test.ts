@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
+  countOrZero,
   figure,
   figureOrZero,
   formatChange,
@@ -85,6 +86,19 @@ describe("formatSignedNumber", () => {
     [-0.04, "0"],
   ])("%d to one decimal reads %s", (value, text) => {
     expect(formatSignedNumber(value, 1)).toBe(text);
+  });
+});
+
+describe("countOrZero", () => {
+  it.each<[string, unknown, number]>([
+    ["a count", 12, 12],
+    ["a fraction, rounded", 2.5, 3],
+    ["a negative number", -3, 0],
+    ["beyond belief", 2e9, 0],
+    ["NaN", Number.NaN, 0],
+    ["digits as text", "12", 0],
+  ])("%s: %s", (_name, value, want) => {
+    expect(countOrZero(value)).toBe(want);
   });
 });
 
