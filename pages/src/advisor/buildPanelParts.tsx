@@ -4,6 +4,7 @@
 import {
   formatChange,
   formatCount,
+  formatFixed,
   formatKiloGold,
   formatPercent1,
 } from "../shared/ui/numberFormats";
@@ -286,7 +287,7 @@ function OptionRow(props: { option: SlotOption; first: boolean; isNew: boolean; 
         )}
         {counted && (
           <>
-            <span class="bp-score-value">{option.score.toFixed(1)}</span>
+            <span class="bp-score-value">{formatFixed(option.score, 1)}</span>
             <span class="bp-score-bar">
               <span style={{ width: `${fill}%` }} />
             </span>

@@ -1,7 +1,13 @@
 // The Patch notes tab: the newest patch's champion changes as the statistics service reports them.
 import { useState } from "preact/hooks";
 import { Boundary } from "../shared/ui/errorBoundary";
-import { figure, formatChange, formatCountOf, formatPercent1 } from "../shared/ui/numberFormats";
+import {
+  figure,
+  formatChange,
+  formatCountOf,
+  formatFixed,
+  formatPercent1,
+} from "../shared/ui/numberFormats";
 import { isRecord, isText, listOf, textOf } from "../shared/basics/records";
 import { championIconUrl, type StaticData } from "../shared/staticData/staticData";
 import { displayPatch, fetchPatchNotes } from "../shared/stats/statsApi";
@@ -65,7 +71,7 @@ export function WinRateChange(props: { winRate?: { now?: GamesWins; before?: Gam
       <span class="muted">
         {formatPercent1(was)} → {formatPercent1(is)}
       </span>
-      <b class={direction}>{formatChange(change, (size) => `${size.toFixed(1)}%`, "-")}</b>
+      <b class={direction}>{formatChange(change, (size) => `${formatFixed(size, 1)}%`, "-")}</b>
     </div>
   );
 }
