@@ -5,6 +5,7 @@ import { statsUnreachableText } from "../shared/stats/statsRequest";
 import type { BuildPanelData } from "./panelData";
 import type { PurchasePlan } from "./purchasePlan";
 import type { StarterPlan } from "./skillOrder";
+import { ownEntry } from "../shared/basics/records";
 
 const buildNames: Record<string, string> = {
   general: "Meta build",
@@ -15,7 +16,7 @@ const buildNames: Record<string, string> = {
 /** The name of a tab's build. */
 export function buildPanelSourceText(tab: string): string {
   // A stored tab such as "__proto__" is a name every object has, not a tab.
-  return Object.hasOwn(buildNames, tab) ? buildNames[tab] : buildNames.general;
+  return ownEntry(buildNames, tab) ?? buildNames.general;
 }
 
 /** What the panel says in a mode whose items and rules are not the Rift's. */

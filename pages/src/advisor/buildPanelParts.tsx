@@ -1,7 +1,13 @@
 // The rows and cards of the build panel: the enemy alerts, the gold and drake count, the skill
 // row, the enemies to build against, the build tabs, the champion, what to buy and the item
 // options.
-import { formatCount, formatKiloGold, formatPercent1 } from "../shared/ui/numberFormats";
+import {
+  formatChange,
+  formatCount,
+  formatFixed,
+  formatKiloGold,
+  formatPercent1,
+} from "../shared/ui/numberFormats";
 import { setBuildTab, setFocusEnemy } from "../shared/settings/sharedSettings";
 import { isUnknownChampion, unknownChampionIcon } from "../shared/game/champions";
 import { championIconUrl, itemIconUrl } from "../shared/staticData/staticData";
@@ -49,7 +55,7 @@ export function GameRow({ panel }: { panel: BuildPanelData }) {
     <div class="bp-game" data-fold="game">
       <div class="bp-gold">
         <span class={lead >= 0 ? "bp-gold-lead up" : "bp-gold-lead down"}>
-          {lead >= 0 ? `+${formatKiloGold(lead)}` : `\u2212${formatKiloGold(-lead)}`}
+          {formatChange(lead, formatKiloGold)}
         </span>
         <span
           class="bp-gold-bar"
@@ -281,7 +287,7 @@ function OptionRow(props: { option: SlotOption; first: boolean; isNew: boolean; 
         )}
         {counted && (
           <>
-            <span class="bp-score-value">{option.score.toFixed(1)}</span>
+            <span class="bp-score-value">{formatFixed(option.score, 1)}</span>
             <span class="bp-score-bar">
               <span style={{ width: `${fill}%` }} />
             </span>

@@ -3,7 +3,7 @@ import type { StaticData } from "../shared/staticData/staticData";
 import type { ChampionDetail } from "../shared/stats/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
 import { championIdOf, championNameOf, championOf } from "../shared/game/champions";
-import { figure } from "../shared/ui/numberFormats";
+import { countOrZero } from "../shared/ui/numberFormats";
 import { isRecord } from "../shared/basics/records";
 import { itemGold } from "./items";
 import type { StatsBlend } from "./threatModel";
@@ -48,9 +48,6 @@ export function csLead(diff: number): number {
   return Math.abs(diff) < creepScoreStep ? 0 : diff;
 }
 
-/** A count of the game's (creep score, level): a whole number from a plausible one, else 0. */
-const countOf = (value: unknown): number => Math.max(0, Math.round(figure(value) ?? 0));
-
 export function lanePlayer(player: LivePlayer, data: StaticData): LanePlayer {
   const { riotId } = player;
   const unknown = championOf(player, data) === undefined;
@@ -59,9 +56,9 @@ export function lanePlayer(player: LivePlayer, data: StaticData): LanePlayer {
     ...(unknown ? { unknown: true as const } : {}),
     name: championNameOf(player, data),
     ...(typeof riotId === "string" ? { riotId } : {}),
-    cs: countOf(isRecord(player.scores) ? player.scores.creepScore : undefined),
+    cs: countOrZero(isRecord(player.scores) ? player.scores.creepScore : undefined),
     gold: itemGold(player, data),
-    level: countOf(player.level),
+    level: countOrZero(player.level),
   };
 }
 

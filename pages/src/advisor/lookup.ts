@@ -1,15 +1,15 @@
 // Look-ups in the static data by the ids the live snapshot and the statistics give.
 import type { ChampionData, ItemData, StaticData } from "../shared/staticData/staticData";
+import { ownEntry } from "../shared/basics/records";
 
 /** The item record of an item id (number or text), if the static data has one. */
 export function itemById(data: StaticData, id: number | string): ItemData | undefined {
-  const key = String(id);
-  return Object.hasOwn(data.items, key) ? data.items[key] : undefined;
+  return ownEntry(data.items, String(id));
 }
 
 /** The champion record of a champion id name, if the static data has one. */
 export function championById(data: StaticData, id: string): ChampionData | undefined {
-  return Object.hasOwn(data.champions, id) ? data.champions[id] : undefined;
+  return ownEntry(data.champions, id);
 }
 
 /** The name of an item, or its id when the static data does not know it. */

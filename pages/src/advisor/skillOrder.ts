@@ -2,8 +2,8 @@
 import type { StaticData } from "../shared/staticData/staticData";
 import type { SkillStats, StarterStats } from "../shared/stats/statsTypes";
 import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
-import { figure } from "../shared/ui/numberFormats";
-import { isRecord } from "../shared/basics/records";
+import { figure, figureOrZero } from "../shared/ui/numberFormats";
+import { isRecord, listOf, textOf } from "../shared/basics/records";
 import { championOf } from "../shared/game/champions";
 import { hasTag, riftMapKey } from "./items";
 import { itemById } from "./lookup";
@@ -85,7 +85,7 @@ export function starterPlan(
   // A set that is no record, or without a list of items, is no set.
   const played = (Array.isArray(starters) ? starters : []).find(
     (set: unknown) =>
-      isRecord(set) && Array.isArray(set.items) && (figure(set.games) ?? 0) >= starterMinGames,
+      isRecord(set) && Array.isArray(set.items) && figureOrZero(set.games) >= starterMinGames,
   );
   if (played) {
     const items = namedItems(played.items, data);
@@ -142,10 +142,10 @@ export function skillAdvice(
   if (!isRecord(skills)) return null;
   // The statistics' record as the row reads it: the basic letters of the order, each once, a
   // start of text, odd figures as missing.
-  const order = Array.isArray(skills.maxOrder) ? skills.maxOrder.filter(isBasic) : [];
+  const order = listOf(skills.maxOrder).filter(isBasic);
   const read: SkillStats = {
     ...skills,
-    start: typeof skills.start === "string" ? skills.start : "",
+    start: textOf(skills.start),
     maxOrder: [...new Set(order)],
     winRate: figure(skills.winRate) ?? NaN,
     games: figure(skills.games) ?? NaN,

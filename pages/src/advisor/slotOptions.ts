@@ -4,7 +4,7 @@ import type { StaticData } from "../shared/staticData/staticData";
 import type { ChampionDetail, SlotOptions } from "../shared/stats/statsTypes";
 import type { LivePlayer } from "../shared/game/liveGame";
 import { isBoots, isCompletedItem, riftMapKey } from "./items";
-import { figure } from "../shared/ui/numberFormats";
+import { figure, figureOrZero } from "../shared/ui/numberFormats";
 import { isRecord } from "../shared/basics/records";
 import { itemById } from "./lookup";
 import { clamp, roundScore } from "./numbers";
@@ -86,13 +86,13 @@ function itemRows(list: unknown, total: number | null): OptionRow[] {
     if (!isRecord(entry)) return [];
     const [itemId, games, wins] = [figure(entry.itemId), figure(entry.games), figure(entry.wins)];
     if (itemId === null || games === null || wins === null) return [];
-    const pickRate = total === null ? (figure(entry.pickRate) ?? 0) : total > 0 ? games / total : 0;
+    const pickRate = total === null ? figureOrZero(entry.pickRate) : total > 0 ? games / total : 0;
     return [{ itemId, games, wins, pickRate }];
   });
 }
 
 export function detailRows(detail: DetailRowsSource): OptionRow[] {
-  return itemRows(detail.items, figure(detail.games) ?? 0);
+  return itemRows(detail.items, figureOrZero(detail.games));
 }
 
 /** The games and the win rate of a statistics section that rests on enough games, else null. */

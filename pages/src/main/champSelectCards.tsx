@@ -5,7 +5,7 @@ import { minBuildGames } from "../advisor/slotOptions";
 import type { ChampSelectState } from "../shared/client/clientChampSelect";
 import type { RuneOption } from "../shared/client/clientRunes";
 import {
-  figure,
+  figureOrZero,
   formatCount,
   formatPercentMathRound,
   formatSignedNumber,
@@ -20,15 +20,8 @@ import { minStatGames, patchLabel } from "../shared/stats/statsApi";
 import { statsUnreachableText } from "../shared/stats/statsRequest";
 import type { ChampionDetail, InsightMatchup } from "../shared/stats/statsTypes";
 import { Switch } from "../shared/ui/blocks";
-import {
-  capitalized,
-  listOf,
-  pickWords,
-  roleWord,
-  statusClass,
-  statusText,
-  textOf,
-} from "./champSelectModel";
+import { isText, listOf, textOf } from "../shared/basics/records";
+import { capitalized, pickWords, roleWord, statusClass, statusText } from "./champSelectModel";
 import { RunePageView } from "./runePageView";
 
 export function Hero(props: {
@@ -141,10 +134,10 @@ export function Hero(props: {
 
 function StatsLine(props: { detail: ChampionDetail; aram: boolean }) {
   const { detail, aram } = props;
-  const winRate = figure(detail.winRate) ?? 0;
-  const patches = listOf<unknown>(detail.patches).filter((p): p is string => typeof p === "string");
+  const winRate = figureOrZero(detail.winRate);
+  const patches = listOf(detail.patches).filter(isText);
   const label = patchLabel(patches, textOf(detail.patch) || null);
-  const games = formatCount(figure(detail.games) ?? 0);
+  const games = formatCount(figureOrZero(detail.games));
   return (
     <p class="cs-stats">
       <span>
@@ -153,10 +146,10 @@ function StatsLine(props: { detail: ChampionDetail; aram: boolean }) {
       {!aram && (
         <>
           <span>
-            <b>{formatPercentMathRound(figure(detail.pickRate) ?? 0)}</b> pick
+            <b>{formatPercentMathRound(figureOrZero(detail.pickRate))}</b> pick
           </span>
           <span>
-            <b>{formatPercentMathRound(figure(detail.banRate) ?? 0)}</b> ban
+            <b>{formatPercentMathRound(figureOrZero(detail.banRate))}</b> ban
           </span>
         </>
       )}
@@ -198,9 +191,9 @@ export function MatchupLine(props: {
 export function MatchupRecordNote(props: { record: InsightMatchup | undefined | null }) {
   const { record } = props;
   if (!record) return null;
-  const games = figure(record.games) ?? 0;
-  const wins = figure(record.wins) ?? 0;
-  const parts = [`${figure(record.earlyDeaths) ?? 0} deaths before 10 min`];
+  const games = figureOrZero(record.games);
+  const wins = figureOrZero(record.wins);
+  const parts = [`${figureOrZero(record.earlyDeaths)} deaths before 10 min`];
   if (typeof record.csDiff10 === "number") {
     parts.push(`${formatSignedNumber(record.csDiff10, 1)} CS at 10`);
   }

@@ -1,13 +1,13 @@
 // Champion select's setups and combos: the winning keystone, second tree and first items, and
 // the ability combos written for the champion.
-import { isRecord } from "../shared/basics/records";
-import { figure, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
+import { isId, isRecord, listOf, recordsOf, textOf } from "../shared/basics/records";
+import { figureOrZero, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
 import { type StaticData, cdnImageUrl, itemIconUrl } from "../shared/staticData/staticData";
 import { fetchCombos } from "../shared/stats/statsApi";
 import { isUnreachable, statsUnreachableText } from "../shared/stats/statsRequest";
 import type { ChampionDetail, CombosReport } from "../shared/stats/statsTypes";
 import { useLoad } from "../shared/ui/useLoad";
-import { listOf, textOf } from "./champSelectModel";
+import { itemById } from "../advisor/lookup";
 
 type CombosState = "loading" | "none" | "unreachable" | CombosReport;
 
@@ -27,9 +27,8 @@ export function CombosCard(props: {
         : isRecord(report)
           ? report
           : "none";
-  const setups = listOf<Record<string, unknown>>(detail?.setups).filter(isRecord);
-  const comboList =
-    typeof combos === "object" ? listOf<unknown>(combos.combos).filter(isRecord) : [];
+  const setups = recordsOf(detail?.setups);
+  const comboList = typeof combos === "object" ? recordsOf(combos.combos) : [];
   return (
     <div class="bd-pair combos">
       <section class="card">
@@ -71,7 +70,7 @@ export function CombosCard(props: {
                 <div class="combo-head">
                   <b>{textOf(combo.name)}</b>
                   <span class="combo-seq">
-                    {listOf<unknown>(combo.sequence).map((step, j) => (
+                    {listOf(combo.sequence).map((step, j) => (
                       <span class="combo-seq-step" key={j}>
                         {j > 0 && <span class="setup-arrow">›</span>}
                         <ComboStep step={textOf(step)} />
@@ -94,9 +93,9 @@ export function CombosCard(props: {
 
 function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData }) {
   const { setup, data } = props;
-  const keystone = data.runes.get(figure(setup.keystone) ?? 0);
+  const keystone = data.runes.get(figureOrZero(setup.keystone));
   const sub = data.runeStyles.find((style) => style.id === setup.subStyleId);
-  const winRate = figure(setup.winRate) ?? 0;
+  const winRate = figureOrZero(setup.winRate);
   return (
     <li>
       <span class="setup-runes">
@@ -114,25 +113,27 @@ function SetupEntry(props: { setup: Record<string, unknown>; data: StaticData })
         )}
       </span>
       <span class="setup-items">
-        {listOf<unknown>(setup.items).map((id, i) => {
-          const item = Object.hasOwn(data.items, String(id)) ? data.items[String(id)] : undefined;
-          return (
-            <span class="setup-item" key={i}>
-              {i > 0 && <span class="setup-arrow">›</span>}
-              <img
-                src={itemIconUrl(data.version, textOf(id))}
-                width={30}
-                height={30}
-                alt={item?.name ?? ""}
-                title={item?.name}
-              />
-            </span>
-          );
-        })}
+        {listOf(setup.items)
+          .filter(isId)
+          .map((id, i) => {
+            const item = itemById(data, id);
+            return (
+              <span class="setup-item" key={i}>
+                {i > 0 && <span class="setup-arrow">›</span>}
+                <img
+                  src={itemIconUrl(data.version, String(id))}
+                  width={30}
+                  height={30}
+                  alt={item?.name ?? ""}
+                  title={item?.name}
+                />
+              </span>
+            );
+          })}
       </span>
       <span class="cs-num">
         <b class={winRate >= 0.5 ? "wr-up" : undefined}>{formatPercentMathRound(winRate)} WR</b>
-        <span>{formatCount(figure(setup.games) ?? 0)} games</span>
+        <span>{formatCount(figureOrZero(setup.games))} games</span>
       </span>
     </li>
   );

@@ -2,7 +2,7 @@
 // bans, each a card of its own, and in ARAM the bench.
 import type { ComponentChildren } from "preact";
 import { Boundary } from "../shared/ui/errorBoundary";
-import { figure, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
+import { figureOrZero, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
 import {
   type ChampionData,
   type StaticData,
@@ -51,7 +51,7 @@ function RankedEntry(props: {
 }
 
 const gamesText = (games: number) =>
-  games === 1 ? "1 game" : `${formatCount(figure(games) ?? 0)} games`;
+  games === 1 ? "1 game" : `${formatCount(figureOrZero(games))} games`;
 
 interface PickListProps {
   title: string;

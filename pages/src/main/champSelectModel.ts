@@ -8,7 +8,7 @@ import type { RuneOption } from "../shared/client/clientRunes";
 import type { GameRecord } from "../shared/stats/matchHistory";
 import { figure, formatPercentMathRound } from "../shared/ui/numberFormats";
 import { lanePosition, roleWord as laneWord } from "../shared/game/positions";
-import { isRecord } from "../shared/basics/records";
+import { isRecord, listOf } from "../shared/basics/records";
 import {
   readGameMode,
   statsQueueOf,
@@ -54,13 +54,6 @@ export function pickWords(aram: boolean): {
         autoImportLabel: "Auto-import when I lock in",
       };
 }
-
-/** Text from the statistics service, shown as text, and whole numbers (ids) as their digits;
- * anything else shows nothing. */
-export const textOf = (value: unknown): string =>
-  typeof value === "string" ? value : Number.isSafeInteger(value) ? String(value) : "";
-
-export const listOf = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
 
 const detailLists = ["matchups", "runes", "spells", "items", "setups"] as const;
 

@@ -8,6 +8,8 @@ import { formatSignedNumber } from "../shared/ui/numberFormats";
 import { parseRiotId } from "../shared/ui/riotId";
 import type { StaticData } from "../shared/staticData/staticData";
 import type { PlayerRef } from "../profile/playerProfile";
+import { ownEntry } from "../shared/basics/records";
+import { championById } from "../advisor/lookup";
 
 const roleShort: Readonly<Record<string, string>> = {
   TOP: "TOP",
@@ -19,7 +21,7 @@ const roleShort: Readonly<Record<string, string>> = {
 
 /** The row label of a lane position. */
 export function laneRoleShort(position: string): string {
-  return Object.hasOwn(roleShort, position) ? roleShort[position] : position;
+  return ownEntry(roleShort, position) ?? position;
 }
 
 export type DiffTone = "ahead" | "behind" | "even";
@@ -144,8 +146,6 @@ export function unknownChampionMessage(champion: string): { title: string; text:
 export function lanePlayerRef(side: LanePlayer, data: StaticData): PlayerRef | null {
   const player = parseRiotId(side.riotId ?? "");
   if (!player) return null;
-  const champion = Object.hasOwn(data.champions, side.championId)
-    ? data.champions[side.championId]
-    : undefined;
+  const champion = championById(data, side.championId);
   return champion ? { ...player, championId: Number(champion.key) } : player;
 }

@@ -3,10 +3,10 @@
 import { isBoots, isCompletedItem, isTier1Boots } from "../advisor/items";
 import { idSegment, lcuRequest, serialQueue } from "../shared/client/clientRequest";
 import { ownPagePattern } from "../shared/client/clientRunes";
-import { isRecord } from "../shared/basics/records";
+import { isId, isRecord } from "../shared/basics/records";
 import type { ItemData, StaticData } from "../shared/staticData/staticData";
 import type { ItemStats } from "../shared/stats/statsTypes";
-import { formatPercentMathRound } from "../shared/ui/numberFormats";
+import { figure, formatPercentMathRound } from "../shared/ui/numberFormats";
 import { smoothedWinRate } from "./pickAdvice";
 
 export interface ItemSetEntry {
@@ -68,10 +68,7 @@ const entries = (rows: ItemRow[]): ItemSetEntry[] => rows.map((row) => ({ id: ro
 function isUsableRow(row: unknown): row is ItemStats {
   if (!isRecord(row)) return false;
   const { itemId, games, wins, winRate } = row;
-  return (
-    Number.isSafeInteger(itemId) &&
-    [games, wins, winRate].every((n) => typeof n === "number" && Number.isFinite(n))
-  );
+  return isId(itemId) && [games, wins, winRate].every((n) => figure(n) !== null);
 }
 
 const block = (type: string, items: ItemSetEntry[]): ItemSetBlock => ({

@@ -12,7 +12,8 @@ import {
 import { clientMessage } from "../shared/client/clientRequest";
 import { type RuneOption } from "../shared/client/clientRunes";
 import { Boundary } from "../shared/ui/errorBoundary";
-import { failureMessage, writeLog } from "../shared/host/pageLog";
+import { writeLog } from "../shared/host/pageLog";
+import { failureMessage } from "../shared/basics/records";
 import { championIconUrl, type StaticData } from "../shared/staticData/staticData";
 import { fetchChampionDetailWithFallback, swiftplayQueue } from "../shared/stats/statsApi";
 import { isUnreachable } from "../shared/stats/statsRequest";

@@ -1,8 +1,14 @@
 // The Patch notes tab: the newest patch's champion changes as the statistics service reports them.
 import { useState } from "preact/hooks";
 import { Boundary } from "../shared/ui/errorBoundary";
-import { figure, formatCountOf, formatPercent1 } from "../shared/ui/numberFormats";
-import { isRecord, textOf } from "../shared/basics/records";
+import {
+  figure,
+  formatChange,
+  formatCountOf,
+  formatFixed,
+  formatPercent1,
+} from "../shared/ui/numberFormats";
+import { isRecord, isText, listOf, textOf } from "../shared/basics/records";
 import { championIconUrl, type StaticData } from "../shared/staticData/staticData";
 import { displayPatch, fetchPatchNotes } from "../shared/stats/statsApi";
 import { isUnreachable } from "../shared/stats/statsRequest";
@@ -41,12 +47,6 @@ const counters: readonly { verdict: Verdict; suffix: string }[] = [
   { verdict: "adjust", suffix: " adjusted" },
 ];
 
-/** The service's list, or an empty one when the field is missing or not a list. */
-const listOf = <T,>(value: readonly T[] | undefined): readonly T[] =>
-  Array.isArray(value) ? value : [];
-
-const isText = (value: unknown): value is string => typeof value === "string";
-
 /** A patch's win rate from its games and wins: null with too few games or figures that are no
  * counts (wins beyond the games). */
 function patchWinRate(record: GamesWins | undefined): number | null {
@@ -71,10 +71,7 @@ export function WinRateChange(props: { winRate?: { now?: GamesWins; before?: Gam
       <span class="muted">
         {formatPercent1(was)} → {formatPercent1(is)}
       </span>
-      <b class={direction}>
-        {change >= 0 ? "+" : ""}
-        {change.toFixed(1)}%
-      </b>
+      <b class={direction}>{formatChange(change, (size) => `${formatFixed(size, 1)}%`, "-")}</b>
     </div>
   );
 }

@@ -9,7 +9,7 @@ import {
   rankedSoloQueue,
 } from "../shared/stats/statsApi";
 import { isUnreachable, type StatsUnreachable } from "../shared/stats/statsRequest";
-import { isRecord } from "../shared/basics/records";
+import { isRecord, listOf } from "../shared/basics/records";
 import type {
   ChampionDetail,
   ChampionStatsRow,
@@ -247,7 +247,7 @@ export function runeOptionsFrom(
   const firstSpells: unknown = Array.isArray(section.spells) ? section.spells[0] : undefined;
   const spellIds =
     isRecord(firstSpells) && Array.isArray(firstSpells.spellIds) ? firstSpells.spellIds : [];
-  return (Array.isArray(section.runes) ? section.runes : [])
+  return listOf(section.runes)
     .filter(isImportable)
     .filter((page) => page.games >= minGames)
     .map((page) => ({

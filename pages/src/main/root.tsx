@@ -19,7 +19,9 @@ import {
 } from "../shared/game/overlayLayout";
 import { surfacesOf, type GameMode, type ModeSurfaces } from "../shared/game/gameMode";
 import type { LiveGameState } from "../shared/game/champions";
-import { failureMessage, writeLog } from "../shared/host/pageLog";
+import { writeLog } from "../shared/host/pageLog";
+import { figure } from "../shared/ui/numberFormats";
+import { failureMessage } from "../shared/basics/records";
 import { setFocusEnemy } from "../shared/settings/sharedSettings";
 import { useStaticData } from "../shared/staticData/staticData";
 import {
@@ -117,10 +119,8 @@ function useEarlyGame(inGame: boolean): boolean {
     async () => {
       if (!inGame) return setClockEarly(true);
       const live = await getLiveGameData().catch(() => null);
-      const clock = live?.gameData?.gameTime;
-      setClockEarly(
-        !(typeof clock === "number" && Number.isFinite(clock)) || clock < earlyGameSeconds,
-      );
+      const clock = figure(live?.gameData?.gameTime);
+      setClockEarly(clock === null || clock < earlyGameSeconds);
     },
     gameTimeIntervalMs,
     [inGame],

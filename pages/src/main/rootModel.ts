@@ -1,6 +1,7 @@
 // The main window root's rules: the title bar's status text for a phase, and the overlay
 // settings it sends to the native side.
 import type { ItemsMode, OverlayConfig } from "../shared/game/gameCommands";
+import { ownEntry } from "../shared/basics/records";
 
 const statusTexts: Readonly<Record<string, string>> = {
   None: "Connected",
@@ -21,7 +22,7 @@ export const closedClientStatus = "In game · League client closed";
 /** The title bar's status text for a phase; null is no client. */
 export function phaseStatusText(phase: string | null): string {
   if (phase === null) return "League client closed";
-  return Object.hasOwn(statusTexts, phase) ? statusTexts[phase] : phase;
+  return ownEntry(statusTexts, phase) ?? phase;
 }
 
 export interface OverlayInputs {

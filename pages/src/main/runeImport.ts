@@ -16,7 +16,8 @@ import {
   setSummonerSpells,
 } from "../shared/client/clientRunes";
 import { surfacesOf } from "../shared/game/gameMode";
-import { failureMessage, writeLog } from "../shared/host/pageLog";
+import { writeLog } from "../shared/host/pageLog";
+import { failureMessage } from "../shared/basics/records";
 import { loadStored, storeText } from "../shared/settings/storedSettings";
 import type { StaticData } from "../shared/staticData/staticData";
 import type { ChampionDetail } from "../shared/stats/statsTypes";

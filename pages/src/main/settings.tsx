@@ -9,6 +9,7 @@ import {
   type LaneAlignment,
 } from "../shared/game/alignment";
 import { getStartWithWindows, setStartWithWindows } from "../shared/host/appHost";
+import { formatFixed } from "../shared/ui/numberFormats";
 import { appCommands, callApp } from "../shared/host/commands";
 import {
   defaultOverlayLayout,
@@ -81,7 +82,7 @@ function SliderRow<T>(props: {
   const value = props.record[props.field] as number;
   const [min, max] = props.range;
   return (
-    <Row title={props.title} detail={`${value.toFixed(1)}% of screen height`}>
+    <Row title={props.title} detail={`${formatFixed(value, 1)}% of screen height`}>
       <input
         type="range"
         class="slider"

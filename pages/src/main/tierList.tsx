@@ -24,6 +24,7 @@ import {
   tierPositionOptions,
   tierQueueOptions,
 } from "./tierListModel";
+import { ownEntry } from "../shared/basics/records";
 
 const rankedValue = String(rankedSoloQueue);
 const aramValue = String(aramQueue);
@@ -155,10 +156,9 @@ function TierTable(props: { rows: TierRow[]; data: StaticData; aram: boolean; al
           {rows.map((row, index) => {
             const champion = data.championsByKey.get(row.championId);
             if (!champion) return null;
-            const positionName =
-              showPosition && Object.hasOwn(tierPositionNames, row.position)
-                ? tierPositionNames[row.position]
-                : undefined;
+            const positionName = showPosition
+              ? ownEntry(tierPositionNames, row.position)
+              : undefined;
             return (
               <tr key={`${row.championId}-${row.position}`}>
                 <td class="muted">{index + 1}</td>

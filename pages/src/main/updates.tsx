@@ -9,6 +9,7 @@ import {
 } from "../shared/host/appHost";
 import type { Update } from "../shared/host/commands";
 import { writeLog } from "../shared/host/pageLog";
+import { thrownText } from "../shared/basics/records";
 import { useMounted } from "../shared/ui/useLoad";
 
 export const updateCheckIntervalMs = 10_000;
@@ -91,10 +92,10 @@ export function UpdateBanner(props: { phase: string | null }) {
     try {
       await installUpdate(latest, setProgress);
     } catch (reason) {
-      writeLog("ERROR", `Update to ${latest.version} failed: ${String(reason)}`);
+      writeLog("ERROR", `Update to ${latest.version} failed: ${thrownText(reason)}`);
       started.current = false;
       setProgress(null);
-      setFailure(String(reason));
+      setFailure(thrownText(reason));
     }
   };
 

@@ -1,5 +1,6 @@
 // The HUD strip's figures: the preview sample and how a per-minute statistic is written.
 import type { LiveStatRow } from "../advisor/spikeWatch";
+import { formatFixed } from "../shared/ui/numberFormats";
 
 /** Shown in preview mode while the game gives no rows. */
 export const hudPreviewStats: readonly LiveStatRow[] = [
@@ -24,11 +25,10 @@ export const hudPreviewKey = "Q";
  * Fixed-point writing rounds the exact stored value, a true half upward: 0.125 gives 0.13.
  */
 export function formatStatValue(row: Pick<LiveStatRow, "key" | "value">): string {
-  if (row.value >= 10) return row.value.toFixed(0);
-  return row.value.toFixed(row.key === "cs" ? 1 : 2);
+  return formatFixed(row.value, row.value >= 10 ? 0 : row.key === "cs" ? 1 : 2);
 }
 
 export function averageTooltip(row: Pick<LiveStatRow, "average">): string {
   if (row.average === null) return "No average to compare with in this game mode";
-  return `Average ${row.average.toFixed(2)}`;
+  return `Average ${formatFixed(row.average, 2)}`;
 }

@@ -5,7 +5,9 @@ import { championOf } from "../shared/game/champions";
 import { findActivePlayer, isSpectating } from "../shared/game/liveGame";
 import type { StaticData } from "../shared/staticData/staticData";
 import type { JunglePath } from "../shared/stats/statsTypes";
+import { figure } from "../shared/ui/numberFormats";
 import { positionOf } from "../shared/game/positions";
+import { idOrZero, isText } from "../shared/basics/records";
 import { readStructure, type StructureLane } from "../shared/game/structures";
 
 /** The side of the square map in game units. */
@@ -247,7 +249,7 @@ export function routePoints(markers: readonly PathMarker[]): string {
 export function pathSteps(path: unknown): string[] | null {
   const steps = (path as { steps?: unknown } | null)?.steps;
   if (!Array.isArray(steps)) return null;
-  return steps.filter((step): step is string => typeof step === "string");
+  return steps.filter(isText);
 }
 
 /** The minimap's view of a snapshot; null off Summoner's Rift or for a malformed snapshot.
@@ -256,8 +258,8 @@ export function pathSteps(path: unknown): string[] | null {
 export function minimapGame(snapshot: LiveGameData, data: StaticData | null): MinimapGame | null {
   const info = snapshot?.gameData;
   if (!info || info.mapNumber !== riftMapNumber) return null;
-  const gameTime = info.gameTime;
-  if (typeof gameTime !== "number" || !Number.isFinite(gameTime)) return null;
+  const gameTime = figure(info.gameTime);
+  if (gameTime === null) return null;
   if (!Array.isArray(snapshot.allPlayers) || isSpectating(snapshot)) return null;
   const me = findActivePlayer(snapshot);
   const key = me && data ? Number(championOf(me, data)?.key) : 0;
@@ -265,7 +267,7 @@ export function minimapGame(snapshot: LiveGameData, data: StaticData | null): Mi
   return {
     gameTime,
     myTeam: me?.team === "CHAOS" ? 200 : 100,
-    championKey: Number.isSafeInteger(key) ? key : 0,
+    championKey: idOrZero(key),
     jungler: positionOf(me) === "JUNGLE",
     events: Array.isArray(events) ? events.filter((e) => typeof e === "object" && e !== null) : [],
   };

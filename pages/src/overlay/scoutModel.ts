@@ -1,7 +1,13 @@
 // The scouting report's content: whom to scout in a game, what an enemy's recent games say
 // about them, and which enemies queue together.
-import { figure, formatCount, formatPercentHalfUp, missingText } from "../shared/ui/numberFormats";
-import { isRecord } from "../shared/basics/records";
+import {
+  figure,
+  figureOrZero,
+  formatCount,
+  formatPercentHalfUp,
+  missingText,
+} from "../shared/ui/numberFormats";
+import { isRecord, isText, listOf, ownEntry } from "../shared/basics/records";
 import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
 import { championIdOf } from "../shared/game/champions";
 import { enemiesOf, findActivePlayer } from "../shared/game/liveGame";
@@ -47,7 +53,7 @@ export interface PremadeRow {
 /** Creep score at 10 minutes that counts as normal, by position. */
 export function expectedCs10(position: string): number {
   const byPosition: Record<string, number> = { TOP: 70, MIDDLE: 72, BOTTOM: 72, JUNGLE: 55 };
-  return Object.hasOwn(byPosition, position) ? byPosition[position] : 65;
+  return ownEntry(byPosition, position) ?? 65;
 }
 
 const hasRiotTag = (player: LivePlayer) => (player.riotId ?? "").includes("#");
@@ -96,8 +102,7 @@ export function premadeRows(
     return enemy ? championIdOf(enemy, data) : riotId;
   };
   return groups.map((group) => {
-    const riotIds: unknown[] = Array.isArray(group?.riotIds) ? group.riotIds : [];
-    return { champions: riotIds.filter((id) => typeof id === "string").map(championOf) };
+    return { champions: listOf(group?.riotIds).filter(isText).map(championOf) };
   });
 }
 
@@ -115,7 +120,7 @@ const countText = (count: number | null): string =>
  * order; a record that is none has no lanes. */
 function byShare(record: unknown) {
   return Object.entries(isRecord(record) ? record : {})
-    .map(([lane, share]: [string, unknown]) => ({ lane, share: figure(share) ?? 0 }))
+    .map(([lane, share]: [string, unknown]) => ({ lane, share: figureOrZero(share) }))
     .sort((a, b) => b.share - a.share);
 }
 

@@ -1,6 +1,6 @@
 // The ranked list of coaching tips drawn from the player's recent games.
 import { riftQueues, type GameRecord } from "../shared/stats/matchHistory";
-import { roundHalfUp } from "../shared/ui/numberFormats";
+import { formatFixed, roundHalfUp } from "../shared/ui/numberFormats";
 import { championRecords, countedGames, mainPosition, summarizeGames } from "./historyStats";
 
 export interface Tip {
@@ -43,7 +43,7 @@ export function tipRoleWord(position: string, capitalise = false): string {
   return capitalise ? word.charAt(0).toUpperCase() + word.slice(1) : word;
 }
 
-const oneDecimal = (n: number): string => n.toFixed(1);
+const oneDecimal = (n: number): string => formatFixed(n, 1);
 /** Decimal halves round up, as the tip texts want: (7.5 - 5.98) x 25 = 37.5 gives 38, even
  * where the product comes out as 37.4999... in binary. */
 const whole = roundHalfUp;

@@ -1,9 +1,8 @@
 // The turning point of a game (the stretch of about two minutes in which the team gold swung
 // hardest toward the result), its one-line summary, and the geometry of the gold chart.
 import type { FactDeath, KeyEvent, MatchFacts } from "../shared/stats/matchTypes";
-import { figure, formatSignedNumber } from "../shared/ui/numberFormats";
-import { isRecord } from "../shared/basics/records";
-import { listOf } from "./formats";
+import { figure, formatSignedNumber, formatSignedThousands } from "../shared/ui/numberFormats";
+import { isRecord, listOf } from "../shared/basics/records";
 
 export type GoldPoint = MatchFacts["goldCurve"][number];
 
@@ -105,10 +104,7 @@ export function summarizeKeyEvents(events: readonly KeyEvent[]): string {
 }
 
 /** Gold on the chart's axis: +2.0k, -12.3k; below a thousand the plain signed number. */
-export function formatGoldAxis(gold: number): string {
-  if (Math.abs(gold) < 1000) return formatSignedNumber(gold);
-  return `${gold > 0 ? "+" : ""}${(gold / 1000).toFixed(1)}k`;
-}
+export const formatGoldAxis = formatSignedThousands;
 
 export type Series = "team" | "lane";
 

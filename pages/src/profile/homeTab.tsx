@@ -28,7 +28,7 @@ import {
   itemIconUrl,
   profileIconUrl,
 } from "../shared/staticData/staticData";
-import { textOf } from "../shared/basics/records";
+import { textOf, thrownText } from "../shared/basics/records";
 import { historyGameMode, surfacesOf } from "../shared/game/gameMode";
 import { riotIdOf } from "../shared/ui/riotId";
 import { usePoll } from "../shared/ui/usePoll";
@@ -85,7 +85,7 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
           setLpHistory(appendLpHistory({ ...entry, lp: solo.leaguePoints }));
         }
       } catch (error) {
-        writeLog("ERROR", `Home: refreshing the page failed: ${String(error)}`);
+        writeLog("ERROR", `Home: refreshing the page failed: ${thrownText(error)}`);
       }
     },
     homePollMs,

@@ -8,13 +8,13 @@ import { fetchInsights, fetchPool } from "../shared/stats/statsApi";
 import { isUnreachable } from "../shared/stats/statsRequest";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/stats/tryAgain";
 import type { Insights, PoolAdvice } from "../shared/stats/statsTypes";
+import { listOf } from "../shared/basics/records";
 import {
-  figure,
+  figureOrZero,
   formatCount,
   formatPercentMathRound,
   formatPlain,
 } from "../shared/ui/numberFormats";
-import { listOf } from "./formats";
 import {
   deathDots,
   deathPatternText,
@@ -84,7 +84,7 @@ function InsightsBody(props: BodyProps) {
     );
   }
   if (insights === "unreachable") return <StatsUnreachableNotice retry={props.retry} />;
-  if (insights === null || !((figure(insights.games) ?? 0) > 0)) {
+  if (insights === null || !(figureOrZero(insights.games) > 0)) {
     return <p class="muted small">Insights appear after a few Summoner's Rift games.</p>;
   }
   if (view === "deaths") return <DeathsInsight insights={insights} data={props.data} />;

@@ -2,7 +2,8 @@
 // the recall comparison.
 import type { Insights, RecallPoint } from "../shared/stats/statsTypes";
 import { figure, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
-import { formatClock, listOf, numberOr, ownEntry as own } from "./formats";
+import { listOf, ownEntry, textOf } from "../shared/basics/records";
+import { formatClock } from "./formats";
 
 export const mapUnits = 14900;
 export const formatInsightClock = formatClock;
@@ -21,8 +22,7 @@ export const deathPhaseNames: Readonly<Record<string, string>> = {
   late: "after 25 minutes",
 };
 
-export const areaWords = (area: unknown): string =>
-  own(deathAreaNames, area) ?? (typeof area === "string" ? area : "");
+export const areaWords = (area: unknown): string => ownEntry(deathAreaNames, area) ?? textOf(area);
 
 export type DeathPhase = "early" | "mid" | "late";
 
@@ -67,11 +67,11 @@ export function deathPatternText(
   insights: Pick<Insights, "deathPattern">,
 ): DeathPatternText | null {
   const pattern = insights.deathPattern;
-  if (!pattern || typeof pattern !== "object" || !Number.isFinite(pattern.share)) return null;
+  if (!pattern || typeof pattern !== "object" || figure(pattern.share) === null) return null;
   return {
     percent: formatPercentMathRound(pattern.share),
     area: areaWords(pattern.area),
-    phase: own(deathPhaseNames, pattern.phase) ?? "",
+    phase: ownEntry(deathPhaseNames, pattern.phase) ?? "",
   };
 }
 
@@ -108,9 +108,9 @@ export function recallRows(insights: Pick<Insights, "recalls">): RecallRow[] | n
 }
 
 export function recallSentence(recalls: Partial<Insights["recalls"]> | null | undefined): string {
-  const later = numberOr(recalls?.laterThanOpponent, null);
+  const later = figure(recalls?.laterThanOpponent);
   if (later === null) {
-    const avg = numberOr(recalls?.avgGold, null);
+    const avg = figure(recalls?.avgGold);
     const worth = avg === null ? "?" : formatCount(avg);
     return `Your average back is worth ${worth} gold.`;
   }

@@ -2,7 +2,7 @@
 import { useState } from "preact/hooks";
 import { formatShortDate } from "../shared/ui/locale";
 import { lpEntryLabel, type LpEntry } from "../shared/stats/lpTracking";
-import { formatPlain } from "../shared/ui/numberFormats";
+import { formatChange, formatPlain } from "../shared/ui/numberFormats";
 import {
   axisDates,
   hoveredIndex,
@@ -59,8 +59,7 @@ export function LpGraph(props: { history: LpEntry[] }) {
       <div class="lp-summary">
         <span class="lp-now">{rankText(last)}</span>
         <span class={change >= 0 ? "lp-up" : "lp-down"}>
-          {change >= 0 ? "+" : "−"}
-          {Math.abs(change)} LP{since === "" ? "" : ` since ${since}`}
+          {formatChange(change, String)} LP{since === "" ? "" : ` since ${since}`}
         </span>
       </div>
       <div class="lp-chart">

@@ -1,9 +1,10 @@
 // The match review's tables and texts, and the reading of a breakdown answer into a record
 // whose every field the page can use.
 import { historyQueueName } from "../shared/stats/matchHistory";
-import { isRecord } from "../shared/basics/records";
+import { isRecord, ownEntry, recordsOf } from "../shared/basics/records";
 import type { Breakdown, FactDeath, MatchFacts, ObjectiveCounts } from "../shared/stats/matchTypes";
 import {
+  figure,
   figureOrZero,
   formatCount,
   formatPercentMathRound,
@@ -11,7 +12,7 @@ import {
   formatSignedNumber,
   kdaText,
 } from "../shared/ui/numberFormats";
-import { formatClock, listOf, numberOr, ownEntry as own, parseClock } from "./formats";
+import { formatClock, parseClock } from "./formats";
 
 export const formatDelta = formatSignedNumber;
 export { formatClock, parseClock };
@@ -41,10 +42,10 @@ const reviewStatusTexts: Readonly<Record<string, string>> = {
 };
 
 export const reviewStatusText = (status: unknown): string =>
-  own(reviewStatusTexts, status) ?? "No written review.";
+  ownEntry(reviewStatusTexts, status) ?? "No written review.";
 
 export const positionName = (position: unknown): string | undefined =>
-  own(reviewPositionNames, position);
+  ownEntry(reviewPositionNames, position);
 
 export const queueName = (queueId: number): string => historyQueueName(queueId);
 
@@ -81,10 +82,7 @@ function readFacts(raw: Record<string, unknown>): MatchFacts {
   const stats = isRecord(raw.stats) ? raw.stats : {};
   const lane = isRecord(raw.lane) ? raw.lane : null;
   const objectives = isRecord(raw.objectives) ? raw.objectives : {};
-  const records = (value: unknown, limit: number) =>
-    listOf(value as unknown[])
-      .filter(isRecord)
-      .slice(0, limit);
+  const records = (value: unknown, limit: number) => recordsOf(value).slice(0, limit);
   return {
     champion: champion(raw.champion) ?? { id: 0, name: "" },
     opponent: champion(raw.opponent),
@@ -113,7 +111,7 @@ function readFacts(raw: Record<string, unknown>): MatchFacts {
     goldCurve: records(raw.goldCurve, reviewListLimits.goldCurve) as MatchFacts["goldCurve"],
     deaths: records(raw.deaths, reviewListLimits.deaths).map((d) => ({
       time: text(d.time),
-      minute: numberOr(d.minute, parseClock(d.time)),
+      minute: figure(d.minute) ?? parseClock(d.time),
       killer: text(d.killer),
       enemiesInvolved: figureOrZero(d.enemiesInvolved),
       area: text(d.area),
@@ -141,8 +139,7 @@ function readFacts(raw: Record<string, unknown>): MatchFacts {
 function readReview(raw: unknown): Breakdown["review"] {
   if (!isRecord(raw)) return null;
   const points = (value: unknown) =>
-    listOf(value as unknown[])
-      .filter(isRecord)
+    recordsOf(value)
       .slice(0, reviewListLimits.points)
       .map((p) => ({ point: text(p.point), evidence: text(p.evidence) }));
   return {
@@ -161,8 +158,7 @@ export function readBreakdown(raw: unknown): Breakdown | null {
     facts: readFacts(raw.facts),
     review: readReview(raw.review),
     reviewStatus: typeof raw.reviewStatus === "string" ? (raw.reviewStatus as never) : undefined,
-    habits: listOf(raw.habits as unknown[])
-      .filter(isRecord)
+    habits: recordsOf(raw.habits)
       .slice(0, reviewListLimits.habits)
       .map((h) => ({
         flag: text(h.flag),
@@ -223,7 +219,7 @@ export function reviewTiles(facts: MatchFacts): ReviewTile[] {
 
 /** The filled width of a tile's meter in per cent: a sliver of 2 at least, full at most. */
 export const meterWidth = (meter: number): number =>
-  Math.max(2, Math.min(1, Number.isFinite(meter) ? meter : 0) * 100);
+  Math.max(2, Math.min(1, figureOrZero(meter)) * 100);
 
 export const kdaRatio = kdaText;
 

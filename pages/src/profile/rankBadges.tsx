@@ -2,12 +2,9 @@
 // and the labelled figure tiles of the profile headers.
 import type { ComponentChildren } from "preact";
 import type { RankedQueue } from "../shared/stats/matchHistory";
-import { figure, roundHalfUp } from "../shared/ui/numberFormats";
+import { countOrZero, roundHalfUp } from "../shared/ui/numberFormats";
 import { isRecord, textOf } from "../shared/basics/records";
 import { emblemUrl, formatPeaks, formatRank, rankedQueueNames, tierClass } from "./rankTexts";
-
-/** A count of the client's record: a whole number of at least 0, else 0. */
-const count = (value: unknown): number => Math.max(0, Math.round(figure(value) ?? 0));
 
 /** The client names two ranked queues; more badges than that would be a garbled answer. */
 const maxRankBadges = 4;
@@ -19,8 +16,8 @@ function hideImage(event: Event) {
 function RankBadge(props: { rank: RankedQueue; showPeaks: boolean }) {
   const { rank } = props;
   const queue = textOf(rank.queueType);
-  const wins = count(rank.wins);
-  const losses = count(rank.losses);
+  const wins = countOrZero(rank.wins);
+  const losses = countOrZero(rank.losses);
   const peaks = props.showPeaks ? formatPeaks(rank) : null;
   return (
     <div class={`rank ${tierClass(rank.tier)}`}>

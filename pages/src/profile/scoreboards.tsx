@@ -1,6 +1,12 @@
 // Both teams' scoreboards of a finished game, each player's row unfolding into details that
 // rank the player among everyone in the game; a player's name opens their profile.
-import { figureOrZero, formatPlain, formatThousands, kdaText } from "../shared/ui/numberFormats";
+import {
+  figureOrZero,
+  formatFixed,
+  formatPlain,
+  formatThousands,
+  kdaText,
+} from "../shared/ui/numberFormats";
 import { useState } from "preact/hooks";
 import {
   cdnImageUrl,
@@ -10,7 +16,7 @@ import {
   type StaticData,
 } from "../shared/staticData/staticData";
 import { PlayerName } from "../shared/ui/blocks";
-import { textOf } from "../shared/basics/records";
+import { isId, textOf } from "../shared/basics/records";
 import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/stats/matchTypes";
 import { PlayerProfile, type PlayerRef } from "./playerProfile";
 import { PlayerDetails, SmallIcon } from "./playerDetails";
@@ -131,13 +137,13 @@ function PlayerRow(props: {
       <td>{formatThousands(p.gold)}</td>
       <td>
         {formatPlain(p.cs)}
-        <div class="muted tiny-inline">{(figureOrZero(p.cs) / minutes).toFixed(1)}/m</div>
+        <div class="muted tiny-inline">{formatFixed(figureOrZero(p.cs) / minutes, 1)}/m</div>
       </td>
       <td>{formatPlain(p.visionScore)}</td>
       <td class="left">
         <div class="item-row">
           {(Array.isArray(p.items) ? p.items.slice(0, maxItems) : []).map((id, i) =>
-            Number.isSafeInteger(id) && id > 0 ? (
+            isId(id) ? (
               <SmallIcon
                 key={i}
                 src={itemIconUrl(data.version, id)}

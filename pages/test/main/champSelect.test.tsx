@@ -380,6 +380,25 @@ describe("ChampSelectHelper", () => {
     expect(root.querySelector(".cs-matchup p.muted")?.textContent).toBe("You win 55% of 40 games");
   });
 
+  it("reads past holes in the detail's lists: the lane opponent, the pages and a setup's items", async () => {
+    serveRift();
+    localStorage.setItem("autoImport", "false");
+    const setup = { keystone: 8112, subStyleId: 8300, winRate: 0.55, games: 40 };
+    stats["/api/champions/103?position=MIDDLE&vs=238"] = ahriDetail({
+      matchups: [null, { opponentId: 238, games: 40, wins: 22, winRate: 0.55 }],
+      runes: [null, runePage(600, 0.55)],
+      setups: [null, { ...setup, items: [3089, null, "3020", 0, 3020] }],
+    });
+    pick = { champion: 103 };
+    const root = await open();
+    expect(root.querySelector(".cs-matchup p.muted")?.textContent).toBe("You win 55% of 40 games");
+    expect(text(root, ".cs-pages .page-source")[0]).toBe("All games55% WR · 600 games");
+    const items = [...root.querySelectorAll(".setup-item img")].map((img) =>
+      img.getAttribute("src"),
+    );
+    expect(items.map((src) => /\/(\d+)\.png$/.exec(src ?? "")?.[1])).toEqual(["3089", "3020"]);
+  });
+
   it("after the lock-in lists ban targets and shows setups and combos as text", async () => {
     serveRift();
     localStorage.setItem("autoImport", "false");

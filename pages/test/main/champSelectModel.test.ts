@@ -4,6 +4,7 @@ import {
   autoImportChampion,
   laneMatchup,
   roleWord,
+  usableDetail,
   winRateBarWidth,
 } from "../../src/main/champSelectModel";
 import type { ChampionDetail } from "../../src/shared/stats/statsTypes";
@@ -98,5 +99,46 @@ describe("the lists' words and bars", () => {
       "your role",
       "your role",
     ]);
+  });
+});
+
+describe("usableDetail", () => {
+  const row = { opponentId: zed, games: 40, wins: 22, winRate: 0.55 };
+  it.each<[string, unknown, Partial<ChampionDetail> | null]>([
+    ["no record", "busy", null],
+    [
+      "lists that are missing or of another kind, made empty",
+      { games: 10, matchups: "many", runes: null },
+      { games: 10, matchups: [], runes: [], spells: [], items: [], setups: [] },
+    ],
+    [
+      "holes in a list, left out",
+      { matchups: [null, row, undefined], setups: [null] },
+      { matchups: [row], runes: [], spells: [], items: [], setups: [] },
+    ],
+    [
+      "a section's lists made usable, holes left out",
+      { matchup: { games: 354, runes: [null, 8112], spells: "none" } },
+      {
+        matchups: [],
+        runes: [],
+        spells: [],
+        items: [],
+        setups: [],
+        matchup: { games: 354, runes: [8112], spells: [] } as never,
+      },
+    ],
+    [
+      "a section of another kind, dropped",
+      { otp: "none" },
+      { matchups: [], runes: [], spells: [], items: [], setups: [] },
+    ],
+  ])("%s", (_name, reply, want) => {
+    expect(usableDetail(reply)).toEqual(want);
+  });
+
+  it("finds the lane opponent past a hole in the matchups", () => {
+    const detail = usableDetail({ matchups: [null, row] });
+    expect(laneMatchup(detail, zed)).toEqual({ games: 40, winRate: 0.55 });
   });
 });

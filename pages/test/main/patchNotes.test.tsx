@@ -192,10 +192,10 @@ describe("PatchNotesTab", () => {
       g.querySelector("b")?.textContent,
       [...g.querySelectorAll("li")].map((li) => li.textContent),
     ]);
+    // A hole in the list is no group: it draws no empty block.
     expect(groups).toEqual([
       ["W", []],
       ["E", ["Cost 50 → 40"]],
-      ["", []],
     ]);
   });
 

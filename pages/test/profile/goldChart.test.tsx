@@ -125,20 +125,6 @@ describe("summarizeKeyEvents", () => {
   });
 });
 
-describe("formatGoldAxis", () => {
-  it.each([
-    [2000, "+2.0k"],
-    [-12345, "-12.3k"],
-    [1000, "+1.0k"],
-    [-1000, "-1.0k"],
-    [999, "+999"],
-    [-450, "-450"],
-    [0, "0"],
-  ])("%d reads %s", (gold, text) => {
-    expect(formatGoldAxis(gold)).toBe(text);
-  });
-});
-
 describe("goldChartModel", () => {
   it.each([
     [4000, 1000, 4000, 9],

@@ -3,7 +3,7 @@
 import { readGameflowSession, sessionModeFacts } from "./clientGameflow";
 import { readGameMode, type GameMode } from "../game/gameMode";
 import { lcuRequest } from "./clientRequest";
-import { isRecord } from "../basics/records";
+import { idOrZero, isId, isRecord, listOf, recordsOf, textOf } from "../basics/records";
 
 export interface ChampSelectState {
   /** The player's champion, or the hovered one while none is picked. */
@@ -21,15 +21,7 @@ export interface ChampSelectState {
   bench: number[];
 }
 
-/** An id of the client's: a whole number above zero. */
-const isPositiveId = (value: unknown): value is number =>
-  typeof value === "number" && Number.isSafeInteger(value) && value > 0;
-
-/** The id, or 0 when the field holds none. */
-const idOrZero = (value: unknown): number => (isPositiveId(value) ? value : 0);
-
-const positiveIds = (values: unknown): number[] =>
-  Array.isArray(values) ? values.filter(isPositiveId) : [];
+const positiveIds = (values: unknown): number[] => listOf(values).filter(isId);
 
 interface SessionMember {
   cellId: number;
@@ -50,17 +42,13 @@ interface ChampSelectSession {
   benchChampions?: (number | { championId?: number })[];
 }
 
-/** The records of a list of the session's; a field that is no list holds none. */
-const recordsOf = <T>(list: unknown): T[] =>
-  Array.isArray(list) ? (list.filter(isRecord) as T[]) : [];
-
 function unavailableChampions(
   session: ChampSelectSession,
   team: SessionMember[],
   me: SessionMember,
   enemies: number[],
 ) {
-  const actions = (Array.isArray(session.actions) ? session.actions : [])
+  const actions = listOf(session.actions)
     .flatMap((turn) => recordsOf<{ championId?: number; completed?: boolean }>(turn))
     .filter((action) => action.completed === true);
   const bans = isRecord(session.bans) ? session.bans : {};
@@ -89,8 +77,8 @@ export async function getChampSelectState(): Promise<ChampSelectState | null> {
   const own = idOrZero(me.championId);
   const theirs = recordsOf<SessionMember>(session.theirTeam);
   const enemies = positiveIds(theirs.map((member) => member.championId));
-  const bench = (Array.isArray(session.benchChampions) ? session.benchChampions : []).map(
-    (entry: unknown) => (isRecord(entry) ? entry.championId : entry),
+  const bench = listOf(session.benchChampions).map((entry) =>
+    isRecord(entry) ? entry.championId : entry,
   );
   const mapId = isRecord(gameflow) && isRecord(gameflow.map) ? gameflow.map.id : undefined;
   // Without a game flow to tell the mode, the mode is unknown: nothing is imported into it.
@@ -102,8 +90,8 @@ export async function getChampSelectState(): Promise<ChampSelectState | null> {
   return {
     championId: own > 0 ? own : idOrZero(me.championPickIntent),
     locked: own > 0,
-    position: typeof me.assignedPosition === "string" ? me.assignedPosition : "",
-    mapId: isPositiveId(mapId) ? mapId : 11,
+    position: textOf(me.assignedPosition),
+    mapId: isId(mapId) ? mapId : 11,
     mode,
     spell1Id: idOrZero(me.spell1Id),
     spell2Id: idOrZero(me.spell2Id),

@@ -1,8 +1,8 @@
 // The League client's lobby picks in Swiftplay and Quickplay: the player's slots, and an option
 // written into one of them (runes, and spells with Flash on the player's side).
 import { orderSpells, type RuneOption } from "./clientRunes";
-import { errorText, isMissingEndpoint, lcuRequest, serialQueue } from "./clientRequest";
-import { isRecord } from "../basics/records";
+import { isMissingEndpoint, lcuRequest, serialQueue } from "./clientRequest";
+import { isRecord, thrownText } from "../basics/records";
 
 /** A lobby pick slot of the client's; only `perks`, `spell1` and `spell2` are written. */
 export interface LobbySlot {
@@ -106,7 +106,7 @@ async function setLobbyPickNow(
       lastError = error;
     }
   }
-  throw new Error(`League didn't accept the pick update (${errorText(lastError)}).`);
+  throw new Error(`League didn't accept the pick update (${thrownText(lastError)}).`);
 }
 
 /**

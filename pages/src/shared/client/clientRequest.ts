@@ -2,14 +2,12 @@
 // player reads them and as the callers tell them apart, ids as path segments, and the queue that
 // runs one write after another.
 import { appCommands, callApp } from "../host/commands";
-import { isRecord } from "../basics/records";
+import { failureMessage, isRecord, thrownText } from "../basics/records";
 
 /** Sends one request to the League client's local API; rejects with the host's error text. */
 export function lcuRequest<T = unknown>(method: string, path: string, body?: unknown): Promise<T> {
   return callApp<T>(appCommands.lcuRequest, { method, path, body: body ?? null });
 }
-
-export const errorText = (error: unknown) => String(error);
 
 const statusLine = /^\d{3} [^:\n]*: /;
 
@@ -21,7 +19,7 @@ export function clientMessage(failure: unknown): string {
   if (failure instanceof CheckedFailure) {
     return `${clientMessage(failure.failure)} ${failure.outcome}`;
   }
-  const text = failure instanceof Error ? failure.message : String(failure);
+  const text = failureMessage(failure);
   const head = statusLine.exec(text);
   if (!head) return text;
   try {
@@ -36,7 +34,7 @@ export function clientMessage(failure: unknown): string {
 
 /** True when the client had no one to hand the request to yet; worth one retry. */
 export function isNoActiveDelegate(error: unknown): boolean {
-  return errorText(error).toLowerCase().includes("no active delegate");
+  return thrownText(error).toLowerCase().includes("no active delegate");
 }
 
 /**
@@ -45,7 +43,7 @@ export function isNoActiveDelegate(error: unknown): boolean {
  * failure without an answer (a time-out, a dropped connection) may have been carried out.
  */
 export function neverSent(error: unknown): boolean {
-  const text = errorText(error);
+  const text = thrownText(error);
   return (
     text === "League client not running" ||
     text === "invalid HTTP method" ||
@@ -56,7 +54,7 @@ export function neverSent(error: unknown): boolean {
 
 /** True when the client does not know the path. */
 export function isMissingEndpoint(error: unknown): boolean {
-  const text = errorText(error);
+  const text = thrownText(error);
   return text.includes("Invalid URI format") || text.includes("RESOURCE_NOT_FOUND");
 }
 
@@ -89,6 +87,6 @@ export class CheckedFailure extends Error {
     readonly outcome: string,
     readonly lost = false,
   ) {
-    super(`${errorText(failure)} ${outcome}`);
+    super(`${thrownText(failure)} ${outcome}`);
   }
 }

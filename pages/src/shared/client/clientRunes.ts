@@ -2,15 +2,8 @@
 // options, the import of an option as the current page (with a read-back after a failed write,
 // so the player's own page is never lost), and the spells with Flash on the player's side.
 import type { ChampSelectState } from "./clientChampSelect";
-import {
-  CheckedFailure,
-  errorText,
-  idSegment,
-  lcuRequest,
-  neverSent,
-  serialQueue,
-} from "./clientRequest";
-import { isRecord } from "../basics/records";
+import { CheckedFailure, idSegment, lcuRequest, neverSent, serialQueue } from "./clientRequest";
+import { isId, isRecord, listOf, recordsOf, thrownText } from "../basics/records";
 
 export interface RuneOptionStats {
   games: number;
@@ -61,7 +54,7 @@ interface RecommendedPage {
 
 const perkId = (perk: PerkRef | undefined) => {
   const id = typeof perk === "number" ? perk : perk?.id;
-  return typeof id === "number" && Number.isSafeInteger(id) && id > 0 ? id : undefined;
+  return isId(id) ? id : undefined;
 };
 
 /**
@@ -70,7 +63,7 @@ const perkId = (perk: PerkRef | undefined) => {
  * page that names no keystone is not imported; one without the field leads with its first perk.
  */
 export function toRuneOption(page: RecommendedPage): RuneOption | null {
-  const listed = (Array.isArray(page.perks) ? page.perks : [])
+  const listed = listOf(page.perks)
     .map(perkId)
     .filter((id): id is number => id !== undefined);
   const keystone = "keystone" in page ? perkId(page.keystone) : listed[0];
@@ -100,7 +93,7 @@ export async function getRecommendedPages(state: ChampSelectState): Promise<Rune
       `/lol-perks/v1/recommended-pages/champion/${champion}` +
       `/position/${encodeURIComponent(position)}/map/${map}`;
     const pages = await lcuRequest<RecommendedPage[] | null>("GET", path).catch(() => null);
-    const options = (Array.isArray(pages) ? pages : [])
+    const options = recordsOf<RecommendedPage>(pages)
       .map(toRuneOption)
       .filter((option): option is RuneOption => option !== null);
     if (options.length > 0) return options;
@@ -184,7 +177,7 @@ const restorePage = (page: RunePage): Promise<Restore> =>
   lcuRequest("POST", pagesPath, bodyOf(page)).then(
     () => "done",
     (error: unknown) =>
-      /^\d{3} /.test(errorText(error)) || neverSent(error) ? "refused" : "unknown",
+      /^\d{3} /.test(thrownText(error)) || neverSent(error) ? "refused" : "unknown",
   );
 
 /** Keeps one new page of ours (the current one, else the last) and deletes the others. */
@@ -279,7 +272,7 @@ async function settleFailedWrite(
  * make a second copy of it.
  */
 function withoutReadBack(failure: unknown, deleted: boolean, own: boolean) {
-  const refused = /^\d{3} /.test(errorText(failure)) || neverSent(failure);
+  const refused = /^\d{3} /.test(thrownText(failure)) || neverSent(failure);
   if (deleted) return refused || !own ? "put back" : "unknown";
   if (refused) return "there";
   return own ? "unknown" : "put back";

@@ -1,6 +1,7 @@
 // The champion a player of the live game plays, as a record of the static data: the one rule
 // every surface (build panel, HUD, Game tab, minimap, lanes, scouting, alerts) reads it with.
 import { findActivePlayer, isSpectating, type LiveGameData, type LivePlayer } from "./liveGame";
+import { ownEntry, textOf } from "../basics/records";
 import { writeLog } from "../host/pageLog";
 import type { ChampionData, StaticData } from "../staticData/staticData";
 
@@ -18,10 +19,10 @@ const transformedForms: Readonly<Record<string, string>> = { gnarbig: "gnar" };
  * without "_") the letters of the champion name (an English client's "Lee Sin" gives "LeeSin").
  */
 export function characterName(player: Named): string {
-  const raw = typeof player.rawChampionName === "string" ? player.rawChampionName : "";
+  const raw = textOf(player.rawChampionName);
   const cut = raw.lastIndexOf("_");
   if (cut >= 0) return raw.slice(cut + 1);
-  const name = typeof player.championName === "string" ? player.championName : "";
+  const name = textOf(player.championName);
   return name.replace(/[^A-Za-z]/g, "");
 }
 
@@ -45,7 +46,7 @@ function lowerIds(data: StaticData): Map<string, ChampionData> {
 export function championByCharacter(data: StaticData, name: string): ChampionData | undefined {
   const lower = name.toLowerCase();
   const ids = lowerIds(data);
-  const form = Object.hasOwn(transformedForms, lower) ? transformedForms[lower] : undefined;
+  const form = ownEntry(transformedForms, lower);
   return ids.get(lower) ?? (form !== undefined ? ids.get(form) : undefined);
 }
 
@@ -63,7 +64,7 @@ export function championOf(player: Named, data: StaticData): ChampionData | unde
   const champion = championByCharacter(data, name);
   if (!champion && !reported.has(name)) {
     reported.add(name);
-    const raw = typeof player.rawChampionName === "string" ? player.rawChampionName : "";
+    const raw = textOf(player.rawChampionName);
     writeLog(
       "INFO",
       `The live game names a champion the game data does not know: "${raw || name}"`,

@@ -1,7 +1,7 @@
 // The live game snapshot as the pages read it, and the rules that identify players, teams,
 // champions and dragon killers in it.
-import { figure } from "../ui/numberFormats";
-import { isRecord } from "../basics/records";
+import { figureOrZero } from "../ui/numberFormats";
+import { isRecord, isSomeText, recordsOf, textOf } from "../basics/records";
 import { lanePosition, positionOf } from "./positions";
 import { joinRiotId } from "../ui/riotId";
 
@@ -83,21 +83,19 @@ interface Identified {
   summonerName?: unknown;
 }
 
-const someText = (value: unknown): value is string => typeof value === "string" && value !== "";
-
 /**
  * A player's Riot ID: `riotId`, else the game name and tag line joined by "#" (the game has been
  * seen to send those two without `riotId`); undefined without either. The native purchase
  * watcher reads the same rule (src/overlay/purchase.cpp).
  */
 export function liveRiotId(player: Identified): string | undefined {
-  if (someText(player.riotId)) return player.riotId;
+  if (isSomeText(player.riotId)) return player.riotId;
   return joinRiotId(player.riotIdGameName, player.riotIdTagLine) ?? undefined;
 }
 
 /** A player's identity: the Riot ID, else the summoner name. */
 export function playerIdentity(player: Identified): string {
-  return liveRiotId(player) ?? (someText(player.summonerName) ? player.summonerName : "");
+  return liveRiotId(player) ?? (isSomeText(player.summonerName) ? player.summonerName : "");
 }
 
 const withoutTag = (name: string) => {
@@ -106,7 +104,8 @@ const withoutTag = (name: string) => {
 };
 
 /** The names a player goes by: the summoner name, and the Riot ID when there is one. */
-const namesOf = (player: Identified) => [player.summonerName, liveRiotId(player)].filter(someText);
+const namesOf = (player: Identified) =>
+  [player.summonerName, liveRiotId(player)].filter(isSomeText);
 
 /**
  * The `allPlayers` entry of the player on this computer, if any. The Riot ID decides when both
@@ -177,12 +176,7 @@ export function dragonKillTeam(snapshot: LiveGameData, event: LiveEvent): LiveTe
 // ----- reading the game's snapshot ---------------------------------------------------------------
 
 /** A number of the game's: a plausible one, else 0. */
-const numberOf = (value: unknown): number => figure(value) ?? 0;
-
 const recordOf = (value: unknown): Record<string, unknown> => (isRecord(value) ? value : {});
-
-const recordsOf = (list: unknown): Record<string, unknown>[] =>
-  Array.isArray(list) ? list.filter(isRecord) : [];
 
 /** The record with the named fields' numbers made plausible (0 when missing or odd) and the
  * named text fields left out unless they hold text. */
@@ -192,7 +186,7 @@ function shaped(
   texts: readonly string[],
 ): Record<string, unknown> {
   const record: Record<string, unknown> = { ...raw };
-  for (const key of numbers) record[key] = numberOf(raw[key]);
+  for (const key of numbers) record[key] = figureOrZero(raw[key]);
   for (const key of texts) if (typeof raw[key] !== "string") delete record[key];
   return record;
 }
@@ -213,8 +207,8 @@ function readPlayer(raw: Record<string, unknown>): LivePlayer {
   const position = lanePosition(raw.position);
   if (position !== "") player.position = position;
   else delete player.position;
-  player.championName = typeof raw.championName === "string" ? raw.championName : "";
-  player.team = typeof raw.team === "string" ? raw.team : "";
+  player.championName = textOf(raw.championName);
+  player.team = textOf(raw.team);
   player.items = recordsOf(raw.items).map((item) => shaped(item, ["itemID"], []));
   const scores = recordOf(raw.scores);
   const wardScore = "wardScore" in scores ? ["wardScore"] : [];
@@ -240,7 +234,7 @@ export function readLiveGame(raw: unknown): LiveGameData {
         ...raw.events,
         Events: recordsOf(raw.events.Events).map((event) => ({
           ...shaped(event, ["EventTime"], []),
-          EventName: typeof event.EventName === "string" ? event.EventName : "",
+          EventName: textOf(event.EventName),
         })),
       }
     : null;

@@ -1,4 +1,5 @@
 // The lane positions: the one reader of a position the game, the client or a record gives.
+import { ownEntry } from "../basics/records";
 
 /** The five lanes of Summoner's Rift, in the order the pages list them. */
 export const lanePositions = ["TOP", "JUNGLE", "MIDDLE", "BOTTOM", "UTILITY"] as const;
@@ -27,7 +28,7 @@ export const roleWords: Readonly<Record<string, string>> = {
 
 /** The word for a lane position as the game or a record writes it; `otherwise` for any other. */
 export function roleWord(position: string, otherwise: string): string {
-  return Object.hasOwn(roleWords, position) ? roleWords[position] : otherwise;
+  return ownEntry(roleWords, position) ?? otherwise;
 }
 
 /** A player's lane position, "" for none. */

@@ -3,6 +3,7 @@
 
 import { appCommands, autostart, callApp, checkUpdate, relaunch, type Update } from "./commands";
 import { appVersion } from "./deployment";
+import { failureMessage, thrownText } from "../basics/records";
 import { labelOfPath } from "./hostPage";
 import { statsBaseUrl } from "./statsAddress";
 
@@ -58,15 +59,6 @@ export function reportError(windowLabel: string, message: string, stack?: string
   }
 }
 
-/** Text of any thrown value; never throws itself. */
-function textOf(value: unknown): string {
-  try {
-    return String(value);
-  } catch {
-    return Object.prototype.toString.call(value);
-  }
-}
-
 function stackOf(value: unknown): string | undefined {
   if (typeof value !== "object" || value === null) return undefined;
   try {
@@ -80,7 +72,7 @@ function stackOf(value: unknown): string | undefined {
 /** Reports the page's uncaught errors and unhandled rejections under the window label. */
 export function installErrorReporting(label: string): void {
   window.addEventListener("error", (event: ErrorEvent) => {
-    const message = event.message ? event.message : textOf(event.error);
+    const message = event.message ? event.message : thrownText(event.error);
     reportError(label, message, stackOf(event.error));
   });
   window.addEventListener("unhandledrejection", (event: PromiseRejectionEvent) => {
@@ -91,8 +83,7 @@ export function installErrorReporting(label: string): void {
 /** Reports a thrown value as an unhandled rejection is reported: an error's message and stack,
  * anything else as text. */
 export function reportThrown(label: string, thrown: unknown): void {
-  if (thrown instanceof Error) reportError(label, textOf(thrown.message), stackOf(thrown));
-  else reportError(label, textOf(thrown));
+  reportError(label, failureMessage(thrown), thrown instanceof Error ? stackOf(thrown) : undefined);
 }
 
 /** Reports a throw the page caught and went on from (a part that could not render, a view that

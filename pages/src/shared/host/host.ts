@@ -9,6 +9,7 @@
 // string. Events arrive through window.__bwHost.dispatch(name, payload), which the host calls in
 // every window.
 
+import { thrownText } from "../basics/records";
 import { addReceiver, labelOfPath, receiversOf, type Receiver } from "./hostPage";
 
 export type Unlisten = () => void;
@@ -65,7 +66,7 @@ async function viaFetch(command: string, body: string): Promise<Answer> {
       body,
     });
   } catch (e) {
-    throw `the host did not answer ${command}: ${String(e)}`;
+    throw `the host did not answer ${command}: ${thrownText(e)}`;
   }
   return { ok: response.ok, text: await response.text() };
 }

@@ -1,5 +1,6 @@
 // The page's own side of the bridge, shared by host.ts and its test fake so that both behave
 // alike: the receivers of host events by name, and the window label of a page's address.
+import { ownEntry } from "../basics/records";
 
 export type Receiver = (payload: unknown) => void;
 
@@ -39,5 +40,5 @@ const pageLabels: Readonly<Record<string, string>> = {
 /** The window label of a page's path: "/lanes.html" gives "lanes"; anything unknown is main. */
 export function labelOfPath(pathname: string): string {
   const file = (pathname.split("/").pop() ?? "").replace(/\.html$/, "");
-  return Object.hasOwn(pageLabels, file) ? pageLabels[file] : "main";
+  return ownEntry(pageLabels, file) ?? "main";
 }

@@ -5,11 +5,6 @@ import { appCommands, callApp } from "./commands";
 
 export type LogLevel = "INFO" | "ERROR";
 
-/** A failure as a line of text: an error's message, else the thrown value as text. */
-export function failureMessage(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
-}
-
 /** Writes one line to the log file; nothing is awaited and failures are ignored. With `once`
  * the host writes the line the first time only, whichever page of the program sends it again. */
 export function writeLog(level: LogLevel, message: string, once = false): void {

@@ -1,7 +1,7 @@
 // Item, champion, rune and summoner-spell data from the publisher's static-data CDN, which the
 // host loads once for every page, with the image addresses built from the same CDN.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { isRecord } from "../basics/records";
+import { isRecord, listOf, recordsOf, thrownText } from "../basics/records";
 import { appCommands, callApp } from "../host/commands";
 import { cdnOrigin } from "../host/deployment";
 import { storeText } from "../settings/storedSettings";
@@ -145,10 +145,8 @@ function byNumericKey<T extends { key: string }>(records: Iterable<T>): Map<numb
 function runesById(styles: RuneStyleData[]): Map<number, RuneData> {
   const map = new Map<number, RuneData>();
   for (const style of styles) {
-    for (const slot of Array.isArray(style?.slots) ? style.slots : []) {
-      for (const rune of Array.isArray(slot?.runes) ? slot.runes : []) {
-        if (isRecord(rune)) map.set(rune.id, rune);
-      }
+    for (const slot of listOf(style?.slots)) {
+      for (const rune of recordsOf<RuneData>(slot.runes)) map.set(rune.id, rune);
     }
   }
   return map;
@@ -164,7 +162,7 @@ export async function fetchStaticData(): Promise<StaticData> {
   try {
     answer = await callApp<unknown>(appCommands.staticData);
   } catch (e) {
-    throw cdnErrorOf(String(e));
+    throw cdnErrorOf(thrownText(e));
   }
   const loaded = isRecord(answer) ? answer : {};
   const { version, items, champions, runeStyles, spells } = loaded;

@@ -1,8 +1,9 @@
 // Match-history, summoner and ranked reads from the League client, turned into GameRecords.
 import { lcuRequest } from "../client/clientRequest";
 import { historyGameMode } from "../game/gameMode";
-import { figure } from "../ui/numberFormats";
-import { isRecord, textOf } from "../basics/records";
+import { momentOf } from "../ui/locale";
+import { figure, figureOrZero } from "../ui/numberFormats";
+import { isId, isRecord, listOf, ownEntry, textOf } from "../basics/records";
 
 /** One game of a player's history. */
 export interface GameRecord {
@@ -73,7 +74,8 @@ export const queueNames: Readonly<Record<number, string>> = {
 /** The name a history game is listed under: its queue's own, else its mode's from the mode
  * table; "Custom" only for a custom game, "Other mode" for a mode the table does not know. */
 export function historyQueueName(queueId: number): string {
-  if (Object.hasOwn(queueNames, queueId)) return queueNames[queueId];
+  const own = ownEntry(queueNames, queueId);
+  if (own !== undefined) return own;
   const mode = historyGameMode(queueId);
   if (mode.custom) return "Custom";
   return mode.kind === "unknown" ? "Other mode" : mode.name;
@@ -141,13 +143,14 @@ function itemsOf(stats: Record<string, unknown>): number[] {
   const items: number[] = [];
   for (let slot = 0; slot < 6; slot++) {
     const item = stats[`item${slot}`];
-    if (typeof item === "number" && Number.isSafeInteger(item) && item > 0) items.push(item);
+    if (isId(item)) items.push(item);
   }
   return items;
 }
 
 /** A count of the client's record: a figure of at least 0, else 0. */
-const countOf = (value: unknown): number => Math.max(0, figure(value) ?? 0);
+/** An amount of a game's, from 0 up. */
+const amountOf = (value: unknown): number => Math.max(0, figureOrZero(value));
 
 /** The record of the player's own participant (the first one); null for a game that cannot be
  * read (no participant, no stats, no game id), which is then left out alone. */
@@ -159,31 +162,30 @@ export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameR
   if (typeof gameId !== "number" || !Number.isSafeInteger(gameId)) return null;
   const stats = me.stats;
   const timeline = isRecord(me.timeline) ? me.timeline : {};
-  const platform = textOf(game.platformId, undefined) || textOf(platformId, undefined);
+  const platform = textOf(game.platformId) || textOf(platformId);
   const seconds = figure(game.gameDuration);
   // A length of 0 is a game that never got going, a remake; only a missing or negative length
   // is unknown.
   const durationMin = seconds !== null && seconds >= 0 ? seconds / 60 : null;
   const remake =
     (durationMin !== null && durationMin < 5) || stats.gameEndedInEarlySurrender === true;
-  const queueId = figure(game.queueId) ?? 0;
-  const createdAt = game.gameCreation;
+  const queueId = figureOrZero(game.queueId);
   return {
     gameId,
     matchId: platform ? `${platform.toUpperCase()}_${gameId}` : null,
     queueId,
-    createdAt: typeof createdAt === "number" && Number.isFinite(createdAt) ? createdAt : 0,
+    createdAt: momentOf(game.gameCreation) ?? 0,
     durationMin,
-    championId: figure(me.championId) ?? 0,
-    position: normalizePosition(textOf(timeline.lane, undefined), textOf(timeline.role, undefined)),
+    championId: figureOrZero(me.championId),
+    position: normalizePosition(textOf(timeline.lane), textOf(timeline.role)),
     win: stats.win === true,
-    kills: countOf(stats.kills),
-    deaths: countOf(stats.deaths),
-    assists: countOf(stats.assists),
-    cs: countOf(stats.totalMinionsKilled) + countOf(stats.neutralMinionsKilled),
-    visionScore: countOf(stats.visionScore),
-    gold: countOf(stats.goldEarned),
-    damage: countOf(stats.totalDamageDealtToChampions),
+    kills: amountOf(stats.kills),
+    deaths: amountOf(stats.deaths),
+    assists: amountOf(stats.assists),
+    cs: amountOf(stats.totalMinionsKilled) + amountOf(stats.neutralMinionsKilled),
+    visionScore: amountOf(stats.visionScore),
+    gold: amountOf(stats.goldEarned),
+    damage: amountOf(stats.totalDamageDealtToChampions),
     items: itemsOf(stats),
     remake,
     counted: !remake && Object.hasOwn(queueNames, queueId),
@@ -192,8 +194,8 @@ export function toGameRecord(game: MatchHistoryGame, platformId?: string): GameR
 
 export function toGameRecords(reply: MatchHistoryReply | null): GameRecord[] {
   const list = isRecord(reply) && isRecord(reply.games) ? reply.games.games : undefined;
-  const games: MatchHistoryGame[] = Array.isArray(list) ? list : [];
-  const platformId = isRecord(reply) ? textOf(reply.platformId, undefined) : undefined;
+  const games = listOf<MatchHistoryGame>(list);
+  const platformId = isRecord(reply) ? textOf(reply.platformId) : undefined;
   return games
     .map((game) => toGameRecord(game, platformId))
     .filter((record): record is GameRecord => record !== null);

@@ -1,7 +1,6 @@
 // Scores of a game from 0 to 100 against the per-minute averages of players on the same
 // champion, position and queue: 50 is exactly average, 100 twice the average or better.
-import { roundHalfUp } from "../ui/numberFormats";
-import { finiteNumber } from "./statsApi";
+import { figureOrZero, roundHalfUp } from "../ui/numberFormats";
 import type { Benchmarks } from "./statsTypes";
 
 /** What is scored of one game; a GameRecord serves as one. */
@@ -43,14 +42,14 @@ export function areaScore(ratio: number): number {
 const ratio = (a: number, b: number): number => (b > 0 ? a / b : 1);
 
 export function performanceScore(line: PerformanceLine, benchmarks: Benchmarks): PerformanceScore {
-  const minutes = Math.max(1, finiteNumber(line.durationMin));
-  const perMin = (value: number) => finiteNumber(value) / minutes;
+  const minutes = Math.max(1, figureOrZero(line.durationMin));
+  const perMin = (value: number) => figureOrZero(value) / minutes;
   const bench = {
-    cs: finiteNumber(benchmarks.cs),
-    vision: finiteNumber(benchmarks.vision),
-    damage: finiteNumber(benchmarks.damage),
-    takedowns: finiteNumber(benchmarks.takedowns),
-    deaths: finiteNumber(benchmarks.deaths),
+    cs: figureOrZero(benchmarks.cs),
+    vision: figureOrZero(benchmarks.vision),
+    damage: figureOrZero(benchmarks.damage),
+    takedowns: figureOrZero(benchmarks.takedowns),
+    deaths: figureOrZero(benchmarks.deaths),
   };
   const deaths = perMin(line.deaths);
   const areas: PerformanceArea[] = [
@@ -69,7 +68,7 @@ export function performanceScore(line: PerformanceLine, benchmarks: Benchmarks):
     {
       key: "survival",
       label: "Survival",
-      score: finiteNumber(line.deaths) <= 0 ? 100 : areaScore(ratio(bench.deaths, deaths)),
+      score: figureOrZero(line.deaths) <= 0 ? 100 : areaScore(ratio(bench.deaths, deaths)),
     },
   ];
   const counted = bench.cs < farmingRoleCs ? areas.slice(1) : areas;

@@ -5,7 +5,7 @@
 // `statsUnreachable` (or the status "error"), so that no screen takes a failure for "not enough
 // games".
 import { figure } from "../ui/numberFormats";
-import { isRecord } from "../basics/records";
+import { isId, isRecord, isText, listOf } from "../basics/records";
 import type {
   ChampionStatsRow,
   ChampionDetail,
@@ -106,16 +106,9 @@ export function patchLabel(patches?: string[] | null, patch?: string | null): st
   return shown.length === 1 ? `patch ${shown[0]}` : "";
 }
 
-/** A number of a reply as a number: 0 when it is missing, not a number or not finite. */
-export function finiteNumber(value: unknown): number {
-  return typeof value === "number" && Number.isFinite(value) ? value : 0;
-}
-
 export function fetchHealth(): Promise<StatsAnswer<HealthReport>> {
   return getJson<HealthReport>("/api/health");
 }
-
-const isText = (value: unknown): value is string => typeof value === "string";
 
 interface ChampionsReply {
   champions?: ChampionStatsRow[];
@@ -131,7 +124,7 @@ export async function fetchChampionsWithPatches(
   const path = `/api/champions${query}`;
   const reply = await getCached<ChampionsReply>(path);
   if (isUnreachable(reply)) return reply;
-  const listed = Array.isArray(reply?.patches) ? reply.patches.filter(isText) : [];
+  const listed = listOf(reply?.patches).filter(isText);
   const single = isText(reply?.patch) && reply.patch !== "" ? [reply.patch] : [];
   const champions = Array.isArray(reply?.champions)
     ? reply.champions.slice(0, maxChampionRows).filter(isChampionRow)
@@ -146,10 +139,7 @@ export const maxChampionRows = 2_000;
  * figures for its games, wins and rates; other rows are left out, the rest kept. */
 function isChampionRow(row: unknown): row is ChampionStatsRow {
   if (!isRecord(row)) return false;
-  const { championId } = row;
-  if (typeof championId !== "number" || !Number.isSafeInteger(championId) || championId <= 0) {
-    return false;
-  }
+  if (!isId(row.championId)) return false;
   const figures = [row.games, row.wins, row.winRate, row.pickRate, row.banRate];
   return figures.every((value) => figure(value) !== null);
 }

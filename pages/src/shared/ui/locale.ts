@@ -13,11 +13,19 @@ const timesOfDay = new Intl.DateTimeFormat(textLocale, {
   hourCycle: "h23",
 });
 
+/** The farthest moment from 1970 a date can stand for, in milliseconds either way. */
+const maxMoment = 8.64e15;
+
+/** A moment in milliseconds from outside: a finite number a date can stand for, else null.
+ * Moments lie far beyond the largest figure a page shows, so they have a reader of their own. */
+export function momentOf(at: unknown): number | null {
+  return typeof at === "number" && Number.isFinite(at) && Math.abs(at) <= maxMoment ? at : null;
+}
+
 /** A moment in milliseconds as a date, or null when it is no usable time. */
 function dateOf(at: unknown): Date | null {
-  if (typeof at !== "number" || !Number.isFinite(at)) return null;
-  const date = new Date(at);
-  return Number.isNaN(date.getTime()) ? null : date;
+  const moment = momentOf(at);
+  return moment === null ? null : new Date(moment);
 }
 
 /** The short month name and the day: "Dec 18"; empty for no usable time. */

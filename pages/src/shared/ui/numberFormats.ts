@@ -24,6 +24,10 @@ export function figure(value: unknown): number | null {
 /** A figure, or 0 for a value that is missing, not finite or beyond belief. */
 export const figureOrZero = (value: unknown): number => figure(value) ?? 0;
 
+/** A count from outside: the figure rounded to a whole number, from 0 up; 0 for a value that is
+ * missing, not finite or beyond belief. */
+export const countOrZero = (value: unknown): number => Math.max(0, Math.round(figureOrZero(value)));
+
 /** Rounds to a whole number, decimal halves upward: 56.5 (even as 56.49999...) gives 57. */
 export function roundHalfUp(value: number): number {
   return Math.round(value + halfUpSlack);
@@ -95,6 +99,14 @@ export function formatCountOf(value: number, noun: string, plural = `${noun}s`):
   return `${formatCount(value)} ${Math.round(value) === 1 ? noun : plural}`;
 }
 
+// Two sign rules, on purpose apart. A difference (formatSignedNumber, formatSignedThousands)
+// puts "+" before a positive figure, keeps the "-" of a negative one and leaves zero unsigned. A
+// change shown beside its up or down tone (formatChange) is "+" from zero up, as its tone is.
+
+/** A difference's text: "+" before the text of a positive figure; a negative one's text brings
+ * its own "-". */
+const differenceText = (value: number, text: string): string => (value > 0 ? `+${text}` : text);
+
 /** "+" before a positive number, then English digit grouping with at most three (or the given
  * count of) decimals: 1234 gives +1,234; 20 / 3 to one decimal gives +6.7. A figure that rounds
  * to zero reads "0", unsigned. */
@@ -102,8 +114,30 @@ export function formatSignedNumber(value: number, maxDecimals = 3): string {
   const shown = figure(value);
   if (shown === null) return missingText;
   const text = groupDigits(shown, maxDecimals);
-  if (/^-?0$/.test(text)) return "0";
-  return shown > 0 ? `+${text}` : text;
+  return /^-?0$/.test(text) ? "0" : differenceText(shown, text);
+}
+
+/** A difference in thousands with one decimal from a thousand up either way, with its sign
+ * (2000 gives +2.0k, -12345 gives -12.3k), else formatSignedNumber: gold on a chart's axis. */
+export function formatSignedThousands(value: number): string {
+  const shown = figure(value);
+  if (shown === null) return missingText;
+  return Math.abs(shown) >= 1000
+    ? differenceText(shown, formatKiloGold(shown))
+    : formatSignedNumber(shown);
+}
+
+/** A change beside its up or down tone: "+" from zero up, else `minus` (the minus sign U+2212
+ * unless another is given), then `sizeText` of its size: a loss of 65 LP reads "−65", no change
+ * "+0". */
+export function formatChange(
+  value: number,
+  sizeText: (size: number) => string,
+  minus = "\u2212",
+): string {
+  const shown = figure(value);
+  if (shown === null) return missingText;
+  return shown >= 0 ? `+${sizeText(shown)}` : `${minus}${sizeText(-shown)}`;
 }
 
 /** Gold in thousands with one decimal: 12345 gives "12.3k". */

@@ -8,11 +8,11 @@ export interface RiotId {
   tag: string;
 }
 
-const someText = (value: unknown): value is string => typeof value === "string" && value !== "";
+import { isSomeText } from "../basics/records";
 
 /** "Name#TAG" from its two parts; null unless both are text that is not empty. */
 export function joinRiotId(name: unknown, tag: unknown): string | null {
-  return someText(name) && someText(tag) ? `${name}#${tag}` : null;
+  return isSomeText(name) && isSomeText(tag) ? `${name}#${tag}` : null;
 }
 
 /** An account's "{gameName}#{tagLine}", or null when it lacks either: nothing is asked then. */

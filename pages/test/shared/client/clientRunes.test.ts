@@ -139,6 +139,12 @@ describe("getRecommendedPages", () => {
     expect(lcu.lines()).toEqual([`${base}/TOP/map/12`]);
   });
 
+  it("reads past the entries of the client's list that are no pages", async () => {
+    client.route({ [`${base}/MIDDLE/map/11`]: [null, 5, "page", [page], page] });
+    const options = await client.ops.getRecommendedPages(champSelectState({ position: "MIDDLE" }));
+    expect(options.map((o) => o.perkIds)).toEqual([page.perks]);
+  });
+
   it("tries only NONE for an empty position, and counts failures as empty", async () => {
     const lcu = client.route({ [`${base}/NONE/map/11`]: new Reject("500 Internal Server Error") });
     expect(await client.ops.getRecommendedPages(champSelectState({ position: "" }))).toEqual([]);

@@ -57,3 +57,21 @@ describe("dates and times on a machine with a German locale", () => {
     },
   );
 });
+
+describe("momentOf", () => {
+  it.each<[string, unknown, number | null]>([
+    ["a moment of 2026", 1766023260000, 1766023260000],
+    ["1970 itself", 0, 0],
+    ["before 1970", -1000, -1000],
+    ["the last moment a date can stand for", 8.64e15, 8.64e15],
+    ["the first", -8.64e15, -8.64e15],
+    ["past the last", 8.64e15 + 1, null],
+    ["NaN", Number.NaN, null],
+    ["infinity", Infinity, null],
+    ["digits as text", "1766023260000", null],
+    ["null", null, null],
+  ])("%s: %s", async (_name, value, want) => {
+    const { momentOf } = await import("../../../src/shared/ui/locale");
+    expect(momentOf(value)).toBe(want);
+  });
+});

@@ -1,12 +1,40 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
+  countOrZero,
+  figure,
+  figureOrZero,
+  formatChange,
   formatCount,
+  formatKiloGold,
   formatPercentHalfUp,
   formatPercentMathRound,
   formatPoints,
   formatSignedNumber,
+  formatSignedThousands,
   formatThousands,
 } from "../../../src/shared/ui/numberFormats";
+
+describe("figure and figureOrZero", () => {
+  it.each<[string, unknown, number | null]>([
+    ["a whole number", 12435, 12435],
+    ["a fraction", 0.565, 0.565],
+    ["a negative number", -450, -450],
+    ["zero", 0, 0],
+    ["the largest believable figure", 1e9, 1e9],
+    ["the most negative believable figure", -1e9, -1e9],
+    ["beyond belief", 1e9 + 1, null],
+    ["beyond belief below zero", -2e9, null],
+    ["NaN", Number.NaN, null],
+    ["infinity", Infinity, null],
+    ["digits as text", "12", null],
+    ["null", null, null],
+    ["undefined", undefined, null],
+    ["true", true, null],
+  ])("%s: %s", (_name, value, want) => {
+    expect(figure(value)).toBe(want);
+    expect(figureOrZero(value)).toBe(want ?? 0);
+  });
+});
 
 describe("the two whole-percent roundings", () => {
   // [fraction, decimal halves up, Math.round of the binary product]
@@ -58,6 +86,54 @@ describe("formatSignedNumber", () => {
     [-0.04, "0"],
   ])("%d to one decimal reads %s", (value, text) => {
     expect(formatSignedNumber(value, 1)).toBe(text);
+  });
+});
+
+describe("countOrZero", () => {
+  it.each<[string, unknown, number]>([
+    ["a count", 12, 12],
+    ["a fraction, rounded", 2.5, 3],
+    ["a negative number", -3, 0],
+    ["beyond belief", 2e9, 0],
+    ["NaN", Number.NaN, 0],
+    ["digits as text", "12", 0],
+  ])("%s: %s", (_name, value, want) => {
+    expect(countOrZero(value)).toBe(want);
+  });
+});
+
+describe("formatSignedThousands", () => {
+  it.each([
+    [2000, "+2.0k"],
+    [-12345, "-12.3k"],
+    [1000, "+1.0k"],
+    [-1000, "-1.0k"],
+    [999, "+999"],
+    [-450, "-450"],
+    [0, "0"],
+    [Number.NaN, "–"],
+    [2e9, "–"],
+  ])("%d reads %s", (gold, text) => {
+    expect(formatSignedThousands(gold)).toBe(text);
+  });
+});
+
+describe("formatChange", () => {
+  const lp = (size: number) => String(size);
+  const percent = (size: number) => `${size.toFixed(1)}%`;
+  it.each<[string, number, (size: number) => string, string | undefined, string]>([
+    ["a loss of LP", -65, lp, undefined, "\u221265"],
+    ["a gain of LP", 20, lp, undefined, "+20"],
+    ["no change, signed as a gain", 0, lp, undefined, "+0"],
+    ["minus zero, as no change", -0, lp, undefined, "+0"],
+    ["a gold deficit in thousands", -1234, formatKiloGold, undefined, "\u22121.2k"],
+    ["a gold lead of nothing", 0, formatKiloGold, undefined, "+0.0k"],
+    ["a win rate up", 3, percent, "-", "+3.0%"],
+    ["a win rate down, the given minus", -0.5, percent, "-", "-0.5%"],
+    ["no figure", Number.NaN, lp, undefined, "–"],
+    ["a figure beyond belief", -2e9, lp, undefined, "–"],
+  ])("%s reads %s", (_name, value, sizeText, minus, want) => {
+    expect(formatChange(value, sizeText, minus)).toBe(want);
   });
 });
 
