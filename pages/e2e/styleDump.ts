@@ -62,7 +62,8 @@ async function computedStyles(page: Page): Promise<string> {
         const value = style.getPropertyValue(name);
         if (!base || base.getPropertyValue(name) !== value) out.push(`  ${name}: ${value}`);
       }
-      return out;
+      // Custom properties come in no fixed order.
+      return out.sort();
     };
     const walk = (el: Element, path: string, parent: CSSStyleDeclaration | null) => {
       const own = getComputedStyle(el);
@@ -97,10 +98,11 @@ async function dump(page: Page, shot: string): Promise<void> {
   const file = basename(test.testPath ?? "unknown").replace(/\.e2e\.ts$/, "");
   const name = `${file}-${String(++shots).padStart(2, "0")}-${shot}`;
   const viewport = page.viewportSize();
-  const header = `${test.currentTestName}\n${page.url()}\n`;
+  const url = new URL(page.url());
+  const header = `${test.currentTestName}\n${url.pathname}${url.search}${url.hash}\n`;
   const size = viewport ? `${viewport.width}x${viewport.height}` : "unknown";
   writeFileSync(join(folder, `${name}.txt`), `${header}${size}\n${await computedStyles(page)}`);
-  if (!viewport || !new URL(page.url()).pathname.endsWith("/index.html")) return;
+  if (!viewport || !url.pathname.endsWith("/index.html")) return;
   for (const other of mainWindowSizes) {
     await page.setViewportSize(other);
     const text = `${header}${other.width}x${other.height}\n${await computedStyles(page)}`;
