@@ -1,8 +1,10 @@
 // With BW_STYLE_DUMP=<folder>, every screenshot the browser tests take first writes the computed
-// style of every element of its page (and of their ::before and ::after) into a text file of that
-// folder; the main window's are written at 1920x1080 and 1280x720 as well. Two runs, before and
-// after a change to the style sheets, compare with `diff -r`: a change that moves rules between
-// sheets and keeps what the player sees leaves no difference. Without the variable it does nothing.
+// style of every element of its page's body (and of their ::before and ::after), with each
+// element's own text, into a text file of that folder; the main window's are written at 1920x1080
+// and 1280x720 as well. Two runs, before and after a change to the style sheets, compare with
+// `diff -r`: a change that moves rules between sheets and keeps what the player sees leaves no
+// difference but the page's state (a text, a tooltip that a run's timing shows or not, which the
+// two runs of one build show as well). Without the variable it does nothing.
 // A setup file of vitest.e2e.config.ts.
 
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -73,6 +75,13 @@ async function computedStyles(page: Page): Promise<string> {
         (line) => !skip?.has(line.trim().split(":")[0]),
       );
       lines.push(...ownLines);
+      // The element's own text: a size that differs with it is the page's state, not its style.
+      const text = [...el.childNodes]
+        .filter((node) => node.nodeType === Node.TEXT_NODE)
+        .map((node) => node.textContent?.trim())
+        .filter(Boolean)
+        .join(" ");
+      if (text) lines.push(`  (text) ${text}`);
       for (const pseudo of ["::before", "::after"]) {
         const style = getComputedStyle(el, pseudo);
         if (style.content === "none" || style.content === "normal") continue;
@@ -80,6 +89,7 @@ async function computedStyles(page: Page): Promise<string> {
       }
       // Each child by its tag, classes and place among its parent's children.
       [...el.children].forEach((child, index) => {
+        if (child.tagName === "HEAD") return;
         const classes = [...child.classList].map((c) => `.${c}`).join("");
         walk(child, `${path} > ${child.tagName.toLowerCase()}${classes}:${index}`, own);
       });
