@@ -8,6 +8,7 @@ import { isUnreachable, statsUnreachableText } from "../shared/statsRequest";
 import type { ChampionDetail, CombosReport } from "../shared/statsTypes";
 import { useLoad } from "../shared/useLoad";
 import { listOf, textOf } from "./champSelectModel";
+import "./champSelectCombos.css";
 
 type CombosState = "loading" | "none" | "unreachable" | CombosReport;
 

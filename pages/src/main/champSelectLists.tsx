@@ -8,6 +8,7 @@ import { minStatGames } from "../shared/statsApi";
 import { statsUnreachableText } from "../shared/statsRequest";
 import { type Suggestions, roleWord, winRateBarWidth } from "./champSelectModel";
 import type { AramBenchRow, PickSuggestion } from "./pickAdvice";
+import "./champSelectLists.css";
 
 function ListHead(props: { title: string; subtitle?: string }) {
   return (

@@ -8,6 +8,7 @@ import { failureMessage, writeLog } from "../shared/pageLog";
 import { usePoll } from "../shared/usePoll";
 import { Icon } from "../shared/blocks";
 import type { IconName } from "../shared/icons";
+import "./frame.css";
 
 export type TabId = "home" | "game" | "tiers" | "patch" | "help" | "settings";
 

@@ -9,6 +9,7 @@ import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
 import type { GamesWins, PatchChampionChange, PatchNotesReport } from "../shared/statsTypes";
 import { LargeTitle, Segmented } from "../shared/blocks";
+import "./patchNotes.css";
 
 export type PatchChange = PatchChampionChange;
 export type Verdict = PatchChange["verdict"];

@@ -3,6 +3,7 @@
 import type { RuneOption } from "../shared/clientRunes";
 import { cdnImageUrl, spellIconUrl, statShardNames, type StaticData } from "../shared/staticData";
 import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
+import "./runePages.css";
 
 /** An icon whose alternative text and tooltip are its name. */
 function NamedIcon(props: { src: string; size: number; name: string; class?: string }) {

@@ -31,6 +31,7 @@ import { FullscreenBanner } from "./frame";
 import { platformTexts } from "./platformTexts";
 import { rootSettings } from "./rootSettings";
 import { CheckForUpdatesButton } from "./updates";
+import "./settings.css";
 
 const itemsModeOptions = [
   { value: "tab", label: "Hold Tab" },

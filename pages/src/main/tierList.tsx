@@ -24,6 +24,7 @@ import {
   tierPositionOptions,
   tierQueueOptions,
 } from "./tierListModel";
+import "./tierList.css";
 
 const rankedValue = String(rankedSoloQueue);
 const aramValue = String(aramQueue);

@@ -5,6 +5,7 @@ import { checkForUpdate, checkForUpdateOrError, installUpdate, isMidGame } from 
 import type { Update } from "../shared/commands";
 import { writeLog } from "../shared/pageLog";
 import { useMounted } from "../shared/useLoad";
+import "./settings.css";
 
 export const updateCheckIntervalMs = 10_000;
 export const updateFoundEvent = "update-found";

@@ -1,3 +1,9 @@
+// The page's style sheets in the order of the cascade, before the code that imports them too:
+// of two rules of the same specificity, the later sheet's wins.
+import "../shared/ui/base.css";
+import "../shared/ui/overlayPanel.css";
+import "../shared/ui/tryAgain.css";
+import "./minimap.css";
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
 import { Boundary, pageRetryMs } from "../shared/errorBoundary";

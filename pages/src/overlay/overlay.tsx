@@ -1,3 +1,13 @@
+// The page's style sheets in the order of the cascade, before the code that imports them too:
+// of two rules of the same specificity, the later sheet's wins.
+import "../shared/ui/base.css";
+import "../shared/ui/overlayPanel.css";
+import "../advisor/buildPanel.css";
+import "../advisor/panelAlerts.css";
+import "../advisor/panelSkills.css";
+import "../advisor/panelOptions.css";
+import "../advisor/panelFoot.css";
+import "../shared/ui/tryAgain.css";
 import { render } from "preact";
 import { installErrorReporting } from "../shared/appHost";
 import { Boundary, pageRetryMs } from "../shared/errorBoundary";

@@ -17,6 +17,7 @@ import {
   recallRows,
   recallSentence,
 } from "./insightsModel";
+import "./insights.css";
 
 type InsightsView = "deaths" | "recalls" | "pool";
 

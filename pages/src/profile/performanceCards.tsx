@@ -16,6 +16,7 @@ import { fetchBenchmarks } from "../shared/statsApi";
 import { isUnreachable } from "../shared/statsRequest";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
 import { useLoad } from "../shared/useLoad";
+import "./performanceCards.css";
 
 export interface PerformanceScores {
   /** Scores of the counted games, by game id. */

@@ -5,6 +5,7 @@ import type { RankedQueue } from "../shared/matchHistory";
 import { figure, roundHalfUp } from "../shared/numberFormats";
 import { isRecord, textOf } from "../shared/records";
 import { emblemUrl, formatPeaks, formatRank, rankedQueueNames, tierClass } from "./rankTexts";
+import "./rankBadges.css";
 
 /** A count of the client's record: a whole number of at least 0, else 0. */
 const count = (value: unknown): number => Math.max(0, Math.round(figure(value) ?? 0));

@@ -25,6 +25,7 @@ import {
   scoreboardRoles,
   teamPlayers,
 } from "./scoreboardsModel";
+import "./scoreboards.css";
 
 function Loadout(props: { p: BoardPlayer; data: StaticData }) {
   const { p, data } = props;
