@@ -68,34 +68,78 @@ export function OverlayToggleRow(props: {
   );
 }
 
-type NumberField<T> = { [K in keyof T]: T[K] extends number ? K : never }[keyof T];
+type FieldOf<T, V> = { [K in keyof T]: T[K] extends V ? K : never }[keyof T];
 
-/** A row with a slider over one number field of a stored record. */
-function SliderRow<T>(props: {
-  title: string;
+/** A row of an alignment group over one field of its stored record: a slider over a length
+ * (within the range the stored setting holds it to) or a switch over a flag. */
+type AlignmentRow<T> =
+  | { slider: FieldOf<T, number>; title: string }
+  | { switch: FieldOf<T, boolean>; title: string; detail?: string };
+
+/** The scoreboard alignment's rows, in their order on the tab. */
+const laneAlignmentRows: readonly AlignmentRow<LaneAlignment>[] = [
+  { slider: "totalsTop", title: "Team gold" },
+  { slider: "rowsTop", title: "First lane row" },
+  { slider: "rowGap", title: "Row spacing" },
+  { switch: "swap", title: "Red team on the left" },
+];
+
+/** The minimap and HUD alignment's rows, in their order on the tab. */
+const overlayLayoutRows: readonly AlignmentRow<OverlayLayout>[] = [
+  { slider: "mapSize", title: "Minimap size" },
+  { slider: "mapSide", title: "Minimap distance from the side" },
+  { slider: "mapBottom", title: "Minimap distance from the bottom" },
+  {
+    switch: "mapLeft",
+    title: "Minimap on the left",
+    detail: "Matches League's Flip Minimap setting",
+  },
+  { slider: "hudBottom", title: "HUD strip height" },
+];
+
+/** The rows of an alignment group: each slider a length in tenths of a percent of the screen's
+ * height, each change saving the whole record. */
+function AlignmentRows<T>(props: {
+  rows: readonly AlignmentRow<T>[];
   record: T;
-  field: NumberField<T>;
-  /** The stored setting holds its lengths within this range. */
-  range: readonly [min: number, max: number];
+  ranges: { readonly [K in FieldOf<T, number>]: readonly [min: number, max: number] };
   save: (record: T) => void;
 }) {
-  const value = props.record[props.field] as number;
-  const [min, max] = props.range;
+  const { record, save } = props;
   return (
-    <Row title={props.title} detail={`${value.toFixed(1)}% of screen height`}>
-      <input
-        type="range"
-        class="slider"
-        aria-label={props.title}
-        min={min}
-        max={max}
-        step={0.1}
-        value={value}
-        onInput={(event) =>
-          props.save({ ...props.record, [props.field]: Number(event.currentTarget.value) })
+    <>
+      {props.rows.map((row) => {
+        if ("switch" in row) {
+          return (
+            <Row key={row.title} title={row.title} detail={row.detail}>
+              <Switch
+                checked={record[row.switch] as boolean}
+                label={row.title}
+                onChange={(on) => save({ ...record, [row.switch]: on })}
+              />
+            </Row>
+          );
         }
-      />
-    </Row>
+        const value = record[row.slider] as number;
+        const [min, max] = props.ranges[row.slider];
+        return (
+          <Row key={row.title} title={row.title} detail={`${value.toFixed(1)}% of screen height`}>
+            <input
+              type="range"
+              class="slider"
+              aria-label={row.title}
+              min={min}
+              max={max}
+              step={0.1}
+              value={value}
+              onInput={(event) =>
+                save({ ...record, [row.slider]: Number(event.currentTarget.value) })
+              }
+            />
+          </Row>
+        );
+      })}
+    </>
   );
 }
 
@@ -115,7 +159,6 @@ export function ScoreboardAlignmentGroup(props: {
   setPreview: (on: boolean) => void;
 }) {
   const alignment = useLaneAlignment();
-  const save = (next: LaneAlignment) => saveLaneAlignment(next);
   const footer = alignmentFooter(
     "Open a Practice Tool game in Borderless, turn on the preview, hold Tab and move the sliders " +
       "until each chip sits in the gap of its row.",
@@ -126,34 +169,12 @@ export function ScoreboardAlignmentGroup(props: {
       <Row title="Alignment preview" detail="Sample numbers, no Tab needed">
         <Switch checked={props.preview} label="Alignment preview" onChange={props.setPreview} />
       </Row>
-      <SliderRow
-        title="Team gold"
+      <AlignmentRows
+        rows={laneAlignmentRows}
         record={alignment}
-        field="totalsTop"
-        range={laneAlignmentRanges.totalsTop}
-        save={save}
+        ranges={laneAlignmentRanges}
+        save={saveLaneAlignment}
       />
-      <SliderRow
-        title="First lane row"
-        record={alignment}
-        field="rowsTop"
-        range={laneAlignmentRanges.rowsTop}
-        save={save}
-      />
-      <SliderRow
-        title="Row spacing"
-        record={alignment}
-        field="rowGap"
-        range={laneAlignmentRanges.rowGap}
-        save={save}
-      />
-      <Row title="Red team on the left">
-        <Switch
-          checked={alignment.swap}
-          label="Red team on the left"
-          onChange={(swap) => save({ ...alignment, swap })}
-        />
-      </Row>
     </Group>
   );
 }
@@ -161,7 +182,6 @@ export function ScoreboardAlignmentGroup(props: {
 export function MinimapHudAlignmentGroup() {
   const layout = useOverlayLayout();
   const preview = useOverlayPreview();
-  const save = (next: OverlayLayout) => setOverlayLayout(next);
   const footer = alignmentFooter(
     "Open a Practice Tool game in Borderless, turn on the preview and move the sliders until the " +
       "sample timers sit on the jungle camps and the strip sits just above your abilities.",
@@ -172,40 +192,11 @@ export function MinimapHudAlignmentGroup() {
       <Row title="Alignment preview" detail="Sample timers and stats, no game needed">
         <Switch checked={preview} label="Minimap alignment preview" onChange={setOverlayPreview} />
       </Row>
-      <SliderRow
-        title="Minimap size"
+      <AlignmentRows
+        rows={overlayLayoutRows}
         record={layout}
-        field="mapSize"
-        range={overlayLayoutRanges.mapSize}
-        save={save}
-      />
-      <SliderRow
-        title="Minimap distance from the side"
-        record={layout}
-        field="mapSide"
-        range={overlayLayoutRanges.mapSide}
-        save={save}
-      />
-      <SliderRow
-        title="Minimap distance from the bottom"
-        record={layout}
-        field="mapBottom"
-        range={overlayLayoutRanges.mapBottom}
-        save={save}
-      />
-      <Row title="Minimap on the left" detail="Matches League's Flip Minimap setting">
-        <Switch
-          checked={layout.mapLeft}
-          label="Minimap on the left"
-          onChange={(mapLeft) => save({ ...layout, mapLeft })}
-        />
-      </Row>
-      <SliderRow
-        title="HUD strip height"
-        record={layout}
-        field="hudBottom"
-        range={overlayLayoutRanges.hudBottom}
-        save={save}
+        ranges={overlayLayoutRanges}
+        save={setOverlayLayout}
       />
     </Group>
   );

@@ -189,3 +189,65 @@ describe("SettingsTab", () => {
     expect(page.root.querySelector(".segmented .active")).toBeNull();
   });
 });
+
+describe("the alignment groups' rows", () => {
+  // Each slider: its label, the stored record it moves, the field, the range the stored setting
+  // holds the field to, and a value inside it.
+  const sliders: [string, string, string, number, number, number][] = [
+    ["Team gold", "laneAlignment", "totalsTop", 5, 50, 12.3],
+    ["First lane row", "laneAlignment", "rowsTop", 15, 70, 40.1],
+    ["Row spacing", "laneAlignment", "rowGap", 3, 15, 3.4],
+    ["Minimap size", "overlayLayout", "mapSize", 12, 50, 49.9],
+    ["Minimap distance from the side", "overlayLayout", "mapSide", 0, 10, 0],
+    ["Minimap distance from the bottom", "overlayLayout", "mapBottom", 0, 10, 7.5],
+    ["HUD strip height", "overlayLayout", "hudBottom", 5, 40, 22.2],
+  ];
+
+  it.each(sliders)(
+    "%s slides over %s.%s from %d to %d in tenths and saves the record whole",
+    async (label, key, field, min, max, value) => {
+      const page = await openSettings();
+      const slider = page.control(label) as HTMLInputElement;
+      expect(slider.tagName).toBe("INPUT");
+      expect([slider.type, slider.min, slider.max, slider.step]).toEqual([
+        "range",
+        String(min),
+        String(max),
+        "0.1",
+      ]);
+      act(() => {
+        slider.value = String(value);
+        slider.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      await advance();
+      const stored = JSON.parse(localStorage.getItem(key)!) as Record<string, unknown>;
+      expect(stored[field]).toBe(value);
+      // The other fields of the record are stored beside it, the flags among them.
+      expect(typeof stored[key === "laneAlignment" ? "swap" : "mapLeft"]).toBe("boolean");
+      expect(page.detail(label)).toBe(`${value.toFixed(1)}% of screen height`);
+    },
+  );
+
+  it("lists each group's rows in the tab's order", async () => {
+    const page = await openSettings();
+    const titles = (header: string) =>
+      [...page.group(header)!.querySelectorAll(".row-title")].map((t) => t.textContent);
+    expect(titles("Scoreboard alignment")).toEqual([
+      "Alignment preview",
+      "Team gold",
+      "First lane row",
+      "Row spacing",
+      "Red team on the left",
+    ]);
+    expect(titles("Minimap & HUD alignment")).toEqual([
+      "Alignment preview",
+      "Minimap size",
+      "Minimap distance from the side",
+      "Minimap distance from the bottom",
+      "Minimap on the left",
+      "HUD strip height",
+    ]);
+    expect(page.detail("Minimap on the left")).toBe("Matches League's Flip Minimap setting");
+    expect(page.detail("Red team on the left")).toBeUndefined();
+  });
+});
