@@ -2,11 +2,11 @@
 // of two rules of the same specificity, the later sheet's wins.
 import "../shared/ui/base.css";
 import "../shared/ui/overlayPanel.css";
-import "../shared/ui/tryAgain.css";
+import "../shared/stats/tryAgain.css";
 import "./lanes.css";
 import { render } from "preact";
-import { installErrorReporting } from "../shared/appHost";
-import { Boundary, pageRetryMs } from "../shared/errorBoundary";
+import { installErrorReporting } from "../shared/host/appHost";
+import { Boundary, pageRetryMs } from "../shared/ui/errorBoundary";
 import { LanesPage } from "./lanesPage";
 
 installErrorReporting("lanes");

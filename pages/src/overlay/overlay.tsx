@@ -7,10 +7,10 @@ import "../advisor/panelAlerts.css";
 import "../advisor/panelSkills.css";
 import "../advisor/panelOptions.css";
 import "../advisor/panelFoot.css";
-import "../shared/ui/tryAgain.css";
+import "../shared/stats/tryAgain.css";
 import { render } from "preact";
-import { installErrorReporting } from "../shared/appHost";
-import { Boundary, pageRetryMs } from "../shared/errorBoundary";
+import { installErrorReporting } from "../shared/host/appHost";
+import { Boundary, pageRetryMs } from "../shared/ui/errorBoundary";
 import { OverlayPage } from "./overlayPage";
 
 installErrorReporting("overlay");

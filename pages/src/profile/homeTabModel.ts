@@ -1,6 +1,6 @@
 // The home tab's rules: how long ago a game ended, and which games the review can open.
-import type { GameRecord } from "../shared/matchHistory";
-import { missingText, roundHalfUp } from "../shared/numberFormats";
+import type { GameRecord } from "../shared/stats/matchHistory";
+import { missingText, roundHalfUp } from "../shared/ui/numberFormats";
 
 /** "12m ago", "5h ago" or "3d ago", halves upward; less than half a minute ago (or a time in
  * the future) reads "just now", and a time that is no time reads "–". */
