@@ -20,6 +20,9 @@ import {
 import { usePanelFold } from "./panelMeasure";
 import { noAdviceText } from "./buildPanelModel";
 import { riftPanelMode, type BuildPanelData } from "./panelData";
+import "../shared/ui/overlayPanel.css";
+import "./buildPanel.css";
+import "./panelFoot.css";
 
 /** How long a newly promoted top option is announced. */
 export const newPickMs = 8000;

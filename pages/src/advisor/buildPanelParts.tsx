@@ -23,6 +23,9 @@ import type { PurchasePlan } from "./purchasePlan";
 import type { SkillAdvice, StarterPlan } from "./skillOrder";
 import type { SlotOption } from "./slotOptions";
 import type { SpikeAlert } from "./spikeWatch";
+import "./panelAlerts.css";
+import "./panelSkills.css";
+import "./panelOptions.css";
 
 export function Alerts(props: { spikes: SpikeAlert[]; more: number; version: string }) {
   const { spikes, more, version } = props;

@@ -12,6 +12,8 @@ import { laneMatchup } from "./champSelectModel";
 import { AramBenchCard, RoleLists } from "./champSelectLists";
 import { modeOfferText } from "./champSelectModel";
 import { protectingBans } from "./pickAdvice";
+import "../shared/ui/pair.css";
+import "./champSelect.css";
 
 export function ChampSelectHelper(props: { data: StaticData }) {
   const { data } = props;

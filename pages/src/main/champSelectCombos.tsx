@@ -8,6 +8,7 @@ import { isUnreachable, statsUnreachableText } from "../shared/stats/statsReques
 import type { ChampionDetail, CombosReport } from "../shared/stats/statsTypes";
 import { useLoad } from "../shared/ui/useLoad";
 import { itemById } from "../advisor/lookup";
+import "./champSelectCombos.css";
 
 type CombosState = "loading" | "none" | "unreachable" | CombosReport;
 

@@ -12,6 +12,7 @@ import { minStatGames } from "../shared/stats/statsApi";
 import { statsUnreachableText } from "../shared/stats/statsRequest";
 import { type Suggestions, roleWord, winRateBarWidth } from "./champSelectModel";
 import type { AramBenchRow, PickSuggestion } from "./pickAdvice";
+import "./champSelectLists.css";
 
 function ListHead(props: { title: string; subtitle?: string }) {
   return (

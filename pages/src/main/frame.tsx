@@ -9,6 +9,7 @@ import { failureMessage } from "../shared/basics/records";
 import { usePoll } from "../shared/ui/usePoll";
 import { Icon } from "../shared/ui/blocks";
 import type { IconName } from "../shared/ui/icons";
+import "./frame.css";
 
 export type TabId = "home" | "game" | "tiers" | "patch" | "help" | "settings";
 

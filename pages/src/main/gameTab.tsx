@@ -27,6 +27,9 @@ import {
   spectatingText,
   unknownChampionMessage,
 } from "./gameTabModel";
+import "../shared/ui/pair.css";
+import "./laneBoard.css";
+import "./gameTab.css";
 
 export interface GameTabProps {
   phase: GameflowPhase | null;

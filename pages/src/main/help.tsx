@@ -3,6 +3,7 @@ import { useState } from "preact/hooks";
 import { Boundary } from "../shared/ui/errorBoundary";
 import { LargeTitle, disclaimerText } from "../shared/ui/blocks";
 import { type HelpStep, type HelpTopicData, helpTopics } from "./helpTopics";
+import "./help.css";
 
 function Step(props: { step: HelpStep }) {
   if (typeof props.step === "string") return <li>{props.step}</li>;

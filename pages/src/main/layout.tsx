@@ -20,6 +20,7 @@ import { SettingsTab } from "./settings";
 import { UpdateBanner } from "./updates";
 import { PatchNotesTab } from "./patchNotes";
 import { TierListTab } from "./tierList";
+import "./content.css";
 
 export interface MainLayoutProps {
   phase: string | null;

@@ -31,6 +31,7 @@ import {
   positionPreferenceName,
   statsPosition,
 } from "./lobbyPicksModel";
+import "./lobbyPicks.css";
 
 export const lobbyPollMs = 2000;
 /** The map of the item sets written for lobby picks: Summoner's Rift. */

@@ -15,6 +15,7 @@ import { isUnreachable } from "../shared/stats/statsRequest";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/stats/tryAgain";
 import type { GamesWins, PatchChampionChange, PatchNotesReport } from "../shared/stats/statsTypes";
 import { LargeTitle, Segmented } from "../shared/ui/blocks";
+import "./patchNotes.css";
 
 export type PatchChange = PatchChampionChange;
 export type Verdict = PatchChange["verdict"];

@@ -8,6 +8,7 @@ import {
   type StaticData,
 } from "../shared/staticData/staticData";
 import { formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
+import "./runePages.css";
 
 /** An icon whose alternative text and tooltip are its name. */
 function NamedIcon(props: { src: string; size: number; name: string; class?: string }) {

@@ -25,6 +25,7 @@ import {
   tierQueueOptions,
 } from "./tierListModel";
 import { ownEntry } from "../shared/basics/records";
+import "./tierList.css";
 
 const rankedValue = String(rankedSoloQueue);
 const aramValue = String(aramQueue);

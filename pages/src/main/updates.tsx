@@ -11,6 +11,7 @@ import type { Update } from "../shared/host/commands";
 import { writeLog } from "../shared/host/pageLog";
 import { thrownText } from "../shared/basics/records";
 import { useMounted } from "../shared/ui/useLoad";
+import "./settings.css";
 
 export const updateCheckIntervalMs = 10_000;
 export const updateFoundEvent = "update-found";

@@ -13,6 +13,7 @@ import { useRefreshTick } from "../shared/ui/usePoll";
 import { averageTooltip, formatStatValue, hudPreviewKey, hudPreviewStats } from "./hudModel";
 import { percentOf, useScreenHeight } from "./screenSize";
 import { StaticDataLine } from "./staticDataLine";
+import "./hud.css";
 
 function StatChip({ row, unreachable }: { row: LiveStatRow; unreachable: boolean }) {
   const title = unreachable && row.average === null ? statsUnreachableText : averageTooltip(row);

@@ -8,6 +8,7 @@ import { useStaticData } from "../shared/staticData/staticData";
 import { useRefreshTick } from "../shared/ui/usePoll";
 import { formatCount } from "../shared/ui/numberFormats";
 import { laneSides, lanesPreviewBoard, leadArrow } from "./lanesModel";
+import "./lanes.css";
 
 /** A left-minus-right difference: "=" when even, else an arrow to the leader and the size. */
 function Difference({ value, unit = "" }: { value: number; unit?: string }) {

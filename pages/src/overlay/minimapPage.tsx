@@ -33,6 +33,7 @@ import {
   type Point,
 } from "./minimapModel";
 import { percentOf, useScreenHeight } from "./screenSize";
+import "./minimap.css";
 
 export const gamePollMs = 1000;
 export const pathPollMs = 30_000;

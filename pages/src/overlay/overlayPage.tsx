@@ -9,6 +9,7 @@ import { useRefreshTick } from "../shared/ui/usePoll";
 import { BuildPanel, useNewPick } from "../advisor/buildPanel";
 import { defaultPanelPlace, panelMaxHeight, type PanelPlace } from "./panelRoom";
 import { StaticDataLine } from "./staticDataLine";
+import "../shared/ui/overlayPanel.css";
 
 /** The overlay window's configured width, which the page fits its height at. */
 export const overlayWidth = 340;

@@ -27,6 +27,8 @@ import {
   type ScoutCardState,
   type ScoutTarget,
 } from "./scoutModel";
+import "../shared/ui/overlayPanel.css";
+import "./scout.css";
 
 /** The scout window's configured width, which the page fits its height at. */
 export const scoutWidth = 300;

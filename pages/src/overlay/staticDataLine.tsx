@@ -2,6 +2,7 @@
 // missing, with the reason in its tooltip. The page tries again by itself and on any window's
 // "Try again".
 import { staticDataMissingText } from "../shared/staticData/staticData";
+import "../shared/ui/overlayPanel.css";
 
 export function StaticDataLine(props: { error: string; class?: string }) {
   return (

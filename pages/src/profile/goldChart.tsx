@@ -19,6 +19,7 @@ import {
   plotTop,
   teamGoldColor,
 } from "./goldChartModel";
+import "./goldChart.css";
 
 export const formatChartMinute = formatClock;
 

@@ -47,6 +47,8 @@ import {
 } from "./performanceCards";
 import { RankBadges, StatTile } from "./rankBadges";
 import { endedAt, isReviewable, timeAgo } from "./homeTabModel";
+import "../shared/ui/pair.css";
+import "./homeTab.css";
 
 export const homePollMs = 60_000;
 const soloQueue = "RANKED_SOLO_5x5";

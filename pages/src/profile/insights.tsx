@@ -22,6 +22,7 @@ import {
   recallRows,
   recallSentence,
 } from "./insightsModel";
+import "./insights.css";
 
 type InsightsView = "deaths" | "recalls" | "pool";
 

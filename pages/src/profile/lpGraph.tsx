@@ -17,6 +17,7 @@ import {
   plotRight,
   plotTop,
 } from "./lpGraphModel";
+import "./lpGraph.css";
 
 const percent = (fraction: number) => `${(fraction * 100).toFixed(2)}%`;
 

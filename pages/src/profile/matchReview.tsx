@@ -20,6 +20,8 @@ import {
   ObjectivesCard,
   ReviewStatTile,
 } from "./reviewCards";
+import "../shared/ui/pair.css";
+import "./reviewCards.css";
 
 export const pendingRetryMs = 30_000;
 export const errorRetryMs = 10_000;

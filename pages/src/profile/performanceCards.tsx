@@ -16,6 +16,7 @@ import { fetchBenchmarks } from "../shared/stats/statsApi";
 import { isUnreachable } from "../shared/stats/statsRequest";
 import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/stats/tryAgain";
 import { useLoad } from "../shared/ui/useLoad";
+import "./performanceCards.css";
 
 export interface PerformanceScores {
   /** Scores of the counted games, by game id. */

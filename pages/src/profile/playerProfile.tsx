@@ -31,6 +31,7 @@ import { championRecords, summarizeGames, type ChampionRecord } from "./historyS
 import { isIconId } from "./formats";
 import { PerformanceCard, usePerformanceScores } from "./performanceCards";
 import { RankBadges, StatTile } from "./rankBadges";
+import "./playerProfile.css";
 
 /** Who a profile sheet shows; the champion, when given, is highlighted. */
 export interface PlayerRef extends RiotId {

@@ -5,6 +5,7 @@ import type { RankedQueue } from "../shared/stats/matchHistory";
 import { countOrZero, roundHalfUp } from "../shared/ui/numberFormats";
 import { isRecord, textOf } from "../shared/basics/records";
 import { emblemUrl, formatPeaks, formatRank, rankedQueueNames, tierClass } from "./rankTexts";
+import "./rankBadges.css";
 
 /** The client names two ranked queues; more badges than that would be a garbled answer. */
 const maxRankBadges = 4;

@@ -27,6 +27,8 @@ import {
   type ReviewTile,
   unspentGoldText,
 } from "./matchReviewModel";
+import "./reviewCards.css";
+import "./reviewDeaths.css";
 
 export function ReviewStatTile(props: ReviewTile) {
   const { meter, sub, tone } = props;

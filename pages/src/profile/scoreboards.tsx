@@ -31,6 +31,7 @@ import {
   scoreboardRoles,
   teamPlayers,
 } from "./scoreboardsModel";
+import "./scoreboards.css";
 
 function Loadout(props: { p: BoardPlayer; data: StaticData }) {
   const { p, data } = props;

@@ -189,3 +189,303 @@ describe("SettingsTab", () => {
     expect(page.root.querySelector(".segmented .active")).toBeNull();
   });
 });
+
+describe("the alignment groups' rows", () => {
+  // Each slider: its label, the stored record it moves, the field, the range the stored setting
+  // holds the field to, and a value inside it.
+  const sliders: [string, string, string, number, number, number][] = [
+    ["Team gold", "laneAlignment", "totalsTop", 5, 50, 12.3],
+    ["First lane row", "laneAlignment", "rowsTop", 15, 70, 40.1],
+    ["Row spacing", "laneAlignment", "rowGap", 3, 15, 3.4],
+    ["Minimap size", "overlayLayout", "mapSize", 12, 50, 49.9],
+    ["Minimap distance from the side", "overlayLayout", "mapSide", 0, 10, 0],
+    ["Minimap distance from the bottom", "overlayLayout", "mapBottom", 0, 10, 7.5],
+    ["HUD strip height", "overlayLayout", "hudBottom", 5, 40, 22.2],
+  ];
+
+  it.each(sliders)(
+    "%s slides over %s.%s from %d to %d in tenths and saves the record whole",
+    async (label, key, field, min, max, value) => {
+      const page = await openSettings();
+      const slider = page.control(label) as HTMLInputElement;
+      expect(slider.tagName).toBe("INPUT");
+      expect([slider.type, slider.min, slider.max, slider.step]).toEqual([
+        "range",
+        String(min),
+        String(max),
+        "0.1",
+      ]);
+      act(() => {
+        slider.value = String(value);
+        slider.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      await advance();
+      const stored = JSON.parse(localStorage.getItem(key)!) as Record<string, unknown>;
+      expect(stored[field]).toBe(value);
+      // The other fields of the record are stored beside it, the flags among them.
+      expect(typeof stored[key === "laneAlignment" ? "swap" : "mapLeft"]).toBe("boolean");
+      expect(page.detail(label)).toBe(`${value.toFixed(1)}% of screen height`);
+    },
+  );
+
+  it("lists each group's rows in the tab's order", async () => {
+    const page = await openSettings();
+    const titles = (header: string) =>
+      [...page.group(header)!.querySelectorAll(".row-title")].map((t) => t.textContent);
+    expect(titles("Scoreboard alignment")).toEqual([
+      "Alignment preview",
+      "Team gold",
+      "First lane row",
+      "Row spacing",
+      "Red team on the left",
+    ]);
+    expect(titles("Minimap & HUD alignment")).toEqual([
+      "Alignment preview",
+      "Minimap size",
+      "Minimap distance from the side",
+      "Minimap distance from the bottom",
+      "Minimap on the left",
+      "HUD strip height",
+    ]);
+    expect(page.detail("Minimap on the left")).toBe("Matches League's Flip Minimap setting");
+    expect(page.detail("Red team on the left")).toBeUndefined();
+  });
+});
+
+describe("every row of the tab", () => {
+  // What working a row's control changes: the text stored under a key, one field of a stored
+  // record (a slider moved to its lowest end, a flag turned on), or a command to the host.
+  type Change = { key: string; text: string } | { key: string; field: string } | { call: string };
+  type Kind = "switch" | "slider" | "choice" | "button" | "text";
+  // Each row in the tab's order: its group, its title, its control's kind, the control's name (a
+  // switch's or slider's label, a button's text, the choice's option to pick) and its change.
+  const rows: [string, string, Kind, string, Change | null][] = [
+    ["Startup", "Start at login", "switch", "Start at login", { call: "plugin:autostart|enable" }],
+    [
+      "Startup",
+      "Open when League starts",
+      "switch",
+      "Open when League starts",
+      { key: "openOnLeague", text: "off" },
+    ],
+    [
+      "Startup",
+      "Keep running in the tray when closed",
+      "switch",
+      "Keep running in the tray",
+      { key: "trayOnClose", text: "off" },
+    ],
+    [
+      "Queue",
+      "Auto-accept matches",
+      "switch",
+      "Auto-accept matches",
+      { key: "autoAccept", text: "on" },
+    ],
+    ["In-game overlays", "Build panel", "choice", "Always", { key: "itemsMode", text: "always" }],
+    [
+      "In-game overlays",
+      "Build panel position",
+      "button",
+      "Reset",
+      { call: "reset_overlay_position" },
+    ],
+    [
+      "In-game overlays",
+      "Enemy item and level alerts",
+      "switch",
+      "Enemy item and level alerts",
+      { key: "spikeAlerts", text: "off" },
+    ],
+    [
+      "In-game overlays",
+      "Lane gold & CS on the scoreboard",
+      "switch",
+      "Lane gold and CS",
+      { key: "lanes", text: "off" },
+    ],
+    [
+      "In-game overlays",
+      "Loading screen scouting",
+      "switch",
+      "Loading screen scouting",
+      { key: "scout", text: "off" },
+    ],
+    [
+      "Minimap overlay",
+      "Jungle camp timers",
+      "switch",
+      "Jungle camp timers",
+      { key: "overlay.jungleTimers", text: "false" },
+    ],
+    [
+      "Minimap overlay",
+      "Jungle path",
+      "switch",
+      "Jungle path",
+      { key: "overlay.junglePath", text: "false" },
+    ],
+    [
+      "Minimap overlay",
+      "Inhibitor timers",
+      "switch",
+      "Inhibitor timers",
+      { key: "overlay.inhibTimers", text: "false" },
+    ],
+    [
+      "HUD strip",
+      "Skill level-up prompt",
+      "switch",
+      "Skill level-up prompt",
+      { key: "overlay.skillPrompt", text: "false" },
+    ],
+    [
+      "HUD strip",
+      "Real-time stats",
+      "switch",
+      "Real-time stats",
+      { key: "overlay.liveStats", text: "false" },
+    ],
+    [
+      "Scoreboard alignment",
+      "Alignment preview",
+      "switch",
+      "Alignment preview",
+      { key: "lanesPreview", text: "on" },
+    ],
+    [
+      "Scoreboard alignment",
+      "Team gold",
+      "slider",
+      "Team gold",
+      { key: "laneAlignment", field: "totalsTop" },
+    ],
+    [
+      "Scoreboard alignment",
+      "First lane row",
+      "slider",
+      "First lane row",
+      { key: "laneAlignment", field: "rowsTop" },
+    ],
+    [
+      "Scoreboard alignment",
+      "Row spacing",
+      "slider",
+      "Row spacing",
+      { key: "laneAlignment", field: "rowGap" },
+    ],
+    [
+      "Scoreboard alignment",
+      "Red team on the left",
+      "switch",
+      "Red team on the left",
+      { key: "laneAlignment", field: "swap" },
+    ],
+    [
+      "Minimap & HUD alignment",
+      "Alignment preview",
+      "switch",
+      "Minimap alignment preview",
+      { key: "overlayPreview", text: "true" },
+    ],
+    [
+      "Minimap & HUD alignment",
+      "Minimap size",
+      "slider",
+      "Minimap size",
+      { key: "overlayLayout", field: "mapSize" },
+    ],
+    [
+      "Minimap & HUD alignment",
+      "Minimap distance from the side",
+      "slider",
+      "Minimap distance from the side",
+      { key: "overlayLayout", field: "mapSide" },
+    ],
+    [
+      "Minimap & HUD alignment",
+      "Minimap distance from the bottom",
+      "slider",
+      "Minimap distance from the bottom",
+      { key: "overlayLayout", field: "mapBottom" },
+    ],
+    [
+      "Minimap & HUD alignment",
+      "Minimap on the left",
+      "switch",
+      "Minimap on the left",
+      { key: "overlayLayout", field: "mapLeft" },
+    ],
+    [
+      "Minimap & HUD alignment",
+      "HUD strip height",
+      "slider",
+      "HUD strip height",
+      { key: "overlayLayout", field: "hudBottom" },
+    ],
+    ["About", "Version", "button", "Check for updates", { call: "plugin:updater|check" }],
+    ["About", "Log file", "text", "", null],
+  ];
+
+  const controlOf: Record<Kind, string> = {
+    switch: "[role=switch]",
+    slider: "input[type=range]",
+    choice: ".segmented [role=radio]",
+    button: "button",
+    text: ".row-accessory",
+  };
+
+  it("shows the groups and their rows in the tab's order", async () => {
+    const page = await openSettings();
+    const shown = [...page.root.querySelectorAll(".group")].flatMap((group) =>
+      [...group.querySelectorAll(".row-title")].map((title) => [
+        group.querySelector(".group-header")?.textContent,
+        title.textContent,
+      ]),
+    );
+    expect(shown).toEqual(rows.map(([group, title]) => [group, title]));
+  });
+
+  it.each(rows)("%s: %s is a %s (%s) and changes %j", async (header, title, kind, name, change) => {
+    const page = await openSettings();
+    const row = [...page.group(header)!.querySelectorAll(".row")].find(
+      (r) => r.querySelector(".row-title")?.textContent === title,
+    );
+    expect(row, `no row ${title} in ${header}`).toBeDefined();
+    const controls = [...row!.querySelectorAll<HTMLElement>(controlOf[kind])];
+    if (change === null) {
+      expect(controls).toEqual([]);
+      return;
+    }
+    const control =
+      kind === "switch" || kind === "slider"
+        ? controls.find((c) => c.getAttribute("aria-label") === name)
+        : controls.find((c) => c.textContent === name);
+    expect(control, `no ${kind} named ${name}`).toBeDefined();
+    // The update banner checks on its own too: a call counts from the press on.
+    const before = "call" in change ? fake.calls(change.call).length : 0;
+    act(() => {
+      if (control instanceof HTMLInputElement) {
+        control.value = control.min;
+        control.dispatchEvent(new Event("input", { bubbles: true }));
+      } else control!.click();
+    });
+    await advance();
+    if ("call" in change) {
+      expect(fake.calls(change.call)).toHaveLength(before + 1);
+    } else if ("text" in change) {
+      expect(localStorage.getItem(change.key)).toBe(change.text);
+    } else {
+      const stored = JSON.parse(localStorage.getItem(change.key)!) as Record<string, unknown>;
+      const moved = control instanceof HTMLInputElement ? Number(control.min) : true;
+      expect(stored[change.field]).toBe(moved);
+    }
+  });
+
+  it("leaves the log row out while the host names no log file", async () => {
+    fake.handle("log_path", () => null);
+    const page = await openSettings();
+    const titles = [...page.group("About")!.querySelectorAll(".row-title")];
+    expect(titles.map((t) => t.textContent)).toEqual(["Version"]);
+  });
+});

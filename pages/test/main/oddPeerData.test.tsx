@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { laneBoard } from "../../src/advisor/laneBoard";
 import { ChampSelectHelper } from "../../src/main/champSelect";
 import { LobbyPickEditor } from "../../src/main/lobbyPicks";
-import { MinimapHudAlignmentGroup } from "../../src/main/settings";
+import { SettingsGroupView, settingsTable } from "../../src/main/settings";
 import { maxPatchChanges, PatchNotesTab } from "../../src/main/patchNotes";
 import { TierListTab } from "../../src/main/tierList";
 import { availableTierQueues } from "../../src/main/tierListModel";
@@ -150,7 +150,10 @@ describe("the other tabs", () => {
 
   it("reads a stored slider length beyond the slider's range as the end it stands at", () => {
     localStorage.setItem("overlayLayout", JSON.stringify({ mapBottom: -1e21, mapSize: 1e300 }));
-    const root = mountPage(<MinimapHudAlignmentGroup />);
+    const group = settingsTable.find((g) => g.header === "Minimap & HUD alignment")!;
+    const root = mountPage(
+      <SettingsGroupView group={group} tab={{ lanes: true, logPath: null }} />,
+    );
     const details = [...root.querySelectorAll(".row-detail")].map((d) => d.textContent);
     expect(details).toContain("50.0% of screen height");
     expect(details).toContain("0.0% of screen height");

@@ -10,6 +10,7 @@ import {
 } from "./statsRequest";
 import { type ManualTry, triedText } from "../ui/tryAgainText";
 import { useLoad, useMounted } from "../ui/useLoad";
+import "./tryAgain.css";
 
 /** How long "Trying again…" stays at least: offline a try fails within milliseconds, too fast
  * for the player to see that the button did anything. */

@@ -3,6 +3,7 @@
 import type { ComponentChildren } from "preact";
 import { Boundary } from "./errorBoundary";
 import { iconPaths, type IconName } from "./icons";
+import "./overlayPanel.css";
 
 export const disclaimerText =
   "Brindleway isn't endorsed by Riot Games and doesn't reflect the views or opinions of Riot " +

@@ -6,6 +6,7 @@
 import { Component, type ComponentChildren } from "preact";
 import { reportCaught } from "../host/appHost";
 import { boundaryText } from "./boundaryText";
+import "./errorBoundary.css";
 
 export interface BoundaryProps {
   /** What the part shows, for its error text: "Couldn't show {what}." */
