@@ -66,7 +66,7 @@ set(BW_HOST_EMBED_PAGES "${CMAKE_SOURCE_DIR}/build/tools/embed_pages/embed_pages
     "The Linux build's embed_pages tool, run on the build machine")
 if(NOT EXISTS "${BW_HOST_EMBED_PAGES}")
   message(FATAL_ERROR "${BW_HOST_EMBED_PAGES} is missing: build the default preset's embed_pages "
-                      "and pages targets first")
+                      "target first")
 endif()
 
 # The text module on Windows: the UTF-8 decoder, the other charsets through the system's code pages,

@@ -90,6 +90,8 @@ fi
 if [[ " ${groups[*]} " == *" program "* ]] && [ -f pages/package-lock.json ]; then
   if [ ! -d pages/node_modules ] || [ pages/package-lock.json -nt pages/node_modules/.package-lock.json ]; then
     echo "==> Installing the pages' npm packages (npm ci)"
-    (cd pages && npm ci --no-audit --no-fund --loglevel=error)
+    # The lockfile pins every package with its checksum, so a copy in npm's cache is taken as it
+    # is: without a network, asking the registry first costs minutes of retries.
+    (cd pages && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
   fi
 fi

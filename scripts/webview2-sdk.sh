@@ -3,7 +3,8 @@
 # `dotnet restore` of packaging/windows/webview2-sdk/webview2-sdk.csproj at the version pinned here,
 # the package checked against the SHA-256 pinned here, then its headers and the x64 loader copied
 # into build/windows-deps/webview2/ (include/, x64/WebView2Loader.dll), which the Windows build
-# reads and the installer packs. A second run with the same version reuses what is there.
+# reads and the installer packs. A second run with the same version reuses what is there; another
+# clone restores the package from the per-user cache (below).
 #
 #   scripts/webview2-sdk.sh            # prints the folder on its last line
 #
@@ -31,7 +32,10 @@ if ! command -v dotnet >/dev/null 2>&1; then
   exit 2
 fi
 
-packages="$root/nuget"
+# The restored package is kept per user, beside the Windows dependencies' builds
+# (scripts/windows-deps.sh), so that a later clone on the machine restores it from there, without
+# the network; it is checked against the pinned sum below each time.
+packages="${BW_WINDOWS_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brindleway/windows-deps}/nuget"
 mkdir -p "$root"
 rm -rf "$root/webview2-restore"
 DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 DOTNET_SKIP_FIRST_TIME_EXPERIENCE=1 \

@@ -1,6 +1,7 @@
 // One full build advice for a ten-player Summoner's Rift snapshot, over the whole real item set
-// when the game data is beside the repository, and over the trimmed test data.
-import { existsSync, readFileSync } from "node:fs";
+// where scripts/game-data.sh finds the game data (left out, saying why, where it finds none), and
+// over the trimmed test data.
+import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { bench, describe } from "vitest";
 import {
@@ -18,11 +19,16 @@ import {
   slotOptions,
   staticDataOf,
 } from "../test/fixtures/advisorFixtures";
-
-const gameData = resolve(__dirname, "../../../shared/fixtures/ddragon/15.22.1");
+import { gameDataDir } from "../test/support/gameData";
 
 function realData(): StaticData | null {
-  if (!existsSync(resolve(gameData, "item.json"))) return null;
+  let gameData: string;
+  try {
+    gameData = gameDataDir();
+  } catch (error) {
+    console.warn(`advice.bench: the real item set is left out: ${String(error)}`);
+    return null;
+  }
   const read = (file: string) => JSON.parse(readFileSync(resolve(gameData, file), "utf8")).data;
   return staticDataOf(read("item.json"), read("champion.json"));
 }
