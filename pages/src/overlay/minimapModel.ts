@@ -2,6 +2,7 @@
 // countdowns, and a jungler's first clear as points on the map.
 import type { LiveEvent, LiveGameData } from "../shared/liveGame";
 import { championOf } from "../shared/champions";
+import { runningGameMode, surfacesOf } from "../shared/gameMode";
 import { findActivePlayer, isSpectating } from "../shared/liveGame";
 import type { StaticData } from "../shared/staticData";
 import type { JunglePath } from "../shared/statsTypes";
@@ -45,6 +46,8 @@ export interface MinimapGame {
   myTeam: Team;
   championKey: number;
   jungler: boolean;
+  /** The mode's jungle is the one the statistics' first clears are of (not URF's, say). */
+  pathOffered: boolean;
   events: LiveEvent[];
 }
 
@@ -119,6 +122,7 @@ export const minimapPreviewGame: MinimapGame = {
   myTeam: 100,
   championKey: 0,
   jungler: true,
+  pathOffered: true,
   events: [{ EventName: "InhibKilled", EventTime: -150, InhibKilled: "Barracks_T2_C1" }],
 };
 
@@ -267,6 +271,7 @@ export function minimapGame(snapshot: LiveGameData, data: StaticData | null): Mi
     myTeam: me?.team === "CHAOS" ? 200 : 100,
     championKey: Number.isSafeInteger(key) ? key : 0,
     jungler: positionOf(me) === "JUNGLE",
+    pathOffered: surfacesOf(runningGameMode(info, null)).junglePath,
     events: Array.isArray(events) ? events.filter((e) => typeof e === "object" && e !== null) : [],
   };
 }
