@@ -1,6 +1,6 @@
 # Holds the committed deployment settings of the pages against those the default build writes
 # (CTest's pages_deployment_default); on a difference, shows it and how to bring them in line.
-#   cmake -DCOMMITTED=pages/src/shared/deployment.ts -DWRITTEN=<build>/generated/default/deployment.ts
+#   cmake -DCOMMITTED=pages/src/shared/host/deployment.ts -DWRITTEN=<build>/generated/default/deployment.ts
 #         -P compare-deployment.cmake
 execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${COMMITTED}" "${WRITTEN}"
                 RESULT_VARIABLE differ)

@@ -1,6 +1,6 @@
 # The pages, built with Vite (pages/vite.config.ts) into a build folder, each build with the
 # deployment settings module it wrote (bw_configure_deployment) in place of the committed
-# pages/src/shared/deployment.ts. Included by the top-level CMakeLists.txt, in both builds.
+# pages/src/shared/host/deployment.ts. Included by the top-level CMakeLists.txt, in both builds.
 find_program(NPM npm REQUIRED)
 
 file(GLOB_RECURSE BW_PAGE_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/pages/src/*")

@@ -1,6 +1,6 @@
 // ESLint for the pages: TypeScript's recommended rules, the rules of hooks (Preact's hooks from
 // preact/hooks follow the same rules as React's, and the plugin knows hooks by their use* names),
-// no import circles and the floors of the page folders.
+// no import circles, the floors of the page folders and the rooms of shared/.
 import js from "@eslint/js";
 import { createNodeResolver, importX } from "eslint-plugin-import-x";
 import reactHooks from "eslint-plugin-react-hooks";
@@ -21,6 +21,32 @@ const floorZones = [
   from: from.map(folder),
   message: `${target}/ imports only from the folders below it; move what both use down a floor.`,
 }));
+
+// The rooms of shared/, from the bottom up: the readers of untrusted values; the stored settings;
+// the host, its door and the page's start-up; the building blocks of the interface; the static
+// data; the live game; the League client's operations; the statistics service and match history.
+// A room imports only the rooms below it.
+export const sharedRooms = [
+  "basics",
+  "settings",
+  "host",
+  "ui",
+  "staticData",
+  "game",
+  "client",
+  "stats",
+];
+const room = (name) => `./src/shared/${name}`;
+const roomZones = sharedRooms.slice(0, -1).map((target, at) => {
+  const below = sharedRooms.slice(0, at);
+  return {
+    target: room(target),
+    from: sharedRooms.slice(at + 1).map(room),
+    message:
+      `shared/${target}/ imports only the rooms below it (${below.join(", ") || "none"}); ` +
+      "move what both use down to the lower room.",
+  };
+});
 
 export default defineConfig([
   globalIgnores(["dist/", "dist-e2e/", "test-results/", "node_modules/"]),
@@ -50,22 +76,23 @@ export default defineConfig([
     rules: {
       "import-x/no-restricted-paths": [
         "error",
-        { basePath: import.meta.dirname, zones: floorZones },
+        { basePath: import.meta.dirname, zones: [...floorZones, ...roomZones] },
       ],
     },
   },
   {
-    // The host's door is reached only through the command table and its wrappers.
+    // The host's door (shared/host/host.ts) is reached only through the command table and its
+    // wrappers, however an import spells it: with or without an extension, or through an index.
     files: ["src/**/*.{ts,tsx}"],
-    ignores: ["src/shared/commands.ts"],
+    ignores: ["src/shared/host/commands.ts"],
     rules: {
       "no-restricted-imports": [
         "error",
         {
           patterns: [
             {
-              regex: "(^|/)host$",
-              message: "Call the host through shared/commands.ts.",
+              regex: "(^|/)host(/index)?(\\.[cm]?[jt]sx?)?$",
+              message: "Call the host through shared/host/commands.ts.",
             },
           ],
         },

@@ -3,9 +3,9 @@ import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
 const pages = ["index", "overlay", "lanes", "minimap", "hud", "scout"];
-const realHost = resolve(__dirname, "src/shared/host.ts");
+const realHost = resolve(__dirname, "src/shared/host/host.ts");
 const fakeHost = resolve(__dirname, "test/fakeHost.ts");
-const settingsModule = resolve(__dirname, "src/shared/deployment.ts");
+const settingsModule = resolve(__dirname, "src/shared/host/deployment.ts");
 
 /** The "e2e" mode builds the pages against the fake host, into dist-e2e/. */
 function fakeHostPlugin(): Plugin {
@@ -22,7 +22,7 @@ function fakeHostPlugin(): Plugin {
 
 /**
  * The "deployment" mode builds the real pages with the deployment settings module that
- * BW_PAGES_SETTINGS names in place of the committed defaults of src/shared/deployment.ts: a CMake
+ * BW_PAGES_SETTINGS names in place of the committed defaults of src/shared/host/deployment.ts: a CMake
  * build's own, written into its build folder from its cache variables (for example the simulated
  * League's addresses). The build names its own output folder.
  */

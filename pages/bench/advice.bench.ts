@@ -10,7 +10,7 @@ import {
   panelBasis,
   statsBlend,
 } from "../src/advisor/buildAdvisor";
-import type { StaticData } from "../src/shared/staticData";
+import type { StaticData } from "../src/shared/staticData/staticData";
 import {
   championDetail,
   fixtureData,

@@ -6,7 +6,7 @@
 import { resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import type { LiveGameData } from "../src/shared/liveGame";
+import type { LiveGameData } from "../src/shared/game/liveGame";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
 import reviewJson from "../test/fixtures/match-review.json";
 import { midScoutReport, type StatsTable } from "./services";

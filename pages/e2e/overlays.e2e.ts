@@ -8,7 +8,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { keepToOrigin, launchChromium } from "./browser";
 import { startServer, type PageServer } from "./server";
 import { midScoutReport, serveServices, type StatsTable } from "./services";
-import type { LiveGameData } from "../src/shared/liveGame";
+import type { LiveGameData } from "../src/shared/game/liveGame";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
 import detailJson from "../test/fixtures/stats-ahri-detail.json";
 import slotJson from "../test/fixtures/stats-ahri-slot.json";

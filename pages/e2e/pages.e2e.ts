@@ -10,7 +10,7 @@ import { serveServices, type StatsTable } from "./services";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
 import detailJson from "../test/fixtures/stats-ahri-detail.json";
 import slotJson from "../test/fixtures/stats-ahri-slot.json";
-import { platform } from "../src/shared/deployment";
+import { platform } from "../src/shared/host/deployment";
 
 const dist = resolve(__dirname, "../dist-e2e");
 const results = resolve(__dirname, "../test-results");

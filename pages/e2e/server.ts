@@ -6,7 +6,7 @@ import { createServer, type IncomingMessage, type ServerResponse } from "node:ht
 import { readFile } from "node:fs/promises";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize, sep } from "node:path";
-import { cdnOrigin, statsOrigin } from "../src/shared/deployment";
+import { cdnOrigin, statsOrigin } from "../src/shared/host/deployment";
 
 // As in the program, the pages may also reach the static-data CDN and the statistics service
 // (answered by the browser context's routes, see services.ts).

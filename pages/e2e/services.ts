@@ -2,7 +2,7 @@
 // browser from the test fixtures, so no request leaves the machine. Images are placeholders.
 
 import type { BrowserContext, Route } from "playwright-core";
-import { cdnOrigin, statsOrigin } from "../src/shared/deployment";
+import { cdnOrigin, statsOrigin } from "../src/shared/host/deployment";
 import staticJson from "../test/fixtures/static-data.json";
 
 export interface ServiceAnswer {

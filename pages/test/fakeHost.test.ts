@@ -2,9 +2,9 @@
 
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { fake, invoke } from "./fakeHost";
-import { currentWindow, listen } from "../src/shared/commands";
+import { currentWindow, listen } from "../src/shared/host/commands";
 
-vi.mock("../src/shared/host", () => import("./fakeHost"));
+vi.mock("../src/shared/host/host", () => import("./fakeHost"));
 
 beforeEach(() => fake.reset());
 

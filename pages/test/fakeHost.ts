@@ -1,24 +1,24 @@
-// A stand-in for src/shared/host.ts with the same exports (`invoke`, `listen`, `currentLabel`),
-// for Vitest and for the e2e build; the wrappers of src/shared/commands.ts run on it unchanged.
+// A stand-in for src/shared/host/host.ts with the same exports (`invoke`, `listen`, `currentLabel`),
+// for Vitest and for the e2e build; the wrappers of src/shared/host/commands.ts run on it unchanged.
 // Commands are answered from a route table: `lcu_request` by method and path, `live_game_data`
 // from a script of answers, `static_data` from the CDN through the page's fetch as the host loads
 // it, any other command by name. Every call is recorded, window operations
 // also as window calls, and `emit` delivers an event to the page's receivers of it.
 //
-// Vitest:  vi.mock("../src/shared/host", () => import("./fakeHost"));  then drive `fake`.
+// Vitest:  vi.mock("../src/shared/host/host", () => import("./fakeHost"));  then drive `fake`.
 // e2e:     the "e2e" Vite mode builds the pages with this module in place of host.ts; the page
 //          exposes the same object as window.__bwFake.
 
-import type { DownloadEvent, Monitor, UpdateInfo } from "../src/shared/commands";
+import type { DownloadEvent, Monitor, UpdateInfo } from "../src/shared/host/commands";
 import {
   addReceiver,
   clearReceivers,
   labelOfPath,
   receiversOf,
   type Receiver,
-} from "../src/shared/hostPage";
-import type { Unlisten } from "../src/shared/host";
-import { cdnOrigin } from "../src/shared/deployment";
+} from "../src/shared/host/hostPage";
+import type { Unlisten } from "../src/shared/host/host";
+import { cdnOrigin } from "../src/shared/host/deployment";
 
 /** Answers one call: returns (or resolves to) the result, or throws (rejects) the error. */
 export type Handler = (args: Record<string, unknown>) => unknown;

@@ -40,8 +40,8 @@ std::optional<std::string> text(const Json& record, const char* key) {
 }
 
 // The player's Riot ID: `riotId`, else the game name and tag line joined by "#". The pages read
-// the same rule (`riotIdOf` and `findActivePlayer` in pages/src/shared/liveGame.ts), and one table
-// of the game's naming combinations tests both (pages/test/fixtures/live-identities.json).
+// the same rule (`riotIdOf` and `findActivePlayer` in pages/src/shared/game/liveGame.ts), and one
+// table of the game's naming combinations tests both (pages/test/fixtures/live-identities.json).
 std::optional<std::string> riot_id_of(const Json& player) {
   if (auto id = text(player, "riotId")) return id;
   auto name = text(player, "riotIdGameName");

@@ -1,14 +1,14 @@
 // The advisor at work in the pages: hooks that poll the running game, fetch the statistics they
 // need and hold the advisor's result. No poll ever fails: its value becomes null (or no rows).
 // Each poll does its requests and keeps its state, and hands what it shows to `useShownValue`,
-// which computes it only while the page is shown (shared/shownWork.ts).
+// which computes it only while the page is shown (shared/ui/shownWork.ts).
 import { useRef, useState } from "preact/hooks";
-import { getCurrentModeFacts } from "../shared/clientGameflow";
-import { getLiveGameData } from "../shared/gameCommands";
-import { championOf, liveGameState, type LiveGameState } from "../shared/champions";
-import { findActivePlayer, type LiveGameData } from "../shared/liveGame";
-import { useBuildTab, useFocusEnemy, useSpikeAlerts } from "../shared/sharedSettings";
-import type { ChampionData, StaticData } from "../shared/staticData";
+import { getCurrentModeFacts } from "../shared/client/clientGameflow";
+import { getLiveGameData } from "../shared/game/gameCommands";
+import { championOf, liveGameState, type LiveGameState } from "../shared/game/champions";
+import { findActivePlayer, type LiveGameData } from "../shared/game/liveGame";
+import { useBuildTab, useFocusEnemy, useSpikeAlerts } from "../shared/settings/sharedSettings";
+import type { ChampionData, StaticData } from "../shared/staticData/staticData";
 import {
   benchmarkQueueOf,
   readGameMode,
@@ -17,18 +17,18 @@ import {
   statsQueueOf,
   surfacesOf,
   type GameMode,
-} from "../shared/gameMode";
+} from "../shared/game/gameMode";
 import {
   fetchBenchmarks,
   fetchChampionDetailWithFallback,
   fetchSlotOptions,
   swiftplayQueue,
-} from "../shared/statsApi";
-import { isUnreachable, type StatsAnswer } from "../shared/statsRequest";
-import type { ChampionDetail, SlotMode, SlotOptions } from "../shared/statsTypes";
-import { lastResult, useShownValue, type OfferView } from "../shared/shownWork";
-import { sameInputs } from "../shared/useLoad";
-import { usePoll } from "../shared/usePoll";
+} from "../shared/stats/statsApi";
+import { isUnreachable, type StatsAnswer } from "../shared/stats/statsRequest";
+import type { ChampionDetail, SlotMode, SlotOptions } from "../shared/stats/statsTypes";
+import { lastResult, useShownValue, type OfferView } from "../shared/ui/shownWork";
+import { sameInputs } from "../shared/ui/useLoad";
+import { usePoll } from "../shared/ui/usePoll";
 import { buildAdvice, type BuildAdvice } from "./buildAdvice";
 import { laneBoard, statsBlend, type LaneBoard } from "./laneBoard";
 import { championById } from "./lookup";
@@ -49,7 +49,7 @@ import {
   type LiveStatRow,
   type SpikeAlert,
 } from "./spikeWatch";
-import { positionOf } from "../shared/positions";
+import { positionOf } from "../shared/game/positions";
 
 /** Games the detail's matchup section needs before the advice blends its item statistics. */
 export const matchupBlendMinGames = 10;

@@ -1,8 +1,8 @@
 // The build advice: every completed item ranked for the user's role against the enemy team.
-import type { ChampionData, ItemData, StaticData } from "../shared/staticData";
-import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf, championOf, championOrUnknown } from "../shared/champions";
-import { enemiesOf, findActivePlayer, laneOpponent } from "../shared/liveGame";
+import type { ChampionData, ItemData, StaticData } from "../shared/staticData/staticData";
+import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
+import { championIdOf, championOf, championOrUnknown } from "../shared/game/champions";
+import { enemiesOf, findActivePlayer, laneOpponent } from "../shared/game/liveGame";
 import {
   hasTag,
   isAntiHealItem,

@@ -1,7 +1,7 @@
 // The in-game build advisor: one import for the roles, threat model, item scoring, purchase
 // plan, slot options, starting items, skill order and lane board.
-export { championIdOf, championOf } from "../shared/champions";
-export { findActivePlayer } from "../shared/liveGame";
+export { championIdOf, championOf } from "../shared/game/champions";
+export { findActivePlayer } from "../shared/game/liveGame";
 export * from "./items";
 export * from "./threatModel";
 export * from "./purchasePlan";
@@ -11,4 +11,4 @@ export * from "./skillOrder";
 export * from "./laneBoard";
 export * from "./panelData";
 export { roundScore } from "./numbers";
-export { formatPercentHalfUp } from "../shared/numberFormats";
+export { formatPercentHalfUp } from "../shared/ui/numberFormats";

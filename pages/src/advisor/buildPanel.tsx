@@ -2,8 +2,8 @@
 // the enemies to build against, the build tabs, the item options and the build-slot progress.
 // Shown in the overlay window and, without its glass frame and drag handle, in the main window.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { appCommands, callApp } from "../shared/commands";
-import type { StaticData } from "../shared/staticData";
+import { appCommands, callApp } from "../shared/host/commands";
+import type { StaticData } from "../shared/staticData/staticData";
 import { buildSlotCount } from "./slotOptions";
 import { type FoldStep, isFolded } from "./panelFold";
 import {

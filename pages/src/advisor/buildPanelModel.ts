@@ -1,7 +1,7 @@
 // The build panel's texts: the name of each tab's build, where the numbers come from, the
 // starting items and the cost line of the next purchase.
-import { formatCount } from "../shared/numberFormats";
-import { statsUnreachableText } from "../shared/statsRequest";
+import { formatCount } from "../shared/ui/numberFormats";
+import { statsUnreachableText } from "../shared/stats/statsRequest";
 import type { BuildPanelData } from "./panelData";
 import type { PurchasePlan } from "./purchasePlan";
 import type { StarterPlan } from "./skillOrder";

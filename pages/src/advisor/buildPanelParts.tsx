@@ -1,10 +1,10 @@
 // The rows and cards of the build panel: the enemy alerts, the gold and drake count, the skill
 // row, the enemies to build against, the build tabs, the champion, what to buy and the item
 // options.
-import { formatCount, formatKiloGold, formatPercent1 } from "../shared/numberFormats";
-import { setBuildTab, setFocusEnemy } from "../shared/sharedSettings";
-import { isUnknownChampion, unknownChampionIcon } from "../shared/champions";
-import { championIconUrl, itemIconUrl } from "../shared/staticData";
+import { formatCount, formatKiloGold, formatPercent1 } from "../shared/ui/numberFormats";
+import { setBuildTab, setFocusEnemy } from "../shared/settings/sharedSettings";
+import { isUnknownChampion, unknownChampionIcon } from "../shared/game/champions";
+import { championIconUrl, itemIconUrl } from "../shared/staticData/staticData";
 import {
   noStatisticsText,
   purchaseLine,

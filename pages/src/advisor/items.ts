@@ -1,7 +1,7 @@
 // Item tests of the advisor: tags, text tests on descriptions, item gold, completed items, boots.
-import type { ItemData, StaticData } from "../shared/staticData";
-import type { LivePlayer } from "../shared/liveGame";
-import { isRecord } from "../shared/records";
+import type { ItemData, StaticData } from "../shared/staticData/staticData";
+import type { LivePlayer } from "../shared/game/liveGame";
+import { isRecord } from "../shared/basics/records";
 import { itemById } from "./lookup";
 
 /** Key into an item's `maps`: Summoner's Rift. */

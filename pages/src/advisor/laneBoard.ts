@@ -1,13 +1,13 @@
 // The lane board (lane-by-lane gold and creep-score differences) and the statistics blend.
-import type { StaticData } from "../shared/staticData";
-import type { ChampionDetail } from "../shared/statsTypes";
-import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf, championNameOf, championOf } from "../shared/champions";
-import { figure } from "../shared/numberFormats";
-import { isRecord } from "../shared/records";
+import type { StaticData } from "../shared/staticData/staticData";
+import type { ChampionDetail } from "../shared/stats/statsTypes";
+import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
+import { championIdOf, championNameOf, championOf } from "../shared/game/champions";
+import { figure } from "../shared/ui/numberFormats";
+import { isRecord } from "../shared/basics/records";
 import { itemGold } from "./items";
 import type { StatsBlend } from "./threatModel";
-import { lanePositions, positionOf } from "../shared/positions";
+import { lanePositions, positionOf } from "../shared/game/positions";
 
 export interface LanePlayer {
   championId: string;

@@ -1,5 +1,5 @@
 // Look-ups in the static data by the ids the live snapshot and the statistics give.
-import type { ChampionData, ItemData, StaticData } from "../shared/staticData";
+import type { ChampionData, ItemData, StaticData } from "../shared/staticData/staticData";
 
 /** The item record of an item id (number or text), if the static data has one. */
 export function itemById(data: StaticData, id: number | string): ItemData | undefined {

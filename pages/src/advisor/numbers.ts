@@ -1,6 +1,6 @@
 // Rounding shared by the advisor's scores and reason texts.
 
-import { roundHalfUp } from "../shared/numberFormats";
+import { roundHalfUp } from "../shared/ui/numberFormats";
 
 /** Rounds to one decimal, halves upward. */
 export function roundScore(value: number): number {

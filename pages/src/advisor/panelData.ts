@@ -1,10 +1,10 @@
 // The build panel's record: what the panel poll computes from one snapshot, the champion's
 // statistics and the kept enemy alerts. The poll itself (fetches, kept state) is a hook.
-import type { ChampionData, StaticData } from "../shared/staticData";
-import type { ChampionDetail, SlotOptions } from "../shared/statsTypes";
-import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championOf, championOrUnknown } from "../shared/champions";
-import { enemiesOf, laneOpponent } from "../shared/liveGame";
+import type { ChampionData, StaticData } from "../shared/staticData/staticData";
+import type { ChampionDetail, SlotOptions } from "../shared/stats/statsTypes";
+import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
+import { championOf, championOrUnknown } from "../shared/game/champions";
+import { enemiesOf, laneOpponent } from "../shared/game/liveGame";
 import { mapKeyFor } from "./items";
 import { laneBoard } from "./laneBoard";
 import { itemById } from "./lookup";
@@ -23,8 +23,8 @@ import {
 } from "./slotOptions";
 import { liveObjectives, type LiveObjectives, type SpikeAlert } from "./spikeWatch";
 import { assessThreats, roleClass, type RoleClass, type Threats } from "./threatModel";
-import { positionOf } from "../shared/positions";
-import { statsQueueOf, surfacesOf, type GameMode } from "../shared/gameMode";
+import { positionOf } from "../shared/game/positions";
+import { statsQueueOf, surfacesOf, type GameMode } from "../shared/game/gameMode";
 
 /** What the game's mode lets the panel offer. */
 export interface PanelMode {

@@ -1,5 +1,5 @@
 // Recipe trees against held items, and the purchase plan toward one target item.
-import type { StaticData } from "../shared/staticData";
+import type { StaticData } from "../shared/staticData/staticData";
 import { itemById, itemName } from "./lookup";
 
 export interface RecipeNode {

@@ -1,10 +1,10 @@
 // Starting items for the first minutes on Summoner's Rift, and the next skill to level.
-import type { StaticData } from "../shared/staticData";
-import type { SkillStats, StarterStats } from "../shared/statsTypes";
-import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { figure } from "../shared/numberFormats";
-import { isRecord } from "../shared/records";
-import { championOf } from "../shared/champions";
+import type { StaticData } from "../shared/staticData/staticData";
+import type { SkillStats, StarterStats } from "../shared/stats/statsTypes";
+import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
+import { figure } from "../shared/ui/numberFormats";
+import { isRecord } from "../shared/basics/records";
+import { championOf } from "../shared/game/champions";
 import { hasTag, riftMapKey } from "./items";
 import { itemById } from "./lookup";
 import type { RoleClass } from "./threatModel";

@@ -1,11 +1,11 @@
 // Item-slot options: the completed-item slot being built, its candidate items scored from their
 // statistics and the threat model, the started item promoted, and the threat tags.
-import type { StaticData } from "../shared/staticData";
-import type { ChampionDetail, SlotOptions } from "../shared/statsTypes";
-import type { LivePlayer } from "../shared/liveGame";
+import type { StaticData } from "../shared/staticData/staticData";
+import type { ChampionDetail, SlotOptions } from "../shared/stats/statsTypes";
+import type { LivePlayer } from "../shared/game/liveGame";
 import { isBoots, isCompletedItem, riftMapKey } from "./items";
-import { figure } from "../shared/numberFormats";
-import { isRecord } from "../shared/records";
+import { figure } from "../shared/ui/numberFormats";
+import { isRecord } from "../shared/basics/records";
 import { itemById } from "./lookup";
 import { clamp, roundScore } from "./numbers";
 import { countItems, recipeTree } from "./purchasePlan";

@@ -1,15 +1,15 @@
 // Enemy alerts (finished items, the lane opponent's key levels), the drake count and the
 // player's live statistics against the champion's averages.
-import type { StaticData } from "../shared/staticData";
-import type { Benchmarks } from "../shared/statsTypes";
-import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf, championNameOf } from "../shared/champions";
-import { dragonKillTeam, liveEvents, playerIdentity } from "../shared/liveGame";
+import type { StaticData } from "../shared/staticData/staticData";
+import type { Benchmarks } from "../shared/stats/statsTypes";
+import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
+import { championIdOf, championNameOf } from "../shared/game/champions";
+import { dragonKillTeam, liveEvents, playerIdentity } from "../shared/game/liveGame";
 import { mapKeyFor } from "./items";
 import { itemName } from "./lookup";
 import { creepScoreStep } from "./laneBoard";
 import { completedItems } from "./slotOptions";
-import { positionOf } from "../shared/positions";
+import { positionOf } from "../shared/game/positions";
 
 export const alertLevels: readonly number[] = [6, 11, 16];
 export const alertLifeSeconds = 45;

@@ -1,7 +1,7 @@
 // Champion roles, the enemy team's threat model and item scoring for a role against it.
-import type { ChampionData, ItemData, StaticData } from "../shared/staticData";
-import type { LivePlayer } from "../shared/liveGame";
-import { championOrUnknown } from "../shared/champions";
+import type { ChampionData, ItemData, StaticData } from "../shared/staticData/staticData";
+import type { LivePlayer } from "../shared/game/liveGame";
+import { championOrUnknown } from "../shared/game/champions";
 import {
   hasHaste,
   hasTag,
@@ -13,7 +13,7 @@ import {
   itemGold,
 } from "./items";
 import { itemById } from "./lookup";
-import { formatCount, formatPercentHalfUp } from "../shared/numberFormats";
+import { formatCount, formatPercentHalfUp } from "../shared/ui/numberFormats";
 import { clamp } from "./numbers";
 
 export type RoleClass = "mage" | "marksman" | "assassin" | "fighter" | "tank" | "enchanter";

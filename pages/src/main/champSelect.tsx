@@ -1,10 +1,10 @@
 // Champion select: the hero of the hovered or locked champion with its lane opponent, the rune
 // pages to import, the winning setups and ability combos, and the pick, counter and ban lists (in
 // ARAM, the bench). Follows the client's champion-select state every 1.5 s.
-import { Boundary } from "../shared/errorBoundary";
-import { isRecord } from "../shared/records";
-import type { StaticData } from "../shared/staticData";
-import { StatsUnreachableNotice } from "../shared/tryAgain";
+import { Boundary } from "../shared/ui/errorBoundary";
+import { isRecord } from "../shared/basics/records";
+import type { StaticData } from "../shared/staticData/staticData";
+import { StatsUnreachableNotice } from "../shared/stats/tryAgain";
 import { Hero, MatchupLine, RunePagesCard } from "./champSelectCards";
 import { CombosCard } from "./champSelectCombos";
 import { noOptions, useChampSelect } from "./champSelectHooks";

@@ -2,24 +2,24 @@
 // figures and lane opponent, the matchup lines, and the rune pages to import.
 import type { ComponentChildren } from "preact";
 import { minBuildGames } from "../advisor/slotOptions";
-import type { ChampSelectState } from "../shared/clientChampSelect";
-import type { RuneOption } from "../shared/clientRunes";
+import type { ChampSelectState } from "../shared/client/clientChampSelect";
+import type { RuneOption } from "../shared/client/clientRunes";
 import {
   figure,
   formatCount,
   formatPercentMathRound,
   formatSignedNumber,
-} from "../shared/numberFormats";
+} from "../shared/ui/numberFormats";
 import {
   type ChampionData,
   type StaticData,
   championIconUrl,
   championSplashUrl,
-} from "../shared/staticData";
-import { minStatGames, patchLabel } from "../shared/statsApi";
-import { statsUnreachableText } from "../shared/statsRequest";
-import type { ChampionDetail, InsightMatchup } from "../shared/statsTypes";
-import { Switch } from "../shared/blocks";
+} from "../shared/staticData/staticData";
+import { minStatGames, patchLabel } from "../shared/stats/statsApi";
+import { statsUnreachableText } from "../shared/stats/statsRequest";
+import type { ChampionDetail, InsightMatchup } from "../shared/stats/statsTypes";
+import { Switch } from "../shared/ui/blocks";
 import {
   capitalized,
   listOf,

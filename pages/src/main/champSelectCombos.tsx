@@ -1,12 +1,12 @@
 // Champion select's setups and combos: the winning keystone, second tree and first items, and
 // the ability combos written for the champion.
-import { isRecord } from "../shared/records";
-import { figure, formatCount, formatPercentMathRound } from "../shared/numberFormats";
-import { type StaticData, cdnImageUrl, itemIconUrl } from "../shared/staticData";
-import { fetchCombos } from "../shared/statsApi";
-import { isUnreachable, statsUnreachableText } from "../shared/statsRequest";
-import type { ChampionDetail, CombosReport } from "../shared/statsTypes";
-import { useLoad } from "../shared/useLoad";
+import { isRecord } from "../shared/basics/records";
+import { figure, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
+import { type StaticData, cdnImageUrl, itemIconUrl } from "../shared/staticData/staticData";
+import { fetchCombos } from "../shared/stats/statsApi";
+import { isUnreachable, statsUnreachableText } from "../shared/stats/statsRequest";
+import type { ChampionDetail, CombosReport } from "../shared/stats/statsTypes";
+import { useLoad } from "../shared/ui/useLoad";
 import { listOf, textOf } from "./champSelectModel";
 
 type CombosState = "loading" | "none" | "unreachable" | CombosReport;

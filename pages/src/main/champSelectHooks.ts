@@ -2,20 +2,25 @@
 // records, the suggestions (in ARAM, the bench), the champion's detail with its rune options,
 // and the import of an option with its status.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { riotIdOf } from "../shared/riotId";
-import { type ChampSelectState, getChampSelectState } from "../shared/clientChampSelect";
-import { getCurrentQueueId } from "../shared/clientGameflow";
-import { lobbyPickQueues } from "../shared/clientLobby";
-import { type RuneOption, getRecommendedPages } from "../shared/clientRunes";
-import { type GameRecord, getCurrentSummoner, getMyHistory } from "../shared/matchHistory";
-import { surfacesOf } from "../shared/gameMode";
-import { isRecord } from "../shared/records";
-import type { StaticData } from "../shared/staticData";
-import { aramQueue, fetchChampionDetail, fetchChampions, fetchInsights } from "../shared/statsApi";
-import { isUnreachable } from "../shared/statsRequest";
-import type { InsightMatchup } from "../shared/statsTypes";
-import { type Outcome, useLoad, useMounted } from "../shared/useLoad";
-import { usePoll } from "../shared/usePoll";
+import { riotIdOf } from "../shared/ui/riotId";
+import { type ChampSelectState, getChampSelectState } from "../shared/client/clientChampSelect";
+import { getCurrentQueueId } from "../shared/client/clientGameflow";
+import { lobbyPickQueues } from "../shared/client/clientLobby";
+import { type RuneOption, getRecommendedPages } from "../shared/client/clientRunes";
+import { type GameRecord, getCurrentSummoner, getMyHistory } from "../shared/stats/matchHistory";
+import { surfacesOf } from "../shared/game/gameMode";
+import { isRecord } from "../shared/basics/records";
+import type { StaticData } from "../shared/staticData/staticData";
+import {
+  aramQueue,
+  fetchChampionDetail,
+  fetchChampions,
+  fetchInsights,
+} from "../shared/stats/statsApi";
+import { isUnreachable } from "../shared/stats/statsRequest";
+import type { InsightMatchup } from "../shared/stats/statsTypes";
+import { type Outcome, useLoad, useMounted } from "../shared/ui/useLoad";
+import { usePoll } from "../shared/ui/usePoll";
 import {
   type LoadedOptions,
   type OptionsKey,

@@ -1,11 +1,15 @@
 // Champion select's ranked lists: the suggested champions for the role, the counters and the
 // bans, each a card of its own, and in ARAM the bench.
 import type { ComponentChildren } from "preact";
-import { Boundary } from "../shared/errorBoundary";
-import { figure, formatCount, formatPercentMathRound } from "../shared/numberFormats";
-import { type ChampionData, type StaticData, championIconUrl } from "../shared/staticData";
-import { minStatGames } from "../shared/statsApi";
-import { statsUnreachableText } from "../shared/statsRequest";
+import { Boundary } from "../shared/ui/errorBoundary";
+import { figure, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
+import {
+  type ChampionData,
+  type StaticData,
+  championIconUrl,
+} from "../shared/staticData/staticData";
+import { minStatGames } from "../shared/stats/statsApi";
+import { statsUnreachableText } from "../shared/stats/statsRequest";
 import { type Suggestions, roleWord, winRateBarWidth } from "./champSelectModel";
 import type { AramBenchRow, PickSuggestion } from "./pickAdvice";
 

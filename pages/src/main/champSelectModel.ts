@@ -3,23 +3,23 @@
 // rune options are loaded for, the import's status line, and when the pick locked in imports by
 // itself.
 import { yourPicksForPosition } from "../profile/historyStats";
-import type { ChampSelectState } from "../shared/clientChampSelect";
-import type { RuneOption } from "../shared/clientRunes";
-import type { GameRecord } from "../shared/matchHistory";
-import { figure, formatPercentMathRound } from "../shared/numberFormats";
-import { lanePosition, roleWord as laneWord } from "../shared/positions";
-import { isRecord } from "../shared/records";
+import type { ChampSelectState } from "../shared/client/clientChampSelect";
+import type { RuneOption } from "../shared/client/clientRunes";
+import type { GameRecord } from "../shared/stats/matchHistory";
+import { figure, formatPercentMathRound } from "../shared/ui/numberFormats";
+import { lanePosition, roleWord as laneWord } from "../shared/game/positions";
+import { isRecord } from "../shared/basics/records";
 import {
   readGameMode,
   statsQueueOf,
   surfacesOf,
   type GameMode,
   type ModeSurfaces,
-} from "../shared/gameMode";
-import { minStatGames } from "../shared/statsApi";
-import { isUnreachable } from "../shared/statsRequest";
-import type { StatsUnreachable } from "../shared/statsRequest";
-import type { ChampionDetail, ChampionStatsRow } from "../shared/statsTypes";
+} from "../shared/game/gameMode";
+import { minStatGames } from "../shared/stats/statsApi";
+import { isUnreachable } from "../shared/stats/statsRequest";
+import type { StatsUnreachable } from "../shared/stats/statsRequest";
+import type { ChampionDetail, ChampionStatsRow } from "../shared/stats/statsTypes";
 import type { PickSuggestion } from "./pickAdvice";
 
 /** The word for a position in either letter case; "your role" for none. */

@@ -2,12 +2,12 @@
 // the client status, the side navigation with the tabs, and the Fullscreen banner.
 import type { ComponentChildren, JSX } from "preact";
 import { useState } from "preact/hooks";
-import { getWindowMode, setBorderless, type WindowMode } from "../shared/clientGameSettings";
-import { currentWindow } from "../shared/commands";
-import { failureMessage, writeLog } from "../shared/pageLog";
-import { usePoll } from "../shared/usePoll";
-import { Icon } from "../shared/blocks";
-import type { IconName } from "../shared/icons";
+import { getWindowMode, setBorderless, type WindowMode } from "../shared/client/clientGameSettings";
+import { currentWindow } from "../shared/host/commands";
+import { failureMessage, writeLog } from "../shared/host/pageLog";
+import { usePoll } from "../shared/ui/usePoll";
+import { Icon } from "../shared/ui/blocks";
+import type { IconName } from "../shared/ui/icons";
 
 export type TabId = "home" | "game" | "tiers" | "patch" | "help" | "settings";
 

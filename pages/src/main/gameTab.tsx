@@ -6,16 +6,16 @@ import type { BuildAdvice } from "../advisor/buildAdvice";
 import { csLead, type LaneBoard, type LanePlayer } from "../advisor/laneBoard";
 import { BuildPanel, useNewPick } from "../advisor/buildPanel";
 import { PlayerProfile, type PlayerRef } from "../profile/playerProfile";
-import type { GameflowPhase } from "../shared/clientGameflow";
-import { formatSignedNumber, formatThousands } from "../shared/numberFormats";
-import { unknownChampionIcon, type LiveGameState } from "../shared/champions";
-import { Boundary } from "../shared/errorBoundary";
-import { surfacesOf, type GameMode } from "../shared/gameMode";
-import { championIconUrl, type StaticData } from "../shared/staticData";
-import { EmptyState, LargeTitle } from "../shared/blocks";
+import type { GameflowPhase } from "../shared/client/clientGameflow";
+import { formatSignedNumber, formatThousands } from "../shared/ui/numberFormats";
+import { unknownChampionIcon, type LiveGameState } from "../shared/game/champions";
+import { Boundary } from "../shared/ui/errorBoundary";
+import { surfacesOf, type GameMode } from "../shared/game/gameMode";
+import { championIconUrl, type StaticData } from "../shared/staticData/staticData";
+import { EmptyState, LargeTitle } from "../shared/ui/blocks";
 import { ChampSelectHelper } from "./champSelect";
 import { LobbyPickEditor } from "./lobbyPicks";
-import { parseRiotId } from "../shared/riotId";
+import { parseRiotId } from "../shared/ui/riotId";
 import {
   arrowed,
   diffTone,

@@ -1,12 +1,12 @@
 // The Game tab's texts and rules: the lanes' row labels, the tone of a difference, what the tab
 // says while no game is on, and the profile a lane side opens.
 import type { LanePlayer } from "../advisor/laneBoard";
-import { unknownChampionText } from "../shared/champions";
-import type { GameflowPhase } from "../shared/clientGameflow";
-import { surfacesOf, type GameMode } from "../shared/gameMode";
-import { formatSignedNumber } from "../shared/numberFormats";
-import { parseRiotId } from "../shared/riotId";
-import type { StaticData } from "../shared/staticData";
+import { unknownChampionText } from "../shared/game/champions";
+import type { GameflowPhase } from "../shared/client/clientGameflow";
+import { surfacesOf, type GameMode } from "../shared/game/gameMode";
+import { formatSignedNumber } from "../shared/ui/numberFormats";
+import { parseRiotId } from "../shared/ui/riotId";
+import type { StaticData } from "../shared/staticData/staticData";
 import type { PlayerRef } from "../profile/playerProfile";
 
 const roleShort: Readonly<Record<string, string>> = {

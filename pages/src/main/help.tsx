@@ -1,7 +1,7 @@
 // The Help tab: fixed questions with numbered steps; nothing is fetched or stored.
 import { useState } from "preact/hooks";
-import { Boundary } from "../shared/errorBoundary";
-import { LargeTitle, disclaimerText } from "../shared/blocks";
+import { Boundary } from "../shared/ui/errorBoundary";
+import { LargeTitle, disclaimerText } from "../shared/ui/blocks";
 import { type HelpStep, type HelpTopicData, helpTopics } from "./helpTopics";
 
 function Step(props: { step: HelpStep }) {

@@ -1,5 +1,5 @@
 // The Help tab's questions and their numbered steps, with what is true of the platform.
-import { platform } from "../shared/deployment";
+import { platform } from "../shared/host/deployment";
 import { type Platform, platformTextsFor } from "./platformTexts";
 
 /** A run of a step: plain text, or text set in bold. */

@@ -1,12 +1,12 @@
 // The shop item set written into the League client for a champion: its blocks built from the
 // champion's item statistics, and the writer that replaces our older sets for that champion.
 import { isBoots, isCompletedItem, isTier1Boots } from "../advisor/items";
-import { idSegment, lcuRequest, serialQueue } from "../shared/clientRequest";
-import { ownPagePattern } from "../shared/clientRunes";
-import { isRecord } from "../shared/records";
-import type { ItemData, StaticData } from "../shared/staticData";
-import type { ItemStats } from "../shared/statsTypes";
-import { formatPercentMathRound } from "../shared/numberFormats";
+import { idSegment, lcuRequest, serialQueue } from "../shared/client/clientRequest";
+import { ownPagePattern } from "../shared/client/clientRunes";
+import { isRecord } from "../shared/basics/records";
+import type { ItemData, StaticData } from "../shared/staticData/staticData";
+import type { ItemStats } from "../shared/stats/statsTypes";
+import { formatPercentMathRound } from "../shared/ui/numberFormats";
 import { smoothedWinRate } from "./pickAdvice";
 
 export interface ItemSetEntry {

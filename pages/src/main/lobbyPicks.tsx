@@ -8,19 +8,19 @@ import {
   setLobbyPick,
   type LobbyPicks,
   type LobbySlot,
-} from "../shared/clientLobby";
-import { clientMessage } from "../shared/clientRequest";
-import { type RuneOption } from "../shared/clientRunes";
-import { Boundary } from "../shared/errorBoundary";
-import { failureMessage, writeLog } from "../shared/pageLog";
-import { championIconUrl, type StaticData } from "../shared/staticData";
-import { fetchChampionDetailWithFallback, swiftplayQueue } from "../shared/statsApi";
-import { isUnreachable } from "../shared/statsRequest";
-import { StatsUnreachableNotice } from "../shared/tryAgain";
-import { useKeyed, useLoad } from "../shared/useLoad";
-import type { ChampionDetail } from "../shared/statsTypes";
-import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
-import { usePoll } from "../shared/usePoll";
+} from "../shared/client/clientLobby";
+import { clientMessage } from "../shared/client/clientRequest";
+import { type RuneOption } from "../shared/client/clientRunes";
+import { Boundary } from "../shared/ui/errorBoundary";
+import { failureMessage, writeLog } from "../shared/host/pageLog";
+import { championIconUrl, type StaticData } from "../shared/staticData/staticData";
+import { fetchChampionDetailWithFallback, swiftplayQueue } from "../shared/stats/statsApi";
+import { isUnreachable } from "../shared/stats/statsRequest";
+import { StatsUnreachableNotice } from "../shared/stats/tryAgain";
+import { useKeyed, useLoad } from "../shared/ui/useLoad";
+import type { ChampionDetail } from "../shared/stats/statsTypes";
+import { formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
+import { usePoll } from "../shared/ui/usePoll";
 import { buildItemSetBlocks, writeItemSet } from "./itemSet";
 import { runeOptions } from "./pickAdvice";
 import { RunePageView } from "./runePageView";

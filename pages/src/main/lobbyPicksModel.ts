@@ -1,6 +1,6 @@
 // The lobby-pick editor's texts and rules: the names of a position preference and of the queue,
 // the position the statistics are asked for and a slot's champion key.
-import type { LobbySlot } from "../shared/clientLobby";
+import type { LobbySlot } from "../shared/client/clientLobby";
 
 const positionNames: Readonly<Record<string, string>> = {
   TOP: "Top",

@@ -1,7 +1,7 @@
 import { render } from "preact";
-import { installErrorReporting } from "../shared/appHost";
-import { Boundary, pageRetryMs } from "../shared/errorBoundary";
-import { platform } from "../shared/deployment";
+import { installErrorReporting } from "../shared/host/appHost";
+import { Boundary, pageRetryMs } from "../shared/ui/errorBoundary";
+import { platform } from "../shared/host/deployment";
 import { App } from "./root";
 
 installErrorReporting("main");

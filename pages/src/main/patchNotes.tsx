@@ -1,14 +1,14 @@
 // The Patch notes tab: the newest patch's champion changes as the statistics service reports them.
 import { useState } from "preact/hooks";
-import { Boundary } from "../shared/errorBoundary";
-import { figure, formatCountOf, formatPercent1 } from "../shared/numberFormats";
-import { isRecord, textOf } from "../shared/records";
-import { championIconUrl, type StaticData } from "../shared/staticData";
-import { displayPatch, fetchPatchNotes } from "../shared/statsApi";
-import { isUnreachable } from "../shared/statsRequest";
-import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
-import type { GamesWins, PatchChampionChange, PatchNotesReport } from "../shared/statsTypes";
-import { LargeTitle, Segmented } from "../shared/blocks";
+import { Boundary } from "../shared/ui/errorBoundary";
+import { figure, formatCountOf, formatPercent1 } from "../shared/ui/numberFormats";
+import { isRecord, textOf } from "../shared/basics/records";
+import { championIconUrl, type StaticData } from "../shared/staticData/staticData";
+import { displayPatch, fetchPatchNotes } from "../shared/stats/statsApi";
+import { isUnreachable } from "../shared/stats/statsRequest";
+import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/stats/tryAgain";
+import type { GamesWins, PatchChampionChange, PatchNotesReport } from "../shared/stats/statsTypes";
+import { LargeTitle, Segmented } from "../shared/ui/blocks";
 
 export type PatchChange = PatchChampionChange;
 export type Verdict = PatchChange["verdict"];

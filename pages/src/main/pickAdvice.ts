@@ -1,23 +1,23 @@
 // Rankings for champion select: strong picks, counters, ban targets, protecting bans, the ARAM
 // bench and the rune pages to import. The ranking functions are pure; the fetching wrappers only
 // read the statistics service (through its five-minute cache) and never reject.
-import type { RuneOption } from "../shared/clientRunes";
+import type { RuneOption } from "../shared/client/clientRunes";
 import {
   aramQueue,
   fetchChampionDetail,
   fetchChampions,
   rankedSoloQueue,
-} from "../shared/statsApi";
-import { isUnreachable, type StatsUnreachable } from "../shared/statsRequest";
-import { isRecord } from "../shared/records";
+} from "../shared/stats/statsApi";
+import { isUnreachable, type StatsUnreachable } from "../shared/stats/statsRequest";
+import { isRecord } from "../shared/basics/records";
 import type {
   ChampionDetail,
   ChampionStatsRow,
   DetailSection,
   MatchupRow,
   RunePageStats,
-} from "../shared/statsTypes";
-import { formatPercentMathRound } from "../shared/numberFormats";
+} from "../shared/stats/statsTypes";
+import { formatPercentMathRound } from "../shared/ui/numberFormats";
 
 export interface PickSuggestion {
   championId: number;

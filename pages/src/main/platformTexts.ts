@@ -1,5 +1,5 @@
 // The main window's texts that name the desktop, worded for the platform of the build.
-import { platform, type Platform } from "../shared/deployment";
+import { platform, type Platform } from "../shared/host/deployment";
 
 export type { Platform };
 

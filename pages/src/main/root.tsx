@@ -2,24 +2,32 @@
 // at the edges of a game, holds the main settings and pushes what the native side needs.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { useBuildAdvice, useLiveGame } from "../advisor/advisorHooks";
-import { setLanesPreview } from "../shared/alignment";
-import { setShellPrefs, type Prefs } from "../shared/appHost";
-import { acceptReadyCheck, forgetModeFacts, getGameflowPhase } from "../shared/clientGameflow";
-import { getLobbyPicks } from "../shared/clientLobby";
-import { getLiveGameData, setOverlayState } from "../shared/gameCommands";
+import { setLanesPreview } from "../shared/game/alignment";
+import { setShellPrefs, type Prefs } from "../shared/host/appHost";
+import {
+  acceptReadyCheck,
+  forgetModeFacts,
+  getGameflowPhase,
+} from "../shared/client/clientGameflow";
+import { getLobbyPicks } from "../shared/client/clientLobby";
+import { getLiveGameData, setOverlayState } from "../shared/game/gameCommands";
 import {
   setOverlayPreview,
   useOverlayLayout,
   useOverlayPreview,
   useOverlayToggle,
-} from "../shared/overlayLayout";
-import { surfacesOf, type GameMode, type ModeSurfaces } from "../shared/gameMode";
-import type { LiveGameState } from "../shared/champions";
-import { failureMessage, writeLog } from "../shared/pageLog";
-import { setFocusEnemy } from "../shared/sharedSettings";
-import { useStaticData } from "../shared/staticData";
-import { HeldSettings, HeldSettingsContext, useStoredSetting } from "../shared/storedSettings";
-import { usePoll } from "../shared/usePoll";
+} from "../shared/game/overlayLayout";
+import { surfacesOf, type GameMode, type ModeSurfaces } from "../shared/game/gameMode";
+import type { LiveGameState } from "../shared/game/champions";
+import { failureMessage, writeLog } from "../shared/host/pageLog";
+import { setFocusEnemy } from "../shared/settings/sharedSettings";
+import { useStaticData } from "../shared/staticData/staticData";
+import {
+  HeldSettings,
+  HeldSettingsContext,
+  useStoredSetting,
+} from "../shared/settings/storedSettings";
+import { usePoll } from "../shared/ui/usePoll";
 import type { TabId } from "./frame";
 import { MainLayout } from "./layout";
 import { rootSettings } from "./rootSettings";

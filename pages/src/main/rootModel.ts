@@ -1,6 +1,6 @@
 // The main window root's rules: the title bar's status text for a phase, and the overlay
 // settings it sends to the native side.
-import type { ItemsMode, OverlayConfig } from "../shared/gameCommands";
+import type { ItemsMode, OverlayConfig } from "../shared/game/gameCommands";
 
 const statusTexts: Readonly<Record<string, string>> = {
   None: "Connected",

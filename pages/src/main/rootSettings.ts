@@ -1,8 +1,8 @@
 // The settings the main window's root holds for the whole page: read once when it mounts, then
 // changed by the Settings tab through the root's `HeldSettings`.
 
-import { lanesPreviewSetting } from "../shared/alignment";
-import { textSetting, type HeldSetting } from "../shared/storedSettings";
+import { lanesPreviewSetting } from "../shared/game/alignment";
+import { textSetting, type HeldSetting } from "../shared/settings/storedSettings";
 
 export const rootSettings = {
   /** "tab", "always" or "off"; pushed to the native side exactly as stored. */

@@ -2,24 +2,24 @@
 // itself when the pick is locked in, and the stored auto-import setting.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { minBuildGames } from "../advisor/slotOptions";
-import { type ChampSelectState } from "../shared/clientChampSelect";
+import { type ChampSelectState } from "../shared/client/clientChampSelect";
 import {
   CheckedFailure,
   clientMessage,
   isNoActiveDelegate,
   serialQueue,
-} from "../shared/clientRequest";
+} from "../shared/client/clientRequest";
 import {
   type RuneOption,
   importRunePage,
   leftPageMissing,
   setSummonerSpells,
-} from "../shared/clientRunes";
-import { surfacesOf } from "../shared/gameMode";
-import { failureMessage, writeLog } from "../shared/pageLog";
-import { loadStored, storeText } from "../shared/storedSettings";
-import type { StaticData } from "../shared/staticData";
-import type { ChampionDetail } from "../shared/statsTypes";
+} from "../shared/client/clientRunes";
+import { surfacesOf } from "../shared/game/gameMode";
+import { failureMessage, writeLog } from "../shared/host/pageLog";
+import { loadStored, storeText } from "../shared/settings/storedSettings";
+import type { StaticData } from "../shared/staticData/staticData";
+import type { ChampionDetail } from "../shared/stats/statsTypes";
 import { type AutoImportFacts, autoImportChampion } from "./champSelectModel";
 import { buildItemSetBlocks, writeItemSet } from "./itemSet";
 

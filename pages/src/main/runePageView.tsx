@@ -1,8 +1,13 @@
 // One rune page as the advisor and the lobby picks show it: the two trees, the keystone, the
 // runes, the stat shards, the summoner spells and where the page comes from.
-import type { RuneOption } from "../shared/clientRunes";
-import { cdnImageUrl, spellIconUrl, statShardNames, type StaticData } from "../shared/staticData";
-import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
+import type { RuneOption } from "../shared/client/clientRunes";
+import {
+  cdnImageUrl,
+  spellIconUrl,
+  statShardNames,
+  type StaticData,
+} from "../shared/staticData/staticData";
+import { formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
 
 /** An icon whose alternative text and tooltip are its name. */
 function NamedIcon(props: { src: string; size: number; name: string; class?: string }) {

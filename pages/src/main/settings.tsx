@@ -7,9 +7,9 @@ import {
   saveLaneAlignment,
   useLaneAlignment,
   type LaneAlignment,
-} from "../shared/alignment";
-import { getStartWithWindows, setStartWithWindows } from "../shared/appHost";
-import { appCommands, callApp } from "../shared/commands";
+} from "../shared/game/alignment";
+import { getStartWithWindows, setStartWithWindows } from "../shared/host/appHost";
+import { appCommands, callApp } from "../shared/host/commands";
 import {
   defaultOverlayLayout,
   overlayLayoutRanges,
@@ -21,12 +21,12 @@ import {
   useOverlayToggle,
   type OverlayFeature,
   type OverlayLayout,
-} from "../shared/overlayLayout";
-import { getLogPath, writeLog } from "../shared/pageLog";
-import { appVersion } from "../shared/deployment";
-import { setSpikeAlerts, useSpikeAlerts } from "../shared/sharedSettings";
-import { useStoredSetting, type HeldSetting } from "../shared/storedSettings";
-import { disclaimerText, Group, LargeTitle, Row, Segmented, Switch } from "../shared/blocks";
+} from "../shared/game/overlayLayout";
+import { getLogPath, writeLog } from "../shared/host/pageLog";
+import { appVersion } from "../shared/host/deployment";
+import { setSpikeAlerts, useSpikeAlerts } from "../shared/settings/sharedSettings";
+import { useStoredSetting, type HeldSetting } from "../shared/settings/storedSettings";
+import { disclaimerText, Group, LargeTitle, Row, Segmented, Switch } from "../shared/ui/blocks";
 import { FullscreenBanner } from "./frame";
 import { platformTexts } from "./platformTexts";
 import { rootSettings } from "./rootSettings";

@@ -1,21 +1,21 @@
 // The Tier list tab: champions of the chosen queue and position sorted into six tiers.
 import { useMemo, useRef, useState } from "preact/hooks";
-import { Boundary } from "../shared/errorBoundary";
-import { championIconUrl, type StaticData } from "../shared/staticData";
+import { Boundary } from "../shared/ui/errorBoundary";
+import { championIconUrl, type StaticData } from "../shared/staticData/staticData";
 import {
   aramQueue,
   fetchChampionsWithPatches,
   fetchHealth,
   patchLabel,
   rankedSoloQueue,
-} from "../shared/statsApi";
-import { statsUnreachable } from "../shared/statsRequest";
-import { isUnreachable } from "../shared/statsRequest";
-import type { ChampionStatsRow } from "../shared/statsTypes";
-import { formatCount, formatPercentMathRound } from "../shared/numberFormats";
-import { StatsUnreachableNotice } from "../shared/tryAgain";
-import { useLoad } from "../shared/useLoad";
-import { EmptyState, LargeTitle, Segmented } from "../shared/blocks";
+} from "../shared/stats/statsApi";
+import { statsUnreachable } from "../shared/stats/statsRequest";
+import { isUnreachable } from "../shared/stats/statsRequest";
+import type { ChampionStatsRow } from "../shared/stats/statsTypes";
+import { formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
+import { StatsUnreachableNotice } from "../shared/stats/tryAgain";
+import { useLoad } from "../shared/ui/useLoad";
+import { EmptyState, LargeTitle, Segmented } from "../shared/ui/blocks";
 import {
   type TierRow,
   assignTiers,

@@ -1,8 +1,8 @@
 // Tier list: which queues are offered, which rows are ranked, their scores and their tiers.
-import type { ChampionStatsRow, HealthReport, QueueHealth } from "../shared/statsTypes";
-import { aramQueue, rankedSoloQueue, swiftplayQueue } from "../shared/statsApi";
-import { figure } from "../shared/numberFormats";
-import { isRecord } from "../shared/records";
+import type { ChampionStatsRow, HealthReport, QueueHealth } from "../shared/stats/statsTypes";
+import { aramQueue, rankedSoloQueue, swiftplayQueue } from "../shared/stats/statsApi";
+import { figure } from "../shared/ui/numberFormats";
+import { isRecord } from "../shared/basics/records";
 import { smoothedWinRate } from "./pickAdvice";
 
 export type Tier = "S+" | "S" | "A" | "B" | "C" | "D";

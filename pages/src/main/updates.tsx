@@ -1,10 +1,15 @@
 // The update banner at the top of every tab and the Settings tab's "Check for updates" button.
-import { formatPercentMathRound } from "../shared/numberFormats";
+import { formatPercentMathRound } from "../shared/ui/numberFormats";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { checkForUpdate, checkForUpdateOrError, installUpdate, isMidGame } from "../shared/appHost";
-import type { Update } from "../shared/commands";
-import { writeLog } from "../shared/pageLog";
-import { useMounted } from "../shared/useLoad";
+import {
+  checkForUpdate,
+  checkForUpdateOrError,
+  installUpdate,
+  isMidGame,
+} from "../shared/host/appHost";
+import type { Update } from "../shared/host/commands";
+import { writeLog } from "../shared/host/pageLog";
+import { useMounted } from "../shared/ui/useLoad";
 
 export const updateCheckIntervalMs = 10_000;
 export const updateFoundEvent = "update-found";

@@ -2,10 +2,14 @@
 // player's per-minute statistics against the champion's averages.
 import { useBuildPanelData, useLiveStats } from "../advisor/advisorHooks";
 import type { LiveStatRow } from "../advisor/spikeWatch";
-import { useOverlayLayout, useOverlayPreview, useOverlayToggle } from "../shared/overlayLayout";
-import { useStaticData } from "../shared/staticData";
-import { statsUnreachableText } from "../shared/statsRequest";
-import { useRefreshTick } from "../shared/usePoll";
+import {
+  useOverlayLayout,
+  useOverlayPreview,
+  useOverlayToggle,
+} from "../shared/game/overlayLayout";
+import { useStaticData } from "../shared/staticData/staticData";
+import { statsUnreachableText } from "../shared/stats/statsRequest";
+import { useRefreshTick } from "../shared/ui/usePoll";
 import { averageTooltip, formatStatValue, hudPreviewKey, hudPreviewStats } from "./hudModel";
 import { percentOf, useScreenHeight } from "./screenSize";
 import { StaticDataLine } from "./staticDataLine";

@@ -2,11 +2,11 @@
 // gold and each lane's gold and creep-score difference.
 import { useLaneBoard } from "../advisor/advisorHooks";
 import { csLead } from "../advisor/laneBoard";
-import { useLaneAlignment, useLanesPreview } from "../shared/alignment";
-import { useSetting } from "../shared/sharedSettings";
-import { useStaticData } from "../shared/staticData";
-import { useRefreshTick } from "../shared/usePoll";
-import { formatCount } from "../shared/numberFormats";
+import { useLaneAlignment, useLanesPreview } from "../shared/game/alignment";
+import { useSetting } from "../shared/settings/sharedSettings";
+import { useStaticData } from "../shared/staticData/staticData";
+import { useRefreshTick } from "../shared/ui/usePoll";
+import { formatCount } from "../shared/ui/numberFormats";
 import { laneSides, lanesPreviewBoard, leadArrow } from "./lanesModel";
 
 /** A left-minus-right difference: "=" when even, else an arrow to the leader and the size. */

@@ -1,6 +1,6 @@
 import { render } from "preact";
-import { installErrorReporting } from "../shared/appHost";
-import { Boundary, pageRetryMs } from "../shared/errorBoundary";
+import { installErrorReporting } from "../shared/host/appHost";
+import { Boundary, pageRetryMs } from "../shared/ui/errorBoundary";
 import { MinimapPage } from "./minimapPage";
 
 installErrorReporting("minimap");

@@ -1,13 +1,13 @@
 // What the minimap overlay draws: Summoner's Rift's jungle camps and inhibitors, their
 // countdowns, and a jungler's first clear as points on the map.
-import type { LiveEvent, LiveGameData } from "../shared/liveGame";
-import { championOf } from "../shared/champions";
-import { runningGameMode, surfacesOf } from "../shared/gameMode";
-import { findActivePlayer, isSpectating } from "../shared/liveGame";
-import type { StaticData } from "../shared/staticData";
-import type { JunglePath } from "../shared/statsTypes";
-import { positionOf } from "../shared/positions";
-import { readStructure, type StructureLane } from "../shared/structures";
+import type { LiveEvent, LiveGameData } from "../shared/game/liveGame";
+import { championOf } from "../shared/game/champions";
+import { runningGameMode, surfacesOf } from "../shared/game/gameMode";
+import { findActivePlayer, isSpectating } from "../shared/game/liveGame";
+import type { StaticData } from "../shared/staticData/staticData";
+import type { JunglePath } from "../shared/stats/statsTypes";
+import { positionOf } from "../shared/game/positions";
+import { readStructure, type StructureLane } from "../shared/game/structures";
 
 /** The side of the square map in game units. */
 export const mapSide = 14870;

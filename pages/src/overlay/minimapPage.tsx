@@ -1,12 +1,16 @@
 // The minimap overlay: camp and inhibitor timers and the jungler's first clear, drawn in a frame
 // laid over the game's own minimap.
 import { useRef, useState } from "preact/hooks";
-import { getLiveGameData } from "../shared/gameCommands";
-import { useOverlayLayout, useOverlayPreview, useOverlayToggle } from "../shared/overlayLayout";
-import { useStaticData } from "../shared/staticData";
-import { fetchJunglePath } from "../shared/statsApi";
-import { useShownValue } from "../shared/shownWork";
-import { usePoll, useRefreshTick } from "../shared/usePoll";
+import { getLiveGameData } from "../shared/game/gameCommands";
+import {
+  useOverlayLayout,
+  useOverlayPreview,
+  useOverlayToggle,
+} from "../shared/game/overlayLayout";
+import { useStaticData } from "../shared/staticData/staticData";
+import { fetchJunglePath } from "../shared/stats/statsApi";
+import { useShownValue } from "../shared/ui/shownWork";
+import { usePoll, useRefreshTick } from "../shared/ui/usePoll";
 import {
   campTimers,
   chipScale,

@@ -2,10 +2,10 @@
 // invisible until the window has been fitted to its height, and never taller than the room left
 // above the minimap.
 import { useBuildPanelData } from "../advisor/advisorHooks";
-import { useFitWindow } from "../shared/fitWindow";
-import { useOverlayLayout } from "../shared/overlayLayout";
-import { useStaticData } from "../shared/staticData";
-import { useRefreshTick } from "../shared/usePoll";
+import { useFitWindow } from "../shared/host/fitWindow";
+import { useOverlayLayout } from "../shared/game/overlayLayout";
+import { useStaticData } from "../shared/staticData/staticData";
+import { useRefreshTick } from "../shared/ui/usePoll";
 import { BuildPanel, useNewPick } from "../advisor/buildPanel";
 import { defaultPanelPlace, panelMaxHeight, type PanelPlace } from "./panelRoom";
 import { StaticDataLine } from "./staticDataLine";

@@ -1,6 +1,6 @@
 // How tall the build panel may grow where it stands without covering the game's minimap, from
 // the stored minimap layout. Lengths in CSS pixels of the screen.
-import type { OverlayLayout } from "../shared/overlayLayout";
+import type { OverlayLayout } from "../shared/game/overlayLayout";
 
 export interface Box {
   left: number;

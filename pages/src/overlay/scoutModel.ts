@@ -1,13 +1,13 @@
 // The scouting report's content: whom to scout in a game, what an enemy's recent games say
 // about them, and which enemies queue together.
-import { figure, formatCount, formatPercentHalfUp, missingText } from "../shared/numberFormats";
-import { isRecord } from "../shared/records";
-import type { LiveGameData, LivePlayer } from "../shared/liveGame";
-import { championIdOf } from "../shared/champions";
-import { enemiesOf, findActivePlayer } from "../shared/liveGame";
-import type { StaticData } from "../shared/staticData";
-import type { PremadeGroup, ScoutReport } from "../shared/statsTypes";
-import { positionOf } from "../shared/positions";
+import { figure, formatCount, formatPercentHalfUp, missingText } from "../shared/ui/numberFormats";
+import { isRecord } from "../shared/basics/records";
+import type { LiveGameData, LivePlayer } from "../shared/game/liveGame";
+import { championIdOf } from "../shared/game/champions";
+import { enemiesOf, findActivePlayer } from "../shared/game/liveGame";
+import type { StaticData } from "../shared/staticData/staticData";
+import type { PremadeGroup, ScoutReport } from "../shared/stats/statsTypes";
+import { positionOf } from "../shared/game/positions";
 
 export type ScoutLabel = "Lane opponent" | "Enemy jungler";
 

@@ -3,20 +3,20 @@
 import type { ComponentChildren } from "preact";
 import { useRef } from "preact/hooks";
 import { championById } from "../advisor/lookup";
-import { lcuRequest } from "../shared/clientRequest";
-import { getLiveGameData } from "../shared/gameCommands";
-import { useFitWindow } from "../shared/fitWindow";
-import type { LivePlayer } from "../shared/liveGame";
-import { roleWord } from "../shared/positions";
-import { championIconUrl, useStaticData, type StaticData } from "../shared/staticData";
-import { fetchPremades, fetchScoutReport, normalizeQueue } from "../shared/statsApi";
-import { isUnreachable } from "../shared/statsRequest";
-import type { ScoutReport } from "../shared/statsTypes";
-import { useShownValue } from "../shared/shownWork";
-import { PlayerName } from "../shared/blocks";
-import { StatsUnreachableNotice } from "../shared/tryAgain";
+import { lcuRequest } from "../shared/client/clientRequest";
+import { getLiveGameData } from "../shared/game/gameCommands";
+import { useFitWindow } from "../shared/host/fitWindow";
+import type { LivePlayer } from "../shared/game/liveGame";
+import { roleWord } from "../shared/game/positions";
+import { championIconUrl, useStaticData, type StaticData } from "../shared/staticData/staticData";
+import { fetchPremades, fetchScoutReport, normalizeQueue } from "../shared/stats/statsApi";
+import { isUnreachable } from "../shared/stats/statsRequest";
+import type { ScoutReport } from "../shared/stats/statsTypes";
+import { useShownValue } from "../shared/ui/shownWork";
+import { PlayerName } from "../shared/ui/blocks";
+import { StatsUnreachableNotice } from "../shared/stats/tryAgain";
 import { StaticDataLine } from "./staticDataLine";
-import { usePoll, useRefreshTick } from "../shared/usePoll";
+import { usePoll, useRefreshTick } from "../shared/ui/usePoll";
 import {
   premadeCandidates,
   premadeRows,

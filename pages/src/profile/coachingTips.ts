@@ -1,6 +1,6 @@
 // The ranked list of coaching tips drawn from the player's recent games.
-import { riftQueues, type GameRecord } from "../shared/matchHistory";
-import { roundHalfUp } from "../shared/numberFormats";
+import { riftQueues, type GameRecord } from "../shared/stats/matchHistory";
+import { roundHalfUp } from "../shared/ui/numberFormats";
 import { championRecords, countedGames, mainPosition, summarizeGames } from "./historyStats";
 
 export interface Tip {

@@ -1,8 +1,8 @@
 // The gold chart of a match review: the team and lane gold differences minute by minute, the
 // player's deaths, the turning point as a band, a crosshair with a tooltip, and a table.
 import { useRef, useState } from "preact/hooks";
-import type { MatchFacts } from "../shared/matchTypes";
-import { formatPlain, formatSignedNumber } from "../shared/numberFormats";
+import type { MatchFacts } from "../shared/stats/matchTypes";
+import { formatPlain, formatSignedNumber } from "../shared/ui/numberFormats";
 import { formatClock } from "./formats";
 import {
   type TurningPoint,

@@ -1,8 +1,8 @@
 // The turning point of a game (the stretch of about two minutes in which the team gold swung
 // hardest toward the result), its one-line summary, and the geometry of the gold chart.
-import type { FactDeath, KeyEvent, MatchFacts } from "../shared/matchTypes";
-import { figure, formatSignedNumber } from "../shared/numberFormats";
-import { isRecord } from "../shared/records";
+import type { FactDeath, KeyEvent, MatchFacts } from "../shared/stats/matchTypes";
+import { figure, formatSignedNumber } from "../shared/ui/numberFormats";
+import { isRecord } from "../shared/basics/records";
 import { listOf } from "./formats";
 
 export type GoldPoint = MatchFacts["goldCurve"][number];

@@ -1,7 +1,7 @@
 // Numbers drawn from the player's recent games: summaries, per-champion records, the main
 // position and the player's own best picks for a position. Every function takes the history
 // newest first, as getMyHistory delivers it; tie orders depend on that.
-import { riftQueues, type GameRecord } from "../shared/matchHistory";
+import { riftQueues, type GameRecord } from "../shared/stats/matchHistory";
 
 export interface GamesSummary {
   games: number;

@@ -1,7 +1,7 @@
 // The Home tab: the signed-in player, their ranks and form, what to work on, their LP over time
 // and their recent matches, each finished one opening its review.
-import { PlayerName } from "../shared/blocks";
-import { Boundary } from "../shared/errorBoundary";
+import { PlayerName } from "../shared/ui/blocks";
+import { Boundary } from "../shared/ui/errorBoundary";
 import {
   formatCount,
   formatFixed,
@@ -9,7 +9,7 @@ import {
   formatPlain,
   kdaText,
   missingText,
-} from "../shared/numberFormats";
+} from "../shared/ui/numberFormats";
 import { useState } from "preact/hooks";
 import {
   type CurrentSummoner,
@@ -19,19 +19,19 @@ import {
   getCurrentSummoner,
   getMyHistory,
   historyQueueName,
-} from "../shared/matchHistory";
-import { type LpEntry, appendLpHistory, loadLpHistory } from "../shared/lpTracking";
-import { writeLog } from "../shared/pageLog";
+} from "../shared/stats/matchHistory";
+import { type LpEntry, appendLpHistory, loadLpHistory } from "../shared/stats/lpTracking";
+import { writeLog } from "../shared/host/pageLog";
 import {
   type StaticData,
   championIconUrl,
   itemIconUrl,
   profileIconUrl,
-} from "../shared/staticData";
-import { textOf } from "../shared/records";
-import { historyGameMode, surfacesOf } from "../shared/gameMode";
-import { riotIdOf } from "../shared/riotId";
-import { usePoll } from "../shared/usePoll";
+} from "../shared/staticData/staticData";
+import { textOf } from "../shared/basics/records";
+import { historyGameMode, surfacesOf } from "../shared/game/gameMode";
+import { riotIdOf } from "../shared/ui/riotId";
+import { usePoll } from "../shared/ui/usePoll";
 import { buildTips, minTipGames } from "./coachingTips";
 import { isIconId } from "./formats";
 import { championRecords, countedGames, mainPosition, summarizeGames } from "./historyStats";

@@ -1,8 +1,8 @@
 // The home tab's rules: how long ago a game ended, which games the review can open, and what the
 // Champions card says when it has no champion to list.
-import type { GameRecord } from "../shared/matchHistory";
+import type { GameRecord } from "../shared/stats/matchHistory";
 import type { ChampionRecord } from "./historyStats";
-import { missingText, roundHalfUp } from "../shared/numberFormats";
+import { missingText, roundHalfUp } from "../shared/ui/numberFormats";
 
 /** "12m ago", "5h ago" or "3d ago", halves upward; less than half a minute ago (or a time in
  * the future) reads "just now", and a time that is no time reads "–". */

@@ -1,14 +1,19 @@
 // The Home tab's insights card: where the player dies, how they recall and how wide their
 // champion pool is, from the statistics service's analysis of their recent games.
 import { useState } from "preact/hooks";
-import { Segmented } from "../shared/blocks";
-import { roleWord } from "../shared/positions";
-import { type StaticData, championIconUrl, riftMapUrl } from "../shared/staticData";
-import { fetchInsights, fetchPool } from "../shared/statsApi";
-import { isUnreachable } from "../shared/statsRequest";
-import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
-import type { Insights, PoolAdvice } from "../shared/statsTypes";
-import { figure, formatCount, formatPercentMathRound, formatPlain } from "../shared/numberFormats";
+import { Segmented } from "../shared/ui/blocks";
+import { roleWord } from "../shared/game/positions";
+import { type StaticData, championIconUrl, riftMapUrl } from "../shared/staticData/staticData";
+import { fetchInsights, fetchPool } from "../shared/stats/statsApi";
+import { isUnreachable } from "../shared/stats/statsRequest";
+import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/stats/tryAgain";
+import type { Insights, PoolAdvice } from "../shared/stats/statsTypes";
+import {
+  figure,
+  formatCount,
+  formatPercentMathRound,
+  formatPlain,
+} from "../shared/ui/numberFormats";
 import { listOf } from "./formats";
 import {
   deathDots,

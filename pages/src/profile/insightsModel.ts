@@ -1,7 +1,7 @@
 // The texts and placements of the insights card: death dots on the map, the death pattern and
 // the recall comparison.
-import type { Insights, RecallPoint } from "../shared/statsTypes";
-import { figure, formatCount, formatPercentMathRound } from "../shared/numberFormats";
+import type { Insights, RecallPoint } from "../shared/stats/statsTypes";
+import { figure, formatCount, formatPercentMathRound } from "../shared/ui/numberFormats";
 import { formatClock, listOf, numberOr, ownEntry as own } from "./formats";
 
 export const mapUnits = 14900;

@@ -1,8 +1,8 @@
 // The ranked Solo/Duo LP history as a line chart, with a hover tip per point.
 import { useState } from "preact/hooks";
-import { formatShortDate } from "../shared/locale";
-import { lpEntryLabel, type LpEntry } from "../shared/lpTracking";
-import { formatPlain } from "../shared/numberFormats";
+import { formatShortDate } from "../shared/ui/locale";
+import { lpEntryLabel, type LpEntry } from "../shared/stats/lpTracking";
+import { formatPlain } from "../shared/ui/numberFormats";
 import {
   axisDates,
   hoveredIndex,

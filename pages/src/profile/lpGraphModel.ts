@@ -1,7 +1,7 @@
 // The rules of the LP chart: its size, the points of the history, the value axis with its grid
 // lines and tier bands, the hovered point and the dates under the axis.
-import { formatShortDate, formatTimeOfDay } from "../shared/locale";
-import { type LpEntry, lpLabel, lpTierLabel, lpValue } from "../shared/lpTracking";
+import { formatShortDate, formatTimeOfDay } from "../shared/ui/locale";
+import { type LpEntry, lpLabel, lpTierLabel, lpValue } from "../shared/stats/lpTracking";
 
 export const lpChartWidth = 640;
 export const lpChartHeight = 170;

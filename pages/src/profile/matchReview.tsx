@@ -2,12 +2,12 @@
 // the habits across reviewed games, the scoreboard, the gold chart with its turning point, the
 // deaths and the objectives. Two loops read the statistics service until it has the game.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { Boundary } from "../shared/errorBoundary";
-import type { StaticData } from "../shared/staticData";
-import { fetchBreakdown, fetchMatch } from "../shared/statsApi";
-import { StatsUnreachableNotice } from "../shared/tryAgain";
-import { useKeyed } from "../shared/useLoad";
-import type { Breakdown, MatchBoard } from "../shared/matchTypes";
+import { Boundary } from "../shared/ui/errorBoundary";
+import type { StaticData } from "../shared/staticData/staticData";
+import { fetchBreakdown, fetchMatch } from "../shared/stats/statsApi";
+import { StatsUnreachableNotice } from "../shared/stats/tryAgain";
+import { useKeyed } from "../shared/ui/useLoad";
+import type { Breakdown, MatchBoard } from "../shared/stats/matchTypes";
 import { readBreakdown, reviewTiles } from "./matchReviewModel";
 import { GamePerformanceCard } from "./performanceCards";
 import { Scoreboards } from "./scoreboards";

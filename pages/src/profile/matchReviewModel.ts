@@ -1,8 +1,8 @@
 // The match review's tables and texts, and the reading of a breakdown answer into a record
 // whose every field the page can use.
-import { historyQueueName } from "../shared/matchHistory";
-import { isRecord } from "../shared/records";
-import type { Breakdown, FactDeath, MatchFacts, ObjectiveCounts } from "../shared/matchTypes";
+import { historyQueueName } from "../shared/stats/matchHistory";
+import { isRecord } from "../shared/basics/records";
+import type { Breakdown, FactDeath, MatchFacts, ObjectiveCounts } from "../shared/stats/matchTypes";
 import {
   figureOrZero,
   formatCount,
@@ -10,7 +10,7 @@ import {
   formatPlain,
   formatSignedNumber,
   kdaText,
-} from "../shared/numberFormats";
+} from "../shared/ui/numberFormats";
 import { formatClock, listOf, numberOr, ownEntry as own, parseClock } from "./formats";
 
 export const formatDelta = formatSignedNumber;

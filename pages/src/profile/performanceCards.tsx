@@ -1,7 +1,7 @@
 // Performance scores on screen: the hook that scores a list of games, the score pill, the area
 // bars and the two "Performance" cards (over recent games, and of one game).
 import { useRef } from "preact/hooks";
-import type { GameRecord } from "../shared/matchHistory";
+import type { GameRecord } from "../shared/stats/matchHistory";
 import {
   averageAreas,
   mean,
@@ -10,12 +10,12 @@ import {
   type PerformanceArea,
   type PerformanceLine,
   type PerformanceScore,
-} from "../shared/performanceScoring";
-import { benchmarkQueueOf, historyGameMode } from "../shared/gameMode";
-import { fetchBenchmarks } from "../shared/statsApi";
-import { isUnreachable } from "../shared/statsRequest";
-import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/tryAgain";
-import { useLoad } from "../shared/useLoad";
+} from "../shared/stats/performanceScoring";
+import { benchmarkQueueOf, historyGameMode } from "../shared/game/gameMode";
+import { fetchBenchmarks } from "../shared/stats/statsApi";
+import { isUnreachable } from "../shared/stats/statsRequest";
+import { StatsUnreachableNotice, statsLoading, useStatsAnswer } from "../shared/stats/tryAgain";
+import { useLoad } from "../shared/ui/useLoad";
 
 export interface PerformanceScores {
   /** Scores of the counted games, by game id. */

@@ -1,8 +1,8 @@
 // A player's unfolded details on the scoreboard: damage, damage taken, gold, vision, crowd
 // control and kill participation, each with the player's rank among everyone in the game.
 import type { ComponentChildren } from "preact";
-import { figureOrZero, formatCount, formatPlain } from "../shared/numberFormats";
-import type { BoardPlayer } from "../shared/matchTypes";
+import { figureOrZero, formatCount, formatPlain } from "../shared/ui/numberFormats";
+import type { BoardPlayer } from "../shared/stats/matchTypes";
 import { meterWidth } from "./matchReviewModel";
 import { largest, rankAmong } from "./scoreboardsModel";
 

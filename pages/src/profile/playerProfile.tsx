@@ -10,23 +10,23 @@ import {
   type CurrentSummoner,
   type GameRecord,
   type RankedQueue,
-} from "../shared/matchHistory";
-import { championIconUrl, profileIconUrl, type StaticData } from "../shared/staticData";
-import { PlayerName } from "../shared/blocks";
-import { Boundary } from "../shared/errorBoundary";
-import { formatRiotId, type RiotId } from "../shared/riotId";
-import { fetchMastery } from "../shared/statsApi";
-import { isUnreachable } from "../shared/statsRequest";
-import { StatsUnreachableNotice, useStatsAnswer } from "../shared/tryAgain";
-import { useLoad } from "../shared/useLoad";
-import type { MasteryEntry } from "../shared/statsTypes";
+} from "../shared/stats/matchHistory";
+import { championIconUrl, profileIconUrl, type StaticData } from "../shared/staticData/staticData";
+import { PlayerName } from "../shared/ui/blocks";
+import { Boundary } from "../shared/ui/errorBoundary";
+import { formatRiotId, type RiotId } from "../shared/ui/riotId";
+import { fetchMastery } from "../shared/stats/statsApi";
+import { isUnreachable } from "../shared/stats/statsRequest";
+import { StatsUnreachableNotice, useStatsAnswer } from "../shared/stats/tryAgain";
+import { useLoad } from "../shared/ui/useLoad";
+import type { MasteryEntry } from "../shared/stats/statsTypes";
 import {
   formatCount,
   formatFixed,
   formatPercentMathRound,
   formatPlain,
   formatPoints,
-} from "../shared/numberFormats";
+} from "../shared/ui/numberFormats";
 import { championRecords, summarizeGames, type ChampionRecord } from "./historyStats";
 import { isIconId } from "./formats";
 import { PerformanceCard, usePerformanceScores } from "./performanceCards";

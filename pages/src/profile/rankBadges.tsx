@@ -1,9 +1,9 @@
 // How a player's ranks look: one badge per ranked queue (its texts and emblem from rankTexts.ts),
 // and the labelled figure tiles of the profile headers.
 import type { ComponentChildren } from "preact";
-import type { RankedQueue } from "../shared/matchHistory";
-import { figure, roundHalfUp } from "../shared/numberFormats";
-import { isRecord, textOf } from "../shared/records";
+import type { RankedQueue } from "../shared/stats/matchHistory";
+import { figure, roundHalfUp } from "../shared/ui/numberFormats";
+import { isRecord, textOf } from "../shared/basics/records";
 import { emblemUrl, formatPeaks, formatRank, rankedQueueNames, tierClass } from "./rankTexts";
 
 /** A count of the client's record: a whole number of at least 0, else 0. */

@@ -1,8 +1,8 @@
 // How a player's ranks read: the rank texts and the emblem of a tier.
-import type { RankedQueue } from "../shared/matchHistory";
-import { formatPlain } from "../shared/numberFormats";
-import { textOf } from "../shared/records";
-import { assetMirrorOrigin } from "../shared/deployment";
+import type { RankedQueue } from "../shared/stats/matchHistory";
+import { formatPlain } from "../shared/ui/numberFormats";
+import { textOf } from "../shared/basics/records";
+import { assetMirrorOrigin } from "../shared/host/deployment";
 
 /** Tiers that read "Unranked". */
 export const unrankedNames: ReadonlySet<string> = new Set(["NONE", ""]);

@@ -1,10 +1,14 @@
 // The cards of a game's review: the game's summary and its figures, the habits across reviewed
 // games, the coach's written review, the gold chart with its turning point, the deaths and the
 // objectives.
-import { Icon } from "../shared/blocks";
-import { formatPlain } from "../shared/numberFormats";
-import { championIconUrl, championSplashUrl, type StaticData } from "../shared/staticData";
-import type { Breakdown, MatchFacts } from "../shared/matchTypes";
+import { Icon } from "../shared/ui/blocks";
+import { formatPlain } from "../shared/ui/numberFormats";
+import {
+  championIconUrl,
+  championSplashUrl,
+  type StaticData,
+} from "../shared/staticData/staticData";
+import type { Breakdown, MatchFacts } from "../shared/stats/matchTypes";
 import { formatClock } from "./formats";
 import { GoldChart } from "./goldChart";
 import { findTurningPoint, summarizeKeyEvents } from "./goldChartModel";

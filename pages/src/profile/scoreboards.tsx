@@ -1,6 +1,6 @@
 // Both teams' scoreboards of a finished game, each player's row unfolding into details that
 // rank the player among everyone in the game; a player's name opens their profile.
-import { figureOrZero, formatPlain, formatThousands, kdaText } from "../shared/numberFormats";
+import { figureOrZero, formatPlain, formatThousands, kdaText } from "../shared/ui/numberFormats";
 import { useState } from "preact/hooks";
 import {
   cdnImageUrl,
@@ -8,10 +8,10 @@ import {
   itemIconUrl,
   spellIconUrl,
   type StaticData,
-} from "../shared/staticData";
-import { PlayerName } from "../shared/blocks";
-import { textOf } from "../shared/records";
-import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/matchTypes";
+} from "../shared/staticData/staticData";
+import { PlayerName } from "../shared/ui/blocks";
+import { textOf } from "../shared/basics/records";
+import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/stats/matchTypes";
 import { PlayerProfile, type PlayerRef } from "./playerProfile";
 import { PlayerDetails, SmallIcon } from "./playerDetails";
 import {

@@ -1,8 +1,8 @@
 // The rules of the scoreboards: what a board holds, how a player ranks among everyone in the
 // game and the team's objectives as a line of text.
-import { figureOrZero, formatCountOf } from "../shared/numberFormats";
-import { joinRiotId, sameRiotId } from "../shared/riotId";
-import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/matchTypes";
+import { figureOrZero, formatCountOf } from "../shared/ui/numberFormats";
+import { joinRiotId, sameRiotId } from "../shared/ui/riotId";
+import type { BoardPlayer, BoardTeam, MatchBoard } from "../shared/stats/matchTypes";
 
 /** A board holds at most this many teams (Arena's eight) and players a team, and draws no
  * more of a longer list. */

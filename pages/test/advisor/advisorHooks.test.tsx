@@ -3,10 +3,10 @@ import { act } from "preact/test-utils";
 import { buildAdvice } from "../../src/advisor/buildAdvice";
 import { laneBoard, statsBlend } from "../../src/advisor/laneBoard";
 import type { BuildPanelData } from "../../src/advisor/panelData";
-import { isUnknownChampion } from "../../src/shared/champions";
-import type { LiveGameData } from "../../src/shared/liveGame";
-import type { StaticData } from "../../src/shared/staticData";
-import { defaultStatsUrl } from "../../src/shared/statsRequest";
+import { isUnknownChampion } from "../../src/shared/game/champions";
+import type { LiveGameData } from "../../src/shared/game/liveGame";
+import type { StaticData } from "../../src/shared/staticData/staticData";
+import { defaultStatsUrl } from "../../src/shared/host/statsAddress";
 import {
   aramGame,
   championDetail,
@@ -21,9 +21,9 @@ import { fetchRoutes, type FetchAnswer } from "../support/fetchRoutes";
 import { fake, type LiveAnswer } from "../fakeHost";
 import { renderHook } from "../renderHook";
 import * as hooks from "../../src/advisor/advisorHooks";
-import * as settings from "../../src/shared/sharedSettings";
+import * as settings from "../../src/shared/settings/sharedSettings";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
 
 // The statistics and queue caches live as long as the page: every test starts an hour after
 // the one before, so nothing it fetches was cached by another.

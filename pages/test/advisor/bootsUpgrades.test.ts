@@ -8,7 +8,7 @@ import {
   isBoots,
 } from "../../src/advisor/buildAdvisor";
 import { detectSpikes, enemySnapshot } from "../../src/advisor/spikeWatch";
-import { findActivePlayer } from "../../src/shared/liveGame";
+import { findActivePlayer } from "../../src/shared/game/liveGame";
 import { fixtureData, item, midGame, playerOf, withItems } from "../fixtures/advisorFixtures";
 
 const data = fixtureData();

@@ -6,12 +6,12 @@ import type { PurchasePlan } from "../../src/advisor/purchasePlan";
 import type { SlotOption } from "../../src/advisor/slotOptions";
 import type { SpikeAlert } from "../../src/advisor/spikeWatch";
 import { BuildPanel, newPickMs, useNewPick } from "../../src/advisor/buildPanel";
-import { championOrUnknown, unknownChampionIcon } from "../../src/shared/champions";
+import { championOrUnknown, unknownChampionIcon } from "../../src/shared/game/champions";
 import { fake } from "../fakeHost";
 import { fixtureData } from "../fixtures/advisorFixtures";
 import { renderHook } from "../renderHook";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
 
 const data = fixtureData();
 const champ = (id: string) => data.champions[id];

@@ -5,7 +5,7 @@ import { buildAdvice, laneBoard, panelBasis } from "../../src/advisor/buildAdvis
 import { detectSpikes, enemySnapshot } from "../../src/advisor/spikeWatch";
 import { minimapGame } from "../../src/overlay/minimapModel";
 import { scoutTargets } from "../../src/overlay/scoutModel";
-import { findActivePlayer, type LiveGameData } from "../../src/shared/liveGame";
+import { findActivePlayer, type LiveGameData } from "../../src/shared/game/liveGame";
 import {
   fixtureData,
   midGame,

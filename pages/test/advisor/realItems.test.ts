@@ -2,7 +2,7 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
-import type { ChampionData, ItemData } from "../../src/shared/staticData";
+import type { ChampionData, ItemData } from "../../src/shared/staticData/staticData";
 import {
   buildAdvice,
   isCompletedItem,

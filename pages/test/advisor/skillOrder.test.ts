@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { SkillStats, StarterStats } from "../../src/shared/statsTypes";
+import type { SkillStats, StarterStats } from "../../src/shared/stats/statsTypes";
 import {
   basicSkillCap,
   nextSkill,

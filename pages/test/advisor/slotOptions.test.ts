@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { ChampionDetail, SlotOptions } from "../../src/shared/statsTypes";
-import type { ItemData } from "../../src/shared/staticData";
+import type { ChampionDetail, SlotOptions } from "../../src/shared/stats/statsTypes";
+import type { ItemData } from "../../src/shared/staticData/staticData";
 import {
   completedItems,
   currentBuildSlot,

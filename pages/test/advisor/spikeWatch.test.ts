@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { findActivePlayer, type LiveGameData } from "../../src/shared/liveGame";
+import { findActivePlayer, type LiveGameData } from "../../src/shared/game/liveGame";
 import {
   detectSpikes,
   enemySnapshot,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { ChampionData, ItemData } from "../../src/shared/staticData";
-import type { LivePlayer } from "../../src/shared/liveGame";
+import type { ChampionData, ItemData } from "../../src/shared/staticData/staticData";
+import type { LivePlayer } from "../../src/shared/game/liveGame";
 import {
   assessThreats,
   blendItemStats,

@@ -2,24 +2,24 @@
 // own text and is reported, while the rest of the tab keeps working.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { BuildAdvice } from "../../src/advisor/buildAdvice";
-import { Group } from "../../src/shared/blocks";
+import { Group } from "../../src/shared/ui/blocks";
 import { PickListCard } from "../../src/main/champSelectLists";
 import { GameTab } from "../../src/main/gameTab";
 import { PatchNotesTab } from "../../src/main/patchNotes";
 import { TierListTab } from "../../src/main/tierList";
-import { boundaryText } from "../../src/shared/boundaryText";
-import { fetchChampionsWithPatches, fetchPatchNotes } from "../../src/shared/statsApi";
+import { boundaryText } from "../../src/shared/ui/boundaryText";
+import { fetchChampionsWithPatches, fetchPatchNotes } from "../../src/shared/stats/statsApi";
 import type {
   ChampionStatsRow,
   PatchChampionChange,
   PatchNotesReport,
-} from "../../src/shared/statsTypes";
+} from "../../src/shared/stats/statsTypes";
 import { stubErrorReports } from "../support/errorReports";
 import { type Mounted, mount, settle, tabData } from "../support/tabs";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
-vi.mock("../../src/shared/statsApi", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/statsApi")>()),
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/stats/statsApi", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/stats/statsApi")>()),
   fetchPatchNotes: vi.fn(),
   fetchChampionsWithPatches: vi.fn(),
   fetchHealth: vi.fn(async () => null),

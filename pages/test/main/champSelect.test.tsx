@@ -11,10 +11,10 @@ import {
 import { fixtureData } from "../fixtures/advisorFixtures";
 import { ChampSelectHelper } from "../../src/main/champSelect";
 import { getAutoImport } from "../../src/main/runeImport";
-import { statsBaseUrl } from "../../src/shared/statsRequest";
-import { tryAgainShownMs } from "../../src/shared/tryAgain";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
+import { tryAgainShownMs } from "../../src/shared/stats/tryAgain";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
 
 const sessionPath = "/lol-champ-select/v1/session";
 const setsPath = "/lol-item-sets/v1/item-sets/42/sets";

@@ -6,7 +6,7 @@ import {
   roleWord,
   winRateBarWidth,
 } from "../../src/main/champSelectModel";
-import type { ChampionDetail } from "../../src/shared/statsTypes";
+import type { ChampionDetail } from "../../src/shared/stats/statsTypes";
 
 const ahri = 103;
 const zed = 238;

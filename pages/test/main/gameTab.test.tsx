@@ -1,16 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BuildAdvice } from "../../src/advisor/buildAdvice";
-import { unknownChampionIcon, type LiveGameState } from "../../src/shared/champions";
-import { readGameMode, type ModeFacts } from "../../src/shared/gameMode";
+import { unknownChampionIcon, type LiveGameState } from "../../src/shared/game/champions";
+import { readGameMode, type ModeFacts } from "../../src/shared/game/gameMode";
 import type { LaneBoard, LanePlayer } from "../../src/advisor/laneBoard";
-import { formatSignedNumber } from "../../src/shared/numberFormats";
+import { formatSignedNumber } from "../../src/shared/ui/numberFormats";
 import { GameTab, LanesCard, LaneTable } from "../../src/main/gameTab";
 import { diffTone, lanePlayerRef, laneRoleShort } from "../../src/main/gameTabModel";
-import type { StaticData } from "../../src/shared/staticData";
+import type { StaticData } from "../../src/shared/staticData/staticData";
 import { fake } from "../fakeHost";
 import { click, type Mounted, mount, settle, tabData } from "../support/tabs";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
 vi.mock("../../src/main/champSelect", () => ({
   ChampSelectHelper: () => <div class="stub-champ-select" />,
 }));

@@ -15,13 +15,14 @@ import { PatchNotesTab } from "../../src/main/patchNotes";
 import { SettingsTab } from "../../src/main/settings";
 import { TierListTab } from "../../src/main/tierList";
 import { assignTiers, availableTierQueues } from "../../src/main/tierListModel";
-import { getChampSelectState } from "../../src/shared/clientChampSelect";
-import { getLobbyPicks } from "../../src/shared/clientLobby";
-import { readLiveGame } from "../../src/shared/liveGame";
-import { fetchChampionsWithPatches } from "../../src/shared/statsApi";
-import { isUnreachable, statsBaseUrl, statsCacheMs } from "../../src/shared/statsRequest";
-import type { HealthReport } from "../../src/shared/statsTypes";
-import { HeldSettings, HeldSettingsContext } from "../../src/shared/storedSettings";
+import { getChampSelectState } from "../../src/shared/client/clientChampSelect";
+import { getLobbyPicks } from "../../src/shared/client/clientLobby";
+import { readLiveGame } from "../../src/shared/game/liveGame";
+import { fetchChampionsWithPatches } from "../../src/shared/stats/statsApi";
+import { isUnreachable, statsCacheMs } from "../../src/shared/stats/statsRequest";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
+import type { HealthReport } from "../../src/shared/stats/statsTypes";
+import { HeldSettings, HeldSettingsContext } from "../../src/shared/settings/storedSettings";
 import { fake } from "../fakeHost";
 import { fixtureData, midGame } from "../fixtures/advisorFixtures";
 import detailFixture from "../fixtures/stats-ahri-detail.json";
@@ -29,9 +30,9 @@ import { type FetchAnswer, fetchRoutes } from "../support/fetchRoutes";
 import { garbageIn, generatedRuns, hostile, hostileSnapshot } from "../support/hostile";
 import { advance, mountPage, unmountPage } from "../support/overlayPage";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
-vi.mock("../../src/shared/deployment", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/deployment")>()),
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/host/deployment", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/host/deployment")>()),
   platform: "linux",
 }));
 

@@ -1,12 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { disclaimerText } from "../../src/shared/blocks";
+import { disclaimerText } from "../../src/shared/ui/blocks";
 import { HelpTab } from "../../src/main/help";
 import { type HelpStep, helpTopicsFor } from "../../src/main/helpTopics";
 import { type Mounted, click, mount } from "../support/tabs";
 
 // The Windows wording; the Linux one differs only where the table below says.
-vi.mock("../../src/shared/deployment", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/deployment")>()),
+vi.mock("../../src/shared/host/deployment", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/host/deployment")>()),
   platform: "windows",
 }));
 

@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { lcuRoutes, Reject, type RouteAnswer } from "../support/lcuRoutes";
 import { item, staticDataOf } from "../fixtures/advisorFixtures";
-import type { ItemData } from "../../src/shared/staticData";
-import type { ItemStats } from "../../src/shared/statsTypes";
+import type { ItemData } from "../../src/shared/staticData/staticData";
+import type { ItemStats } from "../../src/shared/stats/statsTypes";
 import type { ItemSetBlock } from "../../src/main/itemSet";
 
-vi.mock("../../src/shared/host", () => ({ invoke: vi.fn() }));
+vi.mock("../../src/shared/host/host", () => ({ invoke: vi.fn() }));
 
-const { invoke } = await import("../../src/shared/host");
+const { invoke } = await import("../../src/shared/host/host");
 const { buildItemSetBlocks, writeItemSet } = await import("../../src/main/itemSet");
 
 afterEach(() => vi.mocked(invoke).mockReset());

@@ -2,16 +2,16 @@ import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LobbyPickEditor } from "../../src/main/lobbyPicks";
 import { lobbyQueueName, positionPreferenceName } from "../../src/main/lobbyPicksModel";
-import type { LobbySlot } from "../../src/shared/clientLobby";
-import { statsBaseUrl } from "../../src/shared/statsRequest";
-import type { ChampionDetail } from "../../src/shared/statsTypes";
+import type { LobbySlot } from "../../src/shared/client/clientLobby";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
+import type { ChampionDetail } from "../../src/shared/stats/statsTypes";
 import { fake } from "../fakeHost";
 import { advance, mountPage, unmountPage } from "../support/overlayPage";
 import { deferredAnswer, serveStats, tabData } from "../support/tabs";
 import type { FetchAnswer } from "../support/fetchRoutes";
 import { writeItemSet } from "../../src/main/itemSet";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
 vi.mock("../../src/main/itemSet", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../../src/main/itemSet")>()),
   writeItemSet: vi.fn(async () => undefined),

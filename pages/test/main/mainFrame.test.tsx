@@ -12,7 +12,7 @@ import { fixtureData } from "../fixtures/advisorFixtures";
 import { FullscreenBanner, Sidebar, TitleBar, type TabId } from "../../src/main/frame";
 import { MainLayout, PlayerSearch } from "../../src/main/layout";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
 
 const settingsPath = "/lol-game-settings/v1/game-settings";
 const windowMode = (mode: number) => ({ General: { WindowMode: mode } });
@@ -260,9 +260,9 @@ describe("Try again beside the static-data error", () => {
    * answers while `online.value` is on and fails as offline fetches do otherwise. */
   async function page(online: { value: boolean }) {
     vi.resetModules();
-    const sd = await import("../../src/shared/staticData");
+    const sd = await import("../../src/shared/staticData/staticData");
     const { MainLayout: Layout } = await import("../../src/main/layout");
-    const { tryAgainShownMs } = await import("../../src/shared/tryAgain");
+    const { tryAgainShownMs } = await import("../../src/shared/stats/tryAgain");
     const data = `${sd.cdnBaseUrl}/cdn/15.22.1/data/en_US/`;
     const routes: Record<string, FetchAnswer> = {
       [`${sd.cdnBaseUrl}/api/versions.json`]: { status: 200, body: ["15.22.1"] },

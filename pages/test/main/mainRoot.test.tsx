@@ -16,9 +16,9 @@ import { footTabs, mainTabs } from "../../src/main/frame";
 import { App, closedClientGameEndMs } from "../../src/main/root";
 import { buildOverlayConfig, phaseStatusText, type OverlayInputs } from "../../src/main/rootModel";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
-vi.mock("../../src/shared/staticData", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/staticData")>()),
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/staticData/staticData", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/staticData/staticData")>()),
   useStaticData: (await import("../support/overlayPage")).useStaticDataStub,
 }));
 vi.mock("../../src/advisor/advisorHooks", async (importOriginal) => ({

@@ -4,13 +4,13 @@ import { fake } from "../fakeHost";
 import { advance, mountPage, resetOverlayPage, storeSetting } from "../support/overlayPage";
 import { App } from "../../src/main/root";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
 vi.mock("../../src/advisor/advisorHooks", () => ({
   useBuildAdvice: vi.fn(() => null),
   useLiveGame: vi.fn(() => ({ state: null, mode: null })),
 }));
-vi.mock("../../src/shared/deployment", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/deployment")>()),
+vi.mock("../../src/shared/host/deployment", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/host/deployment")>()),
   platform: "linux",
 }));
 

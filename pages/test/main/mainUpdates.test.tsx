@@ -2,11 +2,11 @@ import { render } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "preact/test-utils";
 import { fake } from "../fakeHost";
-import type { UpdateInfo } from "../../src/shared/commands";
+import type { UpdateInfo } from "../../src/shared/host/commands";
 import { advance, mountPage, resetOverlayPage } from "../support/overlayPage";
 import { CheckForUpdatesButton, UpdateBanner } from "../../src/main/updates";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
 
 const release = (version: string): UpdateInfo => ({
   version,

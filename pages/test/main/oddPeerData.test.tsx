@@ -8,17 +8,17 @@ import { MinimapHudAlignmentGroup } from "../../src/main/settings";
 import { maxPatchChanges, PatchNotesTab } from "../../src/main/patchNotes";
 import { TierListTab } from "../../src/main/tierList";
 import { availableTierQueues } from "../../src/main/tierListModel";
-import { getChampSelectState } from "../../src/shared/clientChampSelect";
-import { getLobbyPicks, maxLobbySlots } from "../../src/shared/clientLobby";
-import type { LiveGameData } from "../../src/shared/liveGame";
-import type { HealthReport } from "../../src/shared/statsTypes";
+import { getChampSelectState } from "../../src/shared/client/clientChampSelect";
+import { getLobbyPicks, maxLobbySlots } from "../../src/shared/client/clientLobby";
+import type { LiveGameData } from "../../src/shared/game/liveGame";
+import type { HealthReport } from "../../src/shared/stats/statsTypes";
 import { fake } from "../fakeHost";
 import { fixtureData, midGame } from "../fixtures/advisorFixtures";
 import { advance, mountPage, resetOverlayPage } from "../support/overlayPage";
 import { serveStats } from "../support/tabs";
-import { statsBaseUrl } from "../../src/shared/statsRequest";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
 
 const sessionPath = "/lol-champ-select/v1/session";
 const member = { cellId: 0, championId: 103, assignedPosition: "middle", spell1Id: 4 };

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { type PatchChange, PatchNotesTab, WinRateChange } from "../../src/main/patchNotes";
-import { formatPercent1 } from "../../src/shared/numberFormats";
-import { statsBaseUrl } from "../../src/shared/statsRequest";
+import { formatPercent1 } from "../../src/shared/ui/numberFormats";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
 import {
   click,
   deferredAnswer,

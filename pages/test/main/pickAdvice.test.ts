@@ -1,6 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { StatsUnreachable } from "../../src/shared/statsRequest";
-import type { ChampionDetail, ChampionStatsRow, RunePageStats } from "../../src/shared/statsTypes";
+import type { StatsUnreachable } from "../../src/shared/stats/statsRequest";
+import type {
+  ChampionDetail,
+  ChampionStatsRow,
+  RunePageStats,
+} from "../../src/shared/stats/statsTypes";
 import { fetchRoutes } from "../support/fetchRoutes";
 
 type PickAdvice = typeof import("../../src/main/pickAdvice");
@@ -259,7 +263,7 @@ describe("rankAramBench", () => {
 describe("fetching wrappers", () => {
   it("read the statistics service once per path and rank its rows", async () => {
     const advice = await freshAdvice();
-    const { statsBaseUrl } = await import("../../src/shared/statsRequest");
+    const { statsBaseUrl } = await import("../../src/shared/host/statsAddress");
     const base = statsBaseUrl();
     const all = [row(1, 100, 60, { position: "TOP" }), row(1, 200, 90, { position: "JUNGLE" })];
     const fake = fetchRoutes({
@@ -290,7 +294,7 @@ describe("fetching wrappers", () => {
 
   it("give the failure, not empty lists, when the service fails", async () => {
     const advice = await freshAdvice();
-    const { statsUnreachable } = await import("../../src/shared/statsRequest");
+    const { statsUnreachable } = await import("../../src/shared/stats/statsRequest");
     vi.stubGlobal(
       "fetch",
       vi.fn(async () => new Response("down", { status: 500 })),

@@ -5,9 +5,9 @@
 import fc from "fast-check";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { champSelectState, freshClientModule } from "../support/clientModule";
-import type { StaticData } from "../../src/shared/staticData";
+import type { StaticData } from "../../src/shared/staticData/staticData";
 
-vi.mock("../../src/shared/host", () => ({ invoke: vi.fn() }));
+vi.mock("../../src/shared/host/host", () => ({ invoke: vi.fn() }));
 
 const client = freshClientModule(() => import("../../src/main/runeImport"));
 

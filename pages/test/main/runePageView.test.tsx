@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { RunePageView } from "../../src/main/runePageView";
-import type { RuneOption } from "../../src/shared/clientRunes";
-import type { StaticData } from "../../src/shared/staticData";
+import type { RuneOption } from "../../src/shared/client/clientRunes";
+import type { StaticData } from "../../src/shared/staticData/staticData";
 import { type Mounted, mount, tabData } from "../support/tabs";
 
 let page: Mounted | undefined;

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { TierListTab } from "../../src/main/tierList";
-import type { ChampionStatsRow } from "../../src/shared/statsTypes";
+import type { ChampionStatsRow } from "../../src/shared/stats/statsTypes";
 import { act } from "preact/test-utils";
-import { statsBaseUrl } from "../../src/shared/statsRequest";
-import { tryAgainShownMs } from "../../src/shared/tryAgain";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
+import { tryAgainShownMs } from "../../src/shared/stats/tryAgain";
 import {
   click,
   deferredAnswer,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ChampionStatsRow, HealthReport } from "../../src/shared/statsTypes";
+import type { ChampionStatsRow, HealthReport } from "../../src/shared/stats/statsTypes";
 import {
   assignTiers,
   availableTierQueues,

@@ -7,7 +7,7 @@ import type { ComponentChild } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { buildPanelData, panelBasis } from "../../src/advisor/panelData";
 import { laneBoard } from "../../src/advisor/laneBoard";
-import { championOf } from "../../src/shared/champions";
+import { championOf } from "../../src/shared/game/champions";
 import { liveStatRows, ratioTone } from "../../src/advisor/spikeWatch";
 import { BuildPanel } from "../../src/advisor/buildPanel";
 import { averageTooltip, formatStatValue } from "../../src/overlay/hudModel";
@@ -32,12 +32,12 @@ import {
   scoutTargets,
 } from "../../src/overlay/scoutModel";
 import { ScoutPage } from "../../src/overlay/scoutPage";
-import { defaultLaneAlignment } from "../../src/shared/alignment";
-import { Boundary } from "../../src/shared/errorBoundary";
-import { findActivePlayer, readLiveGame, type LiveGameData } from "../../src/shared/liveGame";
-import { formatCount } from "../../src/shared/numberFormats";
-import { defaultOverlayLayout } from "../../src/shared/overlayLayout";
-import { isRecord } from "../../src/shared/records";
+import { defaultLaneAlignment } from "../../src/shared/game/alignment";
+import { Boundary } from "../../src/shared/ui/errorBoundary";
+import { findActivePlayer, readLiveGame, type LiveGameData } from "../../src/shared/game/liveGame";
+import { formatCount } from "../../src/shared/ui/numberFormats";
+import { defaultOverlayLayout } from "../../src/shared/game/overlayLayout";
+import { isRecord } from "../../src/shared/basics/records";
 import {
   fetchBenchmarks,
   fetchChampionDetail,
@@ -45,8 +45,9 @@ import {
   fetchPremades,
   fetchScoutReport,
   fetchSlotOptions,
-} from "../../src/shared/statsApi";
-import { isUnreachable, statsBaseUrl, statsCacheMs } from "../../src/shared/statsRequest";
+} from "../../src/shared/stats/statsApi";
+import { isUnreachable, statsCacheMs } from "../../src/shared/stats/statsRequest";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
 import { fake } from "../fakeHost";
 import {
   benchmarks,
@@ -60,13 +61,13 @@ import {
 import { garbageIn, generatedRuns, hostile, hostileSnapshot } from "../support/hostile";
 import { advance, mountPage, provideStaticData, resetOverlayPage } from "../support/overlayPage";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
-vi.mock("../../src/shared/staticData", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/staticData")>()),
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/staticData/staticData", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/staticData/staticData")>()),
   useStaticData: (await import("../support/overlayPage")).useStaticDataStub,
 }));
-vi.mock("../../src/shared/statsApi", async (importOriginal) => {
-  const real = await importOriginal<typeof import("../../src/shared/statsApi")>();
+vi.mock("../../src/shared/stats/statsApi", async (importOriginal) => {
+  const real = await importOriginal<typeof import("../../src/shared/stats/statsApi")>();
   // The benchmarks are kept for the page's life: each call asks under a champion key of its own,
   // so that every case reads its own generated answer.
   let asked = 0;

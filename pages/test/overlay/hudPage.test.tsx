@@ -16,23 +16,23 @@ import {
   midGame,
   slotOptions,
 } from "../fixtures/advisorFixtures";
-import type { LiveGameData } from "../../src/shared/liveGame";
+import type { LiveGameData } from "../../src/shared/game/liveGame";
 import {
   fetchBenchmarks,
   fetchChampionDetailWithFallback,
   fetchSlotOptions,
-} from "../../src/shared/statsApi";
-import { statsUnreachable } from "../../src/shared/statsRequest";
+} from "../../src/shared/stats/statsApi";
+import { statsUnreachable } from "../../src/shared/stats/statsRequest";
 import { formatStatValue } from "../../src/overlay/hudModel";
 import { HudPage } from "../../src/overlay/hudPage";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
-vi.mock("../../src/shared/staticData", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/staticData")>()),
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/staticData/staticData", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/staticData/staticData")>()),
   useStaticData: (await import("../support/overlayPage")).useStaticDataStub,
 }));
-vi.mock("../../src/shared/statsApi", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/statsApi")>()),
+vi.mock("../../src/shared/stats/statsApi", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/stats/statsApi")>()),
   fetchBenchmarks: vi.fn(),
   fetchChampionDetailWithFallback: vi.fn(),
   fetchSlotOptions: vi.fn(),

@@ -14,12 +14,12 @@ import {
   redSideJungler,
   withItems,
 } from "../fixtures/advisorFixtures";
-import type { LiveGameData } from "../../src/shared/liveGame";
+import type { LiveGameData } from "../../src/shared/game/liveGame";
 import { LanesPage } from "../../src/overlay/lanesPage";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
-vi.mock("../../src/shared/staticData", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/staticData")>()),
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/staticData/staticData", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/staticData/staticData")>()),
   useStaticData: (await import("../support/overlayPage")).useStaticDataStub,
 }));
 

@@ -10,10 +10,10 @@ import {
   storeSetting,
 } from "../support/overlayPage";
 import { aramGame, fixtureData, midGame, redSideJungler } from "../fixtures/advisorFixtures";
-import type { LiveEvent, LiveGameData } from "../../src/shared/liveGame";
-import type { JunglePath } from "../../src/shared/statsTypes";
-import { fetchJunglePath } from "../../src/shared/statsApi";
-import { defaultStatsUrl } from "../../src/shared/statsRequest";
+import type { LiveEvent, LiveGameData } from "../../src/shared/game/liveGame";
+import type { JunglePath } from "../../src/shared/stats/statsTypes";
+import { fetchJunglePath } from "../../src/shared/stats/statsApi";
+import { defaultStatsUrl } from "../../src/shared/host/statsAddress";
 import { fetchRoutes, type FetchAnswer } from "../support/fetchRoutes";
 import {
   campTimers,
@@ -30,13 +30,13 @@ import {
 } from "../../src/overlay/minimapModel";
 import { MinimapPage } from "../../src/overlay/minimapPage";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
-vi.mock("../../src/shared/staticData", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/staticData")>()),
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/staticData/staticData", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/staticData/staticData")>()),
   useStaticData: (await import("../support/overlayPage")).useStaticDataStub,
 }));
-vi.mock("../../src/shared/statsApi", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/statsApi")>()),
+vi.mock("../../src/shared/stats/statsApi", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/stats/statsApi")>()),
   fetchJunglePath: vi.fn(),
 }));
 
@@ -469,8 +469,8 @@ describe("MinimapPage", () => {
     ["unreadable", { status: 200, text: "{cut" }],
     ["empty", { status: 404 }],
   ])("asks the service again 30 s after an answer that is %s", async (_answer, first) => {
-    const actual = await vi.importActual<typeof import("../../src/shared/statsApi")>(
-      "../../src/shared/statsApi",
+    const actual = await vi.importActual<typeof import("../../src/shared/stats/statsApi")>(
+      "../../src/shared/stats/statsApi",
     );
     jungler.mockImplementation(actual.fetchJunglePath);
     // A later clock each case, so that no other case's path is still in the cache.

@@ -2,13 +2,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { OverlayPage, overlayWidth } from "../../src/overlay/overlayPage";
-import { cdnBaseUrl } from "../../src/shared/staticData";
+import { cdnBaseUrl } from "../../src/shared/staticData/staticData";
 import { fake } from "../fakeHost";
 import { midGame } from "../fixtures/advisorFixtures";
 import staticJson from "../fixtures/static-data.json";
 import { fetchRoutes, type FetchAnswer } from "../support/fetchRoutes";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
 
 const cdn: Record<string, FetchAnswer> = {};
 const files: [string, unknown][] = [

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultOverlayLayout } from "../../src/shared/overlayLayout";
+import { defaultOverlayLayout } from "../../src/shared/game/overlayLayout";
 import { defaultPanelPlace, panelMaxHeight, type PanelPlace } from "../../src/overlay/panelRoom";
 
 describe("panelMaxHeight on a 1920 by 1080 screen", () => {

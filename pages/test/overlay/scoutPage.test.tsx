@@ -11,21 +11,21 @@ import {
   resetOverlayPage,
 } from "../support/overlayPage";
 import { fixtureData, midGame, playerOf, redSideJungler } from "../fixtures/advisorFixtures";
-import type { LiveGameData } from "../../src/shared/liveGame";
-import type { ScoutResult } from "../../src/shared/statsApi";
-import type { PremadeGroup, ScoutReport } from "../../src/shared/statsTypes";
-import { fetchPremades, fetchScoutReport } from "../../src/shared/statsApi";
-import { statsUnreachable } from "../../src/shared/statsRequest";
+import type { LiveGameData } from "../../src/shared/game/liveGame";
+import type { ScoutResult } from "../../src/shared/stats/statsApi";
+import type { PremadeGroup, ScoutReport } from "../../src/shared/stats/statsTypes";
+import { fetchPremades, fetchScoutReport } from "../../src/shared/stats/statsApi";
+import { statsUnreachable } from "../../src/shared/stats/statsRequest";
 import { reportFooter, scoutReportLines } from "../../src/overlay/scoutModel";
 import { ScoutPage } from "../../src/overlay/scoutPage";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
-vi.mock("../../src/shared/staticData", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/staticData")>()),
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/staticData/staticData", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/staticData/staticData")>()),
   useStaticData: (await import("../support/overlayPage")).useStaticDataStub,
 }));
-vi.mock("../../src/shared/statsApi", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/statsApi")>()),
+vi.mock("../../src/shared/stats/statsApi", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/stats/statsApi")>()),
   fetchPremades: vi.fn(),
   fetchScoutReport: vi.fn(),
 }));

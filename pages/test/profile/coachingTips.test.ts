@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { buildTips, tipRoleWord } from "../../src/profile/coachingTips";
-import type { GameRecord } from "../../src/shared/matchHistory";
+import type { GameRecord } from "../../src/shared/stats/matchHistory";
 import { customGame, gameRecord, remakeGame } from "../support/gameRecords";
 
 const name = (id: number) => (id === 99 ? "Ahri" : "that champion");

@@ -47,7 +47,7 @@ import {
   loadLpHistory,
   lpHistoryKey,
   lpValue,
-} from "../../src/shared/lpTracking";
+} from "../../src/shared/stats/lpTracking";
 import {
   type CurrentSummoner,
   type GameRecord,
@@ -57,20 +57,21 @@ import {
   getCurrentSummoner,
   getMyHistory,
   toGameRecords,
-} from "../../src/shared/matchHistory";
-import { performanceScore, type PerformanceScore } from "../../src/shared/performanceScoring";
-import { isRecord } from "../../src/shared/records";
-import { statsBaseUrl, statsCacheMs } from "../../src/shared/statsRequest";
-import type { Benchmarks, Insights, MasteryEntry } from "../../src/shared/statsTypes";
-import type { BoardPlayer, MatchBoard } from "../../src/shared/matchTypes";
+} from "../../src/shared/stats/matchHistory";
+import { performanceScore, type PerformanceScore } from "../../src/shared/stats/performanceScoring";
+import { isRecord } from "../../src/shared/basics/records";
+import { statsCacheMs } from "../../src/shared/stats/statsRequest";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
+import type { Benchmarks, Insights, MasteryEntry } from "../../src/shared/stats/statsTypes";
+import type { BoardPlayer, MatchBoard } from "../../src/shared/stats/matchTypes";
 import fixture from "../fixtures/match-review.json";
 import { fetchRoutes } from "../support/fetchRoutes";
 import { garbageIn, generatedRuns, hostile } from "../support/hostile";
 import { mount, settle, tabData } from "../support/tabs";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
-vi.mock("../../src/shared/matchHistory", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/matchHistory")>()),
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/stats/matchHistory", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/stats/matchHistory")>()),
   getCurrentSummoner: vi.fn(),
   getCurrentRanks: vi.fn(),
   getMyHistory: vi.fn(),

@@ -8,7 +8,7 @@ import {
   summarizeKeyEvents,
   type GoldPoint,
 } from "../../src/profile/goldChartModel";
-import type { FactDeath, KeyEvent, MatchFacts } from "../../src/shared/matchTypes";
+import type { FactDeath, KeyEvent, MatchFacts } from "../../src/shared/stats/matchTypes";
 import { type Mounted, mount } from "../support/tabs";
 
 /** A curve with a point every whole minute, the team values in order. */

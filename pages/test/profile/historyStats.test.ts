@@ -5,7 +5,7 @@ import {
   summarizeGames,
   yourPicksForPosition,
 } from "../../src/profile/historyStats";
-import type { GameRecord } from "../../src/shared/matchHistory";
+import type { GameRecord } from "../../src/shared/stats/matchHistory";
 import { customGame, gameRecord as g, remakeGame, times } from "../support/gameRecords";
 
 describe("summarizeGames", () => {

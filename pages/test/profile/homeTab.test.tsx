@@ -10,16 +10,16 @@ import {
   getCurrentRanks,
   getCurrentSummoner,
   getMyHistory,
-} from "../../src/shared/matchHistory";
-import { lpHistoryKey } from "../../src/shared/lpTracking";
-import { statsBaseUrl } from "../../src/shared/statsRequest";
+} from "../../src/shared/stats/matchHistory";
+import { lpHistoryKey } from "../../src/shared/stats/lpTracking";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
 import fixture from "../fixtures/match-review.json";
 import { customGame, gameRecord, remakeGame, times } from "../support/gameRecords";
 import { type Mounted, mount, serveStats, settle, tabData } from "../support/tabs";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
-vi.mock("../../src/shared/matchHistory", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/matchHistory")>()),
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/stats/matchHistory", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/stats/matchHistory")>()),
   getCurrentSummoner: vi.fn(),
   getCurrentRanks: vi.fn(),
   getMyHistory: vi.fn(),

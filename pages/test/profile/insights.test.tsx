@@ -8,9 +8,9 @@ import {
   recallRows,
   recallSentence,
 } from "../../src/profile/insightsModel";
-import { statsBaseUrl } from "../../src/shared/statsRequest";
-import { tryAgainShownMs } from "../../src/shared/tryAgain";
-import type { Insights } from "../../src/shared/statsTypes";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
+import { tryAgainShownMs } from "../../src/shared/stats/tryAgain";
+import type { Insights } from "../../src/shared/stats/statsTypes";
 import {
   click,
   deferredAnswer,

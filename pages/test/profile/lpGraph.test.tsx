@@ -7,8 +7,8 @@ import {
   lpChartGeometry,
   maxGridLines,
 } from "../../src/profile/lpGraphModel";
-import { formatShortDate } from "../../src/shared/locale";
-import { masterBase, type LpEntry } from "../../src/shared/lpTracking";
+import { formatShortDate } from "../../src/shared/ui/locale";
+import { masterBase, type LpEntry } from "../../src/shared/stats/lpTracking";
 import { mount, type Mounted } from "../support/tabs";
 
 const day = (d: number) => Date.UTC(2026, 2, d, 12);

@@ -11,9 +11,9 @@ import {
   reviewTiles,
   readBreakdown,
 } from "../../src/profile/matchReviewModel";
-import { statsBaseUrl } from "../../src/shared/statsRequest";
-import { tryAgainShownMs } from "../../src/shared/tryAgain";
-import type { Breakdown, MatchFacts } from "../../src/shared/matchTypes";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
+import { tryAgainShownMs } from "../../src/shared/stats/tryAgain";
+import type { Breakdown, MatchFacts } from "../../src/shared/stats/matchTypes";
 import fixture from "../fixtures/match-review.json";
 import { type FetchAnswer, fetchRoutes } from "../support/fetchRoutes";
 import { type Mounted, mount, tabData } from "../support/tabs";

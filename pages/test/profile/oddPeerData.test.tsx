@@ -16,17 +16,17 @@ import {
   getCurrentSummoner,
   getMyHistory,
   toGameRecords,
-} from "../../src/shared/matchHistory";
-import { areaScore } from "../../src/shared/performanceScoring";
-import { statsBaseUrl } from "../../src/shared/statsRequest";
-import type { BoardTeam, KeyEvent, MatchBoard } from "../../src/shared/matchTypes";
+} from "../../src/shared/stats/matchHistory";
+import { areaScore } from "../../src/shared/stats/performanceScoring";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
+import type { BoardTeam, KeyEvent, MatchBoard } from "../../src/shared/stats/matchTypes";
 import fixture from "../fixtures/match-review.json";
 import { gameRecord, times } from "../support/gameRecords";
 import { type Mounted, mount, serveStats, settle, tabData } from "../support/tabs";
 
-vi.mock("../../src/shared/host", () => import("../fakeHost"));
-vi.mock("../../src/shared/matchHistory", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../src/shared/matchHistory")>()),
+vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
+vi.mock("../../src/shared/stats/matchHistory", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../src/shared/stats/matchHistory")>()),
   getCurrentSummoner: vi.fn(),
   getCurrentRanks: vi.fn(),
   getMyHistory: vi.fn(),

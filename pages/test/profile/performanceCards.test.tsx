@@ -6,16 +6,16 @@ import {
   ScorePill,
   usePerformanceScores,
 } from "../../src/profile/performanceCards";
-import type { GameRecord } from "../../src/shared/matchHistory";
-import type { PerformanceScore } from "../../src/shared/performanceScoring";
-import { fetchBenchmarks } from "../../src/shared/statsApi";
-import { statsUnreachable } from "../../src/shared/statsRequest";
-import type { Benchmarks } from "../../src/shared/statsTypes";
+import type { GameRecord } from "../../src/shared/stats/matchHistory";
+import type { PerformanceScore } from "../../src/shared/stats/performanceScoring";
+import { fetchBenchmarks } from "../../src/shared/stats/statsApi";
+import { statsUnreachable } from "../../src/shared/stats/statsRequest";
+import type { Benchmarks } from "../../src/shared/stats/statsTypes";
 import { renderHook } from "../renderHook";
 import { gameRecord, remakeGame } from "../support/gameRecords";
 import { mount, settle, type Mounted } from "../support/tabs";
 
-vi.mock("../../src/shared/statsApi", async (importOriginal) => ({
+vi.mock("../../src/shared/stats/statsApi", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   fetchBenchmarks: vi.fn(),
 }));

@@ -10,20 +10,20 @@ import {
   type CurrentSummoner,
   type GameRecord,
   type RankedQueue,
-} from "../../src/shared/matchHistory";
-import { fetchBenchmarks, fetchMastery } from "../../src/shared/statsApi";
-import type { MasteryEntry } from "../../src/shared/statsTypes";
+} from "../../src/shared/stats/matchHistory";
+import { fetchBenchmarks, fetchMastery } from "../../src/shared/stats/statsApi";
+import type { MasteryEntry } from "../../src/shared/stats/statsTypes";
 import { gameRecord, remakeGame, times } from "../support/gameRecords";
 import { settle, tabData } from "../support/tabs";
 
-vi.mock("../../src/shared/matchHistory", async (importOriginal) => ({
+vi.mock("../../src/shared/stats/matchHistory", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   lookupPuuid: vi.fn(),
   getSummonerByPuuid: vi.fn(),
   getRanksByPuuid: vi.fn(),
   getHistoryByPuuid: vi.fn(),
 }));
-vi.mock("../../src/shared/statsApi", async (importOriginal) => ({
+vi.mock("../../src/shared/stats/statsApi", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   fetchMastery: vi.fn(),
   fetchBenchmarks: vi.fn(),

@@ -7,8 +7,8 @@ import {
   formatRank,
   formatTier,
 } from "../../src/profile/rankTexts";
-import type { RankedQueue } from "../../src/shared/matchHistory";
-import { assetMirrorOrigin } from "../../src/shared/deployment";
+import type { RankedQueue } from "../../src/shared/stats/matchHistory";
+import { assetMirrorOrigin } from "../../src/shared/host/deployment";
 import { mount, type Mounted } from "../support/tabs";
 
 function queue(o: Partial<RankedQueue> = {}): RankedQueue {

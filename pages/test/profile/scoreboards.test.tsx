@@ -3,15 +3,15 @@ import { render } from "preact";
 import { act } from "preact/test-utils";
 import { Scoreboards, TeamScoreboard } from "../../src/profile/scoreboards";
 import { PlayerDetails } from "../../src/profile/playerDetails";
-import { lookupPuuid } from "../../src/shared/matchHistory";
-import type { BoardPlayer, BoardTeam, MatchBoard } from "../../src/shared/matchTypes";
+import { lookupPuuid } from "../../src/shared/stats/matchHistory";
+import type { BoardPlayer, BoardTeam, MatchBoard } from "../../src/shared/stats/matchTypes";
 import { tabData } from "../support/tabs";
 
-vi.mock("../../src/shared/matchHistory", async (importOriginal) => ({
+vi.mock("../../src/shared/stats/matchHistory", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   lookupPuuid: vi.fn(() => new Promise(() => {})),
 }));
-vi.mock("../../src/shared/statsApi", async (importOriginal) => ({
+vi.mock("../../src/shared/stats/statsApi", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   fetchMastery: vi.fn(() => new Promise(() => {})),
 }));

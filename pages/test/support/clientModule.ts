@@ -1,9 +1,9 @@
 // A fresh copy of a League client module for each test (a cache lives as long as its module),
-// over the mocked door of the host: the test file mocks "src/shared/host" with an `invoke` mock.
+// over the mocked door of the host: the test file mocks "src/shared/host/host" with an `invoke` mock.
 import { afterEach, beforeEach, vi, type Mock } from "vitest";
-import type { ChampSelectState } from "../../src/shared/clientChampSelect";
-import { readGameMode } from "../../src/shared/gameMode";
-import type { RuneOption } from "../../src/shared/clientRunes";
+import type { ChampSelectState } from "../../src/shared/client/clientChampSelect";
+import { readGameMode } from "../../src/shared/game/gameMode";
+import type { RuneOption } from "../../src/shared/client/clientRunes";
 import { lcuRoutes, type RouteAnswer } from "./lcuRoutes";
 
 export function freshClientModule<T>(load: () => Promise<T>) {
@@ -19,7 +19,7 @@ export function freshClientModule<T>(load: () => Promise<T>) {
   };
   beforeEach(async () => {
     vi.resetModules();
-    client.invoke = vi.mocked((await import("../../src/shared/host")).invoke) as Mock;
+    client.invoke = vi.mocked((await import("../../src/shared/host/host")).invoke) as Mock;
     client.ops = await load();
   });
   afterEach(() => vi.restoreAllMocks());

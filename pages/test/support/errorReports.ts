@@ -1,7 +1,7 @@
 // The error reports that the pages send to the statistics service, read by the tests of the
 // error boundaries.
 import { afterEach, beforeEach, vi } from "vitest";
-import { statsBaseUrl } from "../../src/shared/statsRequest";
+import { statsBaseUrl } from "../../src/shared/host/statsAddress";
 
 /**
  * Stubs `fetch` for each test of the calling file and silences Preact's log of what a boundary

@@ -1,5 +1,5 @@
 // Small GameRecord fixtures for the history maths.
-import type { GameRecord } from "../../src/shared/matchHistory";
+import type { GameRecord } from "../../src/shared/stats/matchHistory";
 
 let nextId = 1;
 

@@ -4,7 +4,7 @@ import { render, type ComponentChild } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import { act } from "preact/test-utils";
 import { vi } from "vitest";
-import type { StaticData, StaticDataState } from "../../src/shared/staticData";
+import type { StaticData, StaticDataState } from "../../src/shared/staticData/staticData";
 import { fake } from "../fakeHost";
 
 const staticState = {

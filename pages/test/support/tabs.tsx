@@ -3,7 +3,7 @@
 import { type ComponentChild, render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, vi } from "vitest";
-import type { ChampionData, StaticData } from "../../src/shared/staticData";
+import type { ChampionData, StaticData } from "../../src/shared/staticData/staticData";
 import { type FetchAnswer, fetchRoutes } from "./fetchRoutes";
 
 const champion = (key: number, id: string, name: string) =>

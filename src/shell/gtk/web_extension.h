@@ -23,7 +23,7 @@ inline constexpr char kAnswerParameters[] = "(is)";
 // The function the extension gives every page on the app's origin (the main frame's own world):
 // __bwChannel(command, body, done, shared) calls done(status, text) once, with status 0 and the
 // reason when the program could not be reached; identical shared reads in flight from several
-// pages share one call. pages/src/shared/host.ts uses it where it exists.
+// pages share one call. pages/src/shared/host/host.ts uses it where it exists.
 inline constexpr char kChannelFunction[] = "__bwChannel";
 
 }  // namespace bw::shell::gtk

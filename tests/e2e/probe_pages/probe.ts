@@ -1,6 +1,6 @@
 // A test page: reports the host's events and runs the test's instructions, all through the real
 // bridge. The test answers on the statistics host (127.0.0.1:8787), which the page policy admits.
-import { currentLabel, invoke, listen } from "../../../pages/src/shared/host";
+import { currentLabel, invoke, listen } from "../../../pages/src/shared/host/host";
 
 const CONTROL = "http://127.0.0.1:8787/probe/";
 const EVENTS = ["heartbeat", "purchase", "overlay-shown"];

@@ -14,7 +14,7 @@ import stats_answers  # noqa: E402
 
 CHAMPION_JSON = os.path.join(fake_league.DDRAGON, "15.22.1", "champion.json")
 
-# Fields the pages read of each record (pages/src/shared/statsApi.ts).
+# Fields the pages read of each record (pages/src/shared/stats/statsApi.ts).
 ROW = {"championId": int, "position": str, "games": int, "wins": int, "winRate": float,
        "pickRate": float, "banRate": float}
 RUNES = [{"primaryStyleId": int, "subStyleId": int, "perkIds": [int], "games": int, "winRate": float}]
