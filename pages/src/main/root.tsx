@@ -169,12 +169,15 @@ function useAutoTab(gameActive: boolean, phase: string | null, setTab: (tab: Tab
   }, [gameActive, phase, setTab]);
   useEffect(() => {
     if (!closedClientEnd) return;
-    const timer = setTimeout(() => {
+    const home = () => {
       setClosedClientEnd(false);
       setTab("home");
-    }, closedClientGameEndMs);
+    };
+    // The client back on a closing phase says the game is over: no need to wait.
+    if (phase !== null && homeAgainPhases.has(phase)) return home();
+    const timer = setTimeout(home, closedClientGameEndMs);
     return () => clearTimeout(timer);
-  }, [closedClientEnd, setTab]);
+  }, [closedClientEnd, phase, setTab]);
 }
 
 /** Stores both previews as off before anything reads them, so no run starts with one on. */

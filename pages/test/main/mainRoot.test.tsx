@@ -525,6 +525,17 @@ describe("App in every game mode", () => {
     expect(page.selectedTab()).toBe("Game");
   });
 
+  it("goes Home at once when the client comes back on EndOfGame after a closed client's game", async () => {
+    fake.scriptLive({ value: midGame() });
+    const page = start();
+    provideStaticData(fixtureData());
+    await wait(3000);
+    fake.scriptLive({ error: "No game running" });
+    await wait(2000);
+    await enterPhase("EndOfGame");
+    expect(page.selectedTab()).toBe("Home");
+  });
+
   it("goes Home after a closed client's game though the client is back in a lobby", async () => {
     fake.scriptLive({ value: midGame() });
     const page = start();
