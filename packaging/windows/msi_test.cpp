@@ -135,16 +135,39 @@ DWORD close_program(HWND window) {
   return pid;
 }
 
+// Each case starts in a wine prefix without Brindleway, with the folder for the installer's logs,
+// and whatever it left installed goes when it ends, with what a restart would have replaced, so
+// that the next case starts from nothing.
+class Installer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
+    fs::create_directories(logs_);
+  }
+
+  void TearDown() override {
+    for (const auto& product : installed_products()) {
+      EXPECT_EQ(msiexec({L"/x", product, L"/qn"}), 0u);
+    }
+    std::error_code ignored;
+    fs::remove_all(install_dir(), ignored);
+  }
+
+  // Installs the first package quietly, as the upgrades start from.
+  static void install_first() {
+    ASSERT_EQ(msiexec({L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/qn"}), 0u);
+  }
+
+  const fs::path logs_ = testing::own_folder() / "msi-test-logs";
+};
+
 // The full interface, as a player who opens the package sees it: the progress while it installs,
 // then the finish page, whose "Launch Brindleway" (ticked at first) starts the installed program
 // when Finish is pressed, and starts nothing once the player unticked it.
-TEST(Installer, FullInterfaceShowsProgressAndAFinishPageWhoseCheckBoxLaunchesTheProgram) {
-  ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
-  const fs::path logs = testing::own_folder() / "msi-test-logs";
-  fs::create_directories(logs);
+TEST_F(Installer, FullInterfaceShowsProgressAndAFinishPageWhoseCheckBoxLaunchesTheProgram) {
   for (const bool ticked : {true, false}) {
     SCOPED_TRACE(ticked ? "left ticked" : "unticked");
-    const fs::path log = logs / (ticked ? "full-ui-launch.log" : "full-ui-no-launch.log");
+    const fs::path log = logs_ / (ticked ? "full-ui-launch.log" : "full-ui-no-launch.log");
     fs::path system(known_folder(FOLDERID_System));
     Child installer(system / "msiexec.exe",
                     {L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/l*v", log.wstring()});
@@ -218,34 +241,18 @@ FinishPage open_until_finish_page(const char* package, const fs::path& log) {
   return out;
 }
 
-// Whatever a case left installed goes when it ends, with what a restart would have replaced, so
-// that the next case starts from nothing.
-struct UninstallAtTheEnd {
-  ~UninstallAtTheEnd() {
-    for (const auto& product : installed_products()) {
-      EXPECT_EQ(msiexec({L"/x", product, L"/qn"}), 0u);
-    }
-    std::error_code ignored;
-    fs::remove_all(install_dir(), ignored);
-  }
-};
-
 // Upgrading by a double click while Brindleway runs in the tray (as after a start at login): the
 // installer asks it to end before it replaces the files and waits for it, the finish page says
 // that the new version is installed, and its launch starts the new version.
-TEST(Installer, AnUpgradeWhileTheProgramRunsInTheTrayEndsItAndLaunchesTheNewVersion) {
-  ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
-  const UninstallAtTheEnd uninstall;
-  const fs::path logs = testing::own_folder() / "msi-test-logs";
-  fs::create_directories(logs);
-  ASSERT_EQ(msiexec({L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/qn"}), 0u);
+TEST_F(Installer, AnUpgradeWhileTheProgramRunsInTheTrayEndsItAndLaunchesTheNewVersion) {
+  ASSERT_NO_FATAL_FAILURE(install_first());
   const fs::path program = install_dir() / "brindleway.exe";
   Child running(program, {L"--hidden"});
   ASSERT_TRUE(running.started());
   ASSERT_TRUE(eventually([&] { return window_of(running.pid(), L"Brindleway") != nullptr; }))
       << "the installed program showed no main window";
 
-  const fs::path log = logs / "upgrade-while-running.log";
+  const fs::path log = logs_ / "upgrade-while-running.log";
   auto finish = open_until_finish_page(BW_TEST_MSI_1_6_1, log);
   ASSERT_NE(finish.page, nullptr) << "no finish page; see " << log;
   EXPECT_TRUE(running.wait(std::chrono::seconds(0)).has_value())
@@ -279,18 +286,14 @@ TEST(Installer, AnUpgradeWhileTheProgramRunsInTheTrayEndsItAndLaunchesTheNewVers
 // A file still in use when the installer replaces it (held open here, as another program could
 // hold it): the install finishes only at the computer's restart (3010), which the finish page
 // says in place of "is installed", with no launch of the old program that is still there.
-TEST(Installer, AnInstallThatFinishesAtARestartSaysSoAndLaunchesNothing) {
-  ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
-  const UninstallAtTheEnd uninstall;
-  const fs::path logs = testing::own_folder() / "msi-test-logs";
-  fs::create_directories(logs);
-  ASSERT_EQ(msiexec({L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/qn"}), 0u);
+TEST_F(Installer, AnInstallThatFinishesAtARestartSaysSoAndLaunchesNothing) {
+  ASSERT_NO_FATAL_FAILURE(install_first());
   const fs::path program = install_dir() / "brindleway.exe";
   HANDLE held = CreateFileW(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-  const fs::path log = logs / "upgrade-in-use.log";
+  const fs::path log = logs_ / "upgrade-in-use.log";
   auto finish = open_until_finish_page(BW_TEST_MSI_1_6_1, log);
   EXPECT_NE(finish.page, nullptr) << "no finish page; see " << log;
   if (finish.page) {
@@ -321,15 +324,11 @@ TEST(Installer, AnInstallThatFinishesAtARestartSaysSoAndLaunchesNothing) {
 }
 
 // The steps depend on each other (an upgrade needs the install before it), so they are one case.
-TEST(Installer, InstallsPassivelyForTheUserUpgradesInPlaceRefusesADowngradeAndUninstalls) {
-  ASSERT_TRUE(installed_products().empty()) << "Brindleway is installed in this wine prefix";
-  const fs::path logs = testing::own_folder() / "msi-test-logs";
-  fs::create_directories(logs);
-
+TEST_F(Installer, InstallsPassivelyForTheUserUpgradesInPlaceRefusesADowngradeAndUninstalls) {
   // A passive install: no administrator, the user's programs folder, the shortcut, the entry.
   auto code = msiexec({L"/i", build_file(BW_TEST_MSI_1_6_0).wstring(), L"/passive", L"/l*v",
-                       (logs / "install-1.6.0.log").wstring()});
-  ASSERT_EQ(code, 0u) << "see " << (logs / "install-1.6.0.log");
+                       (logs_ / "install-1.6.0.log").wstring()});
+  ASSERT_EQ(code, 0u) << "see " << (logs_ / "install-1.6.0.log");
   EXPECT_TRUE(fs::is_regular_file(install_dir() / "brindleway.exe"));
   EXPECT_TRUE(fs::is_regular_file(install_dir() / "WebView2Loader.dll"));
   EXPECT_TRUE(fs::is_regular_file(shortcut())) << shortcut();
@@ -357,8 +356,8 @@ TEST(Installer, InstallsPassivelyForTheUserUpgradesInPlaceRefusesADowngradeAndUn
 
   // A newer package replaces the installed one in place.
   code = msiexec({L"/i", build_file(BW_TEST_MSI_1_6_1).wstring(), L"/passive", L"/l*v",
-                  (logs / "upgrade-1.6.1.log").wstring()});
-  ASSERT_EQ(code, 0u) << "see " << (logs / "upgrade-1.6.1.log");
+                  (logs_ / "upgrade-1.6.1.log").wstring()});
+  ASSERT_EQ(code, 0u) << "see " << (logs_ / "upgrade-1.6.1.log");
   products = installed_products();
   ASSERT_EQ(products.size(), 1u);
   EXPECT_NE(products[0], first_product);
@@ -377,10 +376,10 @@ TEST(Installer, InstallsPassivelyForTheUserUpgradesInPlaceRefusesADowngradeAndUn
   // An older one is refused, and the newer stays. Quietly here: in passive mode the installer
   // shows its refusal ("A newer version of Brindleway is already installed.") and waits for OK.
   code = msiexec({L"/i", build_file(BW_TEST_MSI_1_5_0).wstring(), L"/qn", L"/l*v",
-                  (logs / "downgrade-1.5.0.log").wstring()});
+                  (logs_ / "downgrade-1.5.0.log").wstring()});
   EXPECT_EQ(code, static_cast<DWORD>(ERROR_INSTALL_FAILURE));
   // Refused by the downgrade rule, not by some other failure.
-  EXPECT_NE(read(logs / "downgrade-1.5.0.log").find("WIX_DOWNGRADE_DETECTED = {"),
+  EXPECT_NE(read(logs_ / "downgrade-1.5.0.log").find("WIX_DOWNGRADE_DETECTED = {"),
             std::string::npos);
   products = installed_products();
   ASSERT_EQ(products.size(), 1u);
@@ -392,18 +391,18 @@ TEST(Installer, InstallsPassivelyForTheUserUpgradesInPlaceRefusesADowngradeAndUn
   set_startup_entry(entry);
   code = msiexec({L"/x", products[0], L"/qn",
                   L"UPGRADINGPRODUCTCODE={00000000-0000-0000-0000-000000000161}", L"/l*v",
-                  (logs / "removed-by-upgrade.log").wstring()});
-  ASSERT_EQ(code, 0u) << "see " << (logs / "removed-by-upgrade.log");
+                  (logs_ / "removed-by-upgrade.log").wstring()});
+  ASSERT_EQ(code, 0u) << "see " << (logs_ / "removed-by-upgrade.log");
   EXPECT_EQ(startup_entry(), entry);
   code = msiexec({L"/i", build_file(BW_TEST_MSI_1_6_1).wstring(), L"/passive", L"/l*v",
-                  (logs / "reinstall-1.6.1.log").wstring()});
-  ASSERT_EQ(code, 0u) << "see " << (logs / "reinstall-1.6.1.log");
+                  (logs_ / "reinstall-1.6.1.log").wstring()});
+  ASSERT_EQ(code, 0u) << "see " << (logs_ / "reinstall-1.6.1.log");
   products = installed_products();
   ASSERT_EQ(products.size(), 1u);
 
   // The uninstall removes the program's files, its shortcut and its entry, nothing of the user's.
-  code = msiexec({L"/x", products[0], L"/passive", L"/l*v", (logs / "uninstall.log").wstring()});
-  ASSERT_EQ(code, 0u) << "see " << (logs / "uninstall.log");
+  code = msiexec({L"/x", products[0], L"/passive", L"/l*v", (logs_ / "uninstall.log").wstring()});
+  ASSERT_EQ(code, 0u) << "see " << (logs_ / "uninstall.log");
   EXPECT_TRUE(installed_products().empty());
   EXPECT_FALSE(fs::exists(install_dir()));
   EXPECT_FALSE(fs::exists(shortcut()));

@@ -4,6 +4,7 @@
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { StatsTable } from "./services";
+import { entryPlayedOut } from "./browser";
 import { pagesSession, results } from "./session";
 
 const row = (championId: number, position: string, games: number, winRate: number) => ({
@@ -133,7 +134,7 @@ describe("champion select", () => {
     await page.waitForSelector(".cs-list-head h3 >> text=Bans that protect Ahri");
     expect(await page.textContent(".bd-title")).toBe("Ahri");
     expect(await page.textContent(".cs-matchup-who")).toBe("Zed");
-    await page.waitForTimeout(500);
+    await entryPlayedOut(page);
     await page.screenshot({ path: resolve(results, "champ-select-hovering.png"), fullPage: true });
 
     await page.evaluate(() => {
@@ -156,7 +157,7 @@ describe("champion select", () => {
       "PATCH /lol-champ-select/v1/session/my-selection",
       "PUT /lol-item-sets/v1/item-sets/42/sets",
     ]);
-    await page.waitForTimeout(500);
+    await entryPlayedOut(page);
     await page.screenshot({ path: resolve(results, "champ-select-locked-in.png"), fullPage: true });
     expect(problems).toEqual([]);
     await page.close();

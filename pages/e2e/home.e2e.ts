@@ -6,7 +6,8 @@ import { resolve } from "node:path";
 import type { Browser as Chromium, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import fixture from "../test/fixtures/match-review.json";
-import { keepToOrigin, launchChromium } from "./browser";
+import { entryPlayedOut, keepToOrigin, launchChromium } from "./browser";
+import { routeSignedIn } from "./clientRoutes";
 import { startServer, type PageServer } from "./server";
 import { serveServices, type StatsTable } from "./services";
 
@@ -211,25 +212,17 @@ async function openHome(): Promise<{ page: Page; problems: string[] }> {
   const ranks = {
     queues: [rank("RANKED_SOLO_5x5", "DIAMOND", "II", 62), rank("RANKED_FLEX_SR", "NONE", "NA", 0)],
   };
-  const historyPath =
-    "/lol-match-history/v1/products/lol/current-summoner/matches?begIndex=0&endIndex=20";
-  await page.evaluate(
-    ([reply, ranked, path]) => {
-      const fake = window.__bwFake!;
-      fake.route("GET", "/lol-summoner/v1/current-summoner", {
-        gameName: "Faker",
-        tagLine: "KR1",
-        puuid: "p-1",
-        summonerLevel: 512,
-        profileIconId: 29,
-      });
-      fake.route("GET", "/lol-ranked/v1/current-ranked-stats", ranked);
-      fake.route("GET", path, reply);
-      // The phase's first answer changes Home's refresh key, so it reads the client again.
-      fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "None");
+  await routeSignedIn(page, {
+    summoner: {
+      gameName: "Faker",
+      tagLine: "KR1",
+      puuid: "p-1",
+      summonerLevel: 512,
+      profileIconId: 29,
     },
-    [history, ranks, historyPath] as const,
-  );
+    ranks,
+    history,
+  });
   return { page, problems };
 }
 
@@ -241,7 +234,7 @@ describe("the Home tab", () => {
     expect(await page.locator(".matches .match").count()).toBe(7);
     expect(await page.locator(".matches .match.reviewable").count()).toBe(5);
     await page.locator(".insight-deaths").waitFor();
-    await page.waitForTimeout(400);
+    await entryPlayedOut(page);
     await page.screenshot({ path: resolve(results, "main-home.png"), fullPage: true });
     // In the program's window, 1080 wide, a row's "· Review →" may go to a line of its own but
     // never breaks after its dot.
@@ -259,7 +252,7 @@ describe("the Home tab", () => {
     expect(await page.locator(".turning-line").textContent()).toBe(
       "Turning point · 11:00–13:00 Team gold +900 → +2,900 · Took Dragon, won a fight 3–1",
     );
-    await page.waitForTimeout(700);
+    await entryPlayedOut(page);
     await page.screenshot({ path: resolve(results, "main-review.png"), fullPage: true });
 
     const chart = page.locator(".gold-chart svg");

@@ -9,7 +9,9 @@ import { describe, expect, it } from "vitest";
 import type { LiveGameData } from "../src/shared/game/liveGame";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
 import reviewJson from "../test/fixtures/match-review.json";
+import { goldSoloRank, routeLookedUp, routeSignedIn } from "./clientRoutes";
 import { midScoutReport, type StatsTable } from "./services";
+import { entryPlayedOut } from "./browser";
 import { pagesSession, results } from "./session";
 
 const longNames: [label: string, name: string, tag: string][] = [
@@ -122,41 +124,18 @@ describe("the longest names", () => {
       const { page, problems } = await newPage(width, height);
       await page.goto(`${session.server.origin}/index.html`, { waitUntil: "load" });
       await page.waitForSelector(".titlebar-status");
-      await page.evaluate(
-        ([gameName, tagLine]) => {
-          const fake = window.__bwFake!;
-          fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "None");
-          fake.route(
-            "GET",
-            `/player-account/aliases/v1/lookup?gameName=${encodeURIComponent(gameName)}&tagLine=${encodeURIComponent(tagLine)}`,
-            [{ puuid: "puuid-long" }],
-          );
-          fake.route("GET", "/lol-summoner/v2/summoners/puuid/puuid-long", {
-            profileIconId: 4567,
-            summonerLevel: 231,
-          });
-          fake.route("GET", "/lol-ranked/v1/ranked-stats/puuid-long", {
-            queues: [
-              {
-                queueType: "RANKED_SOLO_5x5",
-                tier: "GOLD",
-                division: "II",
-                leaguePoints: 45,
-                wins: 31,
-                losses: 27,
-              },
-            ],
-          });
-          const path = "/lol-match-history/v1/products/lol/puuid-long/matches";
-          fake.route("GET", `${path}?begIndex=0&endIndex=20`, { games: { games: [] } });
-          fake.route("GET", `${path}?begIndex=20&endIndex=30`, { games: { games: [] } });
-        },
-        [name, tag] as const,
-      );
+      await routeLookedUp(page, {
+        gameName: name,
+        tagLine: tag,
+        puuid: "puuid-long",
+        summoner: { profileIconId: 4567, summonerLevel: 231 },
+        ranks: { queues: [goldSoloRank] },
+        history: { games: { games: [] } },
+      });
       await page.fill(".side-search input", `${name}#${tag}`);
       await page.press(".side-search input", "Enter");
       await page.waitForSelector(".sheet .rank", { timeout: 30_000 });
-      await page.waitForTimeout(900);
+      await entryPlayedOut(page);
       const fit = await measure(page, ".sheet", ".sheet-title .profile-name");
       // The CJK name fits the sheet whole; the wide Latin ones are cut.
       expect(fit).toEqual({
@@ -181,39 +160,30 @@ describe("the longest names", () => {
       const { page, problems } = await newPage(1080, 760);
       await page.goto(`${session.server.origin}/index.html`, { waitUntil: "load" });
       await page.locator(".app-content .card").first().waitFor();
-      await page.evaluate(
-        ([gameName, tagLine]) => {
-          const fake = window.__bwFake!;
-          fake.route("GET", "/lol-summoner/v1/current-summoner", {
-            gameName,
-            tagLine,
-            puuid: "p-1",
-            summonerLevel: 512,
-            profileIconId: 29,
-          });
-          fake.route("GET", "/lol-ranked/v1/current-ranked-stats", {
-            queues: [
-              {
-                queueType: "RANKED_SOLO_5x5",
-                tier: "DIAMOND",
-                division: "II",
-                leaguePoints: 62,
-                wins: 88,
-                losses: 71,
-              },
-            ],
-          });
-          fake.route(
-            "GET",
-            "/lol-match-history/v1/products/lol/current-summoner/matches?begIndex=0&endIndex=20",
-            { games: { games: [] } },
-          );
-          fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "None");
+      await routeSignedIn(page, {
+        summoner: {
+          gameName: name,
+          tagLine: tag,
+          puuid: "p-1",
+          summonerLevel: 512,
+          profileIconId: 29,
         },
-        [name, tag] as const,
-      );
+        ranks: {
+          queues: [
+            {
+              queueType: "RANKED_SOLO_5x5",
+              tier: "DIAMOND",
+              division: "II",
+              leaguePoints: 62,
+              wins: 88,
+              losses: 71,
+            },
+          ],
+        },
+        history: { games: { games: [] } },
+      });
       await page.locator(".card.profile .profile-name").waitFor({ timeout: 15_000 });
-      await page.waitForTimeout(400);
+      await entryPlayedOut(page);
       const fit = await measure(page, ".card.profile", ".profile-name");
       expect(fit.overflow).toBe(0);
       expect(fit.scrolls).toBe(false);
@@ -281,48 +251,37 @@ describe("the longest names", () => {
     const { page, problems } = await newPage(1080, 760);
     await page.goto(`${session.server.origin}/index.html`, { waitUntil: "load" });
     await page.locator(".app-content .card").first().waitFor();
-    await page.evaluate(() => {
-      const fake = window.__bwFake!;
-      fake.route("GET", "/lol-summoner/v1/current-summoner", {
-        gameName: "Faker",
-        tagLine: "KR1",
-        puuid: "p-1",
-        summonerLevel: 512,
-      });
-      fake.route("GET", "/lol-ranked/v1/current-ranked-stats", { queues: [] });
-      const stats = {
-        win: true,
-        kills: 6,
-        deaths: 3,
-        assists: 8,
-        totalMinionsKilled: 190,
-        neutralMinionsKilled: 12,
-      };
-      fake.route(
-        "GET",
-        "/lol-match-history/v1/products/lol/current-summoner/matches?begIndex=0&endIndex=20",
-        {
-          platformId: "EUW1",
-          games: {
-            games: [
-              {
-                gameId: 7001,
-                queueId: 420,
-                gameCreation: Date.now() - 3_600_000,
-                gameDuration: 1680,
-                participants: [
-                  { championId: 103, timeline: { lane: "MIDDLE", role: "SOLO" }, stats },
-                ],
-              },
-            ],
-          },
+    const gameStats = {
+      win: true,
+      kills: 6,
+      deaths: 3,
+      assists: 8,
+      totalMinionsKilled: 190,
+      neutralMinionsKilled: 12,
+    };
+    await routeSignedIn(page, {
+      summoner: { gameName: "Faker", tagLine: "KR1", puuid: "p-1", summonerLevel: 512 },
+      ranks: { queues: [] },
+      history: {
+        platformId: "EUW1",
+        games: {
+          games: [
+            {
+              gameId: 7001,
+              queueId: 420,
+              gameCreation: Date.now() - 3_600_000,
+              gameDuration: 1680,
+              participants: [
+                { championId: 103, timeline: { lane: "MIDDLE", role: "SOLO" }, stats: gameStats },
+              ],
+            },
+          ],
         },
-      );
-      fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "None");
+      },
     });
     await page.locator(".matches .match.reviewable").first().click({ timeout: 15_000 });
     await page.locator(".scoreboard .name-link").first().waitFor({ timeout: 15_000 });
-    await page.waitForTimeout(400);
+    await entryPlayedOut(page);
     const fits = await page.locator(".team").evaluateAll((teams) =>
       teams.map((team) => {
         const right = team.getBoundingClientRect().right;

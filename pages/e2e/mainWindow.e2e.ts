@@ -2,6 +2,7 @@
 
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
+import { entryPlayedOut } from "./browser";
 import { pagesSession, results } from "./session";
 
 const session = pagesSession();
@@ -27,7 +28,7 @@ describe("the main window", () => {
     await page.click('.side-item[title="Home"]');
     await page.waitForSelector(".banner", { timeout: 10_000 });
     // Let the page-in animation of the new tab end.
-    await page.waitForTimeout(500);
+    await entryPlayedOut(page);
     await page.screenshot({ path: resolve(results, "main-window.png") });
     const pushed = await page.evaluate(() =>
       window.__bwFake!.calls("set_overlay_state").map((args) => args.config),

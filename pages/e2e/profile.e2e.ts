@@ -4,7 +4,8 @@
 import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { keepToOrigin, launchBrowser, type Browser } from "./browser";
+import { entryPlayedOut, keepToOrigin, launchBrowser, type Browser } from "./browser";
+import { goldSoloRank, routeLookedUp } from "./clientRoutes";
 import { startServer, type PageServer } from "./server";
 import { serveServices, type StatsTable } from "./services";
 
@@ -90,25 +91,15 @@ describe("the player profile", () => {
     page.on("pageerror", (e) => problems.push(`uncaught: ${e.message}`));
     await page.goto(`${server.origin}/index.html`, { waitUntil: "load" });
     await page.waitForSelector(".titlebar-status");
-    await page.evaluate((games) => {
-      const fake = window.__bwFake!;
-      fake.route("GET", "/lol-gameflow/v1/gameflow-phase", "None");
-      fake.route("GET", "/player-account/aliases/v1/lookup?gameName=Fox%20Fire&tagLine=EUW", [
-        { puuid: "puuid-fox" },
-      ]);
-      fake.route("GET", "/lol-summoner/v2/summoners/puuid/puuid-fox", {
-        profileIconId: 4567,
-        summonerLevel: 231,
-      });
-      fake.route("GET", "/lol-ranked/v1/ranked-stats/puuid-fox", {
+    await routeLookedUp(page, {
+      gameName: "Fox Fire",
+      tagLine: "EUW",
+      puuid: "puuid-fox",
+      summoner: { profileIconId: 4567, summonerLevel: 231 },
+      ranks: {
         queues: [
           {
-            queueType: "RANKED_SOLO_5x5",
-            tier: "GOLD",
-            division: "II",
-            leaguePoints: 45,
-            wins: 31,
-            losses: 27,
+            ...goldSoloRank,
             highestTier: "PLATINUM",
             highestDivision: "IV",
             previousSeasonHighestTier: "NONE",
@@ -124,11 +115,9 @@ describe("the player profile", () => {
             losses: 0,
           },
         ],
-      });
-      const path = "/lol-match-history/v1/products/lol/puuid-fox/matches";
-      fake.route("GET", `${path}?begIndex=0&endIndex=20`, games);
-      fake.route("GET", `${path}?begIndex=20&endIndex=30`, { games: { games: [] } });
-    }, history());
+      },
+      history: history(),
+    });
     await page.fill(".side-search input", "Fox Fire#EUW");
     await page.press(".side-search input", "Enter");
     await page.waitForSelector(".sheet .stat-row", { timeout: 30_000 });
@@ -141,10 +130,14 @@ describe("the player profile", () => {
     const backdrop = await page.locator(".sheet-backdrop").boundingBox();
     expect(backdrop).toMatchObject({ x: 0, y: 0, width: 1280, height: 860 });
     // Let the sheet's rise and the bars' growth end.
-    await page.waitForTimeout(900);
+    await entryPlayedOut(page);
     await page.screenshot({ path: resolve(results, "player-profile.png") });
     await page.locator(".sheet").evaluate((sheet) => sheet.scrollTo(0, sheet.scrollHeight));
-    await page.waitForTimeout(200);
+    await page.waitForFunction(() => {
+      const sheet = document.querySelector(".sheet")!;
+      return sheet.scrollTop + sheet.clientHeight >= sheet.scrollHeight - 1;
+    });
+    await entryPlayedOut(page);
     await page.screenshot({ path: resolve(results, "player-profile-bottom.png") });
     await page.focus(".side-search input");
     await page.keyboard.press("Escape");

@@ -5,6 +5,7 @@
 import { resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { entryPlayedOut } from "./browser";
 import { pagesSession, results } from "./session";
 import type { LiveGameData } from "../src/shared/game/liveGame";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
@@ -69,7 +70,9 @@ describe("the real game's shapes in the pages", () => {
         undefined,
         { timeout: 15_000 },
       );
-      await page.waitForTimeout(1500);
+      // The lane board's notice is the last card to fill.
+      await page.getByText("No lane positions in this game mode.").waitFor({ timeout: 15_000 });
+      await entryPlayedOut(page);
       await page.screenshot({ path: resolve(results, `real-custom-fiddlesticks-${width}.png`) });
       const text = await pageText(page);
       expect(text).not.toMatch(/game_character_displayname|NaN|undefined|vs Zed|Waiting for/);
@@ -87,7 +90,7 @@ describe("the real game's shapes in the pages", () => {
         undefined,
         { timeout: 15_000 },
       );
-      await page.waitForTimeout(500);
+      await entryPlayedOut(page);
       await page.screenshot({ path: resolve(results, `real-spectated-${width}.png`) });
       const pushed = await page.evaluate(() =>
         window.__bwFake!.calls("set_overlay_state").map((args) => args.config),

@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "json/json.h"
 #include "log/log.h"
+#include "net/net.h"
 #include "text/text.h"
 
 namespace bw::lcu {
@@ -86,23 +87,6 @@ std::optional<std::string_view> ascii_upper_of(char32_t c) {
     default:
       return std::nullopt;
   }
-}
-
-// Blanks and bytes beyond ASCII are percent-encoded, as a URL parser would before sending.
-std::string percent_encode(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : path) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80 && c != ' ') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 0xF];
-    }
-  }
-  return out;
 }
 
 bool is_blank(std::string_view text) { return trim_unicode(text).empty(); }
@@ -233,7 +217,7 @@ std::variant<Json, LcuSendError> Lcu::send(const std::string& method, std::strin
   }
   net::Request request;
   request.method = method;
-  request.url = "https://127.0.0.1:" + std::to_string(credentials.port) + percent_encode(path);
+  request.url = "https://127.0.0.1:" + std::to_string(credentials.port) + net::encode_path(path);
   request.basic_auth = std::make_pair("riot", credentials.password);
   if (body) request.body = body->dump();
 

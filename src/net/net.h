@@ -91,4 +91,12 @@ bool is_http_token(std::string_view text);
 // ASCII letters compared without case, everything else exactly: header names.
 bool equals_ignoring_case(std::string_view a, std::string_view b);
 
+// One path segment of an address: all but the unreserved characters (letters, digits, "-", ".",
+// "_" and "~") percent-encoded, so that a value from a peer cannot reach beyond its segment.
+std::string encode_path_segment(std::string_view value);
+
+// A path with its query as the caller wrote it: blanks and bytes beyond ASCII percent-encoded, as
+// a URL parser would before sending; everything else ("/", "?", "&", "%", "#"...) kept.
+std::string encode_path(std::string_view path);
+
 }  // namespace bw::net

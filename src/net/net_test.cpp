@@ -61,6 +61,29 @@ TEST(StatusText, UsesTheStandardPhrase) {
   EXPECT_EQ(status_text(499), "499 <unknown status code>");
 }
 
+TEST(PercentEncoding, KeepsEachPartOfAnAddressInItsPlace) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string segment;  // encode_path_segment
+    std::string path;     // encode_path
+  };
+  const Case cases[] = {
+      {"unreserved characters stay", "AZaz09-._~", "AZaz09-._~", "AZaz09-._~"},
+      {"a version with a way out of its segment", "../1?x#y", "..%2F1%3Fx%23y", "../1?x#y"},
+      {"blanks", "My Set", "My%20Set", "My%20Set"},
+      {"UTF-8 bytes, upper-case hex", "Zo\xC3\xA9", "Zo%C3%A9", "Zo%C3%A9"},
+      {"a query and an escape already written", "/a?q=%20&r=1", "%2Fa%3Fq%3D%2520%26r%3D1",
+       "/a?q=%20&r=1"},
+      {"the highest byte", "\xFF", "%FF", "%FF"},
+      {"nothing", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(encode_path_segment(c.text), c.segment) << c.name;
+    EXPECT_EQ(encode_path(c.text), c.path) << c.name;
+  }
+}
+
 std::shared_ptr<HttpClient> client(std::chrono::milliseconds timeout = std::chrono::seconds(5),
                                    bool accept_invalid_certs = true) {
   auto made = HttpClient::create({timeout, accept_invalid_certs});

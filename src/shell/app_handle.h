@@ -32,7 +32,7 @@ class AppHandle {
                     const Json& payload = nullptr) const;
   void exit(int code) const;
   // Runs a function on the asynchronous task pool; false, and the function dropped, when the pool
-  // has no threads yet and none can be started.
+  // has no threads yet and not all of its threads can be started.
   bool spawn(std::function<void()> task) const;
 
   template <typename T>

@@ -5,29 +5,11 @@
 
 #include "base/thread_name.h"
 #include "json/json.h"
+#include "net/net.h"
 
 namespace bw::static_data {
 
 namespace {
-
-// A value as one path segment of an address: everything but the unreserved characters is
-// percent-encoded, so a version from the CDN cannot change the address beyond its own segment.
-std::string path_segment(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    }
-  }
-  return out;
-}
 
 Err unreadable(const std::string& url, std::string_view why) {
   return Err{"unreadable reply fetching " + url + ": " + std::string(why)};
@@ -82,7 +64,8 @@ Result<std::shared_ptr<const std::string>> StaticData::load() const {
     return unreadable(versions_url, "no game version in it");
   }
   const std::string version = (*versions)[0].get<std::string>();
-  const std::string folder = options_.cdn_origin + "/cdn/" + path_segment(version) + "/data/en_US/";
+  const std::string folder =
+      options_.cdn_origin + "/cdn/" + net::encode_path_segment(version) + "/data/en_US/";
 
   shell::Json answer = shell::Json::object();
   answer["version"] = version;

@@ -93,6 +93,18 @@ class ProbeChannel:
                     if r.get("event") == name and (label is None or r["label"] == label)]
 
 
+# The files of one load of Riot's static data: the versions list, then the data files.
+STATIC_DATA_FILES = ("/api/versions.json",) + tuple(
+    f"/data/en_US/{name}" for name in
+    ("item.json", "champion.json", "runesReforged.json", "summoner.json"))
+
+
+def static_data_asks(cdn):
+    """How many times the simulated CDN was asked for each file of the static data."""
+    return {name: sum(1 for r in cdn.requests if r.path.endswith(name))
+            for name in STATIC_DATA_FILES}
+
+
 def overlay_config(**changes):
     value = {"inGame": True, "itemsMode": "tab", "lanes": False, "scout": False, "early": False,
              "lanesPreview": False, "minimap": False, "minimapLeft": False, "hud": False,

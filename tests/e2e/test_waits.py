@@ -12,7 +12,7 @@ import subprocess
 import time
 import unittest
 
-from league import fake_league
+from league import STATIC_DATA_FILES, fake_league, static_data_asks
 from test_desktop import (screenshot, user_folders, wait_for, watch, window_info, six_windows,
                           xdo)
 from test_game_tab import changed_screenshot, settled_screenshot, window_pixels
@@ -115,12 +115,7 @@ class Waits(unittest.TestCase):
         self.launch()
         wait_for(lambda: asked(self.stats, "/api/insights?"), "Home to load", limit=90)
         time.sleep(5)
-        files = ("/api/versions.json",) + tuple(
-            f"/data/en_US/{name}" for name in
-            ("item.json", "champion.json", "runesReforged.json", "summoner.json"))
-        seen = {name: sum(1 for r in self.cdn.requests if r.path.endswith(name))
-                for name in files}
-        self.assertEqual(seen, {name: 1 for name in files})
+        self.assertEqual(static_data_asks(self.cdn), {name: 1 for name in STATIC_DATA_FILES})
 
     def test_one_try_again_and_one_recovery_serve_every_window(self):
         # Riot's servers answer 503: the program's one load fails, and the pages of all six

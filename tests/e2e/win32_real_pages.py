@@ -16,7 +16,7 @@ import threading
 import time
 import unittest
 
-from league import fake_league
+from league import STATIC_DATA_FILES, fake_league, static_data_asks
 from test_desktop import wait_for
 from test_journey import Scenario, image_lines, line_with
 
@@ -216,12 +216,7 @@ class RealPagesUnderWine(unittest.TestCase):
         self.shot("Brindleway", "03-champ-select-locked.png")
         # The static data came from one load of the CDN's files through the Windows host, for
         # all six windows' pages.
-        files = ("/api/versions.json",) + tuple(
-            f"/data/en_US/{name}" for name in
-            ("item.json", "champion.json", "runesReforged.json", "summoner.json"))
-        seen = {name: sum(1 for r in self.cdn.requests if r.path.endswith(name))
-                for name in files}
-        self.assertEqual(seen, {name: 1 for name in files})
+        self.assertEqual(static_data_asks(self.cdn), {name: 1 for name in STATIC_DATA_FILES})
 
         # In the game: the build panel's advice, then the lane opponent's finished item.
         walk.play("Game starting")

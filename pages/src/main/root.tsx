@@ -40,6 +40,9 @@ export const lobbyPicksIntervalMs = 3000;
 export const gameTimeIntervalMs = 3000;
 export const autoAcceptDelayMs = 1200;
 export const earlyGameSeconds = 90;
+/** How long the live data of a game played with the client closed stays silent before the game
+ * counts as over: longer than one of its polls, so one failed read ends nothing. */
+export const closedClientGameEndMs = 5000;
 
 const lobbyPhases = new Set(["Lobby", "Matchmaking", "ReadyCheck"]);
 /** The phases in which the client says no game of the player's runs: before one, and after it
@@ -147,16 +150,34 @@ function overlaySurfaces(mode: GameMode | null): ModeSurfaces | null {
   return mode === null ? null : surfacesOf(mode);
 }
 
-/** Opens the Game tab when a game stretch starts and Home when it ends on a closing phase. */
+/** Opens the Game tab when a game stretch starts and Home when it ends on a closing phase, or,
+ * for a game played with the client closed, once its live data has stayed silent for a while
+ * (a single failed read is no end). */
 function useAutoTab(gameActive: boolean, phase: string | null, setTab: (tab: TabId) => void) {
   const wasActive = useRef(false);
+  // A game the live data alone tells of: there is no client to say when it ends.
+  const wasLiveOnly = useRef(false);
+  const [closedClientEnd, setClosedClientEnd] = useState(false);
   useEffect(() => {
     if (gameActive && !wasActive.current) setTab("game");
     else if (!gameActive && wasActive.current && phase !== null && homeAgainPhases.has(phase)) {
       setTab("home");
-    }
+    } else if (!gameActive && wasLiveOnly.current && phase === null) setClosedClientEnd(true);
+    if (gameActive) setClosedClientEnd(false);
     wasActive.current = gameActive;
+    wasLiveOnly.current = gameActive && phase === null;
   }, [gameActive, phase, setTab]);
+  useEffect(() => {
+    if (!closedClientEnd) return;
+    const home = () => {
+      setClosedClientEnd(false);
+      setTab("home");
+    };
+    // The client back on a closing phase says the game is over: no need to wait.
+    if (phase !== null && homeAgainPhases.has(phase)) return home();
+    const timer = setTimeout(home, closedClientGameEndMs);
+    return () => clearTimeout(timer);
+  }, [closedClientEnd, phase, setTab]);
 }
 
 /** Stores both previews as off before anything reads them, so no run starts with one on. */

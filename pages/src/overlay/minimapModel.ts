@@ -2,6 +2,7 @@
 // countdowns, and a jungler's first clear as points on the map.
 import type { LiveEvent, LiveGameData } from "../shared/game/liveGame";
 import { championOf } from "../shared/game/champions";
+import { runningGameMode, surfacesOf } from "../shared/game/gameMode";
 import { findActivePlayer, isSpectating } from "../shared/game/liveGame";
 import type { StaticData } from "../shared/staticData/staticData";
 import type { JunglePath } from "../shared/stats/statsTypes";
@@ -47,6 +48,8 @@ export interface MinimapGame {
   myTeam: Team;
   championKey: number;
   jungler: boolean;
+  /** The mode's jungle is the one the statistics' first clears are of (not URF's, say). */
+  pathOffered: boolean;
   events: LiveEvent[];
 }
 
@@ -121,6 +124,7 @@ export const minimapPreviewGame: MinimapGame = {
   myTeam: 100,
   championKey: 0,
   jungler: true,
+  pathOffered: true,
   events: [{ EventName: "InhibKilled", EventTime: -150, InhibKilled: "Barracks_T2_C1" }],
 };
 
@@ -269,6 +273,7 @@ export function minimapGame(snapshot: LiveGameData, data: StaticData | null): Mi
     myTeam: me?.team === "CHAOS" ? 200 : 100,
     championKey: idOrZero(key),
     jungler: positionOf(me) === "JUNGLE",
+    pathOffered: surfacesOf(runningGameMode(info, null)).junglePath,
     events: Array.isArray(events) ? events.filter((e) => typeof e === "object" && e !== null) : [],
   };
 }

@@ -110,7 +110,7 @@ function useMinimapGame(enabled: boolean): MinimapFollow {
       try {
         const live = await getLiveGameData();
         const view = minimapGame(live, data);
-        setPathKey(view?.jungler ? view.championKey : 0);
+        setPathKey(view?.jungler && view.pathOffered ? view.championKey : 0);
         offer([live, data], () => view);
       } catch {
         setPathKey(0);

@@ -46,7 +46,7 @@ import {
   usePerformanceScores,
 } from "./performanceCards";
 import { RankBadges, StatTile } from "./rankBadges";
-import { endedAt, isReviewable, timeAgo } from "./homeTabModel";
+import { championsNote, endedAt, isReviewable, timeAgo } from "./homeTabModel";
 import "../shared/ui/pair.css";
 import "./homeTab.css";
 
@@ -128,6 +128,10 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
   const nameOf = (key: number) => data.championsByKey.get(key)?.name ?? "that champion";
   const tips = buildTips(list, nameOf).slice(0, 4);
   const fewGames = games !== null && countedGames(list).length < minTipGames;
+  const topChampions = championRecords(list).slice(0, 6);
+  const championsCardNote = championsNote(games, topChampions, (key) =>
+    data.championsByKey.has(key),
+  );
 
   return (
     <div class="home">
@@ -214,28 +218,27 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
             <div class="card-header">
               <h2>Champions</h2>
             </div>
+            {championsCardNote !== null && <p class="muted">{championsCardNote}</p>}
             <ul class="champ-records">
-              {championRecords(list)
-                .slice(0, 6)
-                .map((record) => {
-                  const champion = data.championsByKey.get(record.championId);
-                  if (!champion) return null;
-                  return (
-                    <li key={record.championId}>
-                      <img
-                        src={championIconUrl(data.version, champion.id)}
-                        width={28}
-                        height={28}
-                        alt=""
-                      />
-                      <span>{champion.name}</span>
-                      <span class="small muted">
-                        {record.wins}W {record.games - record.wins}L · {formatFixed(record.kda, 1)}{" "}
-                        KDA
-                      </span>
-                    </li>
-                  );
-                })}
+              {topChampions.map((record) => {
+                const champion = data.championsByKey.get(record.championId);
+                if (!champion) return null;
+                return (
+                  <li key={record.championId}>
+                    <img
+                      src={championIconUrl(data.version, champion.id)}
+                      width={28}
+                      height={28}
+                      alt=""
+                    />
+                    <span>{champion.name}</span>
+                    <span class="small muted">
+                      {record.wins}W {record.games - record.wins}L · {formatFixed(record.kda, 1)}{" "}
+                      KDA
+                    </span>
+                  </li>
+                );
+              })}
             </ul>
           </section>
         </Boundary>
@@ -299,8 +302,11 @@ export function MatchRow(props: {
   const champion = data.championsByKey.get(game.championId);
   const result = game.remake ? "remake" : game.win ? "win" : "loss";
   const queue = historyQueueName(game.queueId);
+  const surfaces = surfacesOf(historyGameMode(game.queueId));
   // Against computer enemies (Swarm) a kill-to-death ratio says nothing.
-  const ratio = surfacesOf(historyGameMode(game.queueId)).versusPlayers;
+  const ratio = surfaces.versusPlayers;
+  // Where nothing gives a creep score (Swarm, Arena) there is none to show, not even a 0.
+  const creepScore = surfaces.creepScore;
   const kda = kdaText(game.kills, game.deaths, game.assists);
   const minutes = game.durationMin;
   const length = minutes === null ? missingText : `${Math.round(minutes)}m`;
@@ -341,14 +347,14 @@ export function MatchRow(props: {
               {" "}
               <span class="muted">({kda} KDA)</span>
             </>
-          )}{" "}
-          · {formatPlain(game.cs)} CS{" "}
+          )}
+          {creepScore && <> · {formatPlain(game.cs)} CS</>}{" "}
           {/* The last figure and "· Review →" wrap together: the link never stands alone. */}
           <span class="match-tail">
-            <span class="muted">({perMinute}/min)</span>
+            {creepScore && <span class="muted">({perMinute}/min)</span>}
             {onOpen && (
               <>
-                {" "}
+                {creepScore && " "}
                 <span class="match-review">· Review →</span>
               </>
             )}

@@ -13,7 +13,7 @@ import { overlayConfigProblem } from "../support/overlayConfigReader";
 import { tabData } from "../support/tabs";
 import { useBuildAdvice } from "../../src/advisor/advisorHooks";
 import { footTabs, mainTabs } from "../../src/main/frame";
-import { App } from "../../src/main/root";
+import { App, closedClientGameEndMs } from "../../src/main/root";
 import { buildOverlayConfig, phaseStatusText, type OverlayInputs } from "../../src/main/rootModel";
 
 vi.mock("../../src/shared/host/host", () => import("../fakeHost"));
@@ -491,19 +491,60 @@ describe("App in every game mode", () => {
         .slice(inGame - 1)
         .map((c) => (c as { inGame: boolean }).inGame),
     ).not.toContain(false);
-    // The game ends; the client comes back after it.
+    // The game ends: as after any game the window goes Home, which has no client to read
+    // the game from yet; the client comes back after it.
     fake.scriptLive({ error: "No game running" });
     await wait(3000);
     expect(lastPush()).toMatchObject({ inGame: false });
+    expect(page.selectedTab()).toBe("Game");
+    await wait(closedClientGameEndMs);
+    expect(page.selectedTab()).toBe("Home");
     await enterPhase("EndOfGame");
     await wait(3000);
-    expect(gameTab(page.root).title).toBe("Game over");
+    expect(page.selectedTab()).toBe("Home");
     expect(pushes().filter((c) => (c as { inGame: boolean }).inGame).length).toBeGreaterThan(0);
     const risen = pushes().filter(
       (c, i, all) =>
         (c as { inGame: boolean }).inGame && !(all[i - 1] as { inGame: boolean })?.inGame,
     );
     expect(risen).toHaveLength(1);
+  });
+
+  it("keeps the Game tab through one failed live read while the client is closed", async () => {
+    fake.scriptLive({ value: midGame() });
+    const page = start();
+    provideStaticData(fixtureData());
+    await wait(3000);
+    expect(page.selectedTab()).toBe("Game");
+    fake.scriptLive({ error: "Live Client Data did not answer" });
+    await wait(2000);
+    expect(lastPush()).toMatchObject({ inGame: false });
+    fake.scriptLive({ value: midGame() });
+    await wait(closedClientGameEndMs);
+    expect(lastPush()).toMatchObject({ inGame: true });
+    expect(page.selectedTab()).toBe("Game");
+  });
+
+  it("goes Home at once when the client comes back on EndOfGame after a closed client's game", async () => {
+    fake.scriptLive({ value: midGame() });
+    const page = start();
+    provideStaticData(fixtureData());
+    await wait(3000);
+    fake.scriptLive({ error: "No game running" });
+    await wait(2000);
+    await enterPhase("EndOfGame");
+    expect(page.selectedTab()).toBe("Home");
+  });
+
+  it("goes Home after a closed client's game though the client is back in a lobby", async () => {
+    fake.scriptLive({ value: midGame() });
+    const page = start();
+    provideStaticData(fixtureData());
+    await wait(3000);
+    fake.scriptLive({ error: "No game running" });
+    await enterPhase("Lobby");
+    await wait(closedClientGameEndMs);
+    expect(page.selectedTab()).toBe("Home");
   });
 
   it("takes the client's word that the game is over while its live data still answers", async () => {

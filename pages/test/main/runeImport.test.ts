@@ -4,7 +4,7 @@
 // ever there twice.
 import fc from "fast-check";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { champSelectState, freshClientModule } from "../support/clientModule";
+import { type ClientRunePage, champSelectState, freshClientModule } from "../support/clientModule";
 import type { StaticData } from "../../src/shared/staticData/staticData";
 
 vi.mock("../../src/shared/host/host", () => ({ invoke: vi.fn() }));
@@ -28,18 +28,7 @@ const failureTexts: Record<Exclude<Kind, "ok">, string> = {
   away: "League client not running",
 };
 
-interface Page {
-  id: number;
-  name: string;
-  primaryStyleId: number;
-  subStyleId: number;
-  selectedPerkIds: number[];
-  current: boolean;
-  isEditable: boolean;
-  isDeletable: boolean;
-}
-
-const page = (id: number, name: string, style: number, current = false): Page => ({
+const page = (id: number, name: string, style: number, current = false): ClientRunePage => ({
   id,
   name,
   primaryStyleId: style,
@@ -53,7 +42,7 @@ const page = (id: number, name: string, style: number, current = false): Page =>
 // Three slots for pages of the player's own.
 const slots = 3;
 // Each with the page that an import replaces.
-const books: { name: string; pages: Page[]; replaced: string }[] = [
+const books: { name: string; pages: ClientRunePage[]; replaced: string }[] = [
   {
     name: "full: the player's current page makes room",
     replaced: "Ranked",
@@ -88,7 +77,7 @@ const inTurn =
     schedule[asked] ?? "ok";
 
 /** The client, answering the import's requests as `answers` says. */
-function leagueClient(start: Page[], answers: Answers) {
+function leagueClient(start: ClientRunePage[], answers: Answers) {
   const book = structuredClone(start);
   let nextId = 100;
   let asked = 0;
@@ -106,7 +95,12 @@ function leagueClient(start: Page[], answers: Answers) {
     }
     if (method === "POST" && path === "/lol-perks/v1/pages") {
       if (book.length >= slots) throw "400 Bad Request: Max pages reached";
-      const made = { ...(body as Page), id: nextId++, isEditable: true, isDeletable: true };
+      const made = {
+        ...(body as ClientRunePage),
+        id: nextId++,
+        isEditable: true,
+        isDeletable: true,
+      };
       if (made.current) for (const other of book) other.current = false;
       book.push(made);
       return made;
@@ -128,12 +122,12 @@ function leagueClient(start: Page[], answers: Answers) {
   return { book, log };
 }
 
-const content = (p: Page) => `${p.name} ${p.primaryStyleId}/${p.subStyleId}`;
+const content = (p: ClientRunePage) => `${p.name} ${p.primaryStyleId}/${p.subStyleId}`;
 const ownName = /^brindleway\b/i;
 
 /** Runs one import under the schedule; gives what is wrong with the end, nothing when sound. */
 async function faultsOf(
-  start: Page[],
+  start: ClientRunePage[],
   replaced: string,
   schedule: readonly Kind[],
 ): Promise<string[]> {

@@ -414,6 +414,23 @@ describe("MinimapPage", () => {
     expect(classesOf(root, ".inhib")).toEqual(["mm-timer inhib enemy"]);
   });
 
+  it.each([
+    // The service's first clears are of ranked Rift games; URF's jungle runs at its own pace.
+    ["URF", false],
+    ["ARURF", false],
+    ["PRACTICETOOL", true],
+    ["CLASSIC", true],
+  ])("on the Rift in %s asks for the jungler's path: %s", async (gameMode, asks) => {
+    jungler.mockResolvedValue(pathOf("red", "krugs"));
+    const live = atTime(redSideJungler(), 60);
+    live.gameData.gameMode = gameMode;
+    const root = await showGame(live);
+    expect(jungler.mock.calls).toEqual(asks ? [[19]] : []);
+    expect(texts(root, ".mm-step")).toEqual(asks ? ["1", "2"] : []);
+    // The Rift's camps are there either way.
+    expect(root.querySelectorAll(".mm-timer").length).toBeGreaterThan(0);
+  });
+
   it("skips unknown steps, and draws no route for a single known step", async () => {
     jungler.mockResolvedValue(pathOf("blue", "baron", "gromp", "scuttleTop"));
     const root = await showGame(atTime(redSideJungler(), 30));

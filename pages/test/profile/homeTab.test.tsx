@@ -5,6 +5,7 @@ import { HomeTab } from "../../src/profile/homeTab";
 import { timeAgo } from "../../src/profile/homeTabModel";
 import {
   type CurrentSummoner,
+  type GameRecord,
   type RankedQueue,
   getCurrentRanks,
   getCurrentSummoner,
@@ -69,6 +70,12 @@ async function open(refreshKey = "None") {
   await settle();
   return page.root;
 }
+
+/** The text of the Home tab's Champions card, its heading first. */
+const championsCard = (root: HTMLElement) =>
+  [...root.querySelectorAll(".home-columns .card")].find(
+    (card) => card.querySelector("h2")?.textContent === "Champions",
+  )?.textContent ?? null;
 
 const text = (root: HTMLElement, selector: string) =>
   root.querySelector(selector)?.textContent ?? null;
@@ -180,22 +187,51 @@ describe("HomeTab", () => {
 
   it.each([
     // Matchmade modes outside the statistics: listed under their own name, never "Custom".
-    ["Swarm", 1840, "Swarm", false],
-    ["Nexus Blitz", 1300, "Nexus Blitz", true],
-    ["a mode the table does not know", 2400, "Other mode", true],
-  ])("lists a game of %s under its mode, unscored", async (_mode, queueId, label, ratio) => {
-    const game = gameRecord({ queueId, kills: 1460, deaths: 1, assists: 0, counted: false });
+    // Kills of computer enemies make no ratio; where nothing gives a creep score none is shown.
+    ["Swarm", 1840, "Swarm", "1460/1/0"],
+    ["Nexus Blitz", 1300, "Nexus Blitz", "1460/1/0 (1460.0 KDA) · 0 CS (0.0/min)"],
+    ["a mode the table does not know", 2400, "Other mode", "1460/1/0 (1460.0 KDA)"],
+  ])("lists a game of %s under its mode, unscored", async (_mode, queueId, label, line) => {
+    const game = gameRecord({ queueId, kills: 1460, deaths: 1, assists: 0, cs: 0, counted: false });
     vi.mocked(getMyHistory).mockResolvedValue([game]);
     const root = await open();
     const row = root.querySelector<HTMLElement>(".matches > li")!;
     expect(text(row, ".match-main .muted")).toMatch(new RegExp(`^${label} · `));
     expect(text(row, ".match-unscored")).toBe("No fair comparison for this mode");
     expect(row.querySelector(".score-pill")).toBeNull();
-    // Kills of computer enemies make no ratio.
-    expect(text(row, ".match-main > div.small")).toMatch(
-      ratio ? /^1460\/1\/0 \(1460\.0 KDA\) · / : /^1460\/1\/0 · /,
-    );
+    expect(text(row, ".match-main > div.small")?.trim()).toBe(line);
+    // No game counts: the Champions card says so rather than stand empty.
     expect(texts(root, ".champ-records li")).toEqual([]);
+    expect(championsCard(root)).toBe(
+      "ChampionsNone of your recent games counts toward champion records.",
+    );
+  });
+
+  it("shows an Arena game's Review link without a creep score before it", async () => {
+    // Arena has no minions: its history row has no CS, but it counts and opens its review.
+    const game = gameRecord({ queueId: 1700, cs: 0, kills: 3, deaths: 1, assists: 2 });
+    vi.mocked(getMyHistory).mockResolvedValue([game]);
+    const root = await open();
+    const row = root.querySelector<HTMLElement>(".matches > li")!;
+    expect(row.className).toBe("match loss reviewable");
+    expect(text(row, ".match-main > div.small")).toBe("3/1/2 (5.0 KDA) · Review →");
+  });
+
+  it.each<[string, () => GameRecord[], string]>([
+    ["no game", () => [], "No recent games found."],
+    ["only a remake and a custom game", () => [remakeGame(), customGame()], "None of your"],
+    ["a champion the game data lack", () => [gameRecord({ championId: 950 })], "Your recent"],
+  ])("says why the Champions card lists none with %s", async (_case, games, start) => {
+    vi.mocked(getMyHistory).mockResolvedValue(games());
+    const root = await open();
+    expect(texts(root, ".champ-records li")).toEqual([]);
+    expect(championsCard(root)).toMatch(new RegExp(`^Champions${start}`));
+  });
+
+  it("says the Champions card is loading while the history is read", async () => {
+    vi.mocked(getMyHistory).mockReturnValue(new Promise(() => {}));
+    const root = await open();
+    expect(championsCard(root)).toBe("ChampionsLoading match history…");
   });
 
   it("tells when the history and the ranks cannot be read", async () => {

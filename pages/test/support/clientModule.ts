@@ -26,6 +26,18 @@ export function freshClientModule<T>(load: () => Promise<T>) {
   return client;
 }
 
+/** A rune page as a fake client keeps it (`/lol-perks/v1/pages`): every field the client sends. */
+export interface ClientRunePage {
+  id: number;
+  name: string;
+  primaryStyleId: number;
+  subStyleId: number;
+  selectedPerkIds: number[];
+  current: boolean;
+  isEditable: boolean;
+  isDeletable: boolean;
+}
+
 /** The promise's outcome, so that timers can run before it is looked at. */
 export const settled = (promise: Promise<unknown>) =>
   promise.then(

@@ -4,12 +4,10 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <asio/post.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
-#include <system_error>
 
 #include "base/thread_name.h"
 #include "log/log.h"
@@ -49,7 +47,8 @@ App::App(AppContext ctx, std::unique_ptr<Backend> be, std::shared_ptr<StateRegis
     : context(std::move(ctx)), backend(std::move(be)), states(std::move(st)), args(std::move(a)) {}
 
 App::~App() {
-  if (pool_) pool_->join();
+  // The tasks still queued run to their end before the threads do.
+  pool_.reset();
 }
 
 void App::route(Invocation call) {
@@ -69,16 +68,15 @@ void App::route(Invocation call) {
 bool App::spawn(std::function<void()> task) {
   {
     std::lock_guard lock(pool_mu_);
-    try {
-      if (!pool_) pool_.emplace(4);
-    } catch (const std::system_error&) {
-      // No thread could be started (the process's limit): the next call tries again.
-      pool_.reset();
-      return false;
+    if (!pool_) {
+      // Not every thread could be started (the process's limit): the next call tries again.
+      auto started = TaskPool::start(4);
+      if (!started) return false;
+      pool_ = std::move(*started);
     }
   }
   // A task that throws must not take the worker, and with it the program, down.
-  asio::post(*pool_, [task = std::move(task)] {
+  pool_->post([task = std::move(task)] {
     thread_local const bool named = (base::name_this_thread("bw-pool"), true);
     (void)named;
     try {

@@ -2,7 +2,6 @@
 // Private to the shell: the program reaches it only through AppHandle and Window.
 #pragma once
 
-#include <asio/thread_pool.hpp>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "shell/app_handle.h"
 #include "shell/backend.h"
 #include "shell/builder.h"
+#include "shell/core/task_pool.h"
 #include "shell/window.h"
 
 namespace bw::shell {
@@ -41,7 +41,7 @@ class App : public std::enable_shared_from_this<App> {
   bool spawn(std::function<void()> task);
 
  private:
-  std::optional<asio::thread_pool> pool_;
+  std::unique_ptr<TaskPool> pool_;
   std::mutex pool_mu_;
 };
 

@@ -27,6 +27,11 @@ export interface ModeSurfaces {
   laneBoard: boolean;
   /** The minimap's jungle timers and path. */
   minimap: boolean;
+  /** The jungler's first clear on the minimap: the statistics service has it from ranked games
+   * of the Rift only, so it stands only for the Rift's own pace of the jungle. */
+  junglePath: boolean;
+  /** Minions and jungle camps give a creep score worth showing. */
+  creepScore: boolean;
   /** Games of the mode are scored against per-minute benchmarks in the history. */
   scoring: boolean;
   /** Kills and deaths are of players against players, so a KDA ratio means something. */
@@ -43,6 +48,8 @@ const none: ModeSurfaces = {
   itemSet: false,
   laneBoard: false,
   minimap: false,
+  junglePath: false,
+  creepScore: false,
   scoring: false,
   versusPlayers: true,
 };
@@ -57,6 +64,8 @@ const rift: ModeSurfaces = {
   itemSet: true,
   laneBoard: true,
   minimap: true,
+  junglePath: true,
+  creepScore: true,
   scoring: true,
   versusPlayers: true,
 };
@@ -65,19 +74,22 @@ const rift: ModeSurfaces = {
  * client's pages, but have no statistics of their own: nothing comes from ranked games. */
 export const modeSurfaces: Readonly<Record<ModeKind, ModeSurfaces>> = {
   rift,
-  aram: { ...rift, stats: "aram" },
-  riftEvent: { ...rift, stats: null, itemSet: false, scoring: false },
+  // The Howling Abyss has minions but no jungle of the Rift's.
+  aram: { ...rift, stats: "aram", junglePath: false },
+  // URF and its kin run the Rift's camps at a pace of their own, with no statistics of it.
+  riftEvent: { ...rift, stats: null, itemSet: false, junglePath: false, scoring: false },
   nexusBlitz: {
     ...rift,
     stats: null,
     itemSet: false,
     laneBoard: false,
     minimap: false,
+    junglePath: false,
     scoring: false,
   },
-  // Arena: augments in place of rune pages, items of its own, eight teams of two.
+  // Arena: augments in place of rune pages, items of its own, eight teams of two; no minions.
   arena: { ...none, overlays: true },
-  // Swarm: players against computer enemies, no shop, no rune pages.
+  // Swarm: players against computer enemies, no shop, no rune pages, no creep score.
   swarm: { ...none, versusPlayers: false },
   tft: { ...none, league: false, versusPlayers: false },
   // The Practice Tool, customs, games against bots and the tutorial: no fair benchmark.

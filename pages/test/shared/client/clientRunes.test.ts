@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Reject, type RouteAnswer } from "../../support/lcuRoutes";
 import {
+  type ClientRunePage,
   freshClientModule,
   settled,
   champSelectState,
@@ -414,22 +415,12 @@ describe("importRunePage", () => {
       away?: number;
       times?: number;
     }
-    interface Page {
-      id: number;
-      name: string;
-      primaryStyleId: number;
-      subStyleId: number;
-      selectedPerkIds: number[];
-      current: boolean;
-      isEditable: boolean;
-      isDeletable: boolean;
-    }
     const lostText = "Connection reset after the request was sent";
     const awayText = "League client not running";
     const refusedText = "400 Bad Request: invalid perks";
 
     function fakeClient(faults: Fault[]) {
-      const book: Page[] = [
+      const book: ClientRunePage[] = [
         { id: 1, name: "Ranked", primaryStyleId: 8000, subStyleId: 8200, selectedPerkIds: [1, 2] },
         { id: 2, name: "Fun", primaryStyleId: 8300, subStyleId: 8400, selectedPerkIds: [3, 4] },
       ].map((page, i) => ({ ...page, current: i === 0, isEditable: true, isDeletable: true }));
@@ -449,7 +440,12 @@ describe("importRunePage", () => {
         }
         if (method === "POST" && path === "/lol-perks/v1/pages") {
           if (book.length >= 2) throw "400 Bad Request: Max pages reached";
-          const page = { ...(body as Page), id: nextId++, isEditable: true, isDeletable: true };
+          const page = {
+            ...(body as ClientRunePage),
+            id: nextId++,
+            isEditable: true,
+            isDeletable: true,
+          };
           if (page.current) for (const other of book) other.current = false;
           book.push(page);
           return page;

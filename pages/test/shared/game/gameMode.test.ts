@@ -121,6 +121,23 @@ describe("the table of surfaces", () => {
     expect(offered(kind)).toEqual(surfaces);
   });
 
+  it("shows a creep score only where minions give one", () => {
+    const kinds = Object.entries(modeSurfaces).filter(([, s]) => s.creepScore);
+    expect(kinds.map(([kind]) => kind)).toEqual([
+      "rift",
+      "aram",
+      "riftEvent",
+      "nexusBlitz",
+      "practice",
+    ]);
+  });
+
+  it("draws a jungler's first clear only where ranked Rift games stand for the mode", () => {
+    // The service's paths come from ranked games on the Rift: URF's faster jungle is no such game.
+    const kinds = Object.entries(modeSurfaces).filter(([, s]) => s.junglePath);
+    expect(kinds.map(([kind]) => kind)).toEqual(["rift", "practice"]);
+  });
+
   it("scores only Summoner's Rift and ARAM", () => {
     const scored = Object.entries(modeSurfaces).filter(([, s]) => s.scoring);
     expect(scored.map(([kind]) => kind)).toEqual(["rift", "aram"]);
