@@ -51,6 +51,8 @@ import "../shared/ui/pair.css";
 import "./homeTab.css";
 
 export const homePollMs = 60_000;
+export const historyUnreadText =
+  "Couldn't read your match history from the League client. Trying again in a minute.";
 const soloQueue = "RANKED_SOLO_5x5";
 
 const isSummoner = (value: unknown): value is CurrentSummoner =>
@@ -64,6 +66,9 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
   const [summoner, setSummoner] = useState<CurrentSummoner | null | undefined>(undefined);
   const [ranks, setRanks] = useState<RankedQueue[]>([]);
   const [games, setGames] = useState<GameRecord[] | null>(null);
+  // Whether the last read of the history failed: the games read before stay shown, and with none
+  // read yet the cards say the history could not be read rather than that there are no games.
+  const [historyFailed, setHistoryFailed] = useState(false);
   const [openMatch, setOpenMatch] = useState<GameRecord | null>(null);
   const [lpHistory, setLpHistory] = useState<LpEntry[]>(() => loadLpHistory());
   const performance = usePerformanceScores(games);
@@ -76,12 +81,19 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
         if (!isSummoner(me)) return setSummoner(null);
         setSummoner(me);
         const [nextRanks, nextGames] = await Promise.all([
-          getCurrentRanks().catch(() => [] as RankedQueue[]),
-          getMyHistory(me.puuid).catch(() => [] as GameRecord[]),
+          getCurrentRanks().catch(() => null),
+          getMyHistory(me.puuid).catch((error: unknown) => {
+            writeLog("INFO", `Home: reading the match history failed: ${thrownText(error)}`, true);
+            return null;
+          }),
         ]);
-        setRanks(Array.isArray(nextRanks) ? nextRanks : []);
-        setGames(Array.isArray(nextGames) ? nextGames : []);
-        const solo = nextRanks.find((rank) => rank.queueType === soloQueue);
+        // A failed read keeps what the last one read.
+        if (nextRanks !== null) setRanks(Array.isArray(nextRanks) ? nextRanks : []);
+        setHistoryFailed(nextGames === null);
+        if (nextGames !== null) setGames(Array.isArray(nextGames) ? nextGames : []);
+        const solo = Array.isArray(nextRanks)
+          ? nextRanks.find((rank) => rank.queueType === soloQueue)
+          : undefined;
         if (solo) {
           const entry = { at: Date.now(), tier: solo.tier, division: solo.division };
           setLpHistory(appendLpHistory({ ...entry, lp: solo.leaguePoints }));
@@ -129,9 +141,9 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
   const tips = buildTips(list, nameOf).slice(0, 4);
   const fewGames = games !== null && countedGames(list).length < minTipGames;
   const topChampions = championRecords(list).slice(0, 6);
-  const championsCardNote = championsNote(games, topChampions, (key) =>
-    data.championsByKey.has(key),
-  );
+  const historyNote = games === null && historyFailed ? historyUnreadText : null;
+  const championsCardNote =
+    historyNote ?? championsNote(games, topChampions, (key) => data.championsByKey.has(key));
 
   return (
     <div class="home">
@@ -173,11 +185,7 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
                 ))}
               </ol>
             ) : (
-              <p class="muted">
-                {fewGames
-                  ? "Play a few more games and tips will appear here."
-                  : "Nothing stands out in your recent games. Keep it up."}
-              </p>
+              <p class="muted">{tipsNote(historyNote, games === null, fewGames)}</p>
             )}
           </section>
         </Boundary>
@@ -191,7 +199,9 @@ export function HomeTab(props: { data: StaticData; refreshKey: string }) {
             <div class="card-header">
               <h2>Recent matches</h2>
             </div>
-            {games === null ? (
+            {historyNote !== null ? (
+              <p class="muted">{historyNote}</p>
+            ) : games === null ? (
               <p class="muted">Loading match history…</p>
             ) : games.length === 0 ? (
               <p class="muted">No recent games found.</p>
@@ -269,6 +279,16 @@ function ProfileCard(props: { summoner: CurrentSummoner; ranks: RankedQueue[]; v
       <RankBadges ranks={props.ranks} />
     </section>
   );
+}
+
+/** What the tips card says when it has no tip: why there is no history to read tips from, or
+ * whether more games are needed. */
+function tipsNote(historyNote: string | null, loading: boolean, fewGames: boolean): string {
+  if (historyNote !== null) return historyNote;
+  if (loading) return "Loading match history…";
+  return fewGames
+    ? "Play a few more games and tips will appear here."
+    : "Nothing stands out in your recent games. Keep it up.";
 }
 
 function SummaryTiles(props: { summary: ReturnType<typeof summarizeGames> }) {

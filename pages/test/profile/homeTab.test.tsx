@@ -1,7 +1,7 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { HomeTab } from "../../src/profile/homeTab";
+import { HomeTab, historyUnreadText } from "../../src/profile/homeTab";
 import { timeAgo } from "../../src/profile/homeTabModel";
 import {
   type CurrentSummoner,
@@ -234,14 +234,31 @@ describe("HomeTab", () => {
     expect(championsCard(root)).toBe("ChampionsLoading match history…");
   });
 
-  it("tells when the history and the ranks cannot be read", async () => {
+  it("tells when the history and the ranks cannot be read, not that there are no games", async () => {
     vi.mocked(getMyHistory).mockRejectedValue("Couldn't read");
     vi.mocked(getCurrentRanks).mockRejectedValue("Couldn't read");
     const root = await open();
-    expect(text(root, ".home-columns .card p.muted")).toBe("No recent games found.");
+    expect(text(root, ".home-columns .card p.muted")).toBe(historyUnreadText);
+    expect(championsCard(root)).toBe(`Champions${historyUnreadText}`);
+    expect(text(root, ".work-on p.muted")).toBe(historyUnreadText);
     expect(root.querySelectorAll(".rank")).toHaveLength(0);
-    expect(text(root, ".work-on p.muted")).toBe("Play a few more games and tips will appear here.");
     expect(localStorage.getItem(lpHistoryKey)).toBeNull();
+  });
+
+  it("keeps the games and ranks it read when a later read fails", async () => {
+    vi.mocked(getMyHistory).mockResolvedValue(times(3));
+    const root = await open("InProgress");
+    const ranks = root.querySelectorAll(".rank").length;
+    expect(ranks).toBeGreaterThan(0);
+    expect(root.querySelectorAll(".matches > li")).toHaveLength(3);
+    vi.mocked(getMyHistory).mockRejectedValue(new Error("socket hang up"));
+    vi.mocked(getCurrentRanks).mockRejectedValue(new Error("socket hang up"));
+    act(() => render(<HomeTab data={tabData()} refreshKey="EndOfGame" />, root));
+    await settle();
+    expect(getMyHistory).toHaveBeenCalledTimes(2);
+    expect(root.querySelectorAll(".matches > li")).toHaveLength(3);
+    expect(root.querySelectorAll(".rank")).toHaveLength(ranks);
+    expect(root.textContent).not.toContain(historyUnreadText);
   });
 
   it("keeps the solo rank in the LP history", async () => {
