@@ -5,6 +5,7 @@ import { checkForUpdate, checkForUpdateOrError, installUpdate, isMidGame } from 
 import type { Update } from "../shared/commands";
 import { writeLog } from "../shared/pageLog";
 import { useMounted } from "../shared/useLoad";
+import { everyOnGrid } from "../shared/usePoll";
 
 export const updateCheckIntervalMs = 10_000;
 export const updateFoundEvent = "update-found";
@@ -52,14 +53,15 @@ function useFoundUpdate(): [Update | null, (update: Update) => void] {
       if (found && mounted()) keep(found);
     };
     void check();
-    const timer = setInterval(() => void check(), updateCheckIntervalMs);
+    // On the polls' grid, so that a check wakes the web process with the polls due then.
+    const stopTimer = everyOnGrid(updateCheckIntervalMs, () => void check());
     const onFound = (event: Event) => {
       const found = (event as CustomEvent<Update>).detail;
       if (found) setUpdate(found);
     };
     window.addEventListener(updateFoundEvent, onFound);
     return () => {
-      clearInterval(timer);
+      stopTimer();
       window.removeEventListener(updateFoundEvent, onFound);
     };
   }, [mounted]);

@@ -67,7 +67,26 @@ function unsubscribe(subscription: Promise<Unlisten | null>): void {
 }
 
 /**
- * Runs `task` at mount, every `intervalMs` (on the common grid, `firstPollTick`), and on each
+ * Calls `tick` every `intervalMs` from `firstPollTick` on, each tick aimed at its point of the
+ * grid anew, so that the timers of all pages stay together; gives the function that stops it.
+ */
+export function everyOnGrid(intervalMs: number, tick: () => void): () => void {
+  let due = firstPollTick(Date.now(), intervalMs);
+  let timer: ReturnType<typeof setTimeout>;
+  const arm = () => {
+    timer = setTimeout(fire, Math.max(0, due - Date.now()));
+  };
+  const fire = () => {
+    tick();
+    due = nextPollTick(due, intervalMs, Date.now());
+    arm();
+  };
+  arm();
+  return () => clearTimeout(timer);
+}
+
+/**
+ * Runs `task` at mount, every `intervalMs` (on the common grid, `everyOnGrid`), and on each
  * "heartbeat" that comes at least `intervalMs` after the start of the last run; restarts when an
  * element of `deps` changes.
  * Never two runs at once, across restarts too. The task's failures are not caught.
@@ -98,24 +117,12 @@ export function usePoll(
       }
     };
     void run();
-    // A repeating timer of the interval, placed on the common grid; each tick is aimed at its
-    // grid point anew, so the timers of all pages stay together.
-    let due = firstPollTick(Date.now(), intervalMs);
-    let timer: ReturnType<typeof setTimeout>;
-    const arm = () => {
-      timer = setTimeout(tick, Math.max(0, due - Date.now()));
-    };
-    const tick = () => {
-      void run();
-      due = nextPollTick(due, intervalMs, Date.now());
-      arm();
-    };
-    arm();
+    const stopTimer = everyOnGrid(intervalMs, () => void run());
     const heartbeat = subscribe(hostEvents.heartbeat, () => {
       if (Date.now() - lastStart >= intervalMs) void run();
     });
     return () => {
-      clearTimeout(timer);
+      stopTimer();
       unsubscribe(heartbeat);
     };
   }, [version, begin]);
