@@ -83,14 +83,8 @@ std::chrono::milliseconds heartbeat_delay(std::chrono::system_clock::time_point 
 void heartbeat_thread(const shell::AppHandle& app, shell::Clock& clock) {
   clock.sleep_for(std::chrono::seconds(1));
   while (true) {
-    // The next beat counts from this one's moment, so an emit that waits does not put it off.
-    const auto beat = std::chrono::system_clock::now();
-    const auto next = beat + heartbeat_delay(beat);
     (void)app.emit("main", "heartbeat");
-    auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::system_clock::now());
-    clock.sleep_for(
-        std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(1500)));
+    clock.sleep_for(heartbeat_delay(std::chrono::system_clock::now()));
   }
 }
 
