@@ -72,14 +72,8 @@ void handle_window_event(const shell::Window& window, shell::WindowEvent& event)
 void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>& args,
                         const std::string& cwd);
 
-// Emits "heartbeat" to `main` every second of `clock`, forever: the first one second after the
-// start, each later one on the whole second of the wall clock nearest to a second after the last,
-// where the pages' polls tick too, so that a beat and the polls due in that second wake the web
-// process once.
+// Emits "heartbeat" to `main` every second of `clock`, forever.
 void heartbeat_thread(const shell::AppHandle& app, shell::Clock& clock);
-// How long the heartbeat sleeps after a beat at `now` of the wall clock: to the whole second
-// nearest to one second later (half a second to a second and a half).
-std::chrono::milliseconds heartbeat_delay(std::chrono::system_clock::time_point now);
 // Unminimizes, shows and focuses `main`; each failure ignored, nothing without the window.
 void show_main_window(const shell::AppHandle& app);
 

@@ -73,18 +73,10 @@ Result<void> setup(const shell::AppHandle& app) {
   return {};
 }
 
-std::chrono::milliseconds heartbeat_delay(std::chrono::system_clock::time_point now) {
-  using std::chrono::milliseconds;
-  auto since_epoch = std::chrono::duration_cast<milliseconds>(now.time_since_epoch()).count();
-  auto into_second = ((since_epoch % 1000) + 1000) % 1000;  // before 1970 too
-  return milliseconds(into_second < 500 ? 1000 - into_second : 2000 - into_second);
-}
-
 void heartbeat_thread(const shell::AppHandle& app, shell::Clock& clock) {
-  clock.sleep_for(std::chrono::seconds(1));
   while (true) {
+    clock.sleep_for(std::chrono::seconds(1));
     (void)app.emit("main", "heartbeat");
-    clock.sleep_for(heartbeat_delay(std::chrono::system_clock::now()));
   }
 }
 

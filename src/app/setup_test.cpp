@@ -126,27 +126,6 @@ TEST(MainWindowPlace, CentredOnTheWorkAreaAndShrunkToIt) {
   }
 }
 
-TEST(Heartbeat, EachBeatAfterTheFirstOnTheNearestWholeSecond) {
-  using std::chrono::milliseconds;
-  const auto second = std::chrono::system_clock::time_point(std::chrono::seconds(1'766'000'000));
-  struct Case {
-    const char* name;
-    std::chrono::system_clock::time_point now;
-    milliseconds delay;
-  };
-  const Case cases[] = {
-      {"a beat on the whole second", second, milliseconds(1000)},
-      {"a beat a little late", second + milliseconds(3), milliseconds(997)},
-      {"a beat just before its second", second - milliseconds(2), milliseconds(1002)},
-      {"a beat half a second off: the later second", second + milliseconds(500),
-       milliseconds(1500)},
-      {"a beat just short of half a second off", second + milliseconds(499), milliseconds(501)},
-      {"a wall clock before 1970", std::chrono::system_clock::time_point(milliseconds(-300)),
-       milliseconds(1300)},
-  };
-  for (const Case& c : cases) EXPECT_EQ(heartbeat_delay(c.now), c.delay) << c.name;
-}
-
 TEST_F(RunningProgram, OnlyTheWholeHiddenArgumentKeepsMainHidden) {
   struct Case {
     std::vector<std::string> args;
