@@ -11,6 +11,7 @@ import type { Update } from "../shared/host/commands";
 import { writeLog } from "../shared/host/pageLog";
 import { thrownText } from "../shared/basics/records";
 import { useMounted } from "../shared/ui/useLoad";
+import { everyOnGrid } from "../shared/ui/usePoll";
 import "./settings.css";
 
 export const updateCheckIntervalMs = 10_000;
@@ -59,14 +60,15 @@ function useFoundUpdate(): [Update | null, (update: Update) => void] {
       if (found && mounted()) keep(found);
     };
     void check();
-    const timer = setInterval(() => void check(), updateCheckIntervalMs);
+    // On the polls' grid, so that a check wakes the web process with the polls due then.
+    const stopTimer = everyOnGrid(updateCheckIntervalMs, () => void check());
     const onFound = (event: Event) => {
       const found = (event as CustomEvent<Update>).detail;
       if (found) setUpdate(found);
     };
     window.addEventListener(updateFoundEvent, onFound);
     return () => {
-      clearInterval(timer);
+      stopTimer();
       window.removeEventListener(updateFoundEvent, onFound);
     };
   }, [mounted]);

@@ -9,7 +9,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 
 #include "base/thread_name.h"
@@ -68,6 +70,8 @@ X11Input::X11Input(std::chrono::milliseconds resync)
   // A change of the active window is a property notice on the root window.
   XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
   XFlush(display_);
+  // The first reads, before any tick asks and before the waiter takes over the reading.
+  (void)read_what_changed(std::chrono::steady_clock::now());
   wake_fd_ = eventfd(0, EFD_CLOEXEC);
   if (wake_fd_ >= 0)
     waiter_ = std::thread([this] {
@@ -110,14 +114,48 @@ void X11Input::take_events(bool read) const {
   }
 }
 
+bool X11Input::read_what_changed(std::chrono::steady_clock::time_point now) const {
+  auto due = [&](std::chrono::steady_clock::time_point read) {
+    return read == std::chrono::steady_clock::time_point{} || now - read >= resync_;
+  };
+  bool keys = raw_keys_ && (keys_changed_.exchange(false) || due(keymap_read_));
+  bool title = title_changed_.exchange(false) || due(title_read_);
+  if (keys) {
+    std::array<char, 32> map{};
+    XQueryKeymap(display_, map.data());
+    keymap_read_ = now;
+    std::lock_guard lock(read_mu_);
+    keymap_ = map;
+  }
+  if (title) {
+    title_read_ = now;
+    auto read = read_title();
+    std::lock_guard lock(read_mu_);
+    title_ = std::move(read);
+  }
+  if (!keys && !title) return false;
+  // What the round trips read before their replies, a notice of a change right after the read
+  // among them.
+  take_events(false);
+  return (raw_keys_ && keys_changed_) || title_changed_;
+}
+
 void X11Input::wait_for_events() const {
   pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   for (;;) {
+    int timeout_ms = 0;
     {
       std::lock_guard lock(mu_);
       take_events(true);
+      auto now = std::chrono::steady_clock::now();
+      if (read_what_changed(now)) continue;
+      // Until the next resync of either read.
+      auto next = title_read_ + resync_;
+      if (raw_keys_) next = std::min(next, keymap_read_ + resync_);
+      auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+      timeout_ms = static_cast<int>(std::clamp<long long>(wait, 0, INT_MAX));
     }
-    if (poll(waits, 2, -1) < 0) {
+    if (poll(waits, 2, timeout_ms) < 0) {
       if (errno == EINTR) continue;
       return;
     }
@@ -126,12 +164,15 @@ void X11Input::wait_for_events() const {
   }
 }
 
-const char* X11Input::keymap() const {
+std::array<char, 32> X11Input::keys() const {
+  if (waiter_reads_keys()) {
+    std::lock_guard lock(read_mu_);
+    return keymap_;
+  }
+  std::lock_guard lock(mu_);
   auto now = std::chrono::steady_clock::now();
   bool stale = keymap_read_ == std::chrono::steady_clock::time_point{};
-  if (raw_keys_ && waiter_.joinable()) {
-    stale = keys_changed_.exchange(false) || stale || now - keymap_read_ >= resync_;
-  } else if (raw_keys_) {
+  if (raw_keys_) {
     take_events(true);
     stale = keys_changed_.exchange(false) || stale || now - keymap_read_ >= resync_;
   } else {
@@ -142,13 +183,13 @@ const char* X11Input::keymap() const {
     keymap_read_ = now;
     take_events(false);  // what the round trip read before its reply
   }
-  return keymap_.data();
+  return keymap_;
 }
 
 bool X11Input::key_down(Key key) const {
-  std::lock_guard lock(mu_);
   if (!display_) return false;
   if (key == Key::LeftButton) {
+    std::lock_guard lock(mu_);
     ::Window root, child;
     int rx, ry, wx, wy;
     unsigned mask = 0;
@@ -156,16 +197,17 @@ bool X11Input::key_down(Key key) const {
     take_events(false);
     return (mask & Button1Mask) != 0;
   }
-  const char* keys = keymap();
+  const std::array<char, 32> map = keys();
+  const char* down = map.data();
   switch (key) {
     case Key::Tab:
-      return keycode_down(keys, tab_);
+      return keycode_down(down, tab_);
     case Key::S:
-      return keycode_down(keys, s_);
+      return keycode_down(down, s_);
     case Key::Control:
-      return keycode_down(keys, control_l_) || keycode_down(keys, control_r_);
+      return keycode_down(down, control_l_) || keycode_down(down, control_r_);
     case Key::Shift:
-      return keycode_down(keys, shift_l_) || keycode_down(keys, shift_r_);
+      return keycode_down(down, shift_l_) || keycode_down(down, shift_r_);
     case Key::LeftButton:
       break;
   }
@@ -186,10 +228,14 @@ std::optional<Point> X11Input::cursor() const {
 }
 
 std::optional<std::string> X11Input::foreground_title() const {
-  std::lock_guard lock(mu_);
   if (!display_) return std::nullopt;
+  if (waiter_reads_title()) {
+    std::lock_guard lock(read_mu_);
+    return title_;
+  }
+  std::lock_guard lock(mu_);
   auto now = std::chrono::steady_clock::now();
-  if (!waiter_.joinable()) take_events(true);
+  take_events(true);
   if (title_changed_.exchange(false) || title_read_ == std::chrono::steady_clock::time_point{} ||
       now - title_read_ >= resync_) {
     title_read_ = now;

@@ -36,20 +36,27 @@ class X11Input : public InputState {
   // X11 ids (windows, atoms) are unsigned longs; key codes are bytes.
   using XId = unsigned long;
   bool keycode_down(const char keys[32], unsigned char code) const;
-  // The keyboard's state. Where the server reports key presses and releases (XInput 2.1 raw
-  // events), one read serves until a key changes, and at most `resync`: a loop tick in which no
-  // key moved costs no round trip to the server. Elsewhere one read serves every key asked
-  // within a few milliseconds (a loop tick asks for several keys in a row).
-  const char* keymap() const;
   // Takes every event waiting on the connection, without waiting, and marks what they change:
   // the keyboard (key events, mapping notices) or the foreground title (property notices).
   // `read`: whether to read the connection for them too, or only take those already read (a
   // round trip reads the events that came before its reply). Under `mu_`.
   void take_events(bool read) const;
-  // The thread that waits for events: it sleeps until the server sends something, takes it and
-  // marks what changed, so that a loop tick in which nothing arrived reads nothing from the
-  // connection at all.
+  // The thread that waits for events: it sleeps until the server sends something or a resync is
+  // due, and then reads again what changed (the keyboard on key events, the title on property
+  // notices) into what the loop's ticks take. So a tick never makes a round trip to the server
+  // nor waits for one, and the replies wake only this thread.
   void wait_for_events() const;
+  // The waiter's reads: whatever the events marked or `resync` made due at `now`. Under `mu_`.
+  // Returns whether a read took events that mark something again.
+  bool read_what_changed(std::chrono::steady_clock::time_point now) const;
+  // Whether the waiter thread keeps the keyboard (with raw key events) and the title read.
+  bool waiter_reads_keys() const { return raw_keys_ && waiter_.joinable(); }
+  bool waiter_reads_title() const { return waiter_.joinable(); }
+  // The keyboard's state. Where the server reports key presses and releases (XInput 2.1 raw
+  // events), the waiter reads it again on each key event and at least every `resync`, and this
+  // copies what it read. Elsewhere one read serves every key asked within a few milliseconds (a
+  // loop tick asks for several keys in a row).
+  std::array<char, 32> keys() const;
   // The title of the window in front, read from the server.
   std::optional<std::string> read_title() const;
   std::optional<XId> active_window() const;
@@ -57,6 +64,9 @@ class X11Input : public InputState {
 
   // Xlib connections are not thread-safe: every read holds this lock for its round trip.
   mutable std::mutex mu_;
+  // Guards the keyboard and title as last read, which the waiter writes and the ticks copy,
+  // apart from `mu_`, so that a tick never waits for a round trip.
+  mutable std::mutex read_mu_;
   _XDisplay* display_ = nullptr;
   unsigned char tab_ = 0, s_ = 0, control_l_ = 0, control_r_ = 0, shift_l_ = 0, shift_r_ = 0;
   XId net_active_window_ = 0, net_wm_name_ = 0, utf8_string_ = 0;

@@ -9,6 +9,47 @@ import { useKeyed, useMounted } from "./useLoad";
 const refreshEvents = [hostEvents.overlayShown, hostEvents.purchase];
 const refreshThrottleMs = 1000;
 
+/**
+ * Every poll's timer ticks on this common grid of the wall clock, in every page: polls due in the
+ * same second, in all the pages of one web process, fire together, so that they wake the process
+ * once and their shared reads go out as one call.
+ */
+export const pollGridMs = 1000;
+
+/**
+ * The step of a poll's own ticks on the grid: the largest that divides both its interval and the
+ * grid, so that every tick falls on the grid or on an even part of it (a 1.5 s poll on whole and
+ * half seconds in turn).
+ */
+function gridOf(intervalMs: number): number {
+  let [a, b] = [Math.round(intervalMs), pollGridMs];
+  while (b > 0) [a, b] = [b, a % b];
+  return Math.max(1, a);
+}
+
+/**
+ * The first timer tick of a poll started at `now`: the last point of its step on the grid that is
+ * at most its interval away, so the first gap is never longer than the interval and at most one
+ * step shorter.
+ */
+export function firstPollTick(now: number, intervalMs: number): number {
+  const step = gridOf(intervalMs);
+  return Math.floor((now + intervalMs) / step) * step;
+}
+
+/**
+ * The tick after the one due at `due`, asked at `now`: one interval on. Ticks that passed while
+ * the page could not run are dropped, not made up, and the rest stay on the grid; a wall clock
+ * set back by more than a grid step starts afresh from `now`, so the poll never waits for the
+ * clock to catch up.
+ */
+export function nextPollTick(due: number, intervalMs: number, now: number): number {
+  let next = due + intervalMs;
+  if (next <= now) next += (Math.floor((now - next) / intervalMs) + 1) * intervalMs;
+  if (next - now > intervalMs + gridOf(intervalMs)) return firstPollTick(now, intervalMs);
+  return next;
+}
+
 /** Subscribes by name; a failed subscription leaves nothing to undo. */
 function subscribe(event: string, handler: () => void): Promise<Unlisten | null> {
   return listen(event, handler).catch(() => null);
@@ -26,8 +67,28 @@ function unsubscribe(subscription: Promise<Unlisten | null>): void {
 }
 
 /**
- * Runs `task` at mount, every `intervalMs`, and on each "heartbeat" that comes at least
- * `intervalMs` after the start of the last run; restarts when an element of `deps` changes.
+ * Calls `tick` every `intervalMs` from `firstPollTick` on, each tick aimed at its point of the
+ * grid anew, so that the timers of all pages stay together; gives the function that stops it.
+ */
+export function everyOnGrid(intervalMs: number, tick: () => void): () => void {
+  let due = firstPollTick(Date.now(), intervalMs);
+  let timer: ReturnType<typeof setTimeout>;
+  const arm = () => {
+    timer = setTimeout(fire, Math.max(0, due - Date.now()));
+  };
+  const fire = () => {
+    tick();
+    due = nextPollTick(due, intervalMs, Date.now());
+    arm();
+  };
+  arm();
+  return () => clearTimeout(timer);
+}
+
+/**
+ * Runs `task` at mount, every `intervalMs` (on the common grid, `everyOnGrid`), and on each
+ * "heartbeat" that comes at least `intervalMs` after the start of the last run; restarts when an
+ * element of `deps` changes.
  * Never two runs at once, across restarts too. The task's failures are not caught.
  */
 export function usePoll(
@@ -56,12 +117,12 @@ export function usePoll(
       }
     };
     void run();
-    const timer = setInterval(() => void run(), intervalMs);
+    const stopTimer = everyOnGrid(intervalMs, () => void run());
     const heartbeat = subscribe(hostEvents.heartbeat, () => {
       if (Date.now() - lastStart >= intervalMs) void run();
     });
     return () => {
-      clearInterval(timer);
+      stopTimer();
       unsubscribe(heartbeat);
     };
   }, [version, begin]);

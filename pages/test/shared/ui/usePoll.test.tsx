@@ -2,7 +2,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "preact/test-utils";
 import { fake } from "../../fakeHost";
 import { renderHook } from "../../renderHook";
-import { usePoll, usePolledValue, useRefreshTick } from "../../../src/shared/ui/usePoll";
+import {
+  firstPollTick,
+  nextPollTick,
+  usePoll,
+  usePolledValue,
+  useRefreshTick,
+} from "../../../src/shared/ui/usePoll";
 
 vi.mock("../../../src/shared/host/host", () => import("../../fakeHost"));
 
@@ -120,6 +126,79 @@ describe("usePoll", () => {
     const poll = renderHook(() => usePoll(task, 1000), {});
     await runUntil(2000);
     expect(log.starts).toEqual([0, 1000, 2000]);
+    poll.unmount();
+  });
+});
+
+describe("the polls' common grid", () => {
+  it.each([
+    // started at, interval, first tick
+    [0, 1000, 1000],
+    [300, 1000, 1000],
+    [999, 1000, 1000],
+    [1000, 1000, 2000],
+    [0, 1500, 1500],
+    [700, 1500, 2000],
+    [1200, 1500, 2500],
+    [300, 3000, 3000],
+    [59_600, 60_000, 119_000],
+  ])("a poll started at %i ms with a %i ms interval first ticks at %i", (now, interval, first) => {
+    expect(firstPollTick(t0 + now, interval)).toBe(t0 + first);
+  });
+
+  it.each([
+    // due, interval, asked at, next tick
+    ["on time", 1000, 1000, 1003, 2000],
+    ["a little late", 1000, 1000, 1900, 2000],
+    ["late past the next tick, which is dropped", 1000, 1000, 2500, 3000],
+    ["late by exactly one interval", 1000, 1000, 2000, 3000],
+    ["three ticks missed", 2000, 2000, 8100, 10_000],
+    ["fired early", 1000, 1000, 998, 2000],
+    ["a 1.5 s poll, on the half second", 1500, 3000, 3001, 4500],
+    ["the wall clock set back an hour", 1000, 3_601_000, 1300, 2000],
+    ["the wall clock set forward an hour", 1000, 2000, 3_602_400, 3_603_000],
+  ])("the tick after one %s", (_name, interval, due, now, next) => {
+    expect(nextPollTick(t0 + due, interval, t0 + now)).toBe(t0 + next);
+  });
+
+  it("runs polls of other intervals and starts together on whole seconds", async () => {
+    const starts = new Map<string, number[]>();
+    const polls = (
+      [
+        ["2 s from 0", 2000, 0],
+        ["1 s from 300 ms", 1000, 300],
+        ["1 s from 700 ms", 1000, 700],
+        ["3 s from 1200 ms", 3000, 1200],
+      ] as const
+    ).map(([name, interval, at]) => ({ name, interval, at }));
+    const mounted = [];
+    for (const { name, interval, at } of polls) {
+      await runUntil(at);
+      const runs: number[] = [];
+      starts.set(name, runs);
+      mounted.push(renderHook(() => usePoll(() => void runs.push(elapsed()), interval), {}));
+    }
+    await runUntil(6000);
+    expect(Object.fromEntries(starts)).toEqual({
+      "2 s from 0": [0, 2000, 4000, 6000],
+      "1 s from 300 ms": [300, 1000, 2000, 3000, 4000, 5000, 6000],
+      "1 s from 700 ms": [700, 1000, 2000, 3000, 4000, 5000, 6000],
+      "3 s from 1200 ms": [1200, 4000],
+    });
+    for (const poll of mounted) poll.unmount();
+  });
+
+  it.each([
+    ["back", -3_600_000],
+    ["forward", 3_600_000],
+  ])("keeps its rate when the wall clock is set %s an hour", async (_name, jump) => {
+    const { log, task } = recorder(() => 0);
+    const poll = renderHook(() => usePoll(task, 1000), {});
+    await runUntil(2500);
+    vi.setSystemTime(Date.now() + jump);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(log.starts.length).toBeGreaterThanOrEqual(7);
+    expect(log.starts.length).toBeLessThanOrEqual(8);
     poll.unmount();
   });
 });
