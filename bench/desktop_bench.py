@@ -167,7 +167,8 @@ PAGEMAP_CHUNK = 1 << 16  # entries read at once
 
 
 def resident_ranges(pid):
-    """The address ranges of a process's mappings that have pages in memory or in swap."""
+    """The address ranges of a process's mappings that have pages in memory or in swap, each with
+    the mapping's name."""
     ranges, current = [], None
     try:
         with open(f"/proc/{pid}/smaps") as f:
@@ -175,21 +176,24 @@ def resident_ranges(pid):
                 head, _, rest = line.partition(" ")
                 if "-" in head and not head.endswith(":"):
                     start, end = (int(x, 16) for x in head.split("-"))
-                    current = [start, end, 0]
+                    fields = rest.split(None, 4)
+                    current = [start, end, 0, fields[4].strip() if len(fields) > 4 else ""]
                     ranges.append(current)
                 elif head in ("Rss:", "Swap:") and current:
                     current[2] += int(rest.split()[0])
     except OSError:
         return []
-    return [(start, end) for start, end, kb in ranges if kb > 0]
+    return [(start, end, name) for start, end, kb, name in ranges if kb > 0]
 
 
-def distinct_pages(pids):
+def distinct_pages(pids, by_kind=None):
     """The distinct physical pages the processes map, in MB: a page shared by two of them counts
     once, a page shared with a program outside them counts whole, so, unlike the proportional
     size, the figure does not move with what else runs on the machine. Pages in swap count once
     per process and address. None where the page frames cannot be read (they read as 0 without
-    CAP_SYS_ADMIN)."""
+    CAP_SYS_ADMIN). Where `by_kind` is a dict, it gets the pages (not MB) by process and kind of
+    mapping, `{(pid, kind): pages}`: a shared page goes to the first process in `pids` that maps
+    it."""
     frames, swapped, unreadable = set(), 0, 0
     for pid in pids:
         try:
@@ -197,7 +201,8 @@ def distinct_pages(pids):
         except OSError:
             continue
         with pagemap:
-            for start, end in resident_ranges(pid):
+            for start, end, name in resident_ranges(pid):
+                key = (pid, mapping_kind(name))
                 page = start // PAGE_SIZE
                 while page < end // PAGE_SIZE:
                     count = min(PAGEMAP_CHUNK, end // PAGE_SIZE - page)
@@ -210,11 +215,15 @@ def distinct_pages(pids):
                         if entry >> 63:
                             frame = entry & ((1 << 55) - 1)
                             if frame:
+                                if by_kind is not None and frame not in frames:
+                                    by_kind[key] = by_kind.get(key, 0) + 1
                                 frames.add(frame)
                             else:
                                 unreadable += 1
                         elif (entry >> 62) & 1:
                             swapped += 1
+                            if by_kind is not None:
+                                by_kind[key] = by_kind.get(key, 0) + 1
                     page += count
     if unreadable and not frames:
         return None
@@ -974,12 +983,19 @@ def memory(rounds=1):
         session = GameSession(HIDDEN)
         try:
             time.sleep(10.0)
-            figures = {"memory_pss_mb": round(pss_mb(session.proc.pid), 1), "processes": {}}
-            for p, (role, *_) in process_times(session.proc.pid).items():
+            roles = process_times(session.proc.pid)
+            distinct = {}
+            figures = {"memory_pss_mb": round(pss_mb(session.proc.pid), 1),
+                       "distinct_mb": distinct_pages(list(roles), distinct), "processes": {}}
+            for p, (role, *_) in roles.items():
                 kinds = memory_by_kind(p)
+                for kind, pages in distinct.items():
+                    if kind[0] == p and kind[1] in kinds:
+                        kinds[kind[1]]["distinct_mb"] = round(pages * PAGE_SIZE / 1048576, 1)
                 figures["processes"][f"{role} {p}"] = {
                     "pss_mb": round(sum(k["pss_mb"] for k in kinds.values()), 1),
                     "private_mb": round(sum(k["private_mb"] for k in kinds.values()), 1),
+                    "distinct_mb": round(sum(k.get("distinct_mb", 0) for k in kinds.values()), 1),
                     "by_kind": kinds, "threads": threads_by_name(p)}
         finally:
             session.close()
