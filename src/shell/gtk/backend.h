@@ -147,8 +147,9 @@ class GtkBackend : public Backend {
   // Whether the web process has the program's web extension, which runs an event in several
   // pages at once; without it each view evaluates the event's script on its own.
   bool extension_ready_ = false;
-  // The allocator's free memory goes back to the system once the pages' loads are over.
-  TrimWhenQuiet trim_{kTrimAfterLoadsMs};
+  // The allocator's free memory goes back to the system once the pages' loads are over, and then
+  // every minute.
+  TrimWhenQuiet trim_{kTrimAfterLoadsMs, kTrimEveryMs};
   std::optional<std::string> start_error_;
 };
 

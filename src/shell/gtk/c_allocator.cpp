@@ -28,6 +28,7 @@ gboolean TrimWhenQuiet::fire(gpointer self) {
   auto* trim = static_cast<TrimWhenQuiet*>(self);
   trim->source_ = 0;
   trim->trim_();
+  if (trim->period_ms_) trim->source_ = g_timeout_add(trim->period_ms_, &TrimWhenQuiet::fire, self);
   return G_SOURCE_REMOVE;
 }
 

@@ -24,16 +24,20 @@ bool bound_c_allocator();
 void trim_c_allocator();
 
 // How long after the last page load the allocator is trimmed, in the program and in the web
-// process: a page's start-up (its scripts, styles and first answers) is over by then.
+// process: a page's start-up (its scripts, styles and first answers) is over by then. Then again
+// every minute: what a game, a champion select or a shown overlay freed goes back as well, for one
+// wake-up a minute.
 inline constexpr unsigned kTrimAfterLoadsMs = 10'000;
+inline constexpr unsigned kTrimEveryMs = 60'000;
 
-// Runs `trim` once `delay_ms` has passed without another request, on the thread default main
-// context of the thread that makes the requests: the six pages' loads at start-up make one trim,
-// after the last of them. Not thread-safe; one per process is enough.
+// Runs `trim` once `delay_ms` has passed without another request, then every `period_ms` (0: not
+// again until the next request), on the thread default main context of the thread that makes the
+// requests: the six pages' loads at start-up make one trim, after the last of them. Not
+// thread-safe; one per process is enough.
 class TrimWhenQuiet {
  public:
-  explicit TrimWhenQuiet(unsigned delay_ms, void (*trim)() = trim_c_allocator)
-      : delay_ms_(delay_ms), trim_(trim) {}
+  TrimWhenQuiet(unsigned delay_ms, unsigned period_ms, void (*trim)() = trim_c_allocator)
+      : delay_ms_(delay_ms), period_ms_(period_ms), trim_(trim) {}
   ~TrimWhenQuiet();
   TrimWhenQuiet(const TrimWhenQuiet&) = delete;
   TrimWhenQuiet& operator=(const TrimWhenQuiet&) = delete;
@@ -44,6 +48,7 @@ class TrimWhenQuiet {
   static gboolean fire(gpointer self);
 
   unsigned delay_ms_;
+  unsigned period_ms_;
   void (*trim_)();
   guint source_ = 0;
 };

@@ -44,7 +44,7 @@ TEST(TrimWhenQuiet, OneTrimOnceTheRequestsHaveStopped) {
   constexpr unsigned kDelayMs = 80;
   for (const auto& c : cases) {
     g_trims = 0;
-    TrimWhenQuiet trim(kDelayMs, count_trim);
+    TrimWhenQuiet trim(kDelayMs, 0, count_trim);
     for (int i = 0; i < c.requests; ++i) {
       if (i > 0) run_for(c.gap_ms);
       trim.request();
@@ -58,10 +58,29 @@ TEST(TrimWhenQuiet, OneTrimOnceTheRequestsHaveStopped) {
   }
 }
 
+// After the first trim, one each period, until it is gone; a request starts the wait again.
+TEST(TrimWhenQuiet, AgainEachPeriodAfterTheFirst) {
+  g_trims = 0;
+  auto trim = std::make_unique<TrimWhenQuiet>(100, 300, count_trim);
+  trim->request();
+  run_for(200);
+  EXPECT_EQ(g_trims, 1) << "the first, once the delay has passed";
+  run_for(300);
+  EXPECT_EQ(g_trims, 2) << "one period later";
+  trim->request();  // 100 ms into the next period: it waits the delay again, not the period
+  run_for(150);
+  EXPECT_EQ(g_trims, 3);
+  run_for(150);
+  EXPECT_EQ(g_trims, 3) << "the next one a whole period after the last";
+  trim.reset();
+  run_for(400);
+  EXPECT_EQ(g_trims, 3) << "none once it is gone";
+}
+
 // A pending trim dies with its owner: the timer does not call into freed memory.
 TEST(TrimWhenQuiet, NothingRunsAfterItIsGone) {
   g_trims = 0;
-  auto trim = std::make_unique<TrimWhenQuiet>(20, count_trim);
+  auto trim = std::make_unique<TrimWhenQuiet>(20, 20, count_trim);
   trim->request();
   trim.reset();
   run_for(80);
