@@ -740,6 +740,10 @@ class StandInHost:
             return 200, self._answer(command, args if isinstance(args, dict) else {})
         except HostError as e:
             return 500, str(e)
+        except (ValueError, LookupError, TypeError) as e:
+            # Arguments or a reply of a shape the stand-in cannot read: an error answer, as the
+            # program gives, rather than a dropped connection.
+            return 500, f"unreadable reply: {e!r}"
 
     def _answer(self, command, args):
         if command == "static_data":
