@@ -26,11 +26,13 @@ number of rounds). `--memory` tells the memory of the tree in the hidden state b
 kind of mapping (build/desktop_bench_memory.json). `--compare` runs this build, the one
 BW_BUILD_BASE names and this build with JavaScriptCore's optimising JIT on in turn for several rounds,
 counting each tree's memory as its distinct physical pages (from /proc/PID/pagemap) beside its
-PSS, then chromium like for like (build/desktop_bench_compare.json). `--by-page` tells which
+PSS, then chromium like for like (build/desktop_bench_compare.json); `--chromium-only` that
+chromium alone (build/desktop_bench_chromium.json). `--by-page` tells which
 page's JavaScript spends what in the hidden state, through WebKit's remote inspector
 (build/desktop_bench_by_page.json; it needs Debian's python3-websocket).
 """
 
+import base64
 import contextlib
 import functools
 import glob
@@ -39,12 +41,14 @@ import json
 import os
 import shutil
 import sqlite3
+import ssl
 import statistics
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import urllib.error
 import urllib.parse
 import urllib.request
 
@@ -167,7 +171,8 @@ PAGEMAP_CHUNK = 1 << 16  # entries read at once
 
 
 def resident_ranges(pid):
-    """The address ranges of a process's mappings that have pages in memory or in swap."""
+    """The address ranges of a process's mappings that have pages in memory or in swap, each with
+    the mapping's name."""
     ranges, current = [], None
     try:
         with open(f"/proc/{pid}/smaps") as f:
@@ -175,21 +180,24 @@ def resident_ranges(pid):
                 head, _, rest = line.partition(" ")
                 if "-" in head and not head.endswith(":"):
                     start, end = (int(x, 16) for x in head.split("-"))
-                    current = [start, end, 0]
+                    fields = rest.split(None, 4)
+                    current = [start, end, 0, fields[4].strip() if len(fields) > 4 else ""]
                     ranges.append(current)
                 elif head in ("Rss:", "Swap:") and current:
                     current[2] += int(rest.split()[0])
     except OSError:
         return []
-    return [(start, end) for start, end, kb in ranges if kb > 0]
+    return [(start, end, name) for start, end, kb, name in ranges if kb > 0]
 
 
-def distinct_pages(pids):
+def distinct_pages(pids, by_kind=None):
     """The distinct physical pages the processes map, in MB: a page shared by two of them counts
     once, a page shared with a program outside them counts whole, so, unlike the proportional
     size, the figure does not move with what else runs on the machine. Pages in swap count once
     per process and address. None where the page frames cannot be read (they read as 0 without
-    CAP_SYS_ADMIN)."""
+    CAP_SYS_ADMIN). Where `by_kind` is a dict, it gets the pages (not MB) by process and kind of
+    mapping, `{(pid, kind): pages}`: a shared page goes to the first process in `pids` that maps
+    it."""
     frames, swapped, unreadable = set(), 0, 0
     for pid in pids:
         try:
@@ -197,7 +205,8 @@ def distinct_pages(pids):
         except OSError:
             continue
         with pagemap:
-            for start, end in resident_ranges(pid):
+            for start, end, name in resident_ranges(pid):
+                key = (pid, mapping_kind(name))
                 page = start // PAGE_SIZE
                 while page < end // PAGE_SIZE:
                     count = min(PAGEMAP_CHUNK, end // PAGE_SIZE - page)
@@ -210,11 +219,15 @@ def distinct_pages(pids):
                         if entry >> 63:
                             frame = entry & ((1 << 55) - 1)
                             if frame:
+                                if by_kind is not None and frame not in frames:
+                                    by_kind[key] = by_kind.get(key, 0) + 1
                                 frames.add(frame)
                             else:
                                 unreadable += 1
                         elif (entry >> 62) & 1:
                             swapped += 1
+                            if by_kind is not None:
+                                by_kind[key] = by_kind.get(key, 0) + 1
                     page += count
     if unreadable and not frames:
         return None
@@ -638,12 +651,45 @@ def real_pages_in_game(seconds=20.0, memory_runs=3):
 FAKE_DIST = os.path.join(BUILD, "tests", "e2e", "fake", "pages")
 
 
-def serve_folder(directory):
+def serve_folder(directory, host=None):
     """A quiet static-file server for a folder on a free loopback port: the server and its base
-    address."""
+    address. With `host` (a `StandInHost`), each HTML page is served with the stand-in host's
+    script before its own, which gives the page the host's direct channel to POST /bw-host/."""
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
             pass
+
+        def do_GET(self):
+            path = urllib.parse.urlsplit(self.path).path
+            if host is None:
+                return super().do_GET()
+            if path == "/" + STAND_IN_SCRIPT:
+                return self._send(200, STAND_IN_JS.encode(), "text/javascript; charset=utf-8")
+            if path.endswith(".html"):
+                try:
+                    with open(os.path.join(directory, os.path.basename(path)), "rb") as f:
+                        page = f.read()
+                except OSError:
+                    return self._send(404, b"", "text/plain")
+                tag = f'<script src="/{STAND_IN_SCRIPT}"></script>'.encode()
+                return self._send(200, page.replace(b"<head>", b"<head>" + tag, 1),
+                                  "text/html; charset=utf-8")
+            return super().do_GET()
+
+        def do_POST(self):
+            path = urllib.parse.urlsplit(self.path).path
+            if host is None or not path.startswith("/bw-host/"):
+                return self._send(404, b"", "text/plain")
+            body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
+            status, value = host.call(urllib.parse.unquote(path[len("/bw-host/"):]), body)
+            self._send(status, json.dumps(value).encode(), "application/json")
+
+        def _send(self, status, body, kind):
+            self.send_response(status)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
 
     handler = functools.partial(Quiet, directory=directory)
     httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
@@ -651,18 +697,140 @@ def serve_folder(directory):
     return httpd, f"http://127.0.0.1:{httpd.server_address[1]}/"
 
 
+STAND_IN_SCRIPT = "bw-bench-host.js"
+# The direct channel that the program's web extension gives each page, here over HTTP to the
+# benchmark's stand-in host, and the main window's heartbeat once a second, as the program
+# sends it. Shared reads are not joined across pages here: each page asks for itself.
+STAND_IN_JS = """
+window.__bwChannel = function (command, body, done) {
+  fetch("/bw-host/" + encodeURIComponent(command), {
+    method: "POST", headers: { "Content-Type": "application/json" }, body: body,
+  }).then(function (r) { return r.text().then(function (t) { done(r.status, t); }); },
+          function (e) { done(0, String(e)); });
+};
+if (/^\/(index\.html)?$/.test(location.pathname)) {
+  setInterval(function () {
+    if (window.__bwHost) window.__bwHost.dispatch("heartbeat", null);
+  }, 1000);
+}
+"""
+
+
+class StandInHost:
+    """The program's commands as the pages call them, answered the way the program answers them
+    against the simulated League: `static_data` from the fake CDN (loaded once and held, the
+    same record the program's static data module hands every page), `lcu_request` through the
+    fake League client, `live_game_data` from the fake game, and the window and event commands
+    as a shown window's. `calls` counts the calls by command."""
+
+    def __init__(self, cdn, client, live):
+        self.cdn, self.client, self.live = cdn, client, live
+        self.calls = {}
+        self.static_data = None
+        self.lock = threading.Lock()
+        self.tls = ssl.create_default_context()
+        self.tls.check_hostname = False
+        self.tls.verify_mode = ssl.CERT_NONE
+
+    def call(self, command, body):
+        with self.lock:
+            self.calls[command] = self.calls.get(command, 0) + 1
+        try:
+            args = json.loads(body or b"{}")
+            return 200, self._answer(command, args if isinstance(args, dict) else {})
+        except HostError as e:
+            return 500, str(e)
+        except (ValueError, LookupError, TypeError) as e:
+            # Arguments or a reply of a shape the stand-in cannot read: an error answer, as the
+            # program gives, rather than a dropped connection.
+            return 500, f"unreadable reply: {e!r}"
+
+    def _answer(self, command, args):
+        if command == "static_data":
+            with self.lock:
+                if self.static_data is None:
+                    self.static_data = self._load_static_data()
+                return self.static_data
+        if command == "lcu_request":
+            auth = base64.b64encode(f"riot:{self.client.password}".encode()).decode()
+            body = args.get("body")
+            return self._fetch(f"https://127.0.0.1:{self.client.port}{args.get('path', '')}",
+                               str(args.get("method", "GET")).upper(),
+                               None if body is None else json.dumps(body).encode(),
+                               {"Authorization": f"Basic {auth}"})
+        if command == "live_game_data":
+            return self._fetch(f"https://127.0.0.1:{self.live.server.port}"
+                               "/liveclientdata/allgamedata")
+        return WINDOW_ANSWERS.get(command.removeprefix("plugin:window|"))
+
+    def _fetch(self, url, method="GET", data=None, headers=None):
+        request = urllib.request.Request(url, data=data, method=method, headers={
+            "Content-Type": "application/json", **(headers or {})})
+        try:
+            with urllib.request.urlopen(request, timeout=10, context=self.tls) as reply:
+                text = reply.read()
+        except urllib.error.HTTPError as e:
+            # The League client's refusals read as the program words them, the others as its
+            # static data and live game modules do.
+            if "Authorization" in (headers or {}):
+                reply = e.read().decode(errors="replace")
+                raise HostError(f"{e.code} {e.reason}: {reply}") from None
+            raise HostError(f"{e.code} fetching {url}") from None
+        except OSError as e:
+            raise HostError(f"no reply fetching {url}: {e}") from None
+        return json.loads(text) if text.strip() else None
+
+    def _load_static_data(self):
+        base = f"http://127.0.0.1:{self.cdn.server.port}"
+        version = self._fetch(f"{base}/api/versions.json")[0]
+        folder = f"{base}/cdn/{version}/data/en_US/"
+        return {"version": version,
+                "items": self._fetch(folder + "item.json")["data"],
+                "champions": self._fetch(folder + "champion.json")["data"],
+                "runeStyles": self._fetch(folder + "runesReforged.json"),
+                "spells": self._fetch(folder + "summoner.json")["data"]}
+
+
+class HostError(Exception):
+    """A command's error text, answered as the program answers a failed command."""
+
+
+# What the program answers for a shown window of 1280x800 on a 1920x1080 screen.
+_MONITOR = {"name": "bench", "position": {"x": 0, "y": 0},
+            "size": {"width": 1920, "height": 1080}, "scaleFactor": 1}
+WINDOW_ANSWERS = {"is_maximized": False, "scale_factor": 1,
+                  "inner_size": {"width": 1280, "height": 800},
+                  "outer_size": {"width": 1280, "height": 800},
+                  "current_monitor": _MONITOR, "primary_monitor": _MONITOR,
+                  "plugin:autostart|is_enabled": False, "log_path": "/tmp/brindleway.log"}
+
+
 def chromium_like_for_like():
     """Debian's chromium as like ours as it goes: in the X session, composited with the same
     software GL (Mesa's llvmpipe, through ANGLE on GL), holding the six pages built for the
-    simulated League's addresses, with the fake statistics service and CDN answering, so their
-    static data loads; the first page is the start page, so there is no seventh tab. The pages'
-    host calls fail, as they have no host. Returns the tree's memory once it settles, with
-    whether its GPU process maps Mesa's software driver."""
+    simulated League's addresses in the same ranked game as the program's, with the fake
+    statistics service and CDN answering; the first page is the start page, so there is no
+    seventh tab. The pages' host calls reach the benchmark's stand-in host (`StandInHost`), so
+    they hold the same static data as the program's pages. Returns the tree's memory once it
+    settles, with whether its GPU process maps Mesa's software driver, the host calls by command
+    and the CDN's files and images served."""
     chromium = shutil.which("chromium")
     if not chromium or not os.path.isdir(FAKE_DIST) or not os.environ.get("DISPLAY"):
         return None
-    stats, cdn = fake_league.FakeStats(), fake_league.FakeCdn()
-    httpd, base = serve_folder(FAKE_DIST)
+    started = []
+    try:
+        live = fake_league.FakeLiveGame()
+        started.append(live)
+        stats, cdn = fake_league.FakeStats(), fake_league.FakeCdn()
+        started += [stats, cdn]
+        client = fake_league.FakeLeagueClient().start()
+        started.append(client)
+        fake_league.run_scenario(in_game_steps(), client, live, log=lambda _: None, speed=4.0)
+        host = StandInHost(cdn, client, live)
+        httpd, base = serve_folder(FAKE_DIST, host)
+    except BaseException:
+        _stop_fakes(started)
+        raise
     profile = tempfile.mkdtemp(prefix="bw-bench-chromium-")
     port = fake_league.free_port()
     sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
@@ -679,27 +847,70 @@ def chromium_like_for_like():
         for page in PAGES[1:]:
             req = urllib.request.Request(f"{devtools}/new?{base}{page}", method="PUT")
             urllib.request.urlopen(req, timeout=10).read()
-        # Every page has asked for the game data.
-        wait(lambda: any("item.json" in r.path for r in cdn.server.recorded("GET")), 30, 0.2)
+        # Every page has asked for the game data, and the build panel for its advice.
+        wait(lambda: host.calls.get("static_data", 0) >= len(PAGES) - 1, 30, 0.2)
+        wait(lambda: any("/slot" in r.path for r in stats.server.recorded("GET")), 30, 0.2)
         settle(proc.pid, limit=30)
         time.sleep(5.0)
         out = tree_memory(proc.pid)
         tabs = json.loads(_get(devtools) or b"[]")
         out["tabs"] = sum(t.get("type") == "page" for t in tabs)
-        out["data_files_served"] = sum(".json" in r.path for r in cdn.server.recorded("GET"))
+        served = [r.path for r in cdn.server.recorded("GET")]
+        out["data_files_served"] = sum(".json" in p for p in served)
+        out["images_served"] = sum("/img/" in p for p in served)
+        out["host_calls"] = dict(sorted(host.calls.items()))
         out["software_gl"] = any(
             "swrast" in m or "libgallium" in m or "llvmpipe" in m
             for p in tree(proc.pid) for m in _maps(p))
+        if os.environ.get("BW_BENCH_CHROMIUM_DOM"):
+            # After the figures: each tab brought to the front in turn (a tab behind others
+            # is hidden, and the pages draw nothing that is not seen), then read.
+            contents = {}
+            for t in (t for t in tabs if t.get("type") == "page"):
+                _get(f"{devtools}/activate/{t['id']}")
+                time.sleep(4.0)
+                contents[t["url"]] = chromium_page_contents(t["webSocketDebuggerUrl"])
+            with open(os.environ["BW_BENCH_CHROMIUM_DOM"], "w", encoding="utf-8") as f:
+                json.dump(contents, f, indent=2)
+        if os.environ.get("BW_BENCH_CHROMIUM_SHOT"):
+            subprocess.run(["import", "-window", "root", os.environ["BW_BENCH_CHROMIUM_SHOT"]],
+                           check=False)
         return out
     finally:
         proc.kill()
         proc.wait()
         httpd.shutdown()
-        for fake in (cdn, stats):
-            fake.stop()
-            if getattr(fake, "folder", None):
-                shutil.rmtree(fake.folder, ignore_errors=True)
+        _stop_fakes(started)
         shutil.rmtree(profile, ignore_errors=True)
+
+
+# What a page shows: its text, its markup and the addresses of its images.
+PAGE_CONTENTS = ("JSON.stringify({text: document.body.innerText, "
+                 "html: document.body.innerHTML, images: [...document.images].map(i => i.src)})")
+
+
+def chromium_page_contents(address):
+    """A chromium tab's text and image addresses, through its DevTools WebSocket (Debian's
+    python3-websocket): to check by eye that the like-for-like pages hold their data."""
+    import websocket
+
+    socket = websocket.create_connection(address, timeout=10)
+    try:
+        socket.send(json.dumps({"id": 1, "method": "Runtime.evaluate",
+                                "params": {"expression": PAGE_CONTENTS}}))
+        while True:
+            message = json.loads(socket.recv())
+            if message.get("id") == 1:
+                return json.loads(message["result"]["result"]["value"])
+    finally:
+        socket.close()
+
+
+def _stop_fakes(fakes):
+    for fake in reversed(fakes):
+        fake.stop()
+        if getattr(fake, "folder", None):
+            shutil.rmtree(fake.folder, ignore_errors=True)
 
 
 def _maps(pid):
@@ -966,6 +1177,23 @@ def compare(rounds=3):
     write_figures("desktop_bench_compare.json", {"runs": runs, "summary": summary})
 
 
+def chromium_only(rounds=3):
+    """`--chromium-only`: the like-for-like chromium of `--compare` alone, for a figure beside
+    builds measured before; median of the rounds, with every run, in
+    build/desktop_bench_chromium.json."""
+    runs = [c for c in (chromium_like_for_like() for _ in range(rounds)) if c is not None]
+    for run in runs:
+        print(json.dumps({"chromium_like_for_like": run}), flush=True)
+    if not runs:
+        raise SystemExit("chromium like for like did not run: it needs Debian's chromium, "
+                         f"{FAKE_DIST} and an X session")
+    summary = {"distinct_mb": round(statistics.median(c["distinct_mb"] for c in runs), 1),
+               "pss_mb": round(statistics.median(c["pss_mb"] for c in runs), 1),
+               "distinct_mb_runs": [c["distinct_mb"] for c in runs]}
+    print(json.dumps({"summary": summary}), flush=True)
+    write_figures("desktop_bench_chromium.json", {"runs": runs, "summary": summary})
+
+
 def memory(rounds=1):
     """`--memory`: where the memory of the tree is in the hidden state, by process and by kind of
     mapping, with each process's threads by name."""
@@ -974,12 +1202,19 @@ def memory(rounds=1):
         session = GameSession(HIDDEN)
         try:
             time.sleep(10.0)
-            figures = {"memory_pss_mb": round(pss_mb(session.proc.pid), 1), "processes": {}}
-            for p, (role, *_) in process_times(session.proc.pid).items():
+            roles = process_times(session.proc.pid)
+            distinct = {}
+            figures = {"memory_pss_mb": round(pss_mb(session.proc.pid), 1),
+                       "distinct_mb": distinct_pages(list(roles), distinct), "processes": {}}
+            for p, (role, *_) in roles.items():
                 kinds = memory_by_kind(p)
+                for kind, pages in distinct.items():
+                    if kind[0] == p and kind[1] in kinds:
+                        kinds[kind[1]]["distinct_mb"] = round(pages * PAGE_SIZE / 1048576, 1)
                 figures["processes"][f"{role} {p}"] = {
                     "pss_mb": round(sum(k["pss_mb"] for k in kinds.values()), 1),
                     "private_mb": round(sum(k["private_mb"] for k in kinds.values()), 1),
+                    "distinct_mb": round(sum(k.get("distinct_mb", 0) for k in kinds.values()), 1),
                     "by_kind": kinds, "threads": threads_by_name(p)}
         finally:
             session.close()
@@ -1291,6 +1526,9 @@ def measure():
         return
     if "--polls" in sys.argv:
         polls(rounds)
+        return
+    if "--chromium-only" in sys.argv:
+        chromium_only(int(os.environ.get("BW_BENCH_ROUNDS", "3")))
         return
     if "--compare" in sys.argv:
         compare(int(os.environ.get("BW_BENCH_ROUNDS", "3")))

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "shell/core/loop_answer.h"
+#include "shell/gtk/c_allocator.h"
 #include "shell/gtk/js_allocator.h"
 
 namespace bw::shell::gtk {
@@ -26,7 +27,9 @@ int logical(std::uint32_t physical, int scale) {
 
 }  // namespace
 
-GtkBackend::GtkBackend(AssetServer serve) : serve_(std::move(serve)) {}
+// Made before the program starts any thread of its own, so that those threads share the arenas
+// that the allocator's settings allow.
+GtkBackend::GtkBackend(AssetServer serve) : serve_(std::move(serve)) { (void)bound_c_allocator(); }
 
 GtkBackend::~GtkBackend() {
   tray_.reset();
@@ -44,13 +47,9 @@ Result<void> GtkBackend::run_impl(const AppContext& context) {
   // painting on the GPU, or on a software GL, more than doubles the web process's memory, and the
   // GPU belongs to the game. The web process reads it when it starts; a value the user set stays.
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-  // The web process's C allocator, read when it starts: with glibc's defaults each of its many
-  // painting and compositing threads gets an arena of its own, and once a large block (a tile of
-  // about 1 MB) has been freed, blocks of that size are carved from the arenas, which keep what
-  // is freed. With two arenas and a fixed threshold large blocks are mapped on their own and go
-  // back to the system when freed: a few MB less in a game, and no arena holding 30 MB of freed
-  // tiles. A value the user set stays.
-  g_setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=2:glibc.malloc.mmap_threshold=131072", FALSE);
+  // The web and network processes' C allocator, read as each starts (see c_allocator.h); this
+  // process's own was set as the backend was made. A value the user set stays.
+  g_setenv("GLIBC_TUNABLES", kCAllocatorTunables, FALSE);
   // JavaScriptCore marks with one helper thread per core by default, so every collection of
   // the pages' small heap (a few MB between polls) wakes them all: in a game with the overlays
   // hidden that was about 90 wake-ups a second. The collector thread marks alone. Read by the

@@ -16,6 +16,7 @@
 #include "shell/backend.h"
 #include "shell/core/assets.h"
 #include "shell/core/page_events.h"
+#include "shell/gtk/c_allocator.h"
 #include "shell/gtk/loop_calls.h"
 #include "shell/gtk/tray.h"
 #include "shell/gtk/x11_input.h"
@@ -146,6 +147,9 @@ class GtkBackend : public Backend {
   // Whether the web process has the program's web extension, which runs an event in several
   // pages at once; without it each view evaluates the event's script on its own.
   bool extension_ready_ = false;
+  // The allocator's free memory goes back to the system once the pages' loads are over, and then
+  // every minute.
+  TrimWhenQuiet trim_{kTrimAfterLoadsMs, kTrimEveryMs};
   std::optional<std::string> start_error_;
 };
 

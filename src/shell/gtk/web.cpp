@@ -331,7 +331,10 @@ gboolean GtkBackend::on_view_message(WebKitWebView*, WebKitUserMessage* message,
 void GtkBackend::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* win = static_cast<Win*>(data);
   if (event == WEBKIT_LOAD_STARTED) win->page_events.loading();
-  if (event == WEBKIT_LOAD_FINISHED) page_ready(*win);
+  if (event == WEBKIT_LOAD_FINISHED) {
+    page_ready(*win);
+    win->backend->trim_.request();
+  }
 }
 
 void GtkBackend::page_ready(Win& win) {

@@ -1,6 +1,7 @@
 // Loaded by WebKit into the web process that runs the six pages, before any page starts: it paces
-// the process's JavaScript allocator, runs the program's events in the pages it names and gives
-// each page a direct channel to the program for its commands.
+// the process's JavaScript allocator, trims its C allocator once the pages have loaded and every
+// minute, runs the program's events in the pages it names and gives each page a direct channel to
+// the program for its commands.
 #include "shell/gtk/web_extension.h"
 
 #include <webkit2/webkit-web-extension.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/c_allocator.h"
 #include "shell/gtk/js_allocator.h"
 #include "text/text.h"
 
@@ -188,11 +190,25 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   g_object_unref(js);
 }
 
+// Each page's document loaded: what its start-up freed goes back to the system once all are in,
+// and what the pages free later every minute.
+// Never deleted: the process ends without tearing it down.
+bw::shell::gtk::TrimWhenQuiet* g_trim = nullptr;
+
+void on_document_loaded(WebKitWebPage*, gpointer) { g_trim->request(); }
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "document-loaded", G_CALLBACK(on_document_loaded), nullptr);
+}
+
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
   g_extension = extension;
   (void)bw::shell::gtk::pace_js_allocator();
+  g_trim = new bw::shell::gtk::TrimWhenQuiet(bw::shell::gtk::kTrimAfterLoadsMs,
+                                             bw::shell::gtk::kTrimEveryMs);
+  g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
   g_signal_connect(extension, "user-message-received", G_CALLBACK(on_message), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(on_window_object_cleared), nullptr);
