@@ -1,6 +1,19 @@
 // The League client's answers about players, scripted on the page's fake host: the signed-in
-// player that Home reads, and a player the search looks up for the profile sheet.
+// player that Home reads, a player the search looks up for the profile sheet, and a ranked game
+// in progress for the overlay windows.
 import type { Page } from "playwright-core";
+import type { LiveGameData } from "../src/shared/game/liveGame";
+
+/** Scripts a ranked game (the client's session and the game's snapshot), then shows the window:
+ * the polls run at once. */
+export function playRankedGame(page: Page, live: LiveGameData): Promise<void> {
+  return page.evaluate((snapshot) => {
+    const fake = window.__bwFake!;
+    fake.route("GET", "/lol-gameflow/v1/session", { gameData: { queue: { id: 420 } } });
+    fake.scriptLive({ value: snapshot });
+    fake.emit("overlay-shown");
+  }, live);
+}
 
 /** What the client answers for the signed-in player. */
 export interface SignedInAnswers {

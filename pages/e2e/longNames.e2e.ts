@@ -9,7 +9,7 @@ import { describe, expect, it } from "vitest";
 import type { LiveGameData } from "../src/shared/game/liveGame";
 import midGameJson from "../test/fixtures/live-rift-midgame.json";
 import reviewJson from "../test/fixtures/match-review.json";
-import { goldSoloRank, routeLookedUp, routeSignedIn } from "./clientRoutes";
+import { goldSoloRank, playRankedGame, routeLookedUp, routeSignedIn } from "./clientRoutes";
 import { midScoutReport, type StatsTable } from "./services";
 import { entryPlayedOut } from "./browser";
 import { pagesSession, results } from "./session";
@@ -89,12 +89,7 @@ describe("the longest names", () => {
       };
       const { page, problems } = await newPage(300, 420);
       await page.goto(`${session.server.origin}/scout.html`, { waitUntil: "load" });
-      await page.evaluate((snapshot) => {
-        const fake = window.__bwFake!;
-        fake.route("GET", "/lol-gameflow/v1/session", { gameData: { queue: { id: 420 } } });
-        fake.scriptLive({ value: snapshot });
-        fake.emit("overlay-shown");
-      }, live);
+      await playRankedGame(page, live);
       await page.locator(".scout-lines li").first().waitFor({ timeout: 30_000 });
       await page.waitForFunction(
         () => getComputedStyle(document.querySelector(".scout-panel")!).visibility === "visible",

@@ -6,6 +6,7 @@ import { resolve } from "node:path";
 import type { Browser as Chromium, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { keepToOrigin, launchChromium } from "./browser";
+import { playRankedGame } from "./clientRoutes";
 import { startServer, type PageServer } from "./server";
 import { midScoutReport, serveServices, type StatsTable } from "./services";
 import type { LiveGameData } from "../src/shared/game/liveGame";
@@ -66,16 +67,6 @@ async function open(file: string, width: number, height: number, init?: () => vo
   return { page, problems };
 }
 
-/** Scripts the game and the client's session, then shows the window: the polls run at once. */
-async function playGame(page: Page, live: LiveGameData) {
-  await page.evaluate((snapshot) => {
-    const fake = window.__bwFake!;
-    fake.route("GET", "/lol-gameflow/v1/session", { gameData: { queue: { id: 420 } } });
-    fake.scriptLive({ value: snapshot });
-    fake.emit("overlay-shown");
-  }, live);
-}
-
 /** A screenshot over a dark backdrop, like the game behind the transparent window. */
 async function screenshot(page: Page, name: string) {
   await page.evaluate(() => document.fonts.ready);
@@ -106,7 +97,7 @@ describe("the overlay pages in a game", () => {
     };
     // The minimap window: a square 55% of the screen's height.
     const { page, problems } = await open("minimap.html", 594, 594);
-    await playGame(page, live);
+    await playRankedGame(page, live);
     await page.locator(".mm-step").nth(6).waitFor();
     await screenshot(page, "minimap-game");
 
@@ -133,7 +124,7 @@ describe("the overlay pages in a game", () => {
 
   it("lanes: the team gold and each lane's differences between the scoreboard's rows", async () => {
     const { page, problems } = await open("lanes.html", 220, 1080);
-    await playGame(page, midGame());
+    await playRankedGame(page, midGame());
     await page.locator(".chip").nth(5).waitFor();
     await screenshot(page, "lanes-game");
 
@@ -163,7 +154,7 @@ describe("the overlay pages in a game", () => {
     };
     // The HUD window: 70% of the screen's height wide, half of it tall.
     const { page, problems } = await open("hud.html", 756, 540);
-    await playGame(page, midGame());
+    await playRankedGame(page, midGame());
     await page.locator(".hud-stat").nth(3).waitFor();
     await page.locator(".hud-key").waitFor();
     await screenshot(page, "hud-game");
@@ -232,7 +223,7 @@ describe("the overlay pages in a game", () => {
     const live = midGame();
     live.gameData.gameTime = 40;
     const { page, problems } = await open("scout.html", 300, 420);
-    await playGame(page, live);
+    await playRankedGame(page, live);
     await page.locator(".premade").waitFor();
     await page.locator(".scout-lines").nth(1).waitFor();
     await page.waitForFunction(
@@ -404,7 +395,7 @@ describe("the overlay layout on a 1920 by 1080 screen", () => {
     live.gameData.gameTime = 70;
     live.events = { Events: [] };
     const { page, problems } = await open("minimap.html", 594, 594);
-    await playGame(page, live);
+    await playRankedGame(page, live);
     await page.locator(".mm-timer").nth(13).waitFor();
     await screenshot(page, "minimap-70s");
 
